@@ -1,0 +1,29 @@
+// How the scene model reaches the user: a small table of hooks that the shell
+// fills in at start-up. The defaults are harmless (console output or nothing),
+// so the model runs without Tcl or a display, as in the unit tests.
+#ifndef QUIB_MODEL_FEEDBACK_H
+#define QUIB_MODEL_FEEDBACK_H
+
+struct ModelFeedback {
+  void (*message)(const char *text);           // status line
+  void (*dialog)(const char *text);            // modal message box
+  void (*status)(void);                        // refresh the interface
+  void (*undo_labels)(const char *undo, const char *redo);
+  void (*redraw_all)(void);
+  void (*linked_var_changed)(void *address);   // a linked Tcl variable changed
+  void (*call_ui)(const char *proc, const char *const *words, int count);
+};
+
+extern ModelFeedback model_feedback;
+
+// printf-style helpers over the hooks.
+void model_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void model_dialog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Interface state kept by the model and shown through linked Tcl variables.
+extern int undo_count;
+extern int redo_count;
+extern int objects_are_hidden;
+extern int objects_are_locked;
+
+#endif

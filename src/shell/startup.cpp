@@ -1,0 +1,191 @@
+// Start-up, main loop and exit of the program.
+#include "shell/startup.h"
+
+#include <tcl.h>
+#include <tk.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quib/app.h"
+#include "quib/list.h"
+#include "quib/messages.h"
+#include "quib/tcl.h"
+#include "shell/shell_feedback.h"
+#include "shell/tcl_bridge.h"
+
+static char *home_folder = nullptr;  // Tcl-allocated: the linked variable may replace it
+static std::string start_folder;
+static bool fullscreen_requested = false;
+
+char **home_folder_storage(void) { return &home_folder; }
+const char *startup_folder(void) { return start_folder.c_str(); }
+const char *qb_get_quib_homedir(void) { return home_folder ? home_folder : ""; }
+double qb_get_version_number(void) { return QUIB_VERSION_NUMBER; }
+double qb_get_version_revision(void) { return QUIB_VERSION_REVISION; }
+const char *qb_get_platform(void) { return QUIB_PLATFORM; }
+int get_total_mem(void) { return 0; }
+
+// There is no menu-bar activation by Alt on X11, so nothing to swallow.
+int windows_key_press(int code, int key, long flags) { return 0; }
+
+const char *qb_exception_get_message(unsigned int code) {
+  static const struct {
+    unsigned int code;
+    const char *name;
+  } names[] = {
+      {0xC0000005u, "EXCEPTION_ACCESS_VIOLATION"},
+      {0xC000008Cu, "EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+      {0x80000003u, "EXCEPTION_BREAKPOINT"},
+      {0x80000002u, "EXCEPTION_DATATYPE_MISALIGNMENT"},
+      {0xC000008Du, "EXCEPTION_FLT_DENORMAL_OPERAND"},
+      {0xC000008Eu, "EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+      {0xC000008Fu, "EXCEPTION_FLT_INEXACT_RESULT"},
+      {0xC0000090u, "EXCEPTION_FLT_INVALID_OPERATION"},
+      {0xC0000091u, "EXCEPTION_FLT_OVERFLOW"},
+      {0xC0000092u, "EXCEPTION_FLT_STACK_CHECK"},
+      {0xC0000093u, "EXCEPTION_FLT_UNDERFLOW"},
+      {0xC000001Du, "EXCEPTION_ILLEGAL_INSTRUCTION"},
+      {0xC0000006u, "EXCEPTION_IN_PAGE_ERROR"},
+      {0xC0000094u, "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+      {0xC0000095u, "EXCEPTION_INT_OVERFLOW"},
+      {0xC0000026u, "EXCEPTION_INVALID_DISPOSITION"},
+      {0xC0000025u, "EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+      {0xC0000096u, "EXCEPTION_PRIV_INSTRUCTION"},
+      {0x80000004u, "EXCEPTION_SINGLE_STEP"},
+      {0xC00000FDu, "EXCEPTION_STACK_OVERFLOW"},
+  };
+  for (const auto &n : names)
+    if (n.code == code) return n.name;
+  return "Unknown exception type";
+}
+
+static void print_usage(const char *program) {
+  std::printf("%s\n", QUIB_VERSION_TITLE);
+  std::printf("Build %s %s\n\n", __DATE__, __TIME__);
+  std::printf("usage: %s [-debug] [-debugmem] [-dynamic] [-fullscreen] [file ...] \n\n", program);
+  std::fflush(stdout);
+}
+
+static char *tcl_copy(const std::string &text) {
+  char *s = Tcl_Alloc((unsigned)text.size() + 1);
+  std::memcpy(s, text.c_str(), text.size() + 1);
+  return s;
+}
+
+// The home folder: QUIB_HOME, else the folder of the program file.
+static void find_home_folder(const char *argv0) {
+  const char *env = std::getenv("QUIB_HOME");
+  std::string home;
+  if (env && *env) {
+    home = env;
+  } else {
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    home = n > 0 ? std::string(exe, (size_t)n) : std::string(argv0);
+    size_t slash = home.rfind('/');
+    home = slash == std::string::npos ? std::string("./") : home.substr(0, slash + 1);
+  }
+  home_folder = tcl_copy(home);
+  std::printf("QUIB_HOME is %s\n", home_folder);
+}
+
+// Runs while Tcl is still alive, when the scripts end the program.
+static void exit_handler(ClientData) {
+  debugf("exiting\n");
+  std::fflush(stdout);
+}
+
+int quib_main(int argc, char **argv) {
+  char cwd[PATH_MAX];
+  start_folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
+
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; i++) {
+    const char *w = argv[i];
+    if (std::strcmp(w, "-debug") == 0) {
+      qb_set_debug_mode(1);
+      std::printf("DEBUG mode enabled\n");
+    } else if (std::strcmp(w, "-debugmem") == 0) {
+      std::printf("DEBUG MEMORY mode enabled\n");
+    } else if (std::strcmp(w, "-dynamic") == 0) {
+      std::printf("DYNAMIC TCL enabled\n");
+    } else if (std::strcmp(w, "-fullscreen") == 0) {
+      fullscreen_requested = true;
+      std::printf("Fullscreem enabled\n");
+    } else if (std::strcmp(w, "-help") == 0) {
+      print_usage(argv[0]);
+      return 0;
+    } else if (w[0] == '-') {
+      std::printf("unknown argument '%s'\n", w);
+    } else {
+      files.push_back(w);
+    }
+  }
+
+  find_home_folder(argv[0]);
+  setenv("VERSIONNUMBER", QUIB_VERSION_TITLE, 1);
+
+  if (!init_tcl_stuff(argv[0])) {
+    std::fprintf(stderr, "Error starting Quib: Failed to start TCL/TK - exiting.\n");
+    std::printf("failed to start TCL/TK - exiting\n");
+    return 1;
+  }
+  install_shell_feedback();
+  Tcl_CreateExitHandler(exit_handler, nullptr);
+  std::printf("%s\n\n", QUIB_VERSION_TITLE);
+  if (fullscreen_requested) tcl_command("wm attributes . -fullscreen 1");
+
+  init_prefs_from_tcl();
+  link_c_and_ui_vars();
+  read_quibtcl_files();
+
+  process_user_tcl_scripts();
+  tcl_update();
+
+  std::string last_loaded;
+  for (const std::string &f : files) {
+    char joined[256];
+    const char *name = f.c_str();
+    if (!qb_filename_has_abs_path(name))
+      name = qb_filename_concat_path_file(start_folder.c_str(), name, joined);
+    std::printf("importing %s\n", name);
+    // Files are imported once the importers exist; until then they are
+    // reported and not remembered.
+    std::printf("no importer for %s\n", name);
+  }
+  if (!last_loaded.empty()) {
+    std::string forward = last_loaded;
+    qb_unbackslash_string(&forward[0]);
+    tcl_call("update_savefile_name", forward.c_str(), nullptr);
+  }
+
+  display_status();
+  tcl_update();
+  quib_mainloop();
+  return 0;
+}
+
+static void win_mainloop(void) { Tk_MainLoop(); }
+
+void quib_mainloop(void) {
+  for (;;) {
+    try {
+      win_mainloop();
+    } catch (...) {
+      message_dialog("Exception occured in the main code of Quib\nLast Error (not necessarily the "
+                     "problem): %s\n\nPlease report this to Velmor.",
+                     std::strerror(errno));
+      continue;
+    }
+    if (Tk_GetNumMainWindows() <= 0) break;
+  }
+  std::fflush(stdout);
+  Tcl_Exit(0);
+}

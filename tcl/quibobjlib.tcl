@@ -1,0 +1,1 @@
+# quibobjlib.tcl

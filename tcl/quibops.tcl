@@ -1,0 +1,1 @@
+# quibops.tcl

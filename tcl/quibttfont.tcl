@@ -1,0 +1,1 @@
+# quibttfont.tcl

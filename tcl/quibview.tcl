@@ -1,0 +1,1 @@
+# quibview.tcl

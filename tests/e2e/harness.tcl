@@ -1,0 +1,79 @@
+# End-to-end test harness, run as the user's script of a real quib.
+# The test script named by QUIB_E2E_SCRIPT runs once the main loop is
+# running; it checks with `check` and `check_eq`, and ends with `finish`
+# (called for it when it does not).
+
+set e2e(passed) 0
+set e2e(failed) 0
+set e2e(messages) {}
+set e2e(chooser_answers) {}
+set e2e(work) $env(QUIB_E2E_WORK)
+
+proc check {name condition} {
+    if {[uplevel 1 [list expr $condition]]} {
+        incr ::e2e(passed)
+    } else {
+        incr ::e2e(failed)
+        puts "FAIL: $name"
+    }
+}
+
+proc check_eq {name got want} {
+    if {$got eq $want} {
+        incr ::e2e(passed)
+    } else {
+        incr ::e2e(failed)
+        puts "FAIL: $name\n  got:  [list $got]\n  want: [list $want]"
+    }
+}
+
+proc check_match {name pattern got} {
+    if {[string match $pattern $got]} {
+        incr ::e2e(passed)
+    } else {
+        incr ::e2e(failed)
+        puts "FAIL: $name\n  got:  [list $got]\n  pattern: [list $pattern]"
+    }
+}
+
+# Message boxes are recorded instead of waiting for a click.
+proc qb_message_box {title text} {
+    lappend ::e2e(messages) $text
+    puts "MESSAGE BOX: $text"
+}
+
+proc e2e_messages {} {
+    set m $::e2e(messages)
+    set ::e2e(messages) {}
+    return $m
+}
+
+# File choosers take their answers from this queue (empty: cancelled).
+proc e2e_answer_choosers {args} {
+    set ::e2e(chooser_answers) $args
+}
+
+proc e2e_next_chooser_answer {} {
+    set a [lindex $::e2e(chooser_answers) 0]
+    set ::e2e(chooser_answers) [lrange $::e2e(chooser_answers) 1 end]
+    return $a
+}
+
+proc finish {} {
+    puts "$::e2e(passed) passed, $::e2e(failed) failed"
+    puts E2E-FINISHED
+    flush stdout
+    exit [expr {$::e2e(failed) > 0 ? 1 : 0}]
+}
+
+proc e2e_run {} {
+    update
+    if {[catch {uplevel #0 [list source $::env(QUIB_E2E_SCRIPT)]} err]} {
+        incr ::e2e(failed)
+        puts "FAIL: the test script raised: $err\n$::errorInfo"
+    }
+    finish
+}
+
+after 90000 {puts "e2e: timed out"; flush stdout; exit 3}
+after idle {after 10 e2e_run}

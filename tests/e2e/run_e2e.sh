@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs one end-to-end test: the real quib under Xvfb, with a fresh user
+# folder, the build's home folder and the harness as the user's script.
+# usage: run_e2e.sh <quib> <home folder> <test script.tcl>
+set -u
+quib=$1 home=$2 script=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home"
+log=$work/console.log
+
+HOME=$work/home QUIB_HOME=$home QUIB_E2E_SCRIPT=$script QUIB_E2E_WORK=$work \
+  QUIB_USER_SCRIPTS=$here/harness.tcl ${E2E_QUIB_ARGS_ENV:-} \
+  timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$quib" ${E2E_QUIB_ARGS:-} >"$log" 2>&1
+rc=$?
+cat "$log"
+if [ $rc -eq 0 ] && ! grep -q 'allow-tcl-errors' "$script" && grep -q 'TCL ERROR' "$log"; then
+  echo "e2e: a Tcl error reached the console"
+  rc=1
+fi
+if [ $rc -eq 0 ] && ! grep -q 'E2E-FINISHED' "$log"; then
+  echo "e2e: the test script never finished"
+  rc=1
+fi
+exit $rc

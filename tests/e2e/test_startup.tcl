@@ -1,0 +1,30 @@
+# Start-up reaches the main loop with the main window, and the command
+# spine answers: list, help, words with Tcl specials, unknown commands.
+# allow-tcl-errors (the script provokes one on purpose, at the end)
+
+check "main window is mapped" {[winfo ismapped .]}
+check "menu bar" {[winfo exists .mbar.file.menu] && [winfo exists .mbar.help.menu]}
+check "status line" {[winfo exists .status.message]}
+
+check_eq "empty quib" [quib] ""
+check_eq "unknown command" [quib no_such_command] "command not found"
+check_eq "case matters" [quib List] "command not found"
+check_eq "help list" [quib help list] "list \nget a list of all Quib commands"
+check_eq "help usage" [quib help] "usage: help <command> (enter 'list' for list of all commands)"
+check_eq "help unknown" [quib help nothing_here] ""
+check_eq "platform" [quib get_platform] "Linux"
+check_eq "version" [quib get_version_string] "Quib 8.5.55"
+check_eq "version number" [quib get_version_number] "8.500000"
+check_match "list has help" "*\nhelp  \"help <command> - gives help text for specified command\"\n*" "\n[quib list]"
+check_match "wrong word count" "incorrect number of args for execute (should be 1, got 2)*" [quib execute a b]
+
+# A text with Tcl specials reaches the status line literally.
+set text {C:\models\[box] $HOME "quoted" {brace}}
+quib execute "true"
+display_message $text
+check_eq "literal status text" $status_message $text
+
+check_eq "version variable" $quib_version_string "Quib 8.5.55"
+check "undo_count is read-only" {[catch {set undo_count 5}]}
+set QUIB_HOME /somewhere/else
+check_eq "platform after QUIB_HOME change" [quib get_platform] "Linux"
