@@ -6,6 +6,15 @@ proc edit_entry {tag option} {
     .mbar.edit.menu entrycget $::qb_menu_index(edit,$tag) $option
 }
 
+# One Undo and one Redo entry: a second, never-updated copy would stay enabled.
+set labels {}
+for {set i 0} {$i <= [.mbar.edit.menu index end]} {incr i} {
+    if {[.mbar.edit.menu type $i] eq "command"} {
+        lappend labels [.mbar.edit.menu entrycget $i -label]
+    }
+}
+check_eq "edit menu entries" [lsearch -all -inline -regexp $labels {^(Undo|Redo)}] {Undo Redo}
+
 check_eq "undo entry label" [edit_entry undo -label] "Undo"
 check_eq "undo entry disabled" [edit_entry undo -state] "disabled"
 check_eq "redo entry label" [edit_entry redo -label] "Redo"
