@@ -17,6 +17,7 @@
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/tcl.h"
+#include "shell/plugin_host.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -96,9 +97,11 @@ static void find_home_folder(const char *argv0) {
   std::printf("QUIB_HOME is %s\n", home_folder);
 }
 
-// Runs while Tcl is still alive, when the scripts end the program.
+// Runs while Tcl is still alive, when the scripts end the program: the
+// plug-ins' Exit entry points may still use the interpreter.
 static void exit_handler(ClientData) {
   debugf("exiting\n");
+  unload_plugins();
   std::fflush(stdout);
 }
 
@@ -146,6 +149,7 @@ int quib_main(int argc, char **argv) {
   link_c_and_ui_vars();
   read_quibtcl_files();
 
+  load_all_plugins();
   process_user_tcl_scripts();
   tcl_update();
 
