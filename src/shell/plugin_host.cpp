@@ -31,7 +31,7 @@ static int plugins_failed = 0;
 
 std::string plugin_folder_of_home(const char *home) {
   std::string folder = home ? home : "";
-  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   return folder + "plugins";
 }
 
