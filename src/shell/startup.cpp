@@ -16,6 +16,7 @@
 #include "quib/app.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/tcl.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
@@ -145,6 +146,7 @@ int quib_main(int argc, char **argv) {
   init_prefs_from_tcl();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  create_palette();
 
   process_user_tcl_scripts();
   tcl_update();
