@@ -36,18 +36,17 @@ class QBMaterial : public QBGlobalEntity {
   char *data;     /* owned myalloc text, never null */
   int texture_id; /* texture table index the material carries, -1 none */
 
-  QBMaterial();
+  /* A material of class c with the defaults; made through the class
+   * registry (qb_new_material). */
   explicit QBMaterial(QBClass *c);
   ~QBMaterial() override;
 };
 
-/* Run-time class "material": resources diffuse, ambient, specular, emissive
- * (rgb), shininess, transparency (float), name, data (string). */
-class QBMaterialClass : public QBClass {
- public:
-  QBMaterialClass();
-  QBEntity *new_instance() override;
-};
+/* Creates and registers the class "material" (no superclass) with its
+ * resources "diffuse", "ambient", "specular", "emissive" (rgb),
+ * "shininess", "transparency" (float), "name", "data" (string); its
+ * instances start with the defaults above. Called once by init_classes. */
+QBClass *init_and_register_class_material(void);
 
 /* New materials (owned by the caller until appended to the palette; the
  * palette never frees them). Null when the class is not registered. */

@@ -9,6 +9,7 @@
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/image.h"
+#include "quib/material.h"
 
 static listitem *registry = nullptr;  // of QBClass, in registration order
 
@@ -115,5 +116,6 @@ void init_classes(void) {
   // The registration order is fixed: object, group, world, light, joint,
   // camera, material, image, window, view. Each class's own module provides
   // its init_and_register_class_<name>() and it is called here in that order.
+  init_and_register_class_material();
   init_and_register_class_image();
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/material_class.h"
 #include "quib/colour.h"
 #include "quib/list.h"
 #include "quib/pref_values.h"
@@ -33,10 +32,6 @@ static void set_defaults(QBMaterial *m) {
   m->texture_id = -1;
 }
 
-QBMaterial::QBMaterial() : QBGlobalEntity(), name(empty_text()), data(empty_text()) {
-  set_defaults(this);
-}
-
 QBMaterial::QBMaterial(QBClass *c) : QBGlobalEntity(c), name(empty_text()), data(empty_text()) {
   set_defaults(this);
 }
@@ -46,25 +41,29 @@ QBMaterial::~QBMaterial() {
   myfree(data);
 }
 
-// Resources address the fields by their offset inside the entity; a material
-// has one base chain, so the offsets are those of the derived object.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-QBMaterialClass::QBMaterialClass() : QBClass("material", nullptr) {
-  add_resource("diffuse", "rgb", (int)offsetof(QBMaterial, diffuse), 12, 0);
-  add_resource("ambient", "rgb", (int)offsetof(QBMaterial, ambient), 12, 0);
-  add_resource("specular", "rgb", (int)offsetof(QBMaterial, specular), 12, 0);
-  add_resource("emissive", "rgb", (int)offsetof(QBMaterial, emissive), 12, 0);
-  add_resource("shininess", "float", (int)offsetof(QBMaterial, shininess), 4, 0);
-  add_resource("transparency", "float", (int)offsetof(QBMaterial, transparency), 4, 0);
-  add_resource("name", "string", (int)offsetof(QBMaterial, name), 8, 0);
-  add_resource("data", "string", (int)offsetof(QBMaterial, data), 8, 0);
+namespace {
+
+class QBMaterialClass : public QBClass {
+ public:
+  QBMaterialClass() : QBClass("material", nullptr) {}
+  QBEntity *new_instance() override { return new QBMaterial(this); }
+};
+
+}  // namespace
+
+QBClass *init_and_register_class_material(void) {
+  QBClass *c = new QBMaterialClass();
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, diffuse, "diffuse", "rgb", 12, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, ambient, "ambient", "rgb", 12, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, specular, "specular", "rgb", 12, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, emissive, "emissive", "rgb", 12, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, shininess, "shininess", "float", 4, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, transparency, "transparency", "float", 4, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, name, "name", "string", 8, 0);
+  QB_CLASS_ADD_RESOURCE(c, QBMaterial, data, "data", "string", 8, 0);
+  qb_register_class(c);
+  return c;
 }
-#pragma GCC diagnostic pop
-
-QBEntity *QBMaterialClass::new_instance() { return new QBMaterial(this); }
-
-void register_material_class(void) { qb_register_class(new QBMaterialClass()); }
 
 QBMaterial *qb_new_material(void) { return static_cast<QBMaterial *>(qb_new_entity("material")); }
 
@@ -143,11 +142,19 @@ void qb_material_set_index(QBMaterial *m, int index) { m->index = index; }
 int qb_material_get_active_flag(QBMaterial *m) { return m->active; }
 void qb_material_set_active_flag(QBMaterial *m, int active) { m->active = active; }
 
-// Two decimal places: the whole-number part of c * 100, taken in double so
-// the same float always lands on the same side of a boundary.
+// Two decimal places: the whole-number part of c * 100. A float holds 0.21
+// as 0.2099999934..., whose plain truncation would be 20 and match 0.2; the
+// guard (far below a hundredth, far above float error for colours) lets a
+// value land on the hundredth it was written as.
+static long hundredths(float c) {
+  const double guard = 1e-4;
+  double d = (double)c * 100.0;
+  return (long)(d < 0.0 ? d - guard : d + guard);
+}
+
 static bool same_hundredths(const float *a, const float *b) {
   for (int i = 0; i < 3; i++)
-    if ((int)((double)a[i] * 100.0) != (int)((double)b[i] * 100.0)) return false;
+    if (hundredths(a[i]) != hundredths(b[i])) return false;
   return true;
 }
 
