@@ -114,7 +114,7 @@ proc edit_colour_ui {index dr dg db ar ag ab er eg eb sr sg sb shininess transpa
         grid $w.f.l$key -row $row -column 0 -sticky w -padx 4 -pady 2
         set col 1
         foreach c {r g b} {
-            ttk::spinbox $w.f.$key$c -from 0 -to 1 -increment 0.05 -width 7 \
+            ttk::spinbox $w.f.$key$c -from 0 -to 1 -increment 0.05 -width 9 \
                 -textvariable palette_edit($key,$c) \
                 -command [list palette_edit_swatch $key]
             bind $w.f.$key$c <KeyRelease> [list palette_edit_swatch $key]
@@ -135,7 +135,7 @@ proc edit_colour_ui {index dr dg db ar ag ab er eg eb sr sg sb shininess transpa
     grid $w.f.shininess -row $row -column 1 -padx 2 -pady 2
     incr row
     ttk::label $w.f.ltransparency -text "Transparency"
-    ttk::spinbox $w.f.transparency -from 0 -to 1 -increment 0.05 -width 7 \
+    ttk::spinbox $w.f.transparency -from 0 -to 1 -increment 0.05 -width 9 \
         -textvariable palette_edit(transparency)
     grid $w.f.ltransparency -row $row -column 0 -sticky w -padx 4 -pady 2
     grid $w.f.transparency -row $row -column 1 -padx 2 -pady 2
