@@ -32,12 +32,15 @@ class QBClass {
   listitem *resources; /* of QBResource, in the order added */
 
   QBClass();
+  /* Copies the name; no resources yet. */
   QBClass(const char *name, QBClass *superclass);
+  /* The first own resource of that exact name, else the superclass's. */
   virtual QBResource *find_resource(const char *name);
   /* Makes a new entity of this class; the base prints a message and returns
    * null (abstract classes keep it). */
   virtual QBEntity *new_instance();
   virtual ~QBClass() {}
+  /* Appends a resource (texts copied). */
   void add_resource(const char *name, const char *type, int offset, int size, int flags);
 };
 
@@ -49,17 +52,30 @@ class QBEntity {
   explicit QBEntity(QBClass *c);
   virtual ~QBEntity();
   virtual void finalize();
+  /* Asked before a value set from text is written: 1 writes, 0 skips. */
   virtual int allow_set_value(QBResource *resource, void *value);
+  /* Told after a value set from text was written. */
   virtual void value_was_set(QBResource *resource, void *value);
 
   QBClass *get_class();
+  /* The class's name (owned by the class), null without a class. */
   const char *get_class_name();
   void set_class(QBClass *c);
+  /* 1 when the entity's own class has that exact name (superclasses do not
+   * count). */
   int is_class(const char *name);
+  /* Adds the resource to the entity's class. */
   void add_resource(const char *name, const char *type, int offset, int size, int flags);
   QBResource *get_resource(const char *name);
+  /* Copies the resource's size bytes to the destination when the type name
+   * matches; 1, or 0 with a console message. */
   int get_value(const char *name, const char *type, void *destination);
+  /* Writes the value `value` points to (for "string" the text itself, which
+   * is copied) when the type name matches; 1 or 0. */
   int set_value(const char *name, const char *type, void *value);
+  /* Converts the text by the resource's type and writes it when
+   * allow_set_value agrees; 0 for an unknown resource or type, or an entity
+   * handle that names no live entity. Lists are never set from text. */
   int set_value_from_string(const char *name, const char *text);
 };
 

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "model/entity_manager.h"
+#include "model/resource_value.h"
 #include "quib/entity.h"
 #include "quib/vector.h"
 
@@ -146,14 +147,7 @@ int QBEntity::set_value_from_string(const char *name, const char *text) {
   debugf("Entity %p set_value_from_string res %s, type %s, value '%s'\n", (void *)this, r->name,
          r->type, text);
   const char *t = r->type;
-  union {
-    int i;
-    unsigned char uc;
-    unsigned short us;
-    float f;
-    void *p;
-    float xyz[3];
-  } v;
+  ResourceValue v;
   std::memset(&v, 0, sizeof v);
   void *value = &v;
   if (!std::strcmp(t, "int")) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/entity_manager.h"
+#include "model/resource_value.h"
 #include "quib/command.h"
 #include "quib/entity.h"
 
@@ -37,17 +38,7 @@ void command_entity_get_value_as_string(QBEntity *entity, char *name) {
     std::printf("resource %s not found in object\n", name);
     return;
   }
-  union {
-    int i;
-    unsigned char uc;
-    unsigned short us;
-    float f;
-    void *p;
-    char *s;
-    listitem *l;
-    float xyz[3];
-    char bytes[16];
-  } v;
+  ResourceValue v;
   std::memset(&v, 0, sizeof v);
   size_t size = r->size < 0 ? 0 : (size_t)r->size;
   std::memcpy(&v, reinterpret_cast<char *>(entity) + r->offset,
