@@ -35,6 +35,10 @@ event generate .palette_edit.f.dr <Return>
 update
 check "Enter closes the editor" {![winfo exists .palette_edit]}
 check_eq "button shows the edited colour" [button_colour 15] "#007fff"
+set material [quib palette_get_material 15]
+check_eq "material class" [quib entity_get_class_name $material] material
+check_eq "stored diffuse" [quib entity_get_value $material diffuse] "0 0.5 1"
+check_eq "copy keeps the name" [quib entity_get_value $material name] quibmat3
 
 # The program kept the values: the editor opens with them again.
 quib edit_palette_entry 15
