@@ -9,7 +9,7 @@
 
 set palette_current -1
 
-proc qb_command_exists {name} {
+proc palette_command_exists {name} {
     expr {[quib help $name] ne ""}
 }
 
@@ -43,7 +43,7 @@ proc remove_palette_button {index} {
 proc palette_pick {index} {
     set ::palette_current $index
     palette_show_current
-    if {[qb_command_exists set_col]} {
+    if {[palette_command_exists set_col]} {
         quib set_col $index
     }
 }
@@ -229,7 +229,7 @@ proc palette_edit_apply {} {
         $b configure -background $colour -activebackground $colour
     }
     destroy .palette_edit
-    if {[qb_command_exists redraw_all]} {
+    if {[palette_command_exists redraw_all]} {
         quib redraw_all
     }
 }
