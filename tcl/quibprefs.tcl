@@ -154,7 +154,7 @@ foreach page $qbprefs_pages {
 proc qbprefs_names {} {
     set names {}
     foreach v [lsort [info vars ::prefs_*]] {
-        lappend names [string range $v 9 end]
+        lappend names [string range $v 8 end]
     }
     return $names
 }
@@ -194,7 +194,7 @@ proc qbprefs_apply {} {
         }
     }
     sync_ui
-    quib redraw_all
+    if {[quib help redraw_all] ne ""} { quib redraw_all }
     if {[llength $refused]} {
         qb_message_box "Quib Message" "These values were not accepted:\n[join $refused \n]"
         return 0
