@@ -16,7 +16,8 @@
 #include "shell/pref_table.h"
 #include "shell/tcl_bridge.h"
 
-static std::vector<prefspec *> table;
+// Lives as long as the program: plug-ins may use records up to their exit.
+static std::vector<prefspec *> &table = *new std::vector<prefspec *>;
 
 const std::vector<prefspec *> &prefs_table(void) { return table; }
 
