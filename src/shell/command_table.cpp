@@ -3,6 +3,7 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "quib/undo.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -172,7 +173,7 @@ command_t table[] = {
     {"palette_get_material", nullptr, 1, "d", "<int>", "palette get material"},
     {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
     {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
-    {"redo", nullptr, 0, nullptr, nullptr, "redo"},
+    {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
     {"redraw_orth", nullptr, 0, nullptr, nullptr, "redraw orth"},
@@ -255,7 +256,7 @@ command_t table[] = {
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", nullptr, 0, "argv", nullptr, "ttfont create text"},
     {"ungroup", nullptr, 0, nullptr, "ungroup", "ungroup selected objects"},
-    {"undo", nullptr, 0, nullptr, nullptr, "undo"},
+    {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
     {"unselect_by_name", nullptr, 1, "s", "<string>", "unselect by name"},

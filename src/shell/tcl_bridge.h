@@ -4,9 +4,13 @@
 
 #include <string>
 
+struct Tcl_Interp;
+
 // Creates the interpreter with Tk, Togl and the quib command; 0 when the
 // program cannot go on.
 int init_tcl_stuff(const char *argv0);
+// Creates the Tcl command `quib` in an interpreter.
+void tcl_create_quib_command(Tcl_Interp *interp);
 int init_prefs_from_tcl(void);
 int read_quibtcl_files(void);
 int eval_tcl_file(const char *name);
