@@ -3,6 +3,7 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "quib/entity.h"
 #include "quib/undo.h"
 #include "shell/pref_table.h"
 #include "shell/shell_commands.h"
@@ -44,14 +45,14 @@ command_t table[] = {
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
     {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
     {"edit_palette_entry", nullptr, 1, "d", "<int>", "edit palette entry"},
-    {"entity_get_class_name", nullptr, 1, "p", "<entity>", "entity get class name"},
-    {"entity_get_class", nullptr, 1, "p", "<entity>", "entity get class"},
-    {"entity_get_resource", nullptr, 2, "ps", "<entity> <string>", "entity get resource"},
-    {"entity_set_value", nullptr, 3, "pss", "<entity> <string> <string>", "entity set value"},
-    {"entity_get_value", nullptr, 2, "ps", "<entity> <string>", "entity get value"},
-    {"entitymanager_get_all", nullptr, 0, nullptr, nullptr, "entitymanager get all"},
-    {"entitymanager_get_by_class", nullptr, 1, "s", "<string>", "entitymanager get by class"},
-    {"entity_class_get_resources", nullptr, 1, "p", "<entity>", "entity class get resources"},
+    {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
+    {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
+    {"entity_get_resource", H(command_entity_get_resource), 2, "ps", "<entity> <string>", "entity get resource"},
+    {"entity_set_value", H(command_entity_set_value), 3, "pss", "<entity> <string> <string>", "entity set value"},
+    {"entity_get_value", H(command_entity_get_value_as_string), 2, "ps", "<entity> <string>", "entity get value"},
+    {"entitymanager_get_all", H(com_entitymanager_get_all), 0, nullptr, nullptr, "entitymanager get all"},
+    {"entitymanager_get_by_class", H(com_entitymanager_get_by_class), 1, "s", "<string>", "entitymanager get by class"},
+    {"entity_class_get_resources", H(com_class_get_resources), 1, "p", "<entity>", "entity class get resources"},
     {"execute", H(command_execute), 1, "s", "<string system-command>", nullptr},
     {"export_selection", nullptr, 2, "ss", "<string> <string>", "export selection"},
     {"exporter_write_file", nullptr, 2, "ss", "<string> <string>", "exporter write file"},
@@ -183,9 +184,9 @@ command_t table[] = {
     {"remap_textures", nullptr, 1, "d", "<int>", "remap textures"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
     {"reset_views", nullptr, 0, nullptr, nullptr, "reset views"},
-    {"resource_get_name", nullptr, 1, "p", "<entity>", "resource get name"},
-    {"resource_get_type", nullptr, 1, "p", "<entity>", "resource get type"},
-    {"resource_get_flags", nullptr, 1, "p", "<entity>", "resource get flags"},
+    {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
+    {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
+    {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
     {"revolve", nullptr, 1, "d", "<int>", "revolve"},
     {"rotate", nullptr, 3, "fff", "<float> <float> <float>", "rotate"},
     {"rotate_axis_angle", nullptr, 2, "ff", "<float> <float>", "rotate axis angle"},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quib/app.h"
+#include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/pref_values.h"
@@ -133,6 +134,7 @@ int quib_main(int argc, char **argv) {
   }
 
   find_home_folder(argv[0]);
+  init_classes();
   setenv("VERSIONNUMBER", QUIB_VERSION_TITLE, 1);
 
   if (!init_tcl_stuff(argv[0])) {
