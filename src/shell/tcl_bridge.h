@@ -4,9 +4,13 @@
 
 #include <string>
 
+struct Tcl_Interp;
+
 // Creates the interpreter with Tk, Togl and the quib command; 0 when the
 // program cannot go on.
 int init_tcl_stuff(const char *argv0);
+// Creates the Tcl command `quib` in an interpreter.
+void tcl_create_quib_command(Tcl_Interp *interp);
 int init_prefs_from_tcl(void);
 int read_quibtcl_files(void);
 int eval_tcl_file(const char *name);
@@ -18,8 +22,9 @@ int tcl_has_main_window(void);
 void print_home_help(const char *missing);
 
 // Linking a program variable to a Tcl variable. `string` links hold text
-// from the Tcl allocator.
-enum LinkType { LINK_INT, LINK_DOUBLE, LINK_BOOLEAN, LINK_STRING };
+// from the Tcl allocator; `char` links a one-byte variable (shown as its
+// code).
+enum LinkType { LINK_INT, LINK_DOUBLE, LINK_BOOLEAN, LINK_STRING, LINK_CHAR };
 int tcl_link_variable(const char *name, void *address, LinkType type, bool read_only);
 void tcl_unlink_variable(const char *name);
 
