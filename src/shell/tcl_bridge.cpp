@@ -93,6 +93,11 @@ static int quib_cmd(ClientData, Tcl_Interp *in, int argc, const char *argv[]) {
 
 // ---------------------------------------------------------------- start
 
+void tcl_bridge_attach(Tcl_Interp *in) {
+  interp = in;
+  Tcl_CreateCommand(interp, "quib", quib_cmd, nullptr, nullptr);
+}
+
 int init_tcl_stuff(const char *argv0) {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) debugf("current directory %s\n", cwd);
@@ -130,7 +135,7 @@ int init_tcl_stuff(const char *argv0) {
     return 0;
   }
   main_window = Tk_MainWindow(interp);
-  Tcl_CreateCommand(interp, "quib", quib_cmd, nullptr, nullptr);
+  tcl_bridge_attach(interp);
   // Togl is linked in; its stubs library does not work inside a program.
   if (Togl_Init(interp) != TCL_OK ||
       Tcl_PkgRequire(interp, "Togl", "2.0", 0) == nullptr)

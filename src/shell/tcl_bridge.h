@@ -7,6 +7,12 @@
 // Creates the interpreter with Tk, Togl and the quib command; 0 when the
 // program cannot go on.
 int init_tcl_stuff(const char *argv0);
+// Makes `interp` the interpreter the bridge works on and creates the `quib`
+// command in it. init_tcl_stuff does this for its own interpreter; tests
+// attach a plain Tcl interpreter (no Tk, no display) to run the interface
+// scripts' procedures through the same calls the program makes.
+struct Tcl_Interp;
+void tcl_bridge_attach(Tcl_Interp *interp);
 int init_prefs_from_tcl(void);
 int read_quibtcl_files(void);
 int eval_tcl_file(const char *name);
