@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quib/command.h"
@@ -206,11 +208,16 @@ command_t *qb_find_command(const char *name) {
     command_t *c = (command_t *)l->data;
     if (std::strcmp(c->name, name) == 0) return c;
   }
-  int n = 0;
-  command_t *table = builtin_commands(&n);
-  for (int i = 0; i < n; i++)
-    if (table[i].handler && std::strcmp(table[i].name, name) == 0) return &table[i];
-  return nullptr;
+  // The built-in table is fixed: index it once by name (first row wins).
+  static std::unordered_map<std::string_view, command_t *> index = [] {
+    std::unordered_map<std::string_view, command_t *> m;
+    int n = 0;
+    command_t *table = builtin_commands(&n);
+    for (int i = 0; i < n; i++) m.emplace(table[i].name, &table[i]);
+    return m;
+  }();
+  auto it = index.find(name);
+  return it != index.end() && it->second->handler ? it->second : nullptr;
 }
 
 int qb_replace_command_function(const char *name, command_func_t handler) {

@@ -3,6 +3,9 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "quib/entity.h"
+#include "quib/undo.h"
+#include "shell/pref_table.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -10,7 +13,7 @@ namespace {
 #define H(f) QB_COMMAND_FUNC(f)
 
 command_t table[] = {
-    {"add_pref", nullptr, 2, "ss", "<string pref-name> <string default-value>", nullptr},
+    {"add_pref", H(command_add_pref), 2, "ss", "<string pref-name> <string default-value>", nullptr},
     {"add_text", nullptr, 1, "s", "<string>", "add text"},
     {"adjust_subdivision_level", nullptr, 1, "d", "<int>", "adjust subdivision level"},
     {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
@@ -42,14 +45,14 @@ command_t table[] = {
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
     {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
     {"edit_palette_entry", nullptr, 1, "d", "<int>", "edit palette entry"},
-    {"entity_get_class_name", nullptr, 1, "p", "<entity>", "entity get class name"},
-    {"entity_get_class", nullptr, 1, "p", "<entity>", "entity get class"},
-    {"entity_get_resource", nullptr, 2, "ps", "<entity> <string>", "entity get resource"},
-    {"entity_set_value", nullptr, 3, "pss", "<entity> <string> <string>", "entity set value"},
-    {"entity_get_value", nullptr, 2, "ps", "<entity> <string>", "entity get value"},
-    {"entitymanager_get_all", nullptr, 0, nullptr, nullptr, "entitymanager get all"},
-    {"entitymanager_get_by_class", nullptr, 1, "s", "<string>", "entitymanager get by class"},
-    {"entity_class_get_resources", nullptr, 1, "p", "<entity>", "entity class get resources"},
+    {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
+    {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
+    {"entity_get_resource", H(command_entity_get_resource), 2, "ps", "<entity> <string>", "entity get resource"},
+    {"entity_set_value", H(command_entity_set_value), 3, "pss", "<entity> <string> <string>", "entity set value"},
+    {"entity_get_value", H(command_entity_get_value_as_string), 2, "ps", "<entity> <string>", "entity get value"},
+    {"entitymanager_get_all", H(com_entitymanager_get_all), 0, nullptr, nullptr, "entitymanager get all"},
+    {"entitymanager_get_by_class", H(com_entitymanager_get_by_class), 1, "s", "<string>", "entitymanager get by class"},
+    {"entity_class_get_resources", H(com_class_get_resources), 1, "p", "<entity>", "entity class get resources"},
     {"execute", H(command_execute), 1, "s", "<string system-command>", nullptr},
     {"export_selection", nullptr, 2, "ss", "<string> <string>", "export selection"},
     {"exporter_write_file", nullptr, 2, "ss", "<string> <string>", "exporter write file"},
@@ -123,7 +126,7 @@ command_t table[] = {
     {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},
     {"new_cube", nullptr, 0, nullptr, nullptr, "new cube"},
     {"new_palette_entry", nullptr, 1, "d", "<int>", "new palette entry"},
-    {"prefs_set_defaults", nullptr, 0, nullptr, nullptr, "prefs set defaults"},
+    {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
     {"object_find_bound", nullptr, 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
@@ -172,7 +175,7 @@ command_t table[] = {
     {"palette_get_material", nullptr, 1, "d", "<int>", "palette get material"},
     {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
     {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
-    {"redo", nullptr, 0, nullptr, nullptr, "redo"},
+    {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
     {"redraw_orth", nullptr, 0, nullptr, nullptr, "redraw orth"},
@@ -181,9 +184,9 @@ command_t table[] = {
     {"remap_textures", nullptr, 1, "d", "<int>", "remap textures"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
     {"reset_views", nullptr, 0, nullptr, nullptr, "reset views"},
-    {"resource_get_name", nullptr, 1, "p", "<entity>", "resource get name"},
-    {"resource_get_type", nullptr, 1, "p", "<entity>", "resource get type"},
-    {"resource_get_flags", nullptr, 1, "p", "<entity>", "resource get flags"},
+    {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
+    {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
+    {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
     {"revolve", nullptr, 1, "d", "<int>", "revolve"},
     {"rotate", nullptr, 3, "fff", "<float> <float> <float>", "rotate"},
     {"rotate_axis_angle", nullptr, 2, "ff", "<float> <float>", "rotate axis angle"},
@@ -191,7 +194,7 @@ command_t table[] = {
     {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
     {"save_qb", nullptr, 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", nullptr, 1, "s", "<string>", "save selection qb"},
-    {"save_settings", nullptr, 0, nullptr, nullptr, "save settings"},
+    {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
     {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},
     {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
@@ -255,7 +258,7 @@ command_t table[] = {
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", nullptr, 0, "argv", nullptr, "ttfont create text"},
     {"ungroup", nullptr, 0, nullptr, "ungroup", "ungroup selected objects"},
-    {"undo", nullptr, 0, nullptr, nullptr, "undo"},
+    {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
     {"unselect_by_name", nullptr, 1, "s", "<string>", "unselect by name"},

@@ -18,6 +18,7 @@
 #include "quib/app.h"
 #include "quib/command.h"
 #include "quib/list.h"
+#include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "shell/linked_vars.h"
 
@@ -30,7 +31,18 @@ Tcl_Interp *qb_get_tcl_interp(void) { return interp; }
 
 int tcl_has_main_window(void) { return interp && Tk_MainWindow(interp) != nullptr; }
 
+// On a UTF-8 system the conversions are the identity; they are skipped then.
+static bool system_is_utf8() {
+  static int utf8 = -1;
+  if (utf8 < 0) {
+    const char *name = Tcl_GetEncodingName(nullptr);
+    utf8 = name && (std::strcmp(name, "utf-8") == 0) ? 1 : 0;
+  }
+  return utf8 == 1;
+}
+
 std::string utf8_to_system(const char *text) {
+  if (system_is_utf8()) return text;
   Tcl_DString ds;
   Tcl_UtfToExternalDString(nullptr, text, -1, &ds);
   std::string s(Tcl_DStringValue(&ds), (size_t)Tcl_DStringLength(&ds));
@@ -39,6 +51,7 @@ std::string utf8_to_system(const char *text) {
 }
 
 std::string system_to_utf8(const char *text) {
+  if (system_is_utf8()) return text;
   Tcl_DString ds;
   Tcl_ExternalToUtfDString(nullptr, text, -1, &ds);
   std::string s(Tcl_DStringValue(&ds), (size_t)Tcl_DStringLength(&ds));
@@ -66,36 +79,65 @@ static bool is_folder(const char *name) {
 // The Tcl command `quib`: never a Tcl error; failures are in the result text.
 // The result of an outer command survives nested `quib` calls made by its
 // handler through Tcl.
+static int quib_depth = 0;
+
 static int quib_cmd(ClientData, Tcl_Interp *in, int argc, const char *argv[]) {
-  std::vector<std::string> words;
-  words.reserve((size_t)argc);
-  for (int i = 0; i < argc; i++) words.push_back(utf8_to_system(argv[i]));
-  std::vector<char *> args;
-  for (size_t i = 1; i < words.size(); i++) args.push_back(&words[i][0]);
-  args.push_back(nullptr);
+  const int words = argc - 1;
+  if (words > QB_MAX_COMMAND_WORDS) {
+    std::printf("max number of command parameters exceeded\n");
+    Tcl_ResetResult(in);
+    return TCL_OK;
+  }
+  std::string converted[QB_MAX_COMMAND_WORDS];
+  char *args[QB_MAX_COMMAND_WORDS + 1];
+  const bool identity = system_is_utf8();
+  for (int i = 0; i < words; i++) {
+    if (identity) {
+      args[i] = const_cast<char *>(argv[i + 1]);
+    } else {
+      converted[i] = utf8_to_system(argv[i + 1]);
+      args[i] = &converted[i][0];
+    }
+  }
+  args[words] = nullptr;
 
-  const char *outer = command_result_get();
-  std::string saved = outer ? outer : "";
-  bool had_outer = outer != nullptr;
-
-  do_command(argc - 1, args.data());
+  std::string saved;
+  bool had_outer = false;
+  if (quib_depth > 0) {
+    const char *outer = command_result_get();
+    had_outer = outer != nullptr;
+    if (outer) saved = outer;
+  }
+  quib_depth++;
+  do_command(words, args);
+  quib_depth--;
   const char *result = command_result_get();
   if (result && *result) {
-    std::string utf = system_to_utf8(result);
-    Tcl_SetObjResult(in, Tcl_NewStringObj(utf.c_str(), (int)utf.size()));
+    if (identity) {
+      Tcl_SetObjResult(in, Tcl_NewStringObj(result, -1));
+    } else {
+      std::string utf = system_to_utf8(result);
+      Tcl_SetObjResult(in, Tcl_NewStringObj(utf.c_str(), (int)utf.size()));
+    }
   } else {
     Tcl_ResetResult(in);
   }
-  if (had_outer) command_result_set(saved.c_str());
-  else command_result_clear();
+  if (quib_depth > 0) {
+    if (had_outer) command_result_set(saved.c_str());
+    else command_result_clear();
+  }
   return TCL_OK;
+}
+
+void tcl_create_quib_command(Tcl_Interp *in) {
+  Tcl_CreateCommand(in, "quib", quib_cmd, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------- start
 
 void tcl_bridge_attach(Tcl_Interp *in) {
   interp = in;
-  Tcl_CreateCommand(interp, "quib", quib_cmd, nullptr, nullptr);
+  tcl_create_quib_command(interp);
 }
 
 int init_tcl_stuff(const char *argv0) {
@@ -135,7 +177,7 @@ int init_tcl_stuff(const char *argv0) {
     return 0;
   }
   main_window = Tk_MainWindow(interp);
-  tcl_bridge_attach(interp);
+  tcl_create_quib_command(interp);
   // Togl is linked in; its stubs library does not work inside a program.
   if (Togl_Init(interp) != TCL_OK ||
       Tcl_PkgRequire(interp, "Togl", "2.0", 0) == nullptr)
@@ -308,6 +350,7 @@ int tcl_link_variable(const char *name, void *address, LinkType type, bool read_
   int t = type == LINK_INT       ? TCL_LINK_INT
           : type == LINK_DOUBLE  ? TCL_LINK_DOUBLE
           : type == LINK_BOOLEAN ? TCL_LINK_BOOLEAN
+          : type == LINK_CHAR    ? TCL_LINK_CHAR
                                  : TCL_LINK_STRING;
   if (read_only) t |= TCL_LINK_READ_ONLY;
   Tcl_UnlinkVar(interp, name);
@@ -354,4 +397,5 @@ void ui_update_linked_vars(void) {
 
 void link_c_and_ui_vars(void) {
   link_fixed_variables();
+  prefs_link_to_tcl();
 }
