@@ -1,77 +1,7 @@
 # quibplugins.tcl
-# The procedures through which the program and plug-ins add entries to the
-# Export, Object, Surface, Tools, Vertex and texture-coordinate tools menus,
-# and the Plugins menu with its information dialog.
-
-# ---------------------------------------------------------------- added entries
-
-# Help texts of added entries, by menu widget and label; shown on the status
-# line while the entry is highlighted.
-proc qb_added_menu_entry {key label command help} {
-    qb_menu_entry $key "" $label $command
-    set m .mbar.$key.menu
-    set ::qb_menu_help($m,$label) $help
-    if {![info exists ::qb_menu_help_bound($m)] && [winfo exists $m]} {
-        bind $m <<MenuSelect>> {qb_menu_show_help %W}
-        set ::qb_menu_help_bound($m) 1
-    }
-}
-
-proc qb_menu_show_help {m} {
-    if {[catch {$m entrycget active -label} label]} return
-    if {[info exists ::qb_menu_help($m,$label)] && $::qb_menu_help($m,$label) ne ""} {
-        display_message $::qb_menu_help($m,$label)
-    }
-}
-
-proc add_object_menu_item {label command help} {
-    qb_added_menu_entry object $label $command $help
-}
-
-proc add_surface_menu_item {label command help} {
-    qb_added_menu_entry surface $label $command $help
-}
-
-proc add_tools_menu_item {label command help} {
-    qb_added_menu_entry tools $label $command $help
-}
-
-proc add_vertex_menu_item {label command help} {
-    qb_added_menu_entry vertex $label $command $help
-}
-
-# Tools of the texture-coordinate editor: kept for the editor's own tools
-# menu, and offered in the UV menu of the main window.
-set qb_uvtools_menu_entries {}
-proc add_uvtools_menu_item {label command help} {
-    lappend ::qb_uvtools_menu_entries [list $label $command $help]
-    qb_added_menu_entry uv $label $command $help
-}
-
-# The File menu's Export submenu, made when the first exporter arrives; it
-# goes in front of Exit.
-proc qb_export_menu {} {
-    set m .mbar.file.menu.export
-    if {[winfo exists $m]} { return $m }
-    menu $m
-    set file .mbar.file.menu
-    if {[info exists ::qb_menu_index(file,exit)]} {
-        set at $::qb_menu_index(file,exit)
-        $file insert $at cascade -label "Export" -menu $m
-        foreach key [array names ::qb_menu_index file,*] {
-            if {$::qb_menu_index($key) >= $at} { incr ::qb_menu_index($key) }
-        }
-    } else {
-        $file add cascade -label "Export" -menu $m
-    }
-    return $m
-}
-
-proc add_export_menu_item {label command} {
-    [qb_export_menu] add command -label $label -command $command
-}
-
-# ---------------------------------------------------------------- Plugins menu
+# The Plugins menu: loading a plug-in file, and the loaded plug-ins with
+# their About and Info texts in a dialog. (The entries plug-ins add to the
+# other menus come through the add_*_menu_item procedures of quibutil.tcl.)
 
 # The paths of the loaded plug-ins, in load order.
 proc qb_plugin_paths {} {
@@ -82,37 +12,26 @@ proc qb_plugin_paths {} {
     return $paths
 }
 
-qb_menu_entry plugins load "Load plugin..." {qb_plugin_load_dialog}
-qb_menu_entry plugins info "Plugin information..." {qb_plugin_info_dialog}
+qb_menu_entry plugins load "Load Plugin..." qb_plugin_load_dialog
+qb_menu_entry plugins info "Plugin Information..." qb_plugin_info_dialog
+qb_menu_cascade plugins loaded "Loaded Plugins"
 
-# A submenu names each loaded plug-in; it is remade each time it opens, so
-# plug-ins loaded later show too. Entries that plug-ins add to the Plugins
-# menu itself follow it.
-menu .mbar.plugins.menu.loaded -postcommand qb_plugins_menu_update
-.mbar.plugins.menu add cascade -label "Loaded plugins" -menu .mbar.plugins.menu.loaded
-
+# The submenu names each loaded plug-in; it is remade each time the Plugins
+# menu opens, so plug-ins loaded later show too.
 proc qb_plugins_menu_update {} {
-    set m .mbar.plugins.menu.loaded
+    set m [qb_menu_widget plugins.loaded]
+    if {![winfo exists $m]} return
     $m delete 0 end
-    set paths [qb_plugin_paths]
-    if {[llength $paths] == 0} {
-        $m add command -label "(none)" -state disabled
-    }
-    foreach path $paths {
+    foreach path [qb_plugin_paths] {
         $m add command -label "[file tail $path]..." \
             -command [list qb_plugin_info_dialog $path]
     }
+    qb_menu_cascade_update plugins.loaded
 }
-
-# Asks for a plug-in file; an empty answer means cancelled.
-proc qb_plugin_choose_file {} {
-    return [tk_getOpenFile -parent . -title "Load plugin" \
-        -initialdir [file join $::QUIB_HOME plugins] \
-        -filetypes {{"Plugins" {.p}} {"All files" *}}]
-}
+.mbar.plugins.menu configure -postcommand qb_plugins_menu_update
 
 proc qb_plugin_load_dialog {} {
-    set file [qb_plugin_choose_file]
+    set file [get_loadfilename "Load Plugin" {{Plugins {*.p}} {{All files} *}}]
     if {$file ne ""} { quib plugin_load $file }
 }
 

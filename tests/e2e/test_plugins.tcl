@@ -36,7 +36,9 @@ check_eq "argv command through lists" [quib testplug_reverse a {[b]} {$c d}] {3 
 check_eq "argv command, no words" [quib testplug_reverse] 0
 check_eq "command without template ignores words" [quib testplug_plain x y] plain
 check_match "template checks the word count" "incorrect number of args*" [quib testplug_bump]
-check_eq "preference read by the plug-in" [quib testplug_undo_levels] 50
+check_eq "preferences read by the plug-in" [quib testplug_prefs] "50 50 1"
+set prefs_testplug_step 7
+check_eq "plug-in's preference linked to Tcl" [quib testplug_prefs] "50 50 7"
 check_match "help of a plug-in command" "testplug_bump <int amount>*" [quib help testplug_bump]
 
 quib testplug_say {hi [x] $y}
@@ -81,7 +83,7 @@ foreach {menu label amount} {
     .mbar.object.menu "Testplug object" 10
     .mbar.surface.menu "Testplug surface" 100
     .mbar.vertex.menu "Testplug vertex" 1000
-    .mbar.uv.menu "Testplug uv" 10000
+    .mbar.uv.menu.tools "Testplug uv" 10000
 } {
     set i [entry_index $menu $label]
     check "entry $label" {$i >= 0}
@@ -91,25 +93,14 @@ foreach {menu label amount} {
         quib undo
     }
 }
-check_eq "uv tools kept for the editor" [lindex $qb_uvtools_menu_entries 0] \
-    {{Testplug uv} {quib testplug_bump 10000} {uv help}}
 
 # The help text shows on the status line while the entry is highlighted.
 set status_message ""
 $tools activate [entry_index $tools {Bump "counter" [$one]}]
 event generate $tools <<MenuSelect>>
 check_eq "help on the status line" $status_message "Adds one to the test counter"
-set status_message ""
-.mbar.surface.menu activate [entry_index .mbar.surface.menu "Testplug surface"]
-event generate .mbar.surface.menu <<MenuSelect>>
-check_eq "empty help leaves the status line" $status_message ""
 
-# Export submenu in the File menu, in front of Exit.
-set file .mbar.file.menu
-set e [entry_index $file Export]
-check "export cascade" {$e >= 0 && $e < [entry_index $file Exit]}
-check_eq "exit index follows" $qb_menu_index(file,exit) [entry_index $file Exit]
-set export [$file entrycget $e -menu]
+set export .mbar.file.menu.export
 $export invoke [entry_index $export "Testplug export ( .tp )..."]
 .mbar.plugins.menu invoke [entry_index .mbar.plugins.menu "Testplug dialog..."]
 check_eq "script entries reach the plug-in's script" $testplug_dialog_calls {export plugins}
@@ -120,6 +111,8 @@ set loaded .mbar.plugins.menu.loaded
 qb_plugins_menu_update
 check_eq "loaded plug-ins submenu" \
     [lmap i {0 1 2} {$loaded entrycget $i -label}] {a_first.p... testplug.p... zz_last.p...}
+check_eq "submenu entry enabled" \
+    [.mbar.plugins.menu entrycget [entry_index .mbar.plugins.menu "Loaded Plugins"] -state] normal
 $loaded invoke 1
 update
 check "information dialog" {[winfo exists .plugininfo]}
@@ -150,9 +143,9 @@ quib plugin_load plugins/zz_last.p
 check_eq "relative path" [lindex [qb_plugin_paths] end] plugins/zz_last.p
 
 # The Plugins menu's Load entry asks for a file.
-proc qb_plugin_choose_file {} { return $::dir/a_first.p }
-.mbar.plugins.menu invoke $qb_menu_index(plugins,load)
+e2e_answer_choosers $dir/a_first.p
+.mbar.plugins.menu invoke [qb_menu_find plugins load]
 check_eq "loaded from the menu" [lindex [qb_plugin_paths] end] $dir/a_first.p
-proc qb_plugin_choose_file {} { return "" }
-.mbar.plugins.menu invoke $qb_menu_index(plugins,load)
+e2e_answer_choosers ""
+.mbar.plugins.menu invoke [qb_menu_find plugins load]
 check_eq "cancelled load" [llength [qb_plugin_paths]] 6

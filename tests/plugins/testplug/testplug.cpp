@@ -57,7 +57,12 @@ static void command_reverse(int argc, char **argv) {
   list_free_all(&words);
 }
 
-static void command_undo_levels(void) { command_result_append_int(prefs_undo_levels2); }
+// The undo depth by name and through its variable, and the plug-in's own
+// preference.
+static void command_prefs(void) {
+  command_result_appendf("%d %d %d", qb_prefs_get_int("undo_levels2"), prefs_undo_levels2,
+                         qb_prefs_get_int("testplug_step"));
+}
 
 static void command_say(char *text) {
   display_message("testplug: %s", text);
@@ -94,8 +99,10 @@ int QUIBPluginInit(plugin_init_info_t *info) {
                       nullptr, "how often Init ran");
   qb_add_command_full("testplug_reverse", QB_COMMAND_FUNC(command_reverse), 0, "argv",
                       "<word> ...", "the words reversed, after their count");
-  qb_add_command_full("testplug_undo_levels", QB_COMMAND_FUNC(command_undo_levels), 0, nullptr,
-                      nullptr, "the undo depth preference");
+  qb_add_command_full("testplug_prefs", QB_COMMAND_FUNC(command_prefs), 0, nullptr, nullptr,
+                      "undo depth twice, and the plug-in's own preference");
+  int step = 1;
+  qb_create_and_link_pref("testplug_step", PREF_INT, &step);
   qb_add_command_full("testplug_say", QB_COMMAND_FUNC(command_say), 1, "s", "<text>",
                       "status line and message box");
   qb_add_command("testplug_plain", QB_COMMAND_FUNC(command_plain));
