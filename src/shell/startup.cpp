@@ -18,6 +18,7 @@
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/tcl.h"
+#include "quib/texture_loader.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -147,6 +148,9 @@ int quib_main(int argc, char **argv) {
   init_prefs_from_tcl();
   link_c_and_ui_vars();
   read_quibtcl_files();
+
+  // Built-in loaders go in before the plug-ins, whose loaders then win.
+  qb_register_builtin_texture_loaders();
 
   process_user_tcl_scripts();
   tcl_update();
