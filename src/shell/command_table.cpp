@@ -7,6 +7,7 @@
 #include "quib/entity.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
+#include "shell/pref_table.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 #define H(f) QB_COMMAND_FUNC(f)
 
 command_t table[] = {
-    {"add_pref", nullptr, 2, "ss", "<string pref-name> <string default-value>", nullptr},
+    {"add_pref", H(command_add_pref), 2, "ss", "<string pref-name> <string default-value>", nullptr},
     {"add_text", nullptr, 1, "s", "<string>", "add text"},
     {"adjust_subdivision_level", nullptr, 1, "d", "<int>", "adjust subdivision level"},
     {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
@@ -127,7 +128,7 @@ command_t table[] = {
     {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},
     {"new_cube", nullptr, 0, nullptr, nullptr, "new cube"},
     {"new_palette_entry", nullptr, 1, "d", "<int>", "new palette entry"},
-    {"prefs_set_defaults", nullptr, 0, nullptr, nullptr, "prefs set defaults"},
+    {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
     {"object_find_bound", nullptr, 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
@@ -195,7 +196,7 @@ command_t table[] = {
     {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
     {"save_qb", nullptr, 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", nullptr, 1, "s", "<string>", "save selection qb"},
-    {"save_settings", nullptr, 0, nullptr, nullptr, "save settings"},
+    {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
     {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},
     {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},

@@ -18,6 +18,7 @@
 #include "quib/app.h"
 #include "quib/command.h"
 #include "quib/list.h"
+#include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "shell/linked_vars.h"
 
@@ -133,6 +134,11 @@ void tcl_create_quib_command(Tcl_Interp *in) {
 }
 
 // ---------------------------------------------------------------- start
+
+void tcl_bridge_attach(Tcl_Interp *in) {
+  interp = in;
+  tcl_create_quib_command(interp);
+}
 
 int init_tcl_stuff(const char *argv0) {
   char cwd[4096];
@@ -344,6 +350,7 @@ int tcl_link_variable(const char *name, void *address, LinkType type, bool read_
   int t = type == LINK_INT       ? TCL_LINK_INT
           : type == LINK_DOUBLE  ? TCL_LINK_DOUBLE
           : type == LINK_BOOLEAN ? TCL_LINK_BOOLEAN
+          : type == LINK_CHAR    ? TCL_LINK_CHAR
                                  : TCL_LINK_STRING;
   if (read_only) t |= TCL_LINK_READ_ONLY;
   Tcl_UnlinkVar(interp, name);
@@ -390,4 +397,5 @@ void ui_update_linked_vars(void) {
 
 void link_c_and_ui_vars(void) {
   link_fixed_variables();
+  prefs_link_to_tcl();
 }
