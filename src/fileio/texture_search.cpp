@@ -106,3 +106,18 @@ int search_and_load_texture(const char *model_file, const char *texture_name) {
   QBImage *image = texture_read(full.c_str(), texture_copy.c_str());
   return image ? qb_append_texture(image, 1) : -1;
 }
+
+int search_and_set_texture(QBObject *object, const char *model_file, const char *texture_name) {
+  debugf("search_and_set_texture: geometry file %s, texturename %s\n", model_file, texture_name);
+  std::string texture_copy;
+  const char *found = search_unbackslashed(model_file, texture_name, texture_copy);
+  if (!found) {
+    std::printf("can't load texture file: %s\n", texture_name);
+    return 0;
+  }
+  std::string full = found;
+  if (texture_find_by_name(full.c_str()) >= 0) debugf("already loaded\n");
+  // Finds the loaded texture again, or reads it, and sets it when its id
+  // fits the object.
+  return object_set_init_texture(object, full.c_str(), texture_copy.c_str());
+}
