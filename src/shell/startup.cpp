@@ -18,6 +18,7 @@
 #include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
@@ -161,6 +162,7 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  create_palette();
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();
