@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quib and runs every test: unit and
-# end-to-end tests, then the unit tests and a short end-to-end set again in
-# a sanitizer build, then the fuzz corpus replay.
+# end-to-end tests, then both again in a sanitizer build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -14,6 +13,9 @@ ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DQUIB_SANITIZE=ON -DQUIB_BENCH=OFF
 cmake --build "$top/build-asan" -j "$jobs"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L 'unit|sanitize'
+# The model's own code must not leak; Tcl/Tk keep their memory until exit.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L unit
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L e2e

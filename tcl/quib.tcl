@@ -18,15 +18,17 @@ foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object
     pack .mbar.$key -side left
 }
 
+# Entries registered before the menus existed go in now; from here on
+# qb_menu_entry puts each entry in as it is registered.
+foreach entry $qb_menu_entries {
+    qb_menu_realise $entry
+}
+
 qb_menu_entry file exit "Exit" {exit} "Ctrl+Q"
 qb_menu_entry edit undo "Undo" {quib undo} "Ctrl+Z"
 qb_menu_entry edit redo "Redo" {quib redo} "Ctrl+Y"
 qb_menu_entry help commands "Command list" {show_command_list}
 qb_menu_entry help about "About Quib" {quib menu_credits}
-
-foreach entry $qb_menu_entries {
-    qb_menu_realise $entry
-}
 set_undo_string ""
 set_redo_string ""
 

@@ -17,9 +17,10 @@ static void do_nothing(void) {}
 static void no_labels(const char *, const char *) {}
 static void no_var(void *) {}
 static void no_call(const char *, const char *const *, int) {}
+static int never(void) { return 0; }
 
-ModelFeedback model_feedback = {default_message, default_dialog, do_nothing, no_labels,
-                                do_nothing,      no_var,         no_call};
+ModelFeedback model_feedback = {default_message, default_dialog, do_nothing, no_labels, do_nothing,
+                                no_var,          no_call,        never,      never};
 
 void model_message(const char *format, ...) {
   char text[2048];

@@ -12,6 +12,10 @@ struct ModelFeedback {
   void (*redraw_all)(void);
   void (*linked_var_changed)(void *address);   // a linked Tcl variable changed
   void (*call_ui)(const char *proc, const char *const *words, int count);
+  // True while a long operation shows progress: pending interface events run
+  // then, so commands can arrive in the middle of it.
+  int (*long_step_running)(void);
+  int (*escape_pressed)(void);                 // the user asked to stop
 };
 
 extern ModelFeedback model_feedback;

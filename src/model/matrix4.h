@@ -14,7 +14,7 @@ void matrix4_postmultiply(float *m, const float *b);
 
 // point := m·point with w = 1 (m affine). Inline so that a loop over an
 // array of points compiles to one tight loop.
-inline void matrix4_transform_point(const float *m, Point3 *point) {
+inline void matrix4_transform_point(const float *__restrict m, Point3 *__restrict point) {
   float x = point->x, y = point->y, z = point->z;
   point->x = m[0] * x + m[4] * y + m[8] * z + m[12];
   point->y = m[1] * x + m[5] * y + m[9] * z + m[13];

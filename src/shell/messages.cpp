@@ -13,6 +13,7 @@
 #include <string>
 
 #include "quib/list.h"
+#include "quib/pref_values.h"
 #include "quib/tcl.h"
 #include "shell/tcl_bridge.h"
 
@@ -145,6 +146,8 @@ void apply_info_precision(int digits) {
     std::snprintf(f.out, 64, "%s", s.c_str());
   }
 }
+
+void set_info_precision(void) { apply_info_precision(prefs_info_decimal_precision); }
 
 static std::string fmt3(const char *format, double a, double b, double c) {
   char text[256];

@@ -23,4 +23,6 @@ void install_shell_feedback(void) {
   model_feedback.undo_labels = undo_labels;
   model_feedback.linked_var_changed = ui_update_linked_var;
   model_feedback.call_ui = call_ui;
+  model_feedback.long_step_running = progress_bar_is_visible;
+  model_feedback.escape_pressed = check_escape_pressed;
 }

@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "quib/app.h"
+#include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/pref_values.h"
+#include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "shell/pref_table.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -130,6 +134,7 @@ int quib_main(int argc, char **argv) {
   }
 
   find_home_folder(argv[0]);
+  init_classes();
   setenv("VERSIONNUMBER", QUIB_VERSION_TITLE, 1);
 
   if (!init_tcl_stuff(argv[0])) {
@@ -142,11 +147,24 @@ int quib_main(int argc, char **argv) {
   std::printf("%s\n\n", QUIB_VERSION_TITLE);
   if (fullscreen_requested) tcl_command("wm attributes . -fullscreen 1");
 
+  init_prefs();
   init_prefs_from_tcl();
+  {
+    char *settings = prefs_get_prefs_filename();
+    std::printf("Loading settings from %s.\n", settings);
+    myfree(settings);
+  }
+  load_prefs_file();
+  set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
 
   process_user_tcl_scripts();
+  // Plug-ins and user scripts may have added preferences: their values are
+  // in the settings file too.
+  debugf("reloading prefs file to see if there are any prefs that may have been added by "
+         "plugins or scripts\n");
+  load_prefs_file();
   tcl_update();
 
   std::string last_loaded;
@@ -165,9 +183,11 @@ int quib_main(int argc, char **argv) {
     qb_unbackslash_string(&forward[0]);
     tcl_call("update_savefile_name", forward.c_str(), nullptr);
   }
+  if (!prefs_use_system_dialogs) tcl_call("bypass_system_dialogs", nullptr);
 
   display_status();
   tcl_update();
+  if (prefs_show_startup_tips) tcl_call("show_tip", nullptr);
   quib_mainloop();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "quib/app.h"
 #include "quib/command.h"
 #include "quib/list.h"
+#include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "shell/linked_vars.h"
 
@@ -344,6 +345,7 @@ int tcl_link_variable(const char *name, void *address, LinkType type, bool read_
   int t = type == LINK_INT       ? TCL_LINK_INT
           : type == LINK_DOUBLE  ? TCL_LINK_DOUBLE
           : type == LINK_BOOLEAN ? TCL_LINK_BOOLEAN
+          : type == LINK_CHAR    ? TCL_LINK_CHAR
                                  : TCL_LINK_STRING;
   if (read_only) t |= TCL_LINK_READ_ONLY;
   Tcl_UnlinkVar(interp, name);
@@ -390,4 +392,5 @@ void ui_update_linked_vars(void) {
 
 void link_c_and_ui_vars(void) {
   link_fixed_variables();
+  prefs_link_to_tcl();
 }

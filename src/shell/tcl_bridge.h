@@ -22,8 +22,9 @@ int tcl_has_main_window(void);
 void print_home_help(const char *missing);
 
 // Linking a program variable to a Tcl variable. `string` links hold text
-// from the Tcl allocator.
-enum LinkType { LINK_INT, LINK_DOUBLE, LINK_BOOLEAN, LINK_STRING };
+// from the Tcl allocator; `char` links a one-byte variable (shown as its
+// code).
+enum LinkType { LINK_INT, LINK_DOUBLE, LINK_BOOLEAN, LINK_STRING, LINK_CHAR };
 int tcl_link_variable(const char *name, void *address, LinkType type, bool read_only);
 void tcl_unlink_variable(const char *name);
 

@@ -8,6 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
+# The settings file lives in $HOME; start-up tips would cover the views, so
+# they are off unless a test turns them on.
+unset USERPROFILE
+printf 'QBPR 12\nshow_startup_tips FALSE\n' >"$work/home/quibprefs8.txt"
 log=$work/console.log
 
 HOME=$work/home QUIB_HOME=$home QUIB_E2E_SCRIPT=$script QUIB_E2E_WORK=$work \
