@@ -43,6 +43,8 @@ struct EdgeCase {
   int closed;
 };
 
+void PrintTo(const EdgeCase &c, std::ostream *os) { *os << c.name; }
+
 class EdgeTables : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeTables, CountsSharingAndCornerEdges) {

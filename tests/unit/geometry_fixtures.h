@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "quib/entity.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
@@ -15,7 +16,7 @@ struct Geometry {
   std::vector<Vertex *> v;
   std::vector<Surface *> s;
 
-  Geometry() : o(qb_new_object()) {}
+  Geometry() : o((init_classes(), qb_new_object())) {}
   ~Geometry() { object_free(o); }
   Geometry(const Geometry &) = delete;
   Geometry &operator=(const Geometry &) = delete;

@@ -164,7 +164,9 @@ TEST(Mesh, RoundTripKeepsPositionsCornersTextureCoordinatesAndMaterials) {
     int i = 0;
     for (listitem *l = back->geom.vertexlist; l; l = l->next, i++) {
       Vertex *v = (Vertex *)l->data;
-      EXPECT_EQ(v->x, g.v[(size_t)i]->x), EXPECT_EQ(v->y, g.v[(size_t)i]->y), EXPECT_EQ(v->z, g.v[(size_t)i]->z);
+      EXPECT_EQ(v->x, g.v[(size_t)i]->x);
+      EXPECT_EQ(v->y, g.v[(size_t)i]->y);
+      EXPECT_EQ(v->z, g.v[(size_t)i]->z);
     }
     object_calc_normals_force(back);
 
@@ -212,8 +214,8 @@ TEST(Mesh, RoundTripKeepsPositionsCornersTextureCoordinatesAndMaterials) {
 }
 
 TEST(Triangulation, ConcavePolygonIsCoveredExactly) {
-  // An L of area 3: six corners, four triangles, all inside and all wound
-  // like the polygon.
+  // An L of area 3: six corners, four triangles, all inside and none wound
+  // against the polygon.
   Geometry g;
   float xy[6][2] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
   for (auto &p : xy) g.vertex(p[0], p[1], 0);
@@ -228,7 +230,9 @@ TEST(Triangulation, ConcavePolygonIsCoveredExactly) {
     for (int k = 0; k < 3; k++) p[k] = *surface_get_vertex(s, k);
     area += triangle_area(p[0], p[1], p[2]);
     double cross = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-    EXPECT_GT(cross, 0);
+    // The corner (1, 1) lies on the line from (2, 0) to (0, 2), so a
+    // triangle may be flat; none may be turned over.
+    EXPECT_GE(cross, 0) << p[0].x << "," << p[0].y << " " << p[1].x << "," << p[1].y << " " << p[2].x << "," << p[2].y;
     // The centroid is outside the notch (x > 1 and y > 1).
     float cx = (p[0].x + p[1].x + p[2].x) / 3, cy = (p[0].y + p[1].y + p[2].y) / 3;
     EXPECT_FALSE(cx > 1 && cy > 1);

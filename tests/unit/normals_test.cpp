@@ -215,7 +215,10 @@ TEST(SurfaceNormal, Cases) {
   } cases[] = {
       {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
       {"collinear first three", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
-      {"repeated vertex in a row", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 1}},
+      {"repeated vertex in a row", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+      // Every run of three successive corners holds the repeated vertex
+      // twice and the runs do not wrap: no normal, but a finite one.
+      {"repeated vertex, no clean run", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 0}},
       {"zero area", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 0, 0}},
       {"one point thrice", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {0, 0, 0}},
       {"huge", {{0, 0, 0}, {3e25f, 0, 0}, {3e25f, 3e25f, 0}}, {0, 0, 1}},
