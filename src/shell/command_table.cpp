@@ -3,6 +3,7 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "model/palette_commands.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/undo.h"
@@ -46,7 +47,7 @@ command_t table[] = {
     {"create_text", nullptr, 1, "s", "<string>", "create text"},
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
     {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
-    {"edit_palette_entry", nullptr, 1, "d", "<int>", "edit palette entry"},
+    {"edit_palette_entry", H(command_edit_palette_entry), 1, "d", "<int entry>", "open the colour editor on a palette entry"},
     {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
     {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
     {"entity_get_resource", H(command_entity_get_resource), 2, "ps", "<entity> <string>", "entity get resource"},
@@ -127,7 +128,7 @@ command_t table[] = {
     {"move", nullptr, 3, "fff", "<float> <float> <float>", "move"},
     {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
-    {"new_palette_entry", nullptr, 1, "d", "<int>", "new palette entry"},
+    {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
@@ -174,7 +175,7 @@ command_t table[] = {
     {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
-    {"palette_get_material", nullptr, 1, "d", "<int>", "palette get material"},
+    {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
     {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
     {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
@@ -221,7 +222,7 @@ command_t table[] = {
     {"set_current_object_name", nullptr, 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
-    {"set_palette_entry", nullptr, 15, "dffffffffffffff", "<int> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float>", "set palette entry"},
+    {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", nullptr, 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
     {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},

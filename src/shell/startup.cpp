@@ -18,6 +18,7 @@
 #include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
@@ -160,6 +161,7 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  create_palette();
 
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
