@@ -4,6 +4,7 @@
 
 #include "model/live_geometry.h"
 #include "quib/object.h"
+#include "quib/palette.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
 
@@ -294,6 +295,12 @@ static void set_bit(unsigned int *flags, unsigned int bit, int on) {
 
 int qb_surface_get_col(Surface *surface) { return surface->col; }
 void surface_set_col(Surface *surface, int col) { surface->col = (unsigned short)col; }
+int surface_set_rgb_long(Surface *surface, long rgb) {
+  int index = rgb_to_index(rgb);
+  surface->col = (unsigned short)index;
+  return index;
+}
+
 int surface_get_type(Surface *surface) { return surface->type & SURFACE_FILE_TYPE_MASK; }
 void surface_set_type(Surface *surface, int type) {
   surface->type = (unsigned char)(type & SURFACE_FILE_TYPE_MASK);
