@@ -125,27 +125,21 @@ proc hier_rename {} {
     hier_changed
 }
 
-proc hier_toggle_hidden {} {
+# Flips a state: `query` says whether it is on, `off` turns it off and `on`
+# (a command the program may not have) turns it on.
+proc hier_toggle {query off on} {
     set object [hier_current]
     if {$object eq ""} return
-    if {[quib object_is_hidden $object] eq "true"} {
-        quib object_unhide $object
-    } elseif {[qb_has_command object_hide]} {
-        quib object_hide $object
+    if {[quib $query $object] eq "true"} {
+        quib $off $object
+    } elseif {[qb_has_command $on]} {
+        quib $on $object
     }
     hier_changed
 }
 
-proc hier_toggle_locked {} {
-    set object [hier_current]
-    if {$object eq ""} return
-    if {[quib object_is_locked $object] eq "true"} {
-        quib object_unlock $object
-    } elseif {[qb_has_command object_lock]} {
-        quib object_lock $object
-    }
-    hier_changed
-}
+proc hier_toggle_hidden {} { hier_toggle object_is_hidden object_unhide object_hide }
+proc hier_toggle_locked {} { hier_toggle object_is_locked object_unlock object_lock }
 
 # Moves the object to the head of the world's children (undoable).
 proc hier_to_world {} {

@@ -78,28 +78,28 @@ Surface *surface_clone_translate(Surface *surface, QBObject *target, Point3 *off
 static const char *null_vertex_message =
     "surface_add_vertex - attempt to add NULL vertex being added to surface - not good\n";
 
-SVertex *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v) {
+// A new corner at the vertex, at the tail or the head of the corner list.
+static SVertex *add_corner(Surface *surface, Vertex *vertex, float u, float v, bool head) {
   if (!vertex) {
     std::printf("%s", null_vertex_message);
     return nullptr;
   }
   SVertex *c = new_svertex(vertex, u, v);
-  list_add_item(&surface->svlist, c);
+  if (head)
+    list_add_item_head(&surface->svlist, c);
+  else
+    list_add_item(&surface->svlist, c);
   surface->numvert++;
   surface->flags |= SURFACE_NORMAL_DIRTY;
   return c;
 }
 
+SVertex *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v) {
+  return add_corner(surface, vertex, u, v, false);
+}
+
 SVertex *surface_add_vertex_head(Surface *surface, Vertex *vertex, float u, float v) {
-  if (!vertex) {
-    std::printf("%s", null_vertex_message);
-    return nullptr;
-  }
-  SVertex *c = new_svertex(vertex, u, v);
-  list_add_item_head(&surface->svlist, c);
-  surface->numvert++;
-  surface->flags |= SURFACE_NORMAL_DIRTY;
-  return c;
+  return add_corner(surface, vertex, u, v, true);
 }
 
 listitem *surface_add_svertex(Surface *surface, SVertex *corner) {
