@@ -8,6 +8,7 @@
 #include "quib/hierarchy.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/shell_commands.h"
 
@@ -88,10 +89,10 @@ command_t table[] = {
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
     {"get_importer_info", nullptr, 0, nullptr, nullptr, "get importer info"},
     {"get_exporter_info", nullptr, 0, nullptr, nullptr, "get exporter info"},
-    {"get_plugin_info_all", nullptr, 0, nullptr, nullptr, "get plugin info all"},
-    {"get_plugin_info", nullptr, 1, "s", "<string>", "get plugin info"},
-    {"get_plugin_about", nullptr, 1, "s", "<string>", "get plugin about"},
-    {"get_plugin_list", nullptr, 0, nullptr, nullptr, "get plugin list"},
+    {"get_plugin_info_all", H(command_get_plugin_info_all), 0, nullptr, nullptr, "file name and about text of every loaded plugin"},
+    {"get_plugin_info", H(command_get_plugin_info), 1, "s", "<string plugin-path>", "help text of a loaded plugin"},
+    {"get_plugin_about", H(command_get_plugin_about), 1, "s", "<string plugin-path>", "name and version text of a loaded plugin"},
+    {"get_plugin_list", H(command_get_plugin_list), 0, nullptr, nullptr, "paths of the loaded plugins, in load order"},
     {"get_lights", H(command_get_lights), 0, nullptr, nullptr, "get lights"},
     {"get_platform", H(command_get_platform), 0, nullptr, nullptr, "returns a string indicating the OS/machine type"},
     {"get_selected_objects", nullptr, 0, nullptr, nullptr, "get selected objects"},
@@ -176,7 +177,7 @@ command_t table[] = {
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
-    {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
+    {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
