@@ -43,9 +43,9 @@ void add_corner_copy(Surface *s, const SVertex *c) {
   surface_add_svertex(s, copy);
 }
 
-void CALLBACK on_begin(GLenum) { start_surface(state); }
+void GLAPIENTRY on_begin(GLenum) { start_surface(state); }
 
-void CALLBACK on_vertex(void *data) {
+void GLAPIENTRY on_vertex(void *data) {
   // Without a combine callback the tessellator may hand back a vertex it
   // made itself, with no corner behind it: that is a rejected polygon.
   if (!data || !state->building) {
@@ -60,13 +60,13 @@ void CALLBACK on_vertex(void *data) {
   add_corner_copy(state->building, (const SVertex *)data);
 }
 
-void CALLBACK on_end() { close_surface(state); }
+void GLAPIENTRY on_end() { close_surface(state); }
 
-void CALLBACK on_error(GLenum) { state->error = true; }
+void GLAPIENTRY on_error(GLenum) { state->error = true; }
 
-void CALLBACK on_edge_flag(GLboolean) {}
+void GLAPIENTRY on_edge_flag(GLboolean) {}
 
-using TessCallback = void(CALLBACK *)();
+using TessCallback = _GLUfuncptr;
 
 Surface *triangle_of(Surface *source, SVertex *a, SVertex *b, SVertex *c) {
   Surface *s = new_surface();
