@@ -5,6 +5,7 @@
 
 #include "quib/edge.h"
 #include "quib/entity.h"
+#include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
@@ -165,7 +166,7 @@ command_t table[] = {
     {"object_hide", nullptr, 1, "p", "<entity>", "object hide"},
     {"object_unhide", H(command_object_unhide), 1, "p", "<entity>", "object unhide"},
     {"object_lock", nullptr, 1, "p", "<entity>", "object lock"},
-    {"object_reparent", nullptr, 2, "pp", "<entity> <entity>", "object reparent"},
+    {"object_reparent", H(command_object_reparent), 2, "pp", "<entity> <entity>", "object reparent"},
     {"object_unlock", H(command_object_unlock), 1, "p", "<entity>", "object unlock"},
     {"object_select", nullptr, 1, "p", "<entity>", "object select"},
     {"object_select_multiple", nullptr, 0, "argv", nullptr, "object select multiple"},

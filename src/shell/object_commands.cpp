@@ -12,6 +12,7 @@
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+#include "quib/undo.h"
 
 void command_get_world(void) { command_result_append_address(qb_get_world()); }
 
@@ -29,6 +30,9 @@ void command_clear_all(void) {
   qb_set_new_world();
   debugf("clear_all: resetting hidden and locked\n");
   reset_hide_lock();
+  debugf("clear_all: clearing the undo and redo stacks\n");
+  clear_all_undos();
+  clear_all_redos();
   hier_set_changed();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "object_fixtures.h"
+#include "model/feedback.h"
 #include "quib/command.h"
 
 namespace {
@@ -166,6 +167,98 @@ TEST_F(HierarchyTest, NewCubeAndHierarchyFlagCommands) {
   run({"object_move_down", first});
   EXPECT_EQ(run({"hier_has_changed"}), "true");
   EXPECT_EQ(run({"object_get_children", handle(world)}), second + " " + first + " ");
+}
+
+}  // namespace
+
+namespace {
+
+// Names of the whole tree below the world, as "name(child child)".
+std::string tree(QBObject *o) {
+  std::string s;
+  for (listitem *l = o->children; l; l = l->next) {
+    QBObject *k = (QBObject *)l->data;
+    if (!s.empty()) s += " ";
+    s += k->name;
+    if (k->children) s += "(" + tree(k) + ")";
+  }
+  return s;
+}
+
+class ReparentTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    clear_all_undos();
+    clear_all_redos();
+    // world: a b group(c d)
+    add_cube("a");
+    add_cube("b");
+    QBObject *g = (QBObject *)qb_new_group();
+    qb_object_set_name(g, "group");
+    object_add_child(world, g);
+    for (const char *n : {"c", "d"}) {
+      QBObject *o = create_regular_cube();
+      qb_object_set_name(o, n);
+      object_add_child(g, o);
+    }
+  }
+  void TearDown() override {
+    clear_all_undos();
+    clear_all_redos();
+    SceneTest::TearDown();
+  }
+  QBObject *named(const char *n) { return n ? find_named_object(n, nullptr) : world; }
+};
+
+TEST_F(ReparentTest, DragAndDropUndoRedo) {
+  struct Case {
+    const char *dragged, *target;  // null target: the world
+    const char *want;
+  } cases[] = {
+      {"a", "b", "b a group(c d)"},        // onto a following sibling: after it
+      {"b", "a", "b a group(c d)"},        // onto a sibling before it: in front of it
+      {"a", "a", "a b group(c d)"},        // onto itself: no change
+      {"a", "d", "b group(c a d)"},        // into another parent at the target's place
+      {"d", nullptr, "d a b group(c)"},    // onto the world: first child
+  };
+  for (const Case &c : cases) {
+    std::string before = tree(world);
+    int steps = undo_count;
+    command_object_reparent(named(c.dragged), named(c.target));
+    EXPECT_EQ(tree(world), c.want) << c.dragged;
+    EXPECT_EQ(undo_count, steps + 1);
+    EXPECT_EQ(tree_inconsistency(world), "");
+    UNDO();
+    EXPECT_EQ(tree(world), before) << "undo " << c.dragged;
+    REDO();
+    EXPECT_EQ(tree(world), c.want) << "redo " << c.dragged;
+    UNDO();
+    EXPECT_EQ(tree_inconsistency(world), "");
+  }
+}
+
+TEST_F(ReparentTest, AnAncestorOfTheTargetIsRefused) {
+  std::string messages;
+  auto keep = model_feedback.message;
+  static std::string *seen;
+  seen = &messages;
+  model_feedback.message = [](const char *text) { *seen += text; };
+  command_object_reparent(named("group"), named("c"));
+  command_object_reparent(world, named("a"));
+  model_feedback.message = keep;
+  EXPECT_EQ(tree(world), "a b group(c d)");
+  EXPECT_EQ(undo_count, 0);
+  EXPECT_EQ(messages, "Hierarchy: cannot reparent ancestorHierarchy: cannot reparent ancestor");
+}
+
+TEST_F(ReparentTest, DeadHandlesChangeNothing) {
+  QBObject *a = named("a");
+  object_remove_child(world, a);  // detached: no longer in the scene
+  command_object_reparent(a, named("b"));
+  command_object_reparent(named("b"), a);
+  EXPECT_EQ(tree(world), "b group(c d)");
+  object_free(a);
 }
 
 }  // namespace
