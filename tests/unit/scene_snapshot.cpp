@@ -96,11 +96,23 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   if (a.surfaces.size() != b.surfaces.size())
     return here + num(": surface count", (double)a.surfaces.size(), (double)b.surfaces.size());
   for (size_t i = 0; i < a.surfaces.size(); i++)
-    if (!(a.surfaces[i] == b.surfaces[i])) return here + ": surface " + std::to_string(i);
+    if (!(a.surfaces[i] == b.surfaces[i])) {
+      std::string text = here + ": surface " + std::to_string(i);
+      for (const SnapshotSurface *f : {&a.surfaces[i], &b.surfaces[i]}) {
+        text += " [";
+        for (const SnapshotCorner &c : f->corners) {
+          char one[120];
+          std::snprintf(one, sizeof one, " (%g %g %g%s uv %g %g)", c.x, c.y, c.z, c.foreign ? " foreign" : "", c.u, c.v);
+          text += one;
+        }
+        text += " ]";
+      }
+      return text;
+    }
   if (a.children.size() != b.children.size())
     return here + num(": child count", (double)a.children.size(), (double)b.children.size());
   for (size_t i = 0; i < a.children.size(); i++) {
-    std::string d = diff_object(a.children[i], b.children[i], here);
+    std::string d = diff_object(a.children[i], b.children[i], here + "#" + std::to_string(i));
     if (!d.empty()) return d;
   }
   return "";
