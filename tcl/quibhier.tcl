@@ -42,7 +42,6 @@ proc show_hierarchy_window {} {
     grid rowconfigure $w 0 -weight 1
     grid columnconfigure $w 0 -weight 1
 
-    bind $w.tree <<TreeviewSelect>> hier_selected
     bind $w.tree <<TreeviewOpen>> {hier_set_folded 0}
     bind $w.tree <<TreeviewClose>> {hier_set_folded 1}
     bind $w.tree <ButtonPress-1> {hier_drag_start %x %y}
@@ -84,15 +83,12 @@ proc hier_insert {parent object} {
 proc hier_rebuild {} {
     if {![winfo exists .hier.tree]} return
     set keep [hier_current]
-    set ::hier_rebuilding 1
     .hier.tree delete [.hier.tree children {}]
     hier_insert {} [quib get_world]
     if {$keep ne "" && [.hier.tree exists $keep]} {
         .hier.tree selection set [list $keep]
         .hier.tree see $keep
     }
-    update idletasks
-    set ::hier_rebuilding 0
     quib hier_reset_changed_flag
 }
 
@@ -155,10 +151,8 @@ proc hier_set_folded {folded} {
     quib entity_set_value $object folded [expr {$folded ? "true" : "false"}]
 }
 
-# Selecting a row selects the object in the scene when the program can.
-proc hier_selected {} {
-    if {[info exists ::hier_rebuilding] && $::hier_rebuilding} return
-    set object [hier_current]
+# Clicking a row selects the object in the scene when the program can.
+proc hier_select_object {object} {
     if {$object eq "" || $object eq [quib get_world]} return
     if {[qb_has_command object_select] && [quib object_is_selected $object] ne "true"} {
         if {[qb_has_command clear_selection]} { quib clear_selection }
@@ -171,14 +165,18 @@ proc hier_drag_start {x y} {
     set ::hier_drag [.hier.tree identify item $x $y]
 }
 
-# Dropping one object onto another moves it next to (in front of) the target;
+# A click (press and release on one row) selects; dropping one object onto another moves it next to (in front of) the target;
 # dropping onto the world row moves it to the top level.
 proc hier_drag_end {x y} {
     set dragged $::hier_drag
     set ::hier_drag ""
     if {$dragged eq ""} return
     set target [.hier.tree identify item $x $y]
-    if {$target eq "" || $target eq $dragged} return
+    if {$target eq $dragged} {
+        hier_select_object $target
+        return
+    }
+    if {$target eq ""} return
     quib object_reparent $dragged $target
     hier_rebuild
 }
