@@ -115,8 +115,8 @@ proc hier_move {direction} {
 proc hier_rename {} {
     set object [hier_current]
     if {$object eq "" || $object eq [quib get_world]} return
-    set answer [object_ask_text "Rename object" "Name:" [quib object_get_name $object]]
-    if {[llength $answer] == 0} return
+    if {![qb_value_dialog "Rename object" [list [list "Name" [quib object_get_name $object] text]] \
+            answer]} return
     quib object_set_name $object [lindex $answer 0]
     hier_changed
 }
@@ -128,7 +128,7 @@ proc hier_toggle {query off on} {
     if {$object eq ""} return
     if {[quib $query $object] eq "true"} {
         quib $off $object
-    } elseif {[qb_has_command $on]} {
+    } elseif {[qb_command_exists $on]} {
         quib $on $object
     }
     hier_changed
@@ -154,8 +154,8 @@ proc hier_set_folded {folded} {
 # Clicking a row selects the object in the scene when the program can.
 proc hier_select_object {object} {
     if {$object eq "" || $object eq [quib get_world]} return
-    if {[qb_has_command object_select] && [quib object_is_selected $object] ne "true"} {
-        if {[qb_has_command clear_selection]} { quib clear_selection }
+    if {[qb_command_exists object_select] && [quib object_is_selected $object] ne "true"} {
+        if {[qb_command_exists clear_selection]} { quib clear_selection }
         quib object_select $object
         object_redraw
     }
