@@ -16,7 +16,7 @@ proc show_hierarchy_window {} {
     }
     toplevel $w
     wm title $w "Hierarchy"
-    wm geometry $w 540x480
+    wm geometry $w 420x480
     ttk::treeview $w.tree -columns {type state} -selectmode browse \
         -yscrollcommand [list $w.sy set]
     $w.tree heading #0 -text "Object"
@@ -35,8 +35,10 @@ proc show_hierarchy_window {} {
         top "To top level" hier_to_world
     } {
         ttk::button $w.b.$name -text $label -command $command
-        pack $w.b.$name -side left -padx 2 -pady 4
     }
+    grid $w.b.up $w.b.down $w.b.top -sticky ew -padx 2 -pady 2
+    grid $w.b.rename $w.b.hide $w.b.lock -sticky ew -padx 2 -pady 2
+    grid columnconfigure $w.b {0 1 2} -weight 1
     grid $w.tree $w.sy -sticky nsew
     grid $w.b - -sticky ew
     grid rowconfigure $w 0 -weight 1
