@@ -14,17 +14,6 @@
 
 namespace {
 
-std::string tree(QBObject *o) {
-  std::string s;
-  for (listitem *l = o->children; l; l = l->next) {
-    QBObject *k = (QBObject *)l->data;
-    if (!s.empty()) s += " ";
-    s += k->name;
-    if (k->children) s += "(" + tree(k) + ")";
-  }
-  return s;
-}
-
 std::string *messages;
 void keep_message(const char *text) { *messages += std::string(text) + "|"; }
 
@@ -128,17 +117,6 @@ TEST_F(GroupTest, UngroupWithNothingSelectedSaysSo) {
   EXPECT_EQ(said, "Ungroup - no objects selected|");
   EXPECT_EQ(undo_count, 0);
 }
-
-// Runs a command with its words; returns the result text.
-std::string run(std::vector<std::string> words) {
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
-  do_command((int)argv.size(), argv.data());
-  const char *r = command_result_get();
-  return r ? r : "";
-}
-
-std::string handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
 
 TEST_F(GroupTest, HideAndLockDeselectFirst) {
   select({"a", "b"});

@@ -114,17 +114,6 @@ TEST_F(HierarchyTest, ScanLightsFindsThemInTreeOrder) {
   EXPECT_TRUE(objectlist_contains_light(world->children));
 }
 
-// Runs a command with its words; returns the result text.
-std::string run(std::vector<std::string> words) {
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
-  do_command((int)argv.size(), argv.data());
-  const char *r = command_result_get();
-  return r ? r : "";
-}
-
-std::string handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
-
 TEST_F(HierarchyTest, ObjectCommandsAnswerForLiveObjectsOnly) {
   QBObject *c = add_cube("box");
   std::string h = handle(c);
@@ -172,18 +161,6 @@ TEST_F(HierarchyTest, NewCubeAndHierarchyFlagCommands) {
 }  // namespace
 
 namespace {
-
-// Names of the whole tree below the world, as "name(child child)".
-std::string tree(QBObject *o) {
-  std::string s;
-  for (listitem *l = o->children; l; l = l->next) {
-    QBObject *k = (QBObject *)l->data;
-    if (!s.empty()) s += " ";
-    s += k->name;
-    if (k->children) s += "(" + tree(k) + ")";
-  }
-  return s;
-}
 
 class ReparentTest : public SceneTest {
  protected:
