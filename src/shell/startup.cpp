@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "model/world.h"
 #include "quib/app.h"
 #include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
@@ -135,6 +137,7 @@ int quib_main(int argc, char **argv) {
 
   find_home_folder(argv[0]);
   init_classes();
+  qb_set_new_world();
   setenv("VERSIONNUMBER", QUIB_VERSION_TITLE, 1);
 
   if (!init_tcl_stuff(argv[0])) {
@@ -158,6 +161,7 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  create_palette();
 
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
