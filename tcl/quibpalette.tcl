@@ -129,16 +129,16 @@ proc edit_colour_ui {index dr dg db ar ag ab er eg eb sr sg sb shininess transpa
         incr row
     }
     ttk::label $w.f.lshininess -text "Shininess"
-    ttk::spinbox $w.f.shininess -from 0 -to 128 -increment 1 -width 7 \
+    ttk::spinbox $w.f.shininess -from 0 -to 128 -increment 1 -width 9 \
         -textvariable palette_edit(shininess)
     grid $w.f.lshininess -row $row -column 0 -sticky w -padx 4 -pady 2
-    grid $w.f.shininess -row $row -column 1 -padx 2 -pady 2
+    grid $w.f.shininess -row $row -column 1 -padx 2 -pady 2 -sticky w
     incr row
     ttk::label $w.f.ltransparency -text "Transparency"
     ttk::spinbox $w.f.transparency -from 0 -to 1 -increment 0.05 -width 9 \
         -textvariable palette_edit(transparency)
     grid $w.f.ltransparency -row $row -column 0 -sticky w -padx 4 -pady 2
-    grid $w.f.transparency -row $row -column 1 -padx 2 -pady 2
+    grid $w.f.transparency -row $row -column 1 -padx 2 -pady 2 -sticky w
     incr row
 
     ttk::frame $w.buttons -padding {8 0 8 8}

@@ -10,6 +10,8 @@
 
 #include "quib/material.h"
 
+class QBObject;
+
 /* Empties the palette and appends the 15 start colours "quibmat0".."quibmat14"
  * (start-up, once). */
 void create_palette(void);
@@ -39,6 +41,9 @@ int qb_palette_get_new_material_index(const material_template_t *t);
 int qb_palette_get_new_material_index2(const material_template_t *t, const char *name);
 /* Renames the entry; 1, or 0 with a console message for a bad index. */
 int qb_palette_set_material_name(int index, const char *name);
+/* Clears every active flag, then marks the materials used by the surfaces of
+ * the object and its descendants; returns how many it marked. */
+int qb_palette_set_active_flags(QBObject *object);
 /* The position of the first material named `name` exactly, -1 when none. */
 int qb_palette_find_material_by_name(const char *name);
 /* The first entry whose diffuse colour is exactly the unpacked 0xRRGGBB, or

@@ -9,6 +9,8 @@
 #include "model/palette.h"
 #include "quib/colour.h"
 #include "quib/list.h"
+#include "quib/object.h"
+#include "quib/vertex.h"
 
 namespace {
 
@@ -155,6 +157,30 @@ int qb_palette_set_material_name(int index, const char *name) {
   if (!m) return 0;
   qb_material_set_name(m, name);
   return 1;
+}
+
+// Marks the materials of the object's surfaces and of its descendants';
+// counts the ones that were not marked yet.
+static int mark_used_materials(QBObject *object) {
+  int marked = 0;
+  int previous = -1;
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+    int col = ((Surface *)l->data)->col;
+    if (col == previous) continue;
+    previous = col;
+    if (!in_range(col)) continue;  // an index from a file that names no entry
+    if (!entries[col]->active) {
+      entries[col]->active = 1;
+      marked++;
+    }
+  }
+  for (listitem *l = object->children; l; l = l->next) marked += mark_used_materials((QBObject *)l->data);
+  return marked;
+}
+
+int qb_palette_set_active_flags(QBObject *object) {
+  for (int i = 0; i < count; i++) entries[i]->active = 0;
+  return object ? mark_used_materials(object) : 0;
 }
 
 int qb_palette_find_material_by_name(const char *name) {

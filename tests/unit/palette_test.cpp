@@ -10,7 +10,10 @@
 #include "model/palette.h"
 #include "quib/command.h"
 #include "quib/entity.h"
+#include "quib/hierarchy.h"
+#include "quib/object.h"
 #include "quib/palette.h"
+#include "quib/vertex.h"
 
 namespace {
 
@@ -284,6 +287,36 @@ TEST_F(PaletteTest, GetMaterialCommandGivesALiveHandle) {
   std::string handle = run({"palette_get_material", "4"});
   EXPECT_EQ(handle, std::to_string((intptr_t)qb_palette_get_material(4)));
   EXPECT_TRUE(qb_handle_is_live((void *)(intptr_t)std::stoll(handle)));
+}
+
+}  // namespace
+
+namespace {
+
+Surface *surface_with(QBObject *object, int col) {
+  Surface *s = new_surface();
+  s->col = (unsigned short)col;
+  object_add_surface(object, s);
+  return s;
+}
+
+// Marks what the object tree uses, each material once, and skips indices
+// that name no entry (from a file, or left by a removed entry).
+TEST_F(PaletteTest, ActiveFlagsMarkMaterialsUsedByTheTree) {
+  qb_palette_get_material(9)->active = 1;  // stale mark from an earlier call
+  QBObject *parent = qb_new_object();
+  QBObject *child = qb_new_object();
+  object_add_child(parent, child);
+  for (int col : {2, 2, 5, 2, 999}) surface_with(parent, col);
+  for (int col : {5, 7, 65535}) surface_with(child, col);
+
+  EXPECT_EQ(qb_palette_set_active_flags(parent), 3);
+  for (int i = 0; i < qb_get_num_palette(); i++)
+    EXPECT_EQ(qb_material_get_active_flag(qb_palette_get_material(i)), i == 2 || i == 5 || i == 7)
+        << i;
+  EXPECT_EQ(qb_palette_set_active_flags(child), 2);
+  EXPECT_EQ(qb_palette_get_material(2)->active, 0);
+  object_free(parent);
 }
 
 }  // namespace
