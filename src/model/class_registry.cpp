@@ -10,6 +10,7 @@
 #include "quib/entity.h"
 #include "model/object_classes.h"
 #include "quib/image.h"
+#include "quib/material.h"
 
 static listitem *registry = nullptr;  // of QBClass, in registration order
 
@@ -121,5 +122,6 @@ void init_classes(void) {
   init_and_register_class_world();
   init_and_register_class_light();
   init_and_register_class_joint();
+  init_and_register_class_material();
   init_and_register_class_image();
 }

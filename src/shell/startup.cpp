@@ -18,9 +18,12 @@
 #include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "quib/texture_loader.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
@@ -101,9 +104,11 @@ static void find_home_folder(const char *argv0) {
   std::printf("QUIB_HOME is %s\n", home_folder);
 }
 
-// Runs while Tcl is still alive, when the scripts end the program.
+// Runs while Tcl is still alive, when the scripts end the program: the
+// plug-ins' Exit entry points may still use the interpreter.
 static void exit_handler(ClientData) {
   debugf("exiting\n");
+  unload_plugins();
   std::fflush(stdout);
 }
 
@@ -160,7 +165,12 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  create_palette();
 
+  // Built-in loaders go in before the plug-ins, whose loaders then win.
+  qb_register_builtin_texture_loaders();
+
+  load_all_plugins();
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
   // in the settings file too.
