@@ -13,6 +13,7 @@
 #include "quib/selection.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
+#include "shell/file_commands.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
@@ -66,11 +67,11 @@ command_t table[] = {
     {"entity_class_get_resources", H(com_class_get_resources), 1, "p", "<entity>", "entity class get resources"},
     {"execute", H(command_execute), 1, "s", "<string system-command>", nullptr},
     {"export_selection", nullptr, 2, "ss", "<string> <string>", "export selection"},
-    {"exporter_write_file", nullptr, 2, "ss", "<string> <string>", "exporter write file"},
-    {"exporter_select_file", nullptr, 1, "s", "<string>", "exporter select file"},
-    {"exporters_get_names", nullptr, 0, nullptr, nullptr, "exporters get names"},
-    {"exporters_get_descs", nullptr, 0, nullptr, nullptr, "exporters get descs"},
-    {"exporters_get_suffixes", nullptr, 0, nullptr, nullptr, "exporters get suffixes"},
+    {"exporter_write_file", H(command_exporter_write_file), 2, "ss", "<exporter id> <filename>", "writes the scene with the exporter of that id"},
+    {"exporter_select_file", H(command_exporter_select_file), 1, "s", "<exporter id>", "asks for a file name and exports the scene to it"},
+    {"exporters_get_names", H(command_exporters_get_names), 0, nullptr, nullptr, "the ids of all exporters"},
+    {"exporters_get_descs", H(command_exporters_get_descs), 0, nullptr, nullptr, "the descriptions of all exporters"},
+    {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", nullptr, 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", nullptr, 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
@@ -79,7 +80,7 @@ command_t table[] = {
     {"delete", nullptr, 0, nullptr, nullptr, "delete"},
     {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
     {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
-    {"file_is_recognized_geometry", nullptr, 1, "s", "<string>", "file is recognized geometry"},
+    {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
     {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
@@ -94,8 +95,8 @@ command_t table[] = {
     {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
-    {"get_importer_info", nullptr, 0, nullptr, nullptr, "get importer info"},
-    {"get_exporter_info", nullptr, 0, nullptr, nullptr, "get exporter info"},
+    {"get_importer_info", H(command_get_importer_info), 0, nullptr, nullptr, "a table of the importers"},
+    {"get_exporter_info", H(command_get_exporter_info), 0, nullptr, nullptr, "a table of the exporters"},
     {"get_plugin_info_all", H(command_get_plugin_info_all), 0, nullptr, nullptr, "file name and about text of every loaded plugin"},
     {"get_plugin_info", H(command_get_plugin_info), 1, "s", "<string plugin-path>", "help text of a loaded plugin"},
     {"get_plugin_about", H(command_get_plugin_about), 1, "s", "<string plugin-path>", "name and version text of a loaded plugin"},
@@ -122,9 +123,9 @@ command_t table[] = {
     {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
     {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
-    {"load_qb", nullptr, 1, "s", "<filename>", "load an Quib format file"},
-    {"load_file", nullptr, 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
-    {"load_file_select", nullptr, 1, "s", "<string>", "load file select"},
+    {"load_qb", H(command_load_qb), 1, "s", "<filename>", "load an Quib format file"},
+    {"load_file", H(command_load_file), 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
+    {"load_file_select", H(command_load_file_select), 1, "s", "<title>", "asks for a geometry file and imports it"},
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", nullptr, 2, "sd", "<string> <int>", "load background image"},
@@ -203,7 +204,7 @@ command_t table[] = {
     {"rotate_axis_angle", nullptr, 2, "ff", "<float> <float>", "rotate axis angle"},
     {"rotate_full_axis_angle", nullptr, 0, "argv", nullptr, "rotate full axis angle"},
     {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
-    {"save_qb", nullptr, 1, "s", "<filename>", "save an Quib format file"},
+    {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", nullptr, 1, "s", "<string>", "save selection qb"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
