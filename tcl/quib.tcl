@@ -3,72 +3,180 @@
 package require Tk 8.6
 
 option add *tearOff 0
-wm title . "Quib"
-wm geometry . 1024x768
+
+# ---------------------------------------------------------------- look
+
+# One look for every window: the clam theme, with the classic menus in the
+# same colours; views are dark, the rest light.
+ttk::style theme use clam
+set qb_bg [ttk::style lookup . -background]
+option add *Menu.background $qb_bg
+option add *Menu.activeBackground #4a90d9
+option add *Menu.activeForeground white
+option add *Menu.activeBorderWidth 0
+option add *Menu.borderWidth 1
+option add *Menu.relief solid
+option add *Toplevel.background $qb_bg
+. configure -background $qb_bg
+ttk::style configure MenuBar.TFrame -background $qb_bg
+ttk::style layout MenuBar.TMenubutton {
+    Menubutton.border -sticky nswe -children {
+        Menubutton.padding -sticky nswe -children {Menubutton.label -sticky nswe}
+    }
+}
+ttk::style configure MenuBar.TMenubutton -padding {8 3} -relief flat -borderwidth 0 -width 0 \
+    -background $qb_bg
+ttk::style map MenuBar.TMenubutton \
+    -background [list disabled $qb_bg {active !disabled} #4a90d9 pressed #4a90d9] \
+    -foreground [list disabled #9a9a9a {active !disabled} white pressed white]
+ttk::style configure Status.TLabel -relief sunken -borderwidth 1 -padding {4 1}
+unset qb_bg
+
+# ---------------------------------------------------------------- size
+
+proc qb_pref_int {name default} {
+    if {[info exists ::prefs_$name] && [string is integer -strict [set ::prefs_$name]]} {
+        return [set ::prefs_$name]
+    }
+    return $default
+}
+
+set qb_w [qb_pref_int windowwidth 1024]
+set qb_h [qb_pref_int windowheight 768]
+if {$qb_w < 400 || $qb_h < 300} { set qb_w 1024; set qb_h 768 }
+wm geometry . ${qb_w}x${qb_h}+[qb_pref_int windowx 0]+[qb_pref_int windowy 0]
+wm minsize . 480 360
+unset qb_w qb_h
+qb_update_title
+wm protocol . WM_DELETE_WINDOW qb_exit
+
+# ---------------------------------------------------------------- menu bar
 
 # The menu bar is a row of menu buttons: .mbar.<key> with its menu
 # .mbar.<key>.menu, the paths the program and plug-ins address.
-ttk::frame .mbar
+ttk::frame .mbar -style MenuBar.TFrame
 foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object 0
-    surface Surface 0 vertex Vertex 0 tools Tools 0 uv UV 0 view View 0
+    surface Surface 4 vertex Vertex 5 tools Tools 0 uv UV 0 view View 0
     plugins Plugins 0 help Help 0} {
     ttk::menubutton .mbar.$key -text $label -underline $under -menu .mbar.$key.menu \
-        -style Toolbutton
+        -style MenuBar.TMenubutton -takefocus 0
     menu .mbar.$key.menu
+    bind .mbar.$key.menu <<MenuSelect>> [list qb_menu_show_help %W]
     pack .mbar.$key -side left
+    # Alt and the underlined letter opens the menu.
+    bind . <Alt-Key-[string tolower [string index $label $under]]> \
+        [list event generate .mbar.$key <<Invoke>>]
 }
 
-# Entries registered before the menus existed go in now; from here on
-# qb_menu_entry puts each entry in as it is registered.
-foreach entry $qb_menu_entries {
-    qb_menu_realise $entry
-}
+qb_menu_cascade file export "Export"
+qb_menu_tail file "" - {}
+qb_menu_tail file exit "Exit" qb_exit "Ctrl+Q"
 
-qb_menu_entry file exit "Exit" {exit} "Ctrl+Q"
 qb_menu_entry edit undo "Undo" {quib undo} "Ctrl+Z"
 qb_menu_entry edit redo "Redo" {quib redo} "Ctrl+Y"
-qb_menu_entry help commands "Command list" {show_command_list}
-qb_menu_entry help about "About Quib" {quib menu_credits}
-set_undo_string ""
-set_redo_string ""
 
-ttk::frame .tools
-ttk::frame .views -relief sunken
-ttk::frame .palette
-ttk::frame .status
-ttk::label .status.message -textvariable status_message -anchor w
-ttk::label .status.coors -textvariable coors -width 30
-ttk::label .status.size -textvariable size -width 30
+qb_menu_cascade uv tools "UV Tools"
+
+qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
+qb_menu_separator view
+qb_menu_radio view top "Top View Only" qb_view_choice top qb_view_layout
+qb_menu_radio view front "Front View Only" qb_view_choice front qb_view_layout
+qb_menu_radio view left "Left View Only" qb_view_choice left qb_view_layout
+qb_menu_radio view 3d "3D View Only" qb_view_choice 3d qb_view_layout
+
+qb_menu_entry help commands "Command List..." show_command_list "F1"
+qb_menu_separator help
+qb_menu_entry help about "About Quib" {quib menu_credits}
+
+qb_menu_realise_all
+foreach key {file edit select object surface vertex tools uv view plugins help} {
+    qb_menubutton_update $key
+}
+qb_menu_cascade_update file.export
+qb_menu_cascade_update uv.tools
+if {[qb_menu_find edit undo] ne "" && $undo_label eq "Undo"} { set_undo_string "" }
+if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "" }
+
+# ---------------------------------------------------------------- tool bar
+
+ttk::frame .tools -padding {4 3}
+ttk::frame .tools.draw
+ttk::frame .tools.select
+ttk::frame .tools.layout
+pack .tools.draw -side left
+pack .tools.select -side left -padx {12 0}
+pack .tools.layout -side right
+foreach button $qb_tool_buttons { qb_tool_button_realise $button }
+
+ttk::label .tools.layout.title -text "Layout:" -padding {0 0 4 0}
+pack .tools.layout.title -side left
+foreach {value label} {quad "Four Views" top Top front Front left Left 3d 3D} {
+    ttk::radiobutton .tools.layout.$value -text $label -style Toolbutton \
+        -variable qb_view_choice -value $value -command qb_view_layout -takefocus 0
+    pack .tools.layout.$value -side left -padx 1
+}
+
+# ---------------------------------------------------------------- views
+
+qb_build_view_area
+
+# ---------------------------------------------------------------- palette
+
+# The colour buttons of the palette (tcl/quibpalette.tcl fills the strip).
+ttk::frame .palette -padding {4 2}
+
+# ---------------------------------------------------------------- status line
+
+ttk::frame .status -padding {2 2}
+ttk::label .status.message -textvariable status_message -anchor w -style Status.TLabel
+ttk::label .status.coors -textvariable coors -width 30 -anchor w -style Status.TLabel
+ttk::label .status.size -textvariable size -width 30 -anchor w -style Status.TLabel
 ttk::progressbar .status.progress -variable progress_value -maximum 100 -length 160
-grid .status.message .status.coors .status.size .status.progress -sticky ew
+grid .status.message .status.coors .status.size .status.progress -sticky ew -padx 1
 grid columnconfigure .status 0 -weight 1
 grid remove .status.progress
 
+# ---------------------------------------------------------------- layout
+
+ttk::separator .mbarline -orient horizontal
+ttk::separator .toolsline -orient horizontal
 grid .mbar -sticky ew
+grid .mbarline -sticky ew
 grid .tools -sticky ew
+grid .toolsline -sticky ew
 grid .views -sticky nsew
 grid .palette -sticky ew
 grid .status -sticky ew
-grid rowconfigure . 2 -weight 1
+grid rowconfigure . 4 -weight 1
 grid columnconfigure . 0 -weight 1
 
-bind all <Key-Escape> {set escape_pressed 1}
-bind all <Control-q> {exit}
-bind all <Control-z> {quib undo}
-bind all <Control-y> {quib redo}
+# Escape while the progress bar shows tells the long operation to stop (it
+# polls escape_pressed); at other times Escape belongs to the views and
+# dialogs and must not stop the next operation before it starts.
+bind all <Key-Escape> {+if {$progress_value > 0} {set escape_pressed 1}}
+
+trace add variable unsaved_changes write {apply {args qb_update_title}}
+
+# ---------------------------------------------------------------- help
 
 proc show_command_list {} {
     set w .commands
-    if {[winfo exists $w]} { raise $w; return }
+    if {[winfo exists $w]} { wm deiconify $w; raise $w; return }
     toplevel $w
-    wm title $w "Quib commands"
-    text $w.t -width 100 -height 40 -yscrollcommand [list $w.s set]
-    ttk::scrollbar $w.s -command [list $w.t yview]
-    grid $w.t $w.s -sticky nsew
-    grid rowconfigure $w 0 -weight 1
-    grid columnconfigure $w 0 -weight 1
-    $w.t insert end [quib list]
-    $w.t configure -state disabled
+    wm title $w "Quib Commands"
+    ttk::frame $w.f -padding 6
+    text $w.f.t -width 100 -height 36 -wrap none -font TkFixedFont \
+        -yscrollcommand [list $w.f.s set] -borderwidth 1 -relief sunken
+    ttk::scrollbar $w.f.s -command [list $w.f.t yview]
+    ttk::button $w.close -text Close -command [list destroy $w]
+    grid $w.f.t $w.f.s -sticky nsew
+    grid rowconfigure $w.f 0 -weight 1
+    grid columnconfigure $w.f 0 -weight 1
+    pack $w.close -side bottom -anchor e -padx 6 -pady {0 6}
+    pack $w.f -fill both -expand 1
+    $w.f.t insert end [quib list]
+    $w.f.t configure -state disabled
+    bind $w <Escape> [list destroy $w]
 }
 
 wm deiconify .

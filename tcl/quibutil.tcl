@@ -1,5 +1,56 @@
-# Core procedures the program calls by name, and the menu registry the
-# other interface scripts add their entries through.
+# Core procedures of the interface: the ones the program calls by name, the
+# menu registry every other script adds its entries through, file choosers
+# and the small dialogs that commands share. Evaluated first of the
+# interface scripts; nothing here creates a widget at load time, so the file
+# also loads into a plain Tcl interpreter (no Tk, no display).
+#
+# Adding a menu entry (any script, any time):
+#
+#   qb_menu_entry <menu> <tag> <label> <command> ?accel?
+#
+#   <menu>     a menu key: file edit select object surface vertex tools uv
+#              view plugins help, or a cascade key such as file.export or
+#              uv.tools (cascades come from qb_menu_cascade)
+#   <tag>      a short name to address the entry later (qb_menu_set_label,
+#              qb_menu_set_state, qb_menu_invoke); may be empty
+#   <label>    the text shown; <command> the Tcl script it runs, usually
+#              `quib <command name> ...`
+#   ?accel?    the accelerator shown, e.g. "Ctrl+Z", "Shift+F", "Del", "F1";
+#              the key is bound on the main window to the entry, so a greyed
+#              out entry ignores its key too
+#
+#   qb_menu_check     <menu> <tag> <label> <variable> ?command? ?accel?
+#   qb_menu_radio     <menu> <tag> <label> <variable> <value> ?command? ?accel?
+#   qb_menu_separator <menu>
+#   qb_menu_cascade   <menu> <tag> <label>      (entries go to <menu>.<tag>)
+#   qb_menu_tail      <menu> <tag> <label> <command> ?accel?
+#                     an entry that stays at the bottom of its menu (Exit);
+#                     qb_menu_tail <menu> "" - {} is a separator there
+#
+# Entries registered before the menu bar exists appear in registration
+# order when quib.tcl builds it; later ones are inserted above the tail. A
+# menu without entries shows its menu button greyed out.
+#
+# Only add entries for commands that exist (`quib list`); qb_command_exists
+# tells. Dialogs for commands that take numbers: qb_value_dialog. Work to do
+# after every change of the model: qb_on_sync.
+
+# ---------------------------------------------------------------- basics
+
+# Whether Tk is loaded and has its main window (a display to draw on).
+proc qb_has_tk {} {
+    expr {[llength [info commands winfo]] > 0 && [winfo exists .]}
+}
+
+proc qb_widget_exists {w} {
+    expr {[qb_has_tk] && [winfo exists $w]}
+}
+
+# Whether the program has a command of that name (built in or added by a
+# plug-in): `quib help` answers empty for unknown names.
+proc qb_command_exists {name} {
+    expr {[llength [info commands quib]] > 0 && [quib help $name] ne ""}
+}
 
 # ---------------------------------------------------------------- messages
 
@@ -11,31 +62,75 @@ proc display_message {text} {
     set ::status_message $text
 }
 
-# Modal message box. Tests redefine this to record the text instead.
+# Modal message box over the main window. Tests redefine this to record the
+# text instead.
 proc qb_message_box {title text} {
-    if {[winfo exists .] && [winfo ismapped .]} {
-        tk_messageBox -parent . -title $title -message $text -type ok
+    if {![qb_has_tk]} {
+        puts stderr "$title: $text"
+        return
+    }
+    set parent [qb_dialog_parent]
+    if {$parent ne ""} {
+        tk_messageBox -parent $parent -title $title -message $text -type ok
     } else {
         tk_messageBox -title $title -message $text -type ok
     }
 }
 
+# A Yes/No/Cancel question; answers "yes", "no" or "cancel". Tests redefine
+# this to answer from their queue. Without a display the answer is cancel.
+proc qb_question_box {title text} {
+    if {![qb_has_tk]} { return cancel }
+    set parent [qb_dialog_parent]
+    set opts [list -title $title -message $text -type yesnocancel -icon warning -default yes]
+    if {$parent ne ""} { lappend opts -parent $parent }
+    return [tk_messageBox {*}$opts]
+}
+
+proc qb_dialog_parent {} {
+    if {[qb_has_tk] && [winfo ismapped .]} { return . }
+    return ""
+}
+
+# ---------------------------------------------------------------- refresh
+
+# Scripts that refresh a part of the interface from the model state; each
+# runs after every change (the program calls sync_ui).
+set qb_sync_scripts {}
+
+proc qb_on_sync {script} {
+    lappend ::qb_sync_scripts $script
+}
+
 proc sync_ui {} {
-    event generate . <<QuibSync>> -when tail
+    qb_track_changes
+    foreach script $::qb_sync_scripts {
+        if {[catch {uplevel #0 $script} err]} {
+            puts "interface refresh failed: $err"
+        }
+    }
+    qb_update_title
 }
 
 # ---------------------------------------------------------------- progress
 
 set progress_value 0
 
+# Shows the progress bar while the value is above 0; Escape (bound by the
+# main window) sets escape_pressed, which long operations poll.
 proc set_progress_bar {percent} {
+    if {![string is integer -strict $percent]} { set percent 0 }
+    set percent [expr {max(0, min(100, $percent))}]
+    if {$percent > 0 && $::progress_value == 0 && [info exists ::escape_pressed]} {
+        # A new operation starts: an Escape from before is not meant for it.
+        set ::escape_pressed 0
+    }
     set ::progress_value $percent
-    if {[winfo exists .status.progress]} {
-        if {$percent > 0} {
-            grid .status.progress
-        } else {
-            grid remove .status.progress
-        }
+    if {![qb_widget_exists .status.progress]} return
+    if {$::progress_value > 0} {
+        grid .status.progress
+    } else {
+        grid remove .status.progress
     }
 }
 
@@ -56,41 +151,716 @@ proc set_redo_string {name} {
 
 # ---------------------------------------------------------------- menus
 
-# Menu entries are registered by subject (each script adds its own) and
-# realised when the main window is built; later additions go straight in.
-# An entry: menu key, tag, label, command, accelerator.
+# The registry: one record (a dict) per entry, in registration order.
 set qb_menu_entries {}
+set qb_menus_built 0
+
+# The widget of a menu key: "file" -> .mbar.file.menu, "file.export" ->
+# .mbar.file.menu.export, "popup3d" -> .popup3d.
+proc qb_menu_widget {key} {
+    if {$key eq "popup3d"} { return .popup3d }
+    set parts [split $key .]
+    return [join [linsert [lrange $parts 1 end] 0 .mbar.[lindex $parts 0].menu] .]
+}
+
+proc qb_menu_add {record} {
+    set record [dict merge {tag "" type command label "" command "" accel ""
+        variable "" value "" last 0 state normal help ""} $record]
+    set key [dict get $record menu],[dict get $record tag]
+    if {[info exists ::qb_menu_label_pending($key)]} {
+        # A label set before the entry was registered (the undo labels).
+        lassign $::qb_menu_label_pending($key) label enabled
+        dict set record label $label
+        dict set record state [expr {$enabled ? "normal" : "disabled"}]
+        unset ::qb_menu_label_pending($key)
+    }
+    lappend ::qb_menu_entries $record
+    if {[dict get $record tag] ne ""} {
+        set ::qb_menu_record($key) [expr {[llength $::qb_menu_entries] - 1}]
+    }
+    if {$::qb_menus_built} { qb_menu_realise $record }
+    return ""
+}
 
 proc qb_menu_entry {menu tag label command {accel ""}} {
-    lappend ::qb_menu_entries [list $menu $tag $label $command $accel]
-    if {[winfo exists .mbar.$menu.menu]} {
-        qb_menu_realise [list $menu $tag $label $command $accel]
-    }
+    qb_menu_add [dict create menu $menu tag $tag label $label command $command accel $accel]
+}
+
+proc qb_menu_check {menu tag label variable {command ""} {accel ""}} {
+    qb_menu_add [dict create menu $menu tag $tag type check label $label \
+        variable $variable command $command accel $accel]
+}
+
+proc qb_menu_radio {menu tag label variable value {command ""} {accel ""}} {
+    qb_menu_add [dict create menu $menu tag $tag type radio label $label \
+        variable $variable value $value command $command accel $accel]
 }
 
 proc qb_menu_separator {menu} {
-    qb_menu_entry $menu "" - {}
+    qb_menu_add [dict create menu $menu type separator]
 }
 
-proc qb_menu_realise {entry} {
-    lassign $entry menu tag label command accel
-    set m .mbar.$menu.menu
+proc qb_menu_cascade {menu tag label} {
+    qb_menu_add [dict create menu $menu tag $tag type cascade label $label]
+}
+
+proc qb_menu_tail {menu tag label command {accel ""}} {
     if {$label eq "-"} {
-        $m add separator
+        qb_menu_add [dict create menu $menu type separator last 1]
+    } else {
+        qb_menu_add [dict create menu $menu tag $tag label $label command $command \
+            accel $accel last 1]
+    }
+}
+
+# Creates a menu widget (and its parents) on first use.
+proc qb_menu_ensure {key} {
+    set m [qb_menu_widget $key]
+    if {![winfo exists $m]} {
+        set parent [string range $m 0 [expr {[string last . $m] - 1}]]
+        if {$parent eq ""} { set parent . }
+        if {![winfo exists $parent]} { return "" }
+        menu $m
+        bind $m <<MenuSelect>> [list qb_menu_show_help %W]
+    }
+    return $m
+}
+
+proc qb_menu_size {m} {
+    set end [$m index end]
+    expr {$end eq "none" ? 0 : $end + 1}
+}
+
+proc qb_menu_realise {record} {
+    dict with record {}
+    set m [qb_menu_ensure $menu]
+    if {$m eq ""} return
+    if {$last} {
+        set index end
+        incr ::qb_menu_tailcount($m)
+    } else {
+        if {![info exists ::qb_menu_tailcount($m)]} { set ::qb_menu_tailcount($m) 0 }
+        set index [expr {[qb_menu_size $m] - $::qb_menu_tailcount($m)}]
+    }
+    set opts {}
+    switch -- $type {
+        separator {
+            $m insert $index separator
+            qb_menubutton_update $menu
+            return
+        }
+        cascade {
+            set sub [qb_menu_ensure $menu.$tag]
+            $m insert $index cascade -label $label -menu $sub
+            qb_menubutton_update $menu
+            qb_menu_cascade_update $menu.$tag
+            return
+        }
+        check { lappend opts -variable $variable }
+        radio { lappend opts -variable $variable -value $value }
+    }
+    if {$command ne ""} { lappend opts -command $command }
+    if {$accel ne ""} { lappend opts -accelerator $accel }
+    $m insert $index $type -label $label -state $state {*}$opts
+    if {$help ne ""} { set ::qb_menu_help($m,$label) $help }
+    if {$accel ne "" && $tag ne ""} {
+        set event [qb_accel_event $accel]
+        if {$event ne ""} { bind . $event [list qb_menu_invoke $menu $tag] }
+    }
+    qb_menubutton_update $menu
+    if {[string first . $menu] > 0} { qb_menu_cascade_update $menu }
+}
+
+# Builds every registered entry into the menu widgets (once, when the main
+# window has made them); later entries go straight in.
+proc qb_menu_realise_all {} {
+    set ::qb_menus_built 1
+    foreach record $::qb_menu_entries { qb_menu_realise $record }
+}
+
+# A menu button is greyed out while its menu has no entries; so is a cascade
+# entry whose submenu is empty.
+proc qb_menubutton_update {menu} {
+    set key [lindex [split $menu .] 0]
+    if {![qb_widget_exists .mbar.$key] || ![winfo exists .mbar.$key.menu]} return
+    .mbar.$key configure -state [expr {[qb_menu_size .mbar.$key.menu] > 0 ? "normal" : "disabled"}]
+}
+
+proc qb_menu_cascade_update {key} {
+    set sub [qb_menu_widget $key]
+    if {![qb_widget_exists $sub]} return
+    set parent [winfo parent $sub]
+    set n [qb_menu_size $parent]
+    for {set i 0} {$i < $n} {incr i} {
+        if {[$parent type $i] eq "cascade" && [$parent entrycget $i -menu] eq $sub} {
+            $parent entryconfigure $i \
+                -state [expr {[qb_menu_size $sub] > 0 ? "normal" : "disabled"}]
+        }
+    }
+}
+
+# The index of a tagged entry in its menu widget, or "" when it is not
+# there (yet).
+proc qb_menu_find {menu tag} {
+    if {![info exists ::qb_menu_record($menu,$tag)]} { return "" }
+    set m [qb_menu_widget $menu]
+    if {![qb_widget_exists $m]} { return "" }
+    set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    set label [dict get $record label]
+    set n [qb_menu_size $m]
+    for {set i 0} {$i < $n} {incr i} {
+        if {[$m type $i] ni {separator tearoff} && [$m entrycget $i -label] eq $label} {
+            return $i
+        }
+    }
+    return ""
+}
+
+proc qb_menu_set_label {menu tag label {enabled 1}} {
+    set state [expr {$enabled ? "normal" : "disabled"}]
+    if {![info exists ::qb_menu_record($menu,$tag)]} {
+        set ::qb_menu_label_pending($menu,$tag) [list $label $enabled]
         return
     }
-    $m add command -label $label -command $command -accelerator $accel
-    if {$tag ne ""} {
-        set ::qb_menu_index($menu,$tag) [$m index end]
+    set i [qb_menu_find $menu $tag]
+    if {$i ne ""} {
+        [qb_menu_widget $menu] entryconfigure $i -label $label -state $state
+    }
+    set n $::qb_menu_record($menu,$tag)
+    set record [lindex $::qb_menu_entries $n]
+    dict set record label $label
+    dict set record state $state
+    lset ::qb_menu_entries $n $record
+}
+
+proc qb_menu_set_state {menu tag enabled} {
+    if {![info exists ::qb_menu_record($menu,$tag)]} return
+    set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    qb_menu_set_label $menu $tag [dict get $record label] $enabled
+}
+
+proc qb_menu_invoke {menu tag} {
+    set i [qb_menu_find $menu $tag]
+    if {$i ne ""} { [qb_menu_widget $menu] invoke $i }
+}
+
+# "Ctrl+Shift+Z" -> <Control-Shift-Key-Z>, "F1" -> <Key-F1>, "Del" -> <Key-Delete>.
+proc qb_accel_event {accel} {
+    set mods {}
+    set parts [split $accel +]
+    set key [lindex $parts end]
+    foreach m [lrange $parts 0 end-1] {
+        switch -- $m {
+            Ctrl { lappend mods Control }
+            Shift { lappend mods Shift }
+            Alt { lappend mods Alt }
+            default { return "" }
+        }
+    }
+    array set names {Del Delete Esc Escape Ins Insert PgUp Prior PgDn Next
+        Backspace BackSpace Enter Return Space space}
+    if {[info exists names($key)]} { set key $names($key) }
+    if {[string length $key] == 1} {
+        set key [expr {"Shift" in $mods ? [string toupper $key] : [string tolower $key]}]
+    }
+    return <[join [concat $mods Key $key] -]>
+}
+
+proc qb_menu_show_help {m} {
+    set i [$m index active]
+    if {$i eq "none" || [$m type $i] in {separator tearoff}} return
+    set label [$m entrycget $i -label]
+    if {[info exists ::qb_menu_help($m,$label)]} {
+        display_message $::qb_menu_help($m,$label)
     }
 }
 
-proc qb_menu_set_label {menu tag label enabled} {
-    if {![info exists ::qb_menu_index($menu,$tag)]} return
-    set m .mbar.$menu.menu
-    if {![winfo exists $m]} return
-    $m entryconfigure $::qb_menu_index($menu,$tag) -label $label \
-        -state [expr {$enabled ? "normal" : "disabled"}]
+# Entries the program and plug-ins add (their label, command and help text
+# arrive as literal words).
+proc add_export_menu_item {label command} {
+    qb_menu_entry file.export "" $label $command
+}
+
+proc qb_add_helped_entry {menu label command help} {
+    qb_menu_add [dict create menu $menu label $label command $command help $help]
+}
+
+proc add_object_menu_item {label command {help ""}} {
+    qb_add_helped_entry object $label $command $help
+}
+
+proc add_surface_menu_item {label command {help ""}} {
+    qb_add_helped_entry surface $label $command $help
+}
+
+proc add_vertex_menu_item {label command {help ""}} {
+    qb_add_helped_entry vertex $label $command $help
+}
+
+proc add_tools_menu_item {label command {help ""}} {
+    qb_add_helped_entry tools $label $command $help
+}
+
+proc add_uvtools_menu_item {label command {help ""}} {
+    qb_add_helped_entry uv.tools $label $command $help
+}
+
+# ---------------------------------------------------------------- tool bar
+
+# Buttons of the tool bar groups "draw" (the draw modes) and "select" (the
+# select modes), registered like menu entries and shown once the tool bar
+# exists. The pressed button follows the program's mode through the
+# variables qb_draw_mode and qb_select_mode.
+set qb_tool_buttons {}
+set qb_draw_mode ""
+set qb_select_mode ""
+
+proc qb_tool_button {group value label command} {
+    lappend ::qb_tool_buttons [list $group $value $label $command]
+    if {[qb_widget_exists .tools.$group]} {
+        qb_tool_button_realise [lindex $::qb_tool_buttons end]
+    }
+}
+
+proc qb_tool_button_realise {button} {
+    lassign $button group value label command
+    set f .tools.$group
+    set variable [expr {$group eq "select" ? "::qb_select_mode" : "::qb_draw_mode"}]
+    set w $f.b[llength [winfo children $f]]
+    ttk::radiobutton $w -text $label -style Toolbutton -variable $variable \
+        -value $value -command $command
+    pack $w -side left -padx 1
+}
+
+proc set_draw_mode_ui {mode} {
+    set ::qb_draw_mode $mode
+}
+
+proc set_select_mode_ui {mode} {
+    set ::qb_select_mode $mode
+}
+
+# ---------------------------------------------------------------- views
+
+# The 3D camera of a view switches between spin (0) and walk (1).
+proc ui_view_camera_set_walk {viewid walk} {
+    set walk [expr {$walk ? 1 : 0}]
+    set ::qb_view_walk($viewid) $walk
+    if {[qb_command_exists view_camera_set_walk]} {
+        quib view_camera_set_walk $viewid $walk
+    }
+    display_message [expr {$walk ? "3D camera: walk mode" : "3D camera: spin mode"}]
+}
+
+# ---------------------------------------------------------------- UV editor
+
+# Widgets of the texture-coordinate editor that are only usable in some
+# states register here with a condition (a Tcl expression); the editor's
+# changes re-evaluate them.
+set qb_uv_sensitive {}
+
+proc qb_uv_sensitive {widget condition} {
+    lappend ::qb_uv_sensitive [list $widget $condition]
+}
+
+proc uv_do_sensitivity {} {
+    foreach item $::qb_uv_sensitive {
+        lassign $item w condition
+        if {![qb_widget_exists $w]} continue
+        if {[catch {uplevel #0 [list expr $condition]} on]} { set on 0 }
+        $w configure -state [expr {$on ? "normal" : "disabled"}]
+    }
+}
+
+# ---------------------------------------------------------------- textures
+
+# Texture files the program has loaded are watched: when a file changes on
+# disk it is read again (every texture_update_tick milliseconds; 0 stops).
+array set qb_watched_textures {}
+
+proc watch_texture {name} {
+    set ::qb_watched_textures($name) [qb_file_mtime $name]
+    if {![info exists ::qb_texture_watch_timer]} {
+        set ::qb_texture_watch_timer [after [qb_texture_tick] qb_check_textures]
+    }
+}
+
+proc qb_file_mtime {name} {
+    if {[catch {file mtime $name} t]} { return "" }
+    return $t
+}
+
+proc qb_texture_tick {} {
+    if {[info exists ::prefs_texture_update_tick] &&
+        [string is integer -strict $::prefs_texture_update_tick]} {
+        return $::prefs_texture_update_tick
+    }
+    return 4000
+}
+
+proc qb_check_textures {} {
+    unset -nocomplain ::qb_texture_watch_timer
+    foreach name [array names ::qb_watched_textures] {
+        set t [qb_file_mtime $name]
+        if {$t ne "" && $t ne $::qb_watched_textures($name)} {
+            set ::qb_watched_textures($name) $t
+            if {[qb_command_exists add_new_texture]} {
+                quib add_new_texture $name $name
+                display_message "Texture $name reloaded"
+            }
+        }
+    }
+    set tick [qb_texture_tick]
+    if {$tick > 0} {
+        set ::qb_texture_watch_timer [after $tick qb_check_textures]
+    }
+}
+
+# ---------------------------------------------------------------- choosers
+
+# The filter list as the program builds it ({ { desc} { .a .b} } ...) as a
+# Tk file-type list. Suffixes are matched without regard to case, so each
+# also appears in upper case.
+proc qb_filetypes {filters} {
+    set types {}
+    foreach filter $filters {
+        if {[llength $filter] < 2} {
+            error "bad file filter \"$filter\""
+        }
+        lassign $filter name patterns
+        set exts {}
+        foreach p $patterns {
+            if {$p in {* *.*}} {
+                lappend exts *
+            } elseif {[set dot [string last . $p]] >= 0} {
+                set ext [string range $p $dot end]
+                lappend exts [string tolower $ext]
+                if {[string toupper $ext] ne [string tolower $ext]} {
+                    lappend exts [string toupper $ext]
+                }
+            }
+        }
+        if {$exts eq ""} continue
+        lappend types [list [string trim $name] [lsort -unique $exts]]
+    }
+    return $types
+}
+
+# Where each kind of chooser starts: the folder of its last answer, kept in
+# the preference for that kind when it exists.
+array set qb_chooser_pref {
+    import import_file_path load load_file_path export export_file_path
+    folder export_file_path texture texture_file_path save save_file_path
+}
+
+proc qb_chooser_folder {kind} {
+    set pref ::prefs_$::qb_chooser_pref($kind)
+    foreach v [list $pref ::qb_lastdir($kind) ::prefs_default_dir ::qb_lastdir()] {
+        if {[info exists $v] && [set $v] ne "" && [file isdirectory [set $v]]} {
+            return [set $v]
+        }
+    }
+    return [pwd]
+}
+
+proc qb_chooser_remember {kind answer} {
+    set dir [expr {$kind eq "folder" ? $answer : [file dirname $answer]}]
+    set ::qb_lastdir($kind) $dir
+    set ::qb_lastdir() $dir
+    set pref ::prefs_$::qb_chooser_pref($kind)
+    if {[info exists $pref]} { catch {set $pref $dir} }
+}
+
+proc qb_chooser_ask {kind title filters suffix} {
+    set types [qb_filetypes $filters]
+    if {[llength [info commands e2e_next_chooser_answer]]} {
+        return [e2e_next_chooser_answer]
+    }
+    if {![qb_has_tk]} { return "" }
+    set opts [list -title $title -initialdir [qb_chooser_folder $kind]]
+    set parent [qb_dialog_parent]
+    if {$parent ne ""} { lappend opts -parent $parent }
+    if {$kind eq "folder"} {
+        return [tk_chooseDirectory {*}$opts -mustexist 1]
+    }
+    if {$types ne ""} { lappend opts -filetypes $types }
+    if {$kind ni {export save}} {
+        return [tk_getOpenFile {*}$opts]
+    }
+    if {$suffix ne ""} { lappend opts -defaultextension $suffix }
+    # The program picks the filter the save box starts with.
+    set current 0
+    if {[info exists ::fsBox(currentfilter)] &&
+        [string is integer -strict $::fsBox(currentfilter)]} {
+        set current $::fsBox(currentfilter)
+    }
+    if {$current >= 0 && $current < [llength $types]} {
+        set ::qb_chooser_type [lindex $types $current 0]
+        lappend opts -typevariable ::qb_chooser_type
+    }
+    return [tk_getSaveFile {*}$opts]
+}
+
+# Every chooser answers a file or folder name, or "" when cancelled; an
+# error inside (a malformed filter list, a broken dialog) counts as cancel.
+proc qb_chooser {kind title {filters ""} {suffix ""}} {
+    if {[catch {qb_chooser_ask $kind $title $filters $suffix} answer]} {
+        puts "file chooser \"$title\" cancelled: $answer"
+        return ""
+    }
+    if {$answer ne ""} { qb_chooser_remember $kind $answer }
+    return $answer
+}
+
+set fsBox(currentfilter) 0
+
+proc get_exportfilename {title filters {suffix ""}} {
+    qb_chooser export $title $filters $suffix
+}
+
+proc get_exportfolder {title} {
+    qb_chooser folder $title
+}
+
+proc get_importfilename {title filters} {
+    qb_chooser import $title $filters
+}
+
+proc get_loadfilename {title filters} {
+    qb_chooser load $title $filters
+}
+
+proc get_opentexturename {title filters} {
+    qb_chooser texture $title $filters
+}
+
+# On X11 every dialog of the interface is already Tk's own; the choice is
+# kept for scripts that ask.
+set qb_system_dialogs 1
+
+proc bypass_system_dialogs {} {
+    set ::qb_system_dialogs 0
+}
+
+# ---------------------------------------------------------------- dialogs
+
+# A modal dialog of labelled fields, the current values filled in. `fields`
+# is a list of {label value ?type?}, type double (the default), int or text.
+# Enter applies (when every number reads as one), Escape cancels. Stores the
+# values, in field order, in the caller's variable `var` and returns 1; on
+# cancel returns 0 and leaves `var` alone. Without a display the values
+# given are applied unchanged.
+proc qb_value_dialog {title fields var} {
+    upvar 1 $var result
+    if {![qb_has_tk]} {
+        set result {}
+        foreach f $fields { lappend result [lindex $f 1] }
+        return 1
+    }
+    set w .qbvalues[incr ::qb_dialog_count]
+    toplevel $w
+    wm withdraw $w
+    wm title $w $title
+    if {[winfo ismapped .]} { wm transient $w . }
+    set body [ttk::frame $w.body -padding 12]
+    set i 0
+    foreach f $fields {
+        lassign $f label value type
+        if {$type eq ""} { set type double }
+        set ::qb_dialog($w,$i) $value
+        set ::qb_dialog($w,type,$i) $type
+        ttk::label $body.l$i -text $label
+        ttk::entry $body.e$i -textvariable ::qb_dialog($w,$i) -width 16 \
+            -justify [expr {$type eq "text" ? "left" : "right"}]
+        grid $body.l$i $body.e$i -sticky w -padx 4 -pady 3
+        grid configure $body.e$i -sticky ew
+        incr i
+    }
+    grid columnconfigure $body 1 -weight 1
+    ttk::label $body.problem -foreground #b00000 -text ""
+    grid $body.problem - -sticky w
+    set buttons [ttk::frame $w.buttons -padding {12 0 12 12}]
+    ttk::button $buttons.ok -text OK -default active -command [list qb_value_dialog_apply $w]
+    ttk::button $buttons.cancel -text Cancel -command [list set ::qb_dialog($w,done) 0]
+    pack $buttons.cancel $buttons.ok -side right -padx 4
+    pack $body -fill both -expand 1
+    pack $buttons -fill x
+    bind $w <Return> [list qb_value_dialog_apply $w]
+    bind $w <KP_Enter> [list qb_value_dialog_apply $w]
+    bind $w <Escape> [list set ::qb_dialog($w,done) 0]
+    wm protocol $w WM_DELETE_WINDOW [list set ::qb_dialog($w,done) 0]
+    qb_place_dialog $w
+    if {$i > 0} {
+        focus $body.e0
+        $body.e0 selection range 0 end
+        $body.e0 icursor end
+    }
+    catch {grab $w}
+    vwait ::qb_dialog($w,done)
+    set ok $::qb_dialog($w,done)
+    if {$ok} {
+        set result {}
+        for {set j 0} {$j < $i} {incr j} { lappend result $::qb_dialog($w,$j) }
+    }
+    catch {grab release $w}
+    destroy $w
+    array unset ::qb_dialog $w,*
+    return $ok
+}
+
+proc qb_value_dialog_apply {w} {
+    for {set j 0} {[info exists ::qb_dialog($w,$j)]} {incr j} {
+        set value [string trim $::qb_dialog($w,$j)]
+        set type $::qb_dialog($w,type,$j)
+        set good [expr {$type eq "text" || [string is $type -strict $value]}]
+        if {!$good} {
+            $w.body.problem configure -text "\"[$w.body.l$j cget -text]\" needs a number"
+            focus $w.body.e$j
+            $w.body.e$j selection range 0 end
+            return
+        }
+        if {$type ne "text"} { set ::qb_dialog($w,$j) $value }
+    }
+    set ::qb_dialog($w,done) 1
+}
+
+# Centres a dialog over the main window and shows it.
+proc qb_place_dialog {w} {
+    update idletasks
+    set x [expr {[winfo rootx .] + ([winfo width .] - [winfo reqwidth $w]) / 2}]
+    set y [expr {[winfo rooty .] + ([winfo height .] - [winfo reqheight $w]) / 3}]
+    wm geometry $w +[expr {max(0, $x)}]+[expr {max(0, $y)}]
+    wm deiconify $w
+    raise $w
+}
+
+# The KML export settings; "true" lets the export go on, "false" cancels.
+proc kml_settings {} {
+    set prefs {
+        kml_export_longitude "Longitude (degrees)" double
+        kml_export_latitude "Latitude (degrees)" double
+        kml_export_altitude "Altitude (metres)" double
+        kml_export_rotation "Rotation (degrees)" double
+        kml_export_name "Name" text
+    }
+    set fields {}
+    foreach {pref label type} $prefs {
+        if {![info exists ::prefs_$pref]} {
+            set default [expr {$type eq "text" ? "" : 0}]
+            if {[qb_command_exists add_pref]} { quib add_pref $pref $default }
+            if {![info exists ::prefs_$pref]} { set ::prefs_$pref $default }
+        }
+        set value [set ::prefs_$pref]
+        if {$type ne "text" && ![string is double -strict $value]} { set value 0 }
+        lappend fields [list $label $value $type]
+    }
+    if {![qb_value_dialog "KML Export Settings" $fields values]} {
+        return false
+    }
+    foreach {pref label type} $prefs value $values {
+        set ::prefs_$pref $value
+    }
+    return true
+}
+
+# ---------------------------------------------------------------- scene file
+
+set savefile_name ""
+
+# The scene counts as changed once the undo and redo counts move away from
+# where they stood when it was last loaded or saved.
+set qb_saved_counts ""
+set qb_seen_counts ""
+
+proc qb_undo_counts {} {
+    if {![info exists ::undo_count] || ![info exists ::redo_count]} { return "" }
+    return [list $::undo_count $::redo_count]
+}
+
+proc qb_track_changes {} {
+    set counts [qb_undo_counts]
+    if {$counts eq $::qb_seen_counts} return
+    set ::qb_seen_counts $counts
+    if {$counts ne $::qb_saved_counts && [info exists ::unsaved_changes]} {
+        set ::unsaved_changes 1
+    }
+}
+
+proc qb_mark_saved {} {
+    set ::qb_saved_counts [qb_undo_counts]
+    set ::qb_seen_counts $::qb_saved_counts
+    if {[info exists ::unsaved_changes]} { set ::unsaved_changes 0 }
+    qb_update_title
+}
+
+# The program names the scene's file after loading it; the scene then
+# holds no unsaved changes.
+proc update_savefile_name {name} {
+    set ::savefile_name $name
+    qb_mark_saved
+}
+
+# The title shows the save file and a star while changes are unsaved.
+proc qb_update_title {} {
+    if {![qb_has_tk]} return
+    set title Quib
+    if {$::savefile_name ne ""} {
+        append title " - " [file tail $::savefile_name] " (" [file dirname $::savefile_name] ")"
+    }
+    if {[info exists ::unsaved_changes] && [string is true -strict $::unsaved_changes]} {
+        set title "*$title"
+    }
+    if {[wm title .] ne $title} { wm title . $title }
+}
+
+# Saves the scene to its file (asking for one when it has none); 1 when
+# saved.
+proc qb_save_scene {} {
+    if {![qb_command_exists save_qb]} {
+        qb_message_box "Quib Message" "Saving is not available in this build."
+        return 0
+    }
+    set name $::savefile_name
+    if {$name eq ""} {
+        set name [qb_chooser save "Save As" {{{Quib files} {.qb}} {{All files} {*}}} .qb]
+        if {$name eq ""} { return 0 }
+    }
+    set before [qb_file_mtime $name]
+    quib save_qb $name
+    set after [qb_file_mtime $name]
+    if {$after eq "" || ($before ne "" && $after < $before)} {
+        qb_message_box "Quib Message" "The scene could not be saved to $name."
+        return 0
+    }
+    update_savefile_name $name
+    return 1
+}
+
+# Asks before changes would be lost: 1 to go on, 0 to stay. `what` names the
+# action ("exiting", "loading a new scene").
+proc qb_confirm_unsaved {what} {
+    if {![info exists ::unsaved_changes] || ![string is true -strict $::unsaved_changes]} {
+        return 1
+    }
+    set answer [qb_question_box "Unsaved changes" \
+        "The scene has unsaved changes.\n\nSave them before $what?"]
+    switch -- $answer {
+        yes { return [qb_save_scene] }
+        no { return 1 }
+        default { return 0 }
+    }
+}
+
+# File > Exit: ask about unsaved changes, save the settings when the user
+# wants that, and end the program.
+proc qb_exit {} {
+    if {![qb_confirm_unsaved "exiting"]} return
+    if {[info exists ::prefs_save_settings_on_exit] &&
+        [string is true -strict $::prefs_save_settings_on_exit] &&
+        [qb_command_exists save_settings]} {
+        quib save_settings
+    }
+    exit
 }
 
 # ---------------------------------------------------------------- user scripts
@@ -117,16 +887,9 @@ proc process_user_scripts {} {
     }
 }
 
-proc update_savefile_name {name} {
-    set ::savefile_name $name
-}
-
-proc bypass_system_dialogs {} {
-    set ::use_own_dialogs 1
-}
-
+# The pop-up menu of the 3D view (entries under the menu key popup3d).
 proc popup_3d_menu {x y} {
-    if {[winfo exists .popup3d]} {
+    if {[qb_widget_exists .popup3d] && [qb_menu_size .popup3d] > 0} {
         tk_popup .popup3d $x $y
     }
 }

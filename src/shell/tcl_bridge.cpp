@@ -135,6 +135,11 @@ void tcl_create_quib_command(Tcl_Interp *in) {
 
 // ---------------------------------------------------------------- start
 
+void tcl_bridge_attach(Tcl_Interp *in) {
+  interp = in;
+  tcl_create_quib_command(interp);
+}
+
 int init_tcl_stuff(const char *argv0) {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) debugf("current directory %s\n", cwd);

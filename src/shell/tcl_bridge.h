@@ -11,6 +11,11 @@ struct Tcl_Interp;
 int init_tcl_stuff(const char *argv0);
 // Creates the Tcl command `quib` in an interpreter.
 void tcl_create_quib_command(Tcl_Interp *interp);
+// Makes `interp` the interpreter the bridge works on (tcl_call, tcl_command,
+// display_message ... go to it) and creates `quib` in it. Tests attach a
+// plain Tcl interpreter (no Tk, no display) to run the interface scripts'
+// procedures through the same calls the program makes.
+void tcl_bridge_attach(Tcl_Interp *interp);
 int init_prefs_from_tcl(void);
 int read_quibtcl_files(void);
 int eval_tcl_file(const char *name);

@@ -7,6 +7,8 @@ set e2e(passed) 0
 set e2e(failed) 0
 set e2e(messages) {}
 set e2e(chooser_answers) {}
+set e2e(question_answers) {}
+set e2e(questions) {}
 set e2e(work) $env(QUIB_E2E_WORK)
 
 proc check {name condition} {
@@ -46,6 +48,26 @@ proc e2e_messages {} {
     set m $::e2e(messages)
     set ::e2e(messages) {}
     return $m
+}
+
+# Yes/No/Cancel questions take their answers from this queue (empty: cancel)
+# and are recorded; `e2e_questions` returns and clears them.
+proc qb_question_box {title text} {
+    lappend ::e2e(questions) $text
+    puts "QUESTION: $text"
+    set a [lindex $::e2e(question_answers) 0]
+    set ::e2e(question_answers) [lrange $::e2e(question_answers) 1 end]
+    return [expr {$a eq "" ? "cancel" : $a}]
+}
+
+proc e2e_answer_questions {args} {
+    set ::e2e(question_answers) $args
+}
+
+proc e2e_questions {} {
+    set q $::e2e(questions)
+    set ::e2e(questions) {}
+    return $q
 }
 
 # File choosers take their answers from this queue (empty: cancelled).

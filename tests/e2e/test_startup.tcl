@@ -1,10 +1,29 @@
-# Start-up reaches the main loop with the main window, and the command
-# spine answers: list, help, words with Tcl specials, unknown commands.
-# allow-tcl-errors (the script provokes one on purpose, at the end)
+# Start-up reaches the main loop with the main window and no Tcl error on
+# the console (the runner fails the test on one), and the command spine
+# answers: list, help, words with Tcl specials, unknown commands.
 
 check "main window is mapped" {[winfo ismapped .]}
-check "menu bar" {[winfo exists .mbar.file.menu] && [winfo exists .mbar.help.menu]}
-check "status line" {[winfo exists .status.message]}
+check_eq "title without a file" [wm title .] "Quib"
+set keys {}
+foreach w [winfo children .mbar] { lappend keys [winfo name $w] }
+check_eq "menu bar" $keys {file edit select object surface vertex tools uv view plugins help}
+foreach key $keys {
+    check "menu $key" {[winfo exists .mbar.$key.menu]}
+}
+check "status line" {[winfo exists .status.message] && [winfo exists .status.coors] && [winfo exists .status.size]}
+check "progress bar hidden" {![winfo ismapped .status.progress]}
+
+# Events keep running: the main loop is there.
+after 20 {set ::e2e_tick 1}
+vwait ::e2e_tick
+check "event loop runs" {$::e2e_tick == 1}
+
+# Help > Command List shows what `quib list` gives.
+.mbar.help.menu invoke [qb_menu_find help commands]
+update
+check "command list window" {[winfo exists .commands]}
+check_eq "command list text" [string trim [.commands.f.t get 1.0 end]] [string trim [quib list]]
+destroy .commands
 
 check_eq "empty quib" [quib] ""
 check_eq "unknown command" [quib no_such_command] "command not found"

@@ -1,0 +1,47 @@
+# File choosers: answers from the queue, the filter list as the program
+# builds it, the folder remembered per kind, a real Tk dialog that starts
+# there and cancels to empty, and a Tcl error inside a chooser as a cancel.
+
+set dir [file join $e2e(work) {models [a]}]
+file mkdir $dir
+set filters {{ { Geometry files} { .qb .3ds } } { { All files} { *} } }
+
+e2e_answer_choosers [file join $dir box.qb] ""
+check_eq "import answer" [get_importfilename "Import" $filters] [file join $dir box.qb]
+check_eq "cancel is empty" [get_importfilename "Import" $filters] ""
+check_eq "import folder remembered" [qb_chooser_folder import] $dir
+
+# With no queue the real dialog opens in the remembered folder; Escape
+# cancels it.
+rename e2e_next_chooser_answer e2e_saved_answer
+after 300 {
+    set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
+    event generate .__tk_filedialog <Key-Escape>
+}
+check_eq "real dialog cancelled" [get_importfilename "Import" $filters] ""
+check_eq "real dialog starts in the remembered folder" $::seen_dir $dir
+
+# The save box starts on the filter the program chose.
+set fsBox(currentfilter) 1
+after 300 {
+    set ::seen_type $::qb_chooser_type
+    event generate .__tk_filedialog <Key-Escape>
+}
+check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
+check_eq "save dialog filter" $::seen_type "All files"
+rename e2e_saved_answer e2e_next_chooser_answer
+
+# A chooser whose procedure raises a Tcl error answers empty.
+rename e2e_next_chooser_answer e2e_saved_answer
+proc e2e_next_chooser_answer {} { error "dialog broke" }
+foreach p {get_importfilename get_loadfilename get_opentexturename get_exportfilename} {
+    check_eq "$p error is cancel" [$p "Title" $filters] ""
+}
+check_eq "get_exportfolder error is cancel" [get_exportfolder "Folder"] ""
+check_eq "malformed filter is cancel" [get_loadfilename "Load" "{ { broken"] ""
+rename e2e_next_chooser_answer {}
+rename e2e_saved_answer e2e_next_chooser_answer
+
+e2e_answer_choosers $dir
+check_eq "folder answer" [get_exportfolder "Export to"] $dir
+check_eq "folder remembered" [qb_chooser_folder folder] $dir

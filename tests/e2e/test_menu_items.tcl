@@ -1,0 +1,78 @@
+# The program's and plug-ins' menu-item procedures add working entries to
+# the right menus; labels with Tcl specials show unchanged; help texts show
+# in the status line; greyed-out menus come alive with their first entry.
+
+proc entry_labels {m} {
+    set labels {}
+    for {set i 0} {$i < [qb_menu_size $m]} {incr i} {
+        if {[$m type $i] ne "separator"} { lappend labels [$m entrycget $i -label] }
+    }
+    return $labels
+}
+
+check_eq "tools menu greyed while empty" [.mbar.tools cget -state] disabled
+check_eq "export cascade greyed while empty" \
+    [.mbar.file.menu entrycget [qb_menu_find file export] -state] disabled
+
+set label {Ring "split" [x] $y}
+set cases {
+    add_object_menu_item  .mbar.object.menu      object
+    add_surface_menu_item .mbar.surface.menu     surface
+    add_tools_menu_item   .mbar.tools.menu       tools
+    add_vertex_menu_item  .mbar.vertex.menu      vertex
+    add_uvtools_menu_item .mbar.uv.menu.tools    uvtools
+}
+foreach {proc m name} $cases {
+    set ::ran ""
+    $proc $label [list set ::ran $name] "help for $name \[1\]"
+    set i [qb_menu_size $m]
+    incr i -1
+    check_eq "$proc label" [$m entrycget $i -label] $label
+    $m invoke $i
+    check_eq "$proc runs its command" $::ran $name
+    # Highlighting the entry shows its help text.
+    $m activate $i
+    qb_menu_show_help $m
+    check_eq "$proc help text" $status_message "help for $name \[1\]"
+}
+check_eq "tools menu enabled" [.mbar.tools cget -state] normal
+check_eq "uv tools cascade enabled" \
+    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] normal
+
+# Export entries go into the Export cascade of File, above Exit.
+set ::ran ""
+add_export_menu_item "STL ASCII ( .stl )..." {set ::ran stl}
+check_eq "export entry" [entry_labels .mbar.file.menu.export] {{STL ASCII ( .stl )...}}
+.mbar.file.menu.export invoke 0
+check_eq "export entry runs" $::ran stl
+check_eq "export cascade enabled" \
+    [.mbar.file.menu entrycget [qb_menu_find file export] -state] normal
+
+# A script's late entry lands above the tail of the File menu.
+qb_menu_entry file probe "Probe" {set ::ran probe}
+check_eq "file menu order" [entry_labels .mbar.file.menu] {Export Probe Exit}
+
+# Accelerators reach enabled entries only.
+qb_menu_entry tools accel "Accelerated" {set ::ran accel} "Ctrl+Shift+P"
+check_eq "accelerator shown" [.mbar.tools.menu entrycget [qb_menu_find tools accel] -accelerator] "Ctrl+Shift+P"
+set ::ran ""
+focus -force .
+event generate . <Control-Shift-Key-P>
+update
+check_eq "accelerator runs the entry" $::ran accel
+qb_menu_set_state tools accel 0
+set ::ran ""
+event generate . <Control-Shift-Key-P>
+update
+check_eq "greyed entry ignores its key" $::ran ""
+
+# Undo and Redo show the step names and are greyed without one.
+check_eq "undo greyed" [.mbar.edit.menu entrycget [qb_menu_find edit undo] -state] disabled
+set_undo_string {extrude [2] $d}
+check_eq "undo label" [.mbar.edit.menu entrycget [qb_menu_find edit undo] -label] {Undo extrude [2] $d}
+check_eq "undo enabled" [.mbar.edit.menu entrycget [qb_menu_find edit undo] -state] normal
+set_undo_string ""
+check_eq "undo label reset" [.mbar.edit.menu entrycget [qb_menu_find edit undo] -label] "Undo"
+set_redo_string "move"
+check_eq "redo label" [.mbar.edit.menu entrycget [qb_menu_find edit redo] -label] "Redo move"
+set_redo_string ""
