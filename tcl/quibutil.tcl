@@ -16,8 +16,9 @@
 #   <label>    the text shown; <command> the Tcl script it runs, usually
 #              `quib <command name> ...`
 #   ?accel?    the accelerator shown, e.g. "Ctrl+Z", "Shift+F", "Del", "F1";
-#              the key is bound on the main window to the entry, so a greyed
-#              out entry ignores its key too
+#              the key is bound on the main window and runs the entry's
+#              command (even while greyed out: the command then says why it
+#              cannot act); needs a tag
 #
 #   qb_menu_check     <menu> <tag> <label> <variable> ?command? ?accel?
 #   qb_menu_radio     <menu> <tag> <label> <variable> <value> ?command? ?accel?
@@ -247,6 +248,7 @@ proc qb_menu_realise {record} {
         separator {
             $m insert $index separator
             qb_menubutton_update $menu
+            qb_menu_reindex $menu
             return
         }
         cascade {
@@ -254,6 +256,7 @@ proc qb_menu_realise {record} {
             $m insert $index cascade -label $label -menu $sub
             qb_menubutton_update $menu
             qb_menu_cascade_update $menu.$tag
+            qb_menu_reindex $menu
             return
         }
         check { lappend opts -variable $variable }
@@ -265,10 +268,20 @@ proc qb_menu_realise {record} {
     if {$help ne ""} { set ::qb_menu_help($m,$label) $help }
     if {$accel ne "" && $tag ne ""} {
         set event [qb_accel_event $accel]
-        if {$event ne ""} { bind . $event [list qb_menu_invoke $menu $tag] }
+        if {$event ne ""} { bind . $event [list qb_menu_key $menu $tag] }
     }
     qb_menubutton_update $menu
     if {[string first . $menu] > 0} { qb_menu_cascade_update $menu }
+    qb_menu_reindex $menu
+}
+
+# qb_menu_index(<menu>,<tag>) holds each tagged entry's current index in
+# its menu widget, for scripts that address entries directly.
+proc qb_menu_reindex {menu} {
+    foreach key [array names ::qb_menu_record $menu,*] {
+        set i [qb_menu_find {*}[split $key ,]]
+        if {$i ne ""} { set ::qb_menu_index($key) $i }
+    }
 }
 
 # Builds every registered entry into the menu widgets (once, when the main
@@ -342,6 +355,19 @@ proc qb_menu_set_state {menu tag enabled} {
 proc qb_menu_invoke {menu tag} {
     set i [qb_menu_find $menu $tag]
     if {$i ne ""} { [qb_menu_widget $menu] invoke $i }
+}
+
+# An entry's accelerator key. A plain entry's command runs even while the
+# entry is greyed out: the program's commands check their own conditions
+# and say why they cannot act ("nothing to undo."), which a silent key
+# would not. Check and radio entries toggle through the menu.
+proc qb_menu_key {menu tag} {
+    set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    if {[dict get $record type] eq "command"} {
+        uplevel #0 [dict get $record command]
+    } else {
+        qb_menu_invoke $menu $tag
+    }
 }
 
 # "Ctrl+Shift+Z" -> <Control-Shift-Key-Z>, "F1" -> <Key-F1>, "Del" -> <Key-Delete>.

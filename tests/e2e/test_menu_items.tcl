@@ -52,7 +52,8 @@ check_eq "export cascade enabled" \
 qb_menu_entry file probe "Probe" {set ::ran probe}
 check_eq "file menu order" [entry_labels .mbar.file.menu] {Export Probe Exit}
 
-# Accelerators reach enabled entries only.
+# Accelerators run the entry's command, greyed out or not (the command
+# says why it cannot act).
 qb_menu_entry tools accel "Accelerated" {set ::ran accel} "Ctrl+Shift+P"
 check_eq "accelerator shown" [.mbar.tools.menu entrycget [qb_menu_find tools accel] -accelerator] "Ctrl+Shift+P"
 set ::ran ""
@@ -64,7 +65,9 @@ qb_menu_set_state tools accel 0
 set ::ran ""
 event generate . <Control-Shift-Key-P>
 update
-check_eq "greyed entry ignores its key" $::ran ""
+check_eq "greyed entry's key still runs the command" $::ran accel
+check_eq "greyed entry stays greyed" \
+    [.mbar.tools.menu entrycget [qb_menu_find tools accel] -state] disabled
 
 # Undo and Redo show the step names and are greyed without one.
 check_eq "undo greyed" [.mbar.edit.menu entrycget [qb_menu_find edit undo] -state] disabled
