@@ -7,6 +7,7 @@
 
 #include "quib/list.h"
 #include "quib/object.h"
+#include "quib/undo.h"
 
 /* ---- Attaching children (none detaches the child from a previous parent) ---- */
 
@@ -54,6 +55,28 @@ int qb_object_is_descentdent_of(QBObject *object, QBObject *ancestor);
 int hier_has_changed(void);
 void hier_set_changed(void);
 void hier_reset_changed_flag(void);
+
+/* ---- Moving an object in the tree as an undoable step ---- */
+
+/* Moves an object into a parent at a position; execute notes where it was,
+ * so undo puts it back there and redo works from the restored state. */
+class UndoableReparent : public Undoable {
+ public:
+  QBObject *object;
+  QBObject *old_parent;
+  QBObject *new_parent;
+  int new_position;
+  int old_position;
+
+  UndoableReparent(QBObject *object, QBObject *new_parent, int new_position);
+  void execute() override;
+  void undo() override;
+};
+
+/* Handler of `object_reparent` (hierarchy drag and drop): moves the dragged
+ * object next to the target (into the world's head when the target is the
+ * world) as one undoable step; refuses to move an ancestor of the target. */
+void command_object_reparent(QBObject *dragged, QBObject *target);
 
 /* ---- Lights ---- */
 

@@ -159,13 +159,7 @@ class QBJoint : public QBGroup {
   ~QBJoint() override;
   void translate(Point3 *offset) override;
   int find_bound(Point3 *max, Point3 *min) override;
-  /* Draws the bone in the current OpenGL context. */
-  void draw_bone(int selected);
 };
-
-/* Registers the classes "object", "group", "world", "light", "joint" with
- * their resources (start-up, from init_classes, before the first world). */
-void qb_register_object_classes(void);
 
 /* ---- Making objects ---- */
 
@@ -177,9 +171,6 @@ QBGroup *new_group(void);
 QBWorld *new_world(void);
 /* 1 group, 2 light, 999 world, else a polygon object; named after its class. */
 QBObject *new_object(int type);
-/* Makes a new empty world and makes it the current scene root (start-up and
- * clear_all); the previous world is not freed. Returns it. */
-QBWorld *qb_set_new_world(void);
 
 /* ---- Transforms and animation ---- */
 

@@ -118,8 +118,6 @@ Vertex *vertex_clone(Vertex *vertex);
 void vertex_free(Vertex *vertex);
 /* Frees every vertex of the list and the list; the list becomes empty. */
 void qb_vertexlist_free(listitem **list);
-/* Frees every vertex held by an array of vertices (not the array); returns the count. */
-int qb_vertexarray_free(QBArray *array);
 /* position += offset; sets normals dirty. */
 void qb_vertex_translate(Vertex *vertex, Point3 *offset);
 int qb_vertex_get_index(Vertex *vertex);
@@ -246,8 +244,6 @@ int qb_surface_is_live(void *address);
 
 /* Frees every surface and the list; the list becomes empty. */
 void qb_surfacelist_free(listitem **list);
-/* Frees every surface held by an array of surfaces (not the array); returns the count. */
-int qb_surfacearray_free(QBArray *array);
 /* index = 0, 1, 2 ... in list order; returns the count. */
 int qb_surfacelist_set_indexes(listitem *list);
 /* Sets or clears the hidden bit on each; returns the count. */

@@ -8,6 +8,7 @@
 
 #include "quib/command.h"
 #include "quib/entity.h"
+#include "model/object_classes.h"
 #include "quib/image.h"
 
 static listitem *registry = nullptr;  // of QBClass, in registration order
@@ -115,5 +116,10 @@ void init_classes(void) {
   // The registration order is fixed: object, group, world, light, joint,
   // camera, material, image, window, view. Each class's own module provides
   // its init_and_register_class_<name>() and it is called here in that order.
+  init_and_register_class_object();
+  init_and_register_class_group();
+  init_and_register_class_world();
+  init_and_register_class_light();
+  init_and_register_class_joint();
   init_and_register_class_image();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/world.h"
 #include "quib/app.h"
 #include "quib/entity.h"
 #include "quib/list.h"
@@ -135,6 +136,7 @@ int quib_main(int argc, char **argv) {
 
   find_home_folder(argv[0]);
   init_classes();
+  qb_set_new_world();
   setenv("VERSIONNUMBER", QUIB_VERSION_TITLE, 1);
 
   if (!init_tcl_stuff(argv[0])) {

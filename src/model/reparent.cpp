@@ -1,0 +1,46 @@
+// Moving an object within the tree as an undoable step: the hierarchy
+// window's drag and drop.
+#include "model/feedback.h"
+#include "quib/hierarchy.h"
+
+UndoableReparent::UndoableReparent(QBObject *o, QBObject *parent, int position)
+    : object(o), old_parent(nullptr), new_parent(parent), new_position(position), old_position(-1) {}
+
+static void refresh_after_move(void) {
+  model_feedback.status();
+  model_feedback.redraw_all();
+}
+
+void UndoableReparent::execute() {
+  old_parent = object->parent;
+  old_position = object_get_postion_in_parentlist(object);
+  object_remove_child_nocleanup(old_parent, object);
+  object_add_child_at(new_parent, object, new_position);
+  refresh_after_move();
+}
+
+void UndoableReparent::undo() {
+  object_remove_child_nocleanup(new_parent, object);
+  object_add_child_at(old_parent, object, old_position);
+  refresh_after_move();
+}
+
+void command_object_reparent(QBObject *dragged, QBObject *target) {
+  if (!object_exists(dragged) || !object_exists(target)) return;
+  debugf("command_object_reparent dragged %p  target %p\n", (void *)dragged, (void *)target);
+  QBObject *world = qb_get_world();
+  if (dragged == world || qb_object_is_descentdent_of(target, dragged)) {
+    model_message("Hierarchy: cannot reparent ancestor");
+    return;
+  }
+  if (target == world) {
+    add_undoable("reparent object", new UndoableReparent(dragged, world, 0));
+    return;
+  }
+  int index = object_get_postion_in_parentlist(target);
+  if (dragged->parent == target->parent) {
+    add_undoable("adjust position in parent", new UndoableReparent(dragged, target->parent, index));
+    return;
+  }
+  add_undoable("reparent object", new UndoableReparent(dragged, target->parent, index));
+}

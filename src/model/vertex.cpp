@@ -1,0 +1,141 @@
+// Vertices and surface corners.
+#include <cmath>
+#include <cstdio>
+
+#include "model/live_geometry.h"
+#include "quib/object.h"
+#include "quib/vertex.h"
+
+PointerSet &live_vertices(void) {
+  static PointerSet set;
+  return set;
+}
+
+int qb_vertex_is_live(void *address) { return live_vertices().contains(address) ? 1 : 0; }
+
+Vertex *new_vertex(void) {
+  Vertex *v = new Vertex();  // value-initialised: every field zero or null
+  v->flags = VERTEX_BOUNDARY | VERTEX_NORMALS_DIRTY;
+  live_vertices().insert(v);
+  return v;
+}
+
+Vertex *new_vertex_set(float x, float y, float z) {
+  Vertex *v = new_vertex();
+  v->x = x;
+  v->y = y;
+  v->z = z;
+  return v;
+}
+
+Vertex *vertex_clone(Vertex *vertex) { return new_vertex_set(vertex->x, vertex->y, vertex->z); }
+
+void vertex_free(Vertex *vertex) {
+  if (!vertex) return;
+  live_vertices().erase(vertex);
+  delete vertex;  // the weights go with it
+}
+
+void qb_vertexlist_free(listitem **list) {
+  for (listitem *l = *list; l; l = l->next) vertex_free((Vertex *)l->data);
+  list_free(list);
+}
+
+void qb_vertex_translate(Vertex *vertex, Point3 *offset) {
+  vertex->x += offset->x;
+  vertex->y += offset->y;
+  vertex->z += offset->z;
+  vertex->flags |= VERTEX_NORMALS_DIRTY;
+}
+
+int qb_vertex_get_index(Vertex *vertex) { return vertex->index; }
+void qb_vertex_set_index(Vertex *vertex, int index) { vertex->index = index; }
+QBJoint *qb_vertex_get_joint(Vertex *vertex) { return vertex->joint; }
+void qb_vertex_set_joint(Vertex *vertex, QBJoint *joint) { vertex->joint = joint; }
+
+Vertex *qb_vertex_get_proxy(Vertex *vertex) {
+  if (!vertex) {
+    std::printf("ERROR - qb_vertex_get_proxy passed NULL vertex\n");
+    return nullptr;
+  }
+  return vertex->proxy;
+}
+
+int qb_vertex_is_used_by_surface(Vertex *vertex) {
+  if (!vertex->owner) return 0;
+  for (listitem *s = vertex->owner->geom.surfacelist; s; s = s->next)
+    if (surface_contains_vertex((Surface *)s->data, vertex)) return 1;
+  return 0;
+}
+
+listitem *surfaces_of_vertex(Vertex *vertex) {
+  if (!vertex->owner) {
+    std::printf("vertex %p not found in whole world!\n", (void *)vertex);
+    return nullptr;
+  }
+  return surfaces_of_object_vertex(vertex->owner, vertex);
+}
+
+void object_get_marked_vertices(QBObject *object, listitem **list) {
+  for (listitem *l = object->geom.vertexlist; l; l = l->next)
+    if (((Vertex *)l->data)->flags & VERTEX_MARKED) list_add_item_head(list, l->data);
+  for (listitem *k = object->children; k; k = k->next)
+    object_get_marked_vertices((QBObject *)k->data, list);
+}
+
+static void nearest_in(QBObject *object, Point3 *p, float *best, Vertex **found) {
+  for (listitem *k = object->children; k; k = k->next)
+    nearest_in((QBObject *)k->data, p, best, found);
+  for (listitem *l = object->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    if (v->x == p->x && v->y == p->y && v->z == p->z) continue;
+    float dx = v->x - p->x, dy = v->y - p->y, dz = v->z - p->z;
+    float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d < *best) {
+      *best = d;
+      *found = v;
+    }
+  }
+}
+
+Vertex *find_nearest_vertex(QBObject *object, Point3 *point, float *distance) {
+  float best = 3.4028e38f;
+  Vertex *found = nullptr;
+  nearest_in(object, point, &best, &found);
+  if (distance) *distance = best;
+  return found;
+}
+
+// ---- Corners ----
+
+SVertex *new_svertex(Vertex *vertex, float u, float v) {
+  SVertex *c = (SVertex *)myalloc(sizeof(SVertex));
+  if (!c) {
+    debugf("new_svertex failed to allocate svertex\n");
+    return nullptr;
+  }
+  c->vertex = vertex;
+  c->u = u;
+  c->v = v;
+  c->normal = Point3{0, 1, 0};
+  c->edge = nullptr;
+  c->flags = 0;
+  return c;
+}
+
+SVertex *svertex_clone(SVertex *corner) {
+  SVertex *c = new_svertex(corner->vertex, corner->u, corner->v);
+  if (c) c->normal = corner->normal;
+  return c;
+}
+
+void svertex_free(SVertex *corner) { myfree(corner); }
+
+listitem *qb_surface_clone_svlist(listitem **list) {
+  listitem *copy = nullptr, *tail = nullptr;
+  for (listitem *l = *list; l; l = l->next)
+    tail = list_add_item_fast(&copy, tail, svertex_clone((SVertex *)l->data));
+  return copy;
+}
+
+void qb_svlist_free(listitem **list) { list_free_all(list); }

@@ -1,0 +1,11 @@
+// The current world: the root of the scene.
+#ifndef QUIB_MODEL_WORLD_H
+#define QUIB_MODEL_WORLD_H
+
+class QBWorld;
+
+// Makes a new empty world and makes it the scene root (start-up, clear_all).
+// The previous world is not freed here. Returns it.
+QBWorld *qb_set_new_world(void);
+
+#endif

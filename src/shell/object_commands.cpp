@@ -1,0 +1,244 @@
+// Scene and object commands. Every handler that takes an object first checks
+// that the handle names an object of the current world (object_exists): for
+// anything else the result is empty and nothing changes.
+#include "shell/object_commands.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/world.h"
+#include "quib/command.h"
+#include "quib/hierarchy.h"
+#include "quib/object.h"
+#include "quib/primitives.h"
+#include "quib/undo.h"
+
+void command_get_world(void) { command_result_append_address(qb_get_world()); }
+
+void command_new_cube(void) {
+  QBObject *cube = create_regular_cube();
+  if (!cube) return;
+  object_add_child(qb_get_world(), cube);
+  command_result_append_address(cube);
+}
+
+void command_clear_all(void) {
+  debugf("clear_all: deleting the world\n");
+  object_delete(qb_get_world());
+  debugf("clear_all: making a new world\n");
+  qb_set_new_world();
+  debugf("clear_all: resetting hidden and locked\n");
+  reset_hide_lock();
+  debugf("clear_all: clearing the undo and redo stacks\n");
+  clear_all_undos();
+  clear_all_redos();
+  hier_set_changed();
+}
+
+void command_get_lights(void) {
+  for (listitem *l = qb_get_lights_list(); l; l = l->next) {
+    command_result_append_address(l->data);
+    command_result_append_string(" ");
+  }
+}
+
+// ---- The hierarchy report ----
+
+namespace {
+
+struct Totals {
+  int objects = 0, surfaces = 0, vertices = 0;
+};
+
+void appendf(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void appendf(std::string &out, const char *format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  out += buffer;
+}
+
+void report_object(std::string &out, QBObject *object, int depth, Totals &totals) {
+  QBObject *world = qb_get_world();
+  int nv = list_count(object->geom.vertexlist);
+  int ns = list_count(object->geom.surfacelist);
+  int nk = list_count(object->children);
+  totals.objects++;
+  totals.vertices += nv;
+  totals.surfaces += ns;
+  out.append(depth * 8, ' ');
+  const char *kind = nk ? "Group " : "Object";
+  const char *name = object == world ? "WORLD" : (object->name ? object->name : "");
+  if (qb_debug_mode())
+    appendf(out, "%s \"%s\", 0x%X, v %d, s %d, kids %d, parent 0x%X ", kind, name,
+            (unsigned)(uintptr_t)object, nv, ns, nk, (unsigned)(uintptr_t)object->parent);
+  else
+    appendf(out, "%s \"%s\", v %d, s %d, kids %d ", kind, name, nv, ns, nk);
+  int level = object->subdivision_level;
+  if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && object->subdivisions[level - 1]) {
+    QBObject *copy = object->subdivisions[level - 1];
+    appendf(out, "[subdivided (%d) v %d, s %d] ", level, copy->geom.numvert, copy->geom.numsurface);
+  }
+  if (object->flags & OBJECT_SELECTED) out += "*";
+  out += "\n";
+  if (object->geom.numvert != nv)
+    appendf(out,
+            "**** warning - numvert count is different to number of actual vertices (%d instead "
+            "of %d )- please report this problem to Velmor.\n",
+            object->geom.numvert, nv);
+  if (object->geom.numsurface != ns)
+    appendf(out,
+            "**** warning - numsurface count is different to number of actual surfaces (%d "
+            "instead of %d ) - please report this problem to Velmor.\n",
+            object->geom.numsurface, ns);
+  if (object->numchildren != nk)
+    appendf(out,
+            "**** warning - numchildren count is different to number of actual children (%d "
+            "instead of %d ) - please report this problem to Velmor.\n",
+            object->numchildren, nk);
+  if (qb_debug_mode())
+    for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+      Surface *s = (Surface *)l->data;
+      if (s && list_count(s->svlist) != s->numvert)
+        out += "**** warning - surface numvert count is different to number of actual vert - "
+               "please report this problem to Velmor.\n";
+    }
+  for (listitem *k = object->children; k; k = k->next)
+    if (k->data) report_object(out, (QBObject *)k->data, depth + 1, totals);
+}
+
+}  // namespace
+
+std::string object_hierarchy_report(void) {
+  std::string out;
+  Totals totals;
+  if (qb_get_world()) report_object(out, qb_get_world(), 0, totals);
+  appendf(out, "\nTotal objects: %d   surfaces: %d   vertices: %d\n", totals.objects,
+          totals.surfaces, totals.vertices);
+  return out;
+}
+
+void command_get_info(void) { command_result_append_string(object_hierarchy_report().c_str()); }
+
+// ---- Objects by handle ----
+
+void command_object_get_name(QBObject *object) {
+  if (object_exists(object) && object->name) command_result_append_string(object->name);
+}
+
+void command_object_get_data(QBObject *object) {
+  if (object_exists(object) && object->data) command_result_append_string(object->data);
+}
+
+void command_object_get_url(QBObject *object) {
+  if (object_exists(object) && object->url) command_result_append_string(object->url);
+}
+
+void command_object_get_type(QBObject *object) {
+  if (object_exists(object)) command_result_append_string(object_get_typename(object));
+}
+
+void command_object_get_centre(QBObject *object) {
+  if (!object_exists(object)) return;
+  command_result_appendf("%g %g %g", (double)object->loc.x, (double)object->loc.y,
+                         (double)object->loc.z);
+}
+
+void command_object_get_crease_angle(QBObject *object) {
+  if (object_exists(object)) command_result_appendf("%f", (double)object->crease_angle);
+}
+
+static void append_handles(listitem *list) {
+  for (listitem *l = list; l; l = l->next) {
+    command_result_append_address(l->data);
+    command_result_append_string(" ");
+  }
+}
+
+void command_object_get_surfaces(QBObject *object) {
+  if (object_exists(object)) append_handles(object->geom.surfacelist);
+}
+
+void command_object_get_vertices(QBObject *object) {
+  if (object_exists(object)) append_handles(object->geom.vertexlist);
+}
+
+void command_object_get_children(QBObject *object) {
+  if (object_exists(object)) append_handles(object->children);
+}
+
+void command_object_find_bound(QBObject *object) {
+  if (!object_exists(object)) return;
+  const float big = 3.4028e38f;
+  Point3 max = {-big, -big, -big}, min = {big, big, big};
+  if (!qb_object_find_bound(object, &max, &min)) return;
+  command_result_appendf("%f %f %f %f %f %f ", (double)max.x, (double)max.y, (double)max.z,
+                         (double)min.x, (double)min.y, (double)min.z);
+}
+
+static void append_bool(bool value) { command_result_append_string(value ? "true" : "false"); }
+
+void command_object_is_selected(QBObject *object) {
+  if (object_exists(object)) append_bool(object->flags & OBJECT_SELECTED);
+}
+
+void command_object_is_hidden(QBObject *object) {
+  if (object_exists(object)) append_bool(qb_object_is_hidden(object));
+}
+
+void command_object_is_locked(QBObject *object) {
+  if (object_exists(object)) append_bool(qb_object_is_locked(object));
+}
+
+void command_object_is_visible(QBObject *object) {
+  if (object_exists(object)) append_bool(qb_object_is_visible(object));
+}
+
+void command_object_get_info(QBObject *object) {
+  if (!object_exists(object)) return;
+  command_result_appendf("%s %s %s %s %s %s", object_get_typename(object),
+                         qb_object_is_visible(object) ? "true" : "false",
+                         qb_object_is_hidden(object) ? "true" : "false",
+                         qb_object_is_locked(object) ? "true" : "false",
+                         (object->flags & OBJECT_SELECTED) ? "true" : "false",
+                         object->folded ? "true" : "false");
+}
+
+void command_object_unhide(QBObject *object) {
+  if (object_exists(object)) object_set_visible(object, 1);
+}
+
+void command_object_unlock(QBObject *object) {
+  if (object_exists(object)) object_set_locked(object, 0);
+}
+
+void command_object_move_to_head(QBObject *object) {
+  if (object_exists(object)) object_move_to_head(object);
+}
+
+void command_object_move_to_tail(QBObject *object) {
+  if (object_exists(object)) object_move_to_tail(object);
+}
+
+void command_object_move_up(QBObject *object) {
+  if (object_exists(object)) object_move_up(object);
+}
+
+void command_object_move_down(QBObject *object) {
+  if (object_exists(object)) object_move_down(object);
+}
+
+void command_object_set_data(QBObject *object, char *text) {
+  if (object_exists(object)) qb_object_set_data(object, text);
+}
+
+void command_object_set_name(QBObject *object, char *text) {
+  if (object_exists(object)) qb_object_set_name(object, text);
+}
+
+void command_hier_has_changed(void) { append_bool(hier_has_changed()); }
+void command_hier_set_changed(void) { hier_set_changed(); }
+void command_hier_reset_changed_flag(void) { hier_reset_changed_flag(); }

@@ -1,0 +1,264 @@
+// The object tree: removing children (with the clean-up of empty parents),
+// moving children, ancestry, lights, ungrouping, and the object commands
+// with live and dead handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object_fixtures.h"
+#include "model/feedback.h"
+#include "quib/command.h"
+
+namespace {
+
+std::vector<std::string> child_names(QBObject *o) {
+  std::vector<std::string> v;
+  for (listitem *l = o->children; l; l = l->next) v.push_back(((QBObject *)l->data)->name);
+  return v;
+}
+
+using HierarchyTest = SceneTest;
+
+TEST_F(HierarchyTest, RemovingTheLastChildDeletesAnEmptyGroupButNotTheWorld) {
+  QBObject *a, *b;
+  QBObject *g = add_group(&a, &b);
+  object_remove_child(g, a);
+  object_add_child(world, a);
+  EXPECT_TRUE(object_exists(g));
+  object_remove_child(g, b);
+  EXPECT_FALSE(object_exists(g));
+  EXPECT_FALSE(qb_entity_exists(g));
+  object_add_child(world, b);
+  EXPECT_EQ(child_names(world), (std::vector<std::string>{"a", "b"}));
+  object_remove_child(nullptr, a);  // null parent: the world
+  object_remove_child(world, b);
+  EXPECT_TRUE(object_exists(world));
+  EXPECT_EQ(world->numchildren, 0);
+  object_free(a);
+  object_free(b);
+}
+
+TEST_F(HierarchyTest, DeletingAGroupDeletesItsChildrenOnce) {
+  QBObject *a, *b;
+  QBObject *g = add_group(&a, &b);
+  add_cube("other");
+  object_delete(g);
+  EXPECT_FALSE(qb_entity_exists(a));
+  EXPECT_FALSE(qb_entity_exists(b));
+  EXPECT_EQ(child_names(world), (std::vector<std::string>{"other"}));
+}
+
+TEST_F(HierarchyTest, MovingWithinTheParent) {
+  struct Case {
+    int (*move)(QBObject *);
+    const char *which;
+    std::vector<std::string> want;
+  } cases[] = {
+      {object_move_up, "b", {"b", "a", "c"}},   {object_move_up, "a", {"a", "b", "c"}},
+      {object_move_down, "b", {"a", "c", "b"}}, {object_move_down, "c", {"a", "b", "c"}},
+      {object_move_to_head, "c", {"c", "a", "b"}}, {object_move_to_tail, "a", {"b", "c", "a"}},
+  };
+  for (const Case &c : cases) {
+    for (const char *n : {"a", "b", "c"}) add_cube(n);
+    hier_reset_changed_flag();
+    EXPECT_EQ(c.move(find_named_object(c.which, nullptr)), 1);
+    EXPECT_EQ(child_names(world), c.want) << c.which;
+    EXPECT_TRUE(hier_has_changed());
+    EXPECT_EQ(tree_inconsistency(world), "");
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
+  EXPECT_EQ(object_move_up(world), 1);  // no parent: nothing happens
+  EXPECT_EQ(object_get_postion_in_parentlist(world), -1);
+}
+
+TEST_F(HierarchyTest, AncestryAndTopAncestor) {
+  QBObject *a, *b;
+  QBObject *g = add_group(&a, &b);
+  EXPECT_TRUE(qb_object_is_descentdent_of(a, g));
+  EXPECT_TRUE(qb_object_is_descentdent_of(a, world));
+  EXPECT_FALSE(qb_object_is_descentdent_of(a, a));
+  EXPECT_FALSE(qb_object_is_descentdent_of(g, a));
+  EXPECT_TRUE(qb_object_is_descentdent_of(a, nullptr));
+  EXPECT_EQ(object_top_ancestor(a), g);
+  EXPECT_EQ(object_top_ancestor(g), g);
+  EXPECT_EQ(object_top_ancestor(world), nullptr);
+  EXPECT_EQ(object_get_postion_in_parentlist(b), 1);
+}
+
+TEST_F(HierarchyTest, ReparentAndUngroup) {
+  QBObject *a, *b;
+  QBObject *g = add_group(&a, &b);
+  QBObject *c = add_cube("c");
+  object_reparent(c, g);
+  EXPECT_EQ(child_names(g), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(c->parent, g);
+  EXPECT_EQ(object_ungroup(g), nullptr);
+  EXPECT_FALSE(qb_entity_exists(g));
+  EXPECT_EQ(child_names(world), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(HierarchyTest, ScanLightsFindsThemInTreeOrder) {
+  QBObject *g = add_group();
+  QBObject *l1 = new_object(OBJECT_TYPE_LIGHT), *l2 = new_object(OBJECT_TYPE_LIGHT);
+  object_add_child(world, l2);
+  object_add_child(g, l1);  // g comes before l2 in the world's children
+  register_light(l2);
+  register_light(l1);
+  listitem *lights = scan_lights();
+  ASSERT_EQ(list_count(lights), 2);
+  EXPECT_EQ(lights->data, l1);
+  EXPECT_EQ(lights->next->data, l2);
+  object_delete(l1);
+  EXPECT_EQ(list_count(qb_get_lights_list()), 1);
+  EXPECT_TRUE(objectlist_contains_light(world->children));
+}
+
+// Runs a command with its words; returns the result text.
+std::string run(std::vector<std::string> words) {
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(&w[0]);
+  do_command((int)argv.size(), argv.data());
+  const char *r = command_result_get();
+  return r ? r : "";
+}
+
+std::string handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
+
+TEST_F(HierarchyTest, ObjectCommandsAnswerForLiveObjectsOnly) {
+  QBObject *c = add_cube("box");
+  std::string h = handle(c);
+  EXPECT_EQ(run({"object_get_name", h}), "box");
+  EXPECT_EQ(run({"object_get_type", h}), "poly");
+  EXPECT_EQ(run({"object_get_info", h}), "poly true false false false false");
+  EXPECT_EQ(run({"object_get_centre", h}), "0 0 0");
+  EXPECT_EQ(run({"object_find_bound", h}),
+            "0.500000 0.500000 0.500000 -0.500000 -0.500000 -0.500000 ");
+  EXPECT_EQ(run({"object_is_hidden", h}), "false");
+  EXPECT_EQ(run({"get_world"}), handle(world));
+  EXPECT_EQ(run({"object_get_children", handle(world)}), h + " ");
+  run({"object_set_name", h, "crate"});
+  EXPECT_STREQ(c->name, "crate");
+  std::string vertices = run({"object_get_vertices", h});
+  std::string first_vertex = vertices.substr(0, vertices.find(' '));
+
+  // A detached object is alive but no longer in the scene: nothing answers.
+  object_remove_child(world, c);
+  EXPECT_EQ(run({"object_get_name", h}), "");
+  run({"object_set_name", h, "ghost"});
+  EXPECT_STREQ(c->name, "crate");
+  object_free(c);
+  // Deleted: the handles are refused before any handler runs.
+  for (const char *cmd : {"object_get_name", "object_is_hidden", "object_find_bound",
+                          "object_move_up", "object_move_down"})
+    EXPECT_EQ(run({cmd, h}), "") << cmd;
+  EXPECT_EQ(run({"object_get_name", first_vertex}), "");
+  EXPECT_EQ(world->numchildren, 0);
+}
+
+TEST_F(HierarchyTest, NewCubeAndHierarchyFlagCommands) {
+  std::string first = run({"new_cube"}), second = run({"new_cube"});
+  EXPECT_NE(first, second);
+  EXPECT_EQ(world->numchildren, 2);
+  EXPECT_EQ(run({"object_get_name", second}), "box");
+  EXPECT_EQ(run({"hier_has_changed"}), "true");
+  run({"hier_reset_changed_flag"});
+  EXPECT_EQ(run({"hier_has_changed"}), "false");
+  run({"object_move_down", first});
+  EXPECT_EQ(run({"hier_has_changed"}), "true");
+  EXPECT_EQ(run({"object_get_children", handle(world)}), second + " " + first + " ");
+}
+
+}  // namespace
+
+namespace {
+
+// Names of the whole tree below the world, as "name(child child)".
+std::string tree(QBObject *o) {
+  std::string s;
+  for (listitem *l = o->children; l; l = l->next) {
+    QBObject *k = (QBObject *)l->data;
+    if (!s.empty()) s += " ";
+    s += k->name;
+    if (k->children) s += "(" + tree(k) + ")";
+  }
+  return s;
+}
+
+class ReparentTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    clear_all_undos();
+    clear_all_redos();
+    // world: a b group(c d)
+    add_cube("a");
+    add_cube("b");
+    QBObject *g = (QBObject *)qb_new_group();
+    qb_object_set_name(g, "group");
+    object_add_child(world, g);
+    for (const char *n : {"c", "d"}) {
+      QBObject *o = create_regular_cube();
+      qb_object_set_name(o, n);
+      object_add_child(g, o);
+    }
+  }
+  void TearDown() override {
+    clear_all_undos();
+    clear_all_redos();
+    SceneTest::TearDown();
+  }
+  QBObject *named(const char *n) { return n ? find_named_object(n, nullptr) : world; }
+};
+
+TEST_F(ReparentTest, DragAndDropUndoRedo) {
+  struct Case {
+    const char *dragged, *target;  // null target: the world
+    const char *want;
+  } cases[] = {
+      {"a", "b", "b a group(c d)"},        // onto a following sibling: after it
+      {"b", "a", "b a group(c d)"},        // onto a sibling before it: in front of it
+      {"a", "a", "a b group(c d)"},        // onto itself: no change
+      {"a", "d", "b group(c a d)"},        // into another parent at the target's place
+      {"d", nullptr, "d a b group(c)"},    // onto the world: first child
+  };
+  for (const Case &c : cases) {
+    std::string before = tree(world);
+    int steps = undo_count;
+    command_object_reparent(named(c.dragged), named(c.target));
+    EXPECT_EQ(tree(world), c.want) << c.dragged;
+    EXPECT_EQ(undo_count, steps + 1);
+    EXPECT_EQ(tree_inconsistency(world), "");
+    UNDO();
+    EXPECT_EQ(tree(world), before) << "undo " << c.dragged;
+    REDO();
+    EXPECT_EQ(tree(world), c.want) << "redo " << c.dragged;
+    UNDO();
+    EXPECT_EQ(tree_inconsistency(world), "");
+  }
+}
+
+TEST_F(ReparentTest, AnAncestorOfTheTargetIsRefused) {
+  std::string messages;
+  auto keep = model_feedback.message;
+  static std::string *seen;
+  seen = &messages;
+  model_feedback.message = [](const char *text) { *seen += text; };
+  command_object_reparent(named("group"), named("c"));
+  command_object_reparent(world, named("a"));
+  model_feedback.message = keep;
+  EXPECT_EQ(tree(world), "a b group(c d)");
+  EXPECT_EQ(undo_count, 0);
+  EXPECT_EQ(messages, "Hierarchy: cannot reparent ancestorHierarchy: cannot reparent ancestor");
+}
+
+TEST_F(ReparentTest, DeadHandlesChangeNothing) {
+  QBObject *a = named("a");
+  object_remove_child(world, a);  // detached: no longer in the scene
+  command_object_reparent(a, named("b"));
+  command_object_reparent(named("b"), a);
+  EXPECT_EQ(tree(world), "b group(c d)");
+  object_free(a);
+}
+
+}  // namespace
