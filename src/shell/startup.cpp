@@ -21,7 +21,9 @@
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "quib/window.h"
 #include "shell/pref_table.h"
+#include "shell/spacemouse.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -160,6 +162,8 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  // The scripts made the views; the last one's context is current.
+  if (QBWin::get_current()) init_view3d();
 
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
@@ -194,7 +198,10 @@ int quib_main(int argc, char **argv) {
   return 0;
 }
 
-static void win_mainloop(void) { Tk_MainLoop(); }
+static void win_mainloop(void) {
+  spacemouse_open();
+  Tk_MainLoop();
+}
 
 void quib_mainloop(void) {
   for (;;) {

@@ -7,6 +7,7 @@
 
 #include "quib/list.h"
 #include "quib/winglue.h"
+#include "shell/window_commands.h"
 
 extern char **environ;
 
