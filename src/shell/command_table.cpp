@@ -3,13 +3,17 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/camera.h"
+#include "quib/normals.h"
+#include "quib/selection.h"
 #include "quib/undo.h"
 #include "quib/view.h"
 #include "shell/object_commands.h"
 #include "shell/pref_table.h"
+#include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/window_commands.h"
 #include "view/view_commands.h"
@@ -36,7 +40,7 @@ command_t table[] = {
     {"camera_turn_left", H(qb_camera_turn_left), 2, "pf", "<camera entity> <angle degs>", "camera turn left"},
     {"camera_turn_up", H(qb_camera_turn_up), 2, "pf", "<camera entity> <angle degs>", "camera turn up"},
     {"clear_all", H(command_clear_all), 0, nullptr, nullptr, "clear all"},
-    {"clear_selection", nullptr, 0, nullptr, nullptr, "clear selection"},
+    {"clear_selection", H(clear_selection_refresh), 0, nullptr, nullptr, "clear selection"},
     {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
     {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
     {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
@@ -85,7 +89,7 @@ command_t table[] = {
     {"flatten_surfaces", nullptr, 0, nullptr, nullptr, "flatten surfaces"},
     {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", H(command_get_3d_cursor), 0, nullptr, nullptr, "get 3d cursor"},
-    {"get_axis_from_selection", nullptr, 0, nullptr, nullptr, "get axis from selection"},
+    {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
     {"get_current_object", nullptr, 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
@@ -97,9 +101,9 @@ command_t table[] = {
     {"get_plugin_list", nullptr, 0, nullptr, nullptr, "get plugin list"},
     {"get_lights", H(command_get_lights), 0, nullptr, nullptr, "get lights"},
     {"get_platform", H(command_get_platform), 0, nullptr, nullptr, "returns a string indicating the OS/machine type"},
-    {"get_selected_objects", nullptr, 0, nullptr, nullptr, "get selected objects"},
-    {"get_selection_size", nullptr, 0, nullptr, nullptr, "get selection size"},
-    {"get_selection_centre", nullptr, 0, nullptr, nullptr, "get selection centre"},
+    {"get_selected_objects", H(command_get_selected_objects), 0, nullptr, nullptr, "get selected objects"},
+    {"get_selection_size", H(command_get_selection_size), 0, nullptr, nullptr, "get selection size"},
+    {"get_selection_centre", H(command_get_selection_centre), 0, nullptr, nullptr, "get selection centre"},
     {"get_textures", nullptr, 0, nullptr, nullptr, "get textures"},
     {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
@@ -170,9 +174,9 @@ command_t table[] = {
     {"object_lock", nullptr, 1, "p", "<entity>", "object lock"},
     {"object_reparent", H(command_object_reparent), 2, "pp", "<entity> <entity>", "object reparent"},
     {"object_unlock", H(command_object_unlock), 1, "p", "<entity>", "object unlock"},
-    {"object_select", nullptr, 1, "p", "<entity>", "object select"},
-    {"object_select_multiple", nullptr, 0, "argv", nullptr, "object select multiple"},
-    {"object_deselect", nullptr, 1, "p", "<entity>", "object deselect"},
+    {"object_select", H(command_object_select), 1, "p", "<entity>", "object select"},
+    {"object_select_multiple", H(command_select_objects), 0, "argv", nullptr, "object select multiple"},
+    {"object_deselect", H(command_object_deselect), 1, "p", "<entity>", "object deselect"},
     {"object_mincentre", nullptr, 0, nullptr, nullptr, "object mincentre"},
     {"object_snap_together_by_vertices", nullptr, 0, nullptr, nullptr, "object snap together by vertices"},
     {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
@@ -180,7 +184,7 @@ command_t table[] = {
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", nullptr, 1, "d", "<int>", "palette get material"},
     {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
-    {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
+    {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", H(redraw_all), 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", H(redraw_3d), 0, nullptr, nullptr, "redraw 3d"},
@@ -204,19 +208,19 @@ command_t table[] = {
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
     {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},
     {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
-    {"selection_changed", nullptr, 1, "s", "<string>", "selection changed"},
-    {"select_all", nullptr, 0, nullptr, nullptr, "select all"},
+    {"selection_changed", H(selection_changed), 1, "s", "<string>", "call the callbacks that update to the new selection"},
+    {"select_all", H(select_all), 0, nullptr, nullptr, "select all"},
     {"select_boundary_vertices", nullptr, 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
-    {"select_by_name", nullptr, 1, "s", "<string>", "select by name"},
+    {"select_by_name", H(select_by_name), 1, "s", "<string>", "select by name"},
     {"select_loop", nullptr, 0, nullptr, "select a loop", nullptr},
     {"select_outer_vertices", nullptr, 0, nullptr, "select outer vertices of current selection", nullptr},
-    {"select_part_selected_surfaces", nullptr, 0, nullptr, nullptr, "select part selected surfaces"},
-    {"selection_get_info", nullptr, 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
+    {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
+    {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
     {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
-    {"selection_get_num_vertices", nullptr, 0, nullptr, nullptr, "selection get num vertices"},
-    {"selection_get_num_surfaces", nullptr, 0, nullptr, nullptr, "selection get num surfaces"},
-    {"selection_get_num_objects", nullptr, 0, nullptr, nullptr, "selection get num objects"},
-    {"nothing_is_selected", nullptr, 0, nullptr, nullptr, "nothing is selected"},
+    {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
+    {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
+    {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
+    {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
     {"select_surfaces_by_material", nullptr, 1, "d", "<int>", "select surfaces by material"},
     {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", H(set_3d_cursor), 3, "fff", "<float x> <float y> <float z>", "set 3d cursor"},
@@ -226,7 +230,7 @@ command_t table[] = {
     {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
     {"set_palette_entry", nullptr, 15, "dffffffffffffff", "<int> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float>", "set palette entry"},
-    {"set_select_mode", nullptr, 1, "d", "<int>", "set select mode"},
+    {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
     {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},
     {"set_texture_offsets", nullptr, 2, "ff", "<float> <float>", "set texture offsets"},
@@ -256,7 +260,7 @@ command_t table[] = {
     {"surfaces_unhide_all", nullptr, 0, nullptr, nullptr, "surfaces unhide all"},
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
-    {"test", nullptr, 0, nullptr, nullptr, "test"},
+    {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
@@ -267,7 +271,7 @@ command_t table[] = {
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
-    {"unselect_by_name", nullptr, 1, "s", "<string>", "unselect by name"},
+    {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
     {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
     {"vertices_set_uv_seam", nullptr, 1, "d", "<int>", "vertices set uv seam"},
     {"view_copy_to_clipboard", H(command_view_copy_to_clipboard), 1, "d", "<int viewid>", "view copy to clipboard"},
