@@ -7,6 +7,7 @@
 
 #include "quib/messages.h"
 #include "quib/pref_values.h"
+#include "quib/selection.h"
 #include "view/view_internal.h"
 
 static QBClass *camera_class = nullptr;
@@ -169,9 +170,9 @@ void QBCamera::turn_down(float a) {
 }
 
 void QBCamera::view_box(Point3 *max, Point3 *min, float) {
-  Point3 c{min->x + (max->x - min->x) * 0.5f, min->y + (max->y - min->y) * 0.5f,
-           min->z + (max->z - min->z) * 0.5f};
-  Point3 s{std::fabs(max->x - min->x), std::fabs(max->y - min->y), std::fabs(max->z - min->z)};
+  Point3 c, s;
+  find_box_centre(max, min, &c);
+  find_box_size(max, min, &s);
   if (walk_vehicle) {
     zero_offset();
     // The preference, not the camera's own field of view, sets the distance.

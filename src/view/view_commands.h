@@ -13,6 +13,8 @@ void command_view_camera_set_fov(int id, int degrees);
 void command_view_camera_set_walk(int id, int walk);
 void command_view_set_aa(int id, int on);
 void command_view_fit_all(int id);
+void command_view_fit_selected(int id);
+void command_view_goto_selected(int id);
 void command_view_reset(int id);
 void command_view_redraw(int id);
 void command_view_copy_to_clipboard(int id);
