@@ -95,7 +95,7 @@ class QBWin : public QBGlobalEntity {
   virtual void widget_destroyed();
 
  private:
-  void *font; /* the widget's bitmap font (Togl's), loaded on first text */
+  unsigned font; /* first of the 256 display lists of the text font; 0 until text */
   void bind_widget();
   void unbind_widget();
 };

@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 #include <tcl.h>
 #include <tk.h>
 #include <togl.h>
@@ -123,7 +124,7 @@ QBWin::QBWin(const char *tk_path)
       path(nullptr),
       width(0),
       height(0),
-      font(nullptr) {
+      font(0) {
   Tcl_Interp *interp = qb_get_tcl_interp();
   Tk_Window main = interp ? Tk_MainWindow(interp) : nullptr;
   Tk_Window tw = main ? Tk_NameToWindow(interp, tk_path, main) : nullptr;
@@ -160,10 +161,13 @@ void QBWin::bind_widget() {
 void QBWin::unbind_widget() {
   if (tkwin) Tk_DeleteEventHandler((Tk_Window)tkwin, kEventMask, window_event, this);
   if (togl) {
-    if (font) Togl_UnloadBitmapFont(togl, (Tcl_Obj *)font);
+    if (font) {
+      Togl_MakeCurrent(togl);
+      glDeleteLists(font, 256);
+    }
     if (Togl_GetClientData(togl) == this) Togl_SetClientData(togl, nullptr);
   }
-  font = nullptr;
+  font = 0;
   togl = nullptr;
   tkwin = nullptr;
 }
@@ -173,7 +177,7 @@ void QBWin::widget_destroyed() {
   // may already be freed, so nothing of the widget is touched here.
   togl = nullptr;
   tkwin = nullptr;
-  font = nullptr;
+  font = 0;
   if (current_window == this) current_window = nullptr;
 }
 
@@ -403,22 +407,39 @@ void QBWin::draw_ellipse(float cx, float cy, float rx, float ry, int points) {
   glEnd();
 }
 
-// Text goes through the widget's bitmap font (Togl's 8x13), one byte a glyph.
-static void write_text(Togl *togl, void **font, const char *text) {
-  if (!togl || !text) return;
-  if (!*font) *font = Togl_LoadBitmapFont(togl, TOGL_BITMAP_8_BY_13);
+// Text goes through a bitmap font of the X server (8x13, else "fixed") made
+// into display lists of the window's context, one list a byte.
+static unsigned load_bitmap_font(Tk_Window tkwin) {
+  Display *display = Tk_Display(tkwin);
+  XFontStruct *xfont = XLoadQueryFont(display, "8x13");
+  if (!xfont) xfont = XLoadQueryFont(display, "fixed");
+  if (!xfont) {
+    std::printf("no bitmap font for view text\n");
+    return 0;
+  }
+  GLuint base = glGenLists(256);
+  if (base) glXUseXFont(xfont->fid, 0, 256, (int)base);
+  XFreeFont(display, xfont);
+  return base;
+}
+
+static void write_text(Tk_Window tkwin, unsigned *font, const char *text) {
+  if (!tkwin || !text) return;
+  if (!*font) *font = load_bitmap_font(tkwin);
   if (!*font) return;
-  Togl_WriteChars(togl, (Tcl_Obj *)*font, text, (int)std::strlen(text));
+  glListBase(*font);
+  glCallLists((GLsizei)std::strlen(text), GL_UNSIGNED_BYTE, text);
+  glListBase(0);
 }
 
 void QBWin::draw_text(float x, float y, float z, const char *text) {
   glRasterPos3f(x, y, z);
-  write_text(togl, &font, text);
+  write_text((Tk_Window)tkwin, &font, text);
 }
 
 void QBWin::draw_text(int x, int y, const char *text) {
   glRasterPos3i(x, y, 0);
-  write_text(togl, &font, text);
+  write_text((Tk_Window)tkwin, &font, text);
 }
 
 void QBWin::event_enter_window() {}
