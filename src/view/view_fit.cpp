@@ -40,6 +40,18 @@ static float stored_aspect(const QBViewWin *v) {
   return v->height ? (float)v->width / (float)v->height : 1.0f;
 }
 
+// Scale and pan of an orthographic view that show the box (see
+// view_mapping_fit_box); returns the fit ratio.
+static float fit_box(QBViewWin *v, const Point3 &size, const Point3 &centre) {
+  int w, h;
+  v->get_size(&w, &h);
+  ViewMapping m{v->projection, v->scale, v->centre_x, v->centre_y, v->pan};
+  float r = view_mapping_fit_box(&m, w, h, size, centre, (float)prefs_fit_view_factor);
+  v->scale = m.scale;
+  v->pan = m.pan;
+  return r;
+}
+
 void QBViewWin::goto_point(const Point3 *point) {
   pan = Point3{-(scale * point->x), -(scale * point->y), -(scale * point->z)};
 }
@@ -53,9 +65,7 @@ void QBViewWin::fit_all() {
     Point3 size, centre;
     find_box_size(&max, &min, &size);
     find_box_centre(&max, &min, &centre);
-    float r = fit_scale_factor(&size);
-    if (r != 1 && r != -1) scale = r * scale * (float)prefs_fit_view_factor;
-    goto_point(&centre);
+    fit_box(this, size, centre);
   }
   redraw();
 }
@@ -79,16 +89,13 @@ void QBViewWin::fit_selected() {
     redraw();
     return;
   }
-  Point3 size;
+  Point3 size, centre;
   qb_selection_get_bounding_box_size(&size);
-  float r = fit_scale_factor(&size);
-  if (r == -1) {
-    goto_selected();  // flat in both shown axes: centre only
-    return;
-  }
-  if (r != 1) scale = r * scale * (float)prefs_fit_view_factor;
-  goto_selected();
-  display_message("viewing selection");
+  qb_selection_get_bounding_box_centre(&centre);
+  // Flat in both shown axes (ratio -1): only centred.
+  float r = fit_box(this, size, centre);
+  redraw();
+  if (r != -1) display_message("viewing selection");
 }
 
 void fit_all(void) {

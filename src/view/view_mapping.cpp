@@ -91,6 +91,14 @@ float view_mapping_fit_ratio(const ViewMapping &m, int width, int height, const 
   return -1;
 }
 
+float view_mapping_fit_box(ViewMapping *m, int width, int height, const Point3 &size,
+                           const Point3 &centre, float factor) {
+  const float r = view_mapping_fit_ratio(*m, width, height, size);
+  if (r != 1 && r != -1) m->scale = r * m->scale * factor;
+  m->pan = Point3{-(m->scale * centre.x), -(m->scale * centre.y), -(m->scale * centre.z)};
+  return r;
+}
+
 // The two pan components of the screen axes, by projection.
 static bool screen_pan(ViewMapping *m, float **a, float **b) {
   switch (m->projection) {

@@ -28,6 +28,11 @@ int view_mapping_xy_to_point(const ViewMapping &m, int x, int y, const Point3 &d
 // the only one when the other extent is 0; -1 when both are 0 or the
 // projection is not orthographic.
 float view_mapping_fit_ratio(const ViewMapping &m, int width, int height, const Point3 &size);
+// Fits an orthographic view to a box: when the fit ratio r is neither 1
+// nor -1 the scale becomes r * scale * factor; then the pan centres the box
+// (pan = -(scale * centre)). Returns r.
+float view_mapping_fit_box(ViewMapping *m, int width, int height, const Point3 &size,
+                           const Point3 &centre, float factor);
 // Zoom by f (multiply) keeping the model point at the window centre there;
 // 0 for the perspective projection, where only the scale changes.
 int view_mapping_scale_mult(ViewMapping *m, float f);
