@@ -104,7 +104,8 @@ TEST_F(CameraTest, ResetKeepsTheMode) {
 TEST_F(CameraTest, CommandsIgnoreOtherEntities) {
   QBEntity *image = qb_new_entity("image");
   ASSERT_NE(image, nullptr);
-  qb_camera_move_forward((QBCamera *)image, 5);  // must not write into the image
+  // As the dispatcher passes a live handle of another kind.
+  qb_camera_move_forward(reinterpret_cast<QBCamera *>(static_cast<void *>(image)), 5);
   EXPECT_FALSE(qb_camera_exists(image));
   delete image;
   qb_camera_move_forward(camera, 2);
