@@ -4,6 +4,7 @@
 #include "shell/command_table.h"
 
 #include "quib/edge.h"
+#include "model/palette_commands.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/camera.h"
@@ -12,6 +13,7 @@
 #include "quib/undo.h"
 #include "quib/view.h"
 #include "shell/object_commands.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
@@ -54,7 +56,7 @@ command_t table[] = {
     {"create_text", nullptr, 1, "s", "<string>", "create text"},
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
     {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
-    {"edit_palette_entry", nullptr, 1, "d", "<int>", "edit palette entry"},
+    {"edit_palette_entry", H(command_edit_palette_entry), 1, "d", "<int entry>", "open the colour editor on a palette entry"},
     {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
     {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
     {"entity_get_resource", H(command_entity_get_resource), 2, "ps", "<entity> <string>", "entity get resource"},
@@ -95,10 +97,10 @@ command_t table[] = {
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
     {"get_importer_info", nullptr, 0, nullptr, nullptr, "get importer info"},
     {"get_exporter_info", nullptr, 0, nullptr, nullptr, "get exporter info"},
-    {"get_plugin_info_all", nullptr, 0, nullptr, nullptr, "get plugin info all"},
-    {"get_plugin_info", nullptr, 1, "s", "<string>", "get plugin info"},
-    {"get_plugin_about", nullptr, 1, "s", "<string>", "get plugin about"},
-    {"get_plugin_list", nullptr, 0, nullptr, nullptr, "get plugin list"},
+    {"get_plugin_info_all", H(command_get_plugin_info_all), 0, nullptr, nullptr, "file name and about text of every loaded plugin"},
+    {"get_plugin_info", H(command_get_plugin_info), 1, "s", "<string plugin-path>", "help text of a loaded plugin"},
+    {"get_plugin_about", H(command_get_plugin_about), 1, "s", "<string plugin-path>", "name and version text of a loaded plugin"},
+    {"get_plugin_list", H(command_get_plugin_list), 0, nullptr, nullptr, "paths of the loaded plugins, in load order"},
     {"get_lights", H(command_get_lights), 0, nullptr, nullptr, "get lights"},
     {"get_platform", H(command_get_platform), 0, nullptr, nullptr, "returns a string indicating the OS/machine type"},
     {"get_selected_objects", H(command_get_selected_objects), 0, nullptr, nullptr, "get selected objects"},
@@ -135,7 +137,7 @@ command_t table[] = {
     {"move", nullptr, 3, "fff", "<float> <float> <float>", "move"},
     {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
-    {"new_palette_entry", nullptr, 1, "d", "<int>", "new palette entry"},
+    {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
@@ -182,8 +184,8 @@ command_t table[] = {
     {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
-    {"palette_get_material", nullptr, 1, "d", "<int>", "palette get material"},
-    {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
+    {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
+    {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", H(redraw_all), 0, nullptr, nullptr, "redraw all"},
@@ -229,7 +231,7 @@ command_t table[] = {
     {"set_current_object_name", nullptr, 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
-    {"set_palette_entry", nullptr, 15, "dffffffffffffff", "<int> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float> <float>", "set palette entry"},
+    {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
     {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},

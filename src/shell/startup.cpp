@@ -18,10 +18,12 @@
 #include "quib/entity.h"
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "quib/window.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/spacemouse.h"
 #include "shell/shell_feedback.h"
@@ -103,9 +105,11 @@ static void find_home_folder(const char *argv0) {
   std::printf("QUIB_HOME is %s\n", home_folder);
 }
 
-// Runs while Tcl is still alive, when the scripts end the program.
+// Runs while Tcl is still alive, when the scripts end the program: the
+// plug-ins' Exit entry points may still use the interpreter.
 static void exit_handler(ClientData) {
   debugf("exiting\n");
+  unload_plugins();
   std::fflush(stdout);
 }
 
@@ -164,7 +168,9 @@ int quib_main(int argc, char **argv) {
   read_quibtcl_files();
   // The scripts made the views; the last one's context is current.
   if (QBWin::get_current()) init_view3d();
+  create_palette();
 
+  load_all_plugins();
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
   // in the settings file too.

@@ -1,0 +1,29 @@
+/* The whole exported interface of the program, for plug-ins: every header
+ * under quib/. A plug-in includes this one file and links against nothing;
+ * the functions resolve from the program when the plug-in is loaded. */
+#ifndef QUIB_H
+#define QUIB_H
+
+#include "quib/app.h"
+#include "quib/colour.h"
+#include "quib/command.h"
+#include "quib/entity.h"
+#include "quib/hierarchy.h"
+#include "quib/image.h"
+#include "quib/list.h"
+#include "quib/material.h"
+#include "quib/menu.h"
+#include "quib/messages.h"
+#include "quib/object.h"
+#include "quib/palette.h"
+#include "quib/plugin.h"
+#include "quib/pref_values.h"
+#include "quib/prefs.h"
+#include "quib/primitives.h"
+#include "quib/tcl.h"
+#include "quib/tokens.h"
+#include "quib/undo.h"
+#include "quib/vector.h"
+#include "quib/vertex.h"
+
+#endif
