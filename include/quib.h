@@ -5,6 +5,7 @@
 #define QUIB_H
 
 #include "quib/app.h"
+#include "quib/camera.h"
 #include "quib/colour.h"
 #include "quib/command.h"
 #include "quib/entity.h"
@@ -25,5 +26,8 @@
 #include "quib/undo.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
+#include "quib/view.h"
+#include "quib/window.h"
+#include "quib/winglue.h"
 
 #endif

@@ -100,17 +100,18 @@ proc qb_make_views {} {
         if {![qb_view_make_widget $w]} continue
         pack $w -fill both -expand 1
         quib view_openglify $w $id $projection
-        bind $w <Enter> [list qb_view_entered $w]
+        bind $w <Enter> [list qb_view_entered $w %m]
         bind $w <KeyPress> [list qb_view_key $id %A %K %s]
     }
 }
 
 # The pointer entered a view: it becomes the current view (the program
-# follows the pointer itself) and takes the keys.
-proc qb_view_entered {w} {
-    if {[winfo toplevel $w] eq [winfo toplevel [focus]] || [focus] eq ""} {
-        focus $w
-    }
+# follows the pointer itself) and, while the main window has the keyboard
+# and no dialog holds a grab, takes the keys.
+proc qb_view_entered {w mode} {
+    if {$mode ne "NotifyNormal" || [grab current] ne ""} return
+    set f [focus]
+    if {$f ne "" && [winfo toplevel $f] eq [winfo toplevel $w]} { focus $w }
 }
 
 # Keys over a view go to the program's key handling once it is there:
