@@ -418,7 +418,21 @@ static unsigned load_bitmap_font(Tk_Window tkwin) {
     return 0;
   }
   GLuint base = glGenLists(256);
-  if (base) glXUseXFont(xfont->fid, 0, 256, (int)base);
+  if (base) {
+    glXUseXFont(xfont->fid, 0, 256, (int)base);
+    // Blank glyphs come out without their advance: give the spaces theirs.
+    static const int blanks[] = {32, 160};
+    for (int c : blanks) {
+      int advance = xfont->max_bounds.width;
+      if (xfont->per_char && c >= (int)xfont->min_char_or_byte2 &&
+          c <= (int)xfont->max_char_or_byte2)
+        advance = xfont->per_char[c - xfont->min_char_or_byte2].width;
+      glNewList(base + c, GL_COMPILE);
+      static const GLubyte empty[4] = {0, 0, 0, 0};  // one clear pixel
+      glBitmap(1, 1, 0, 0, (GLfloat)advance, 0, empty);
+      glEndList();
+    }
+  }
   XFreeFont(display, xfont);
   return base;
 }
