@@ -71,6 +71,21 @@ for {set x 8} {$x < 60} {incr x} {
 }
 image delete $img
 check "label drawn" {$differ > 10}
+# Blanks advance like any other glyph: the second X of "X      X" lands
+# seven glyphs (of 8 pixels) further on.
+set prefs_view_label_0 "X      X"
+quib view_redraw 1
+set file [file join $e2e(work) shot-blanks.png]
+exec import -window [winfo id $w] $file
+set img [image create photo -file $file]
+set far 0
+for {set x 64} {$x < 72} {incr x} {
+    for {set y 6} {$y < 20} {incr y} {
+        if {![near_rgb [$img get $x $y] [rgb_of 0x3366CC]]} { incr far }
+    }
+}
+image delete $img
+check "blanks in the label advance" {$far > 3}
 set prefs_show_window_labels2 0
 
 # Anti-aliasing on and off both draw the 3D view's frame.
