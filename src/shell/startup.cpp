@@ -22,6 +22,7 @@
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "quib/texture_loader.h"
 #include "quib/window.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
@@ -169,6 +170,9 @@ int quib_main(int argc, char **argv) {
   // The scripts made the views; the last one's context is current.
   if (QBWin::get_current()) init_view3d();
   create_palette();
+
+  // Built-in loaders go in before the plug-ins, whose loaders then win.
+  qb_register_builtin_texture_loaders();
 
   load_all_plugins();
   process_user_tcl_scripts();
