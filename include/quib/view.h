@@ -72,6 +72,9 @@ class QBViewWin : public QBWin {
   void set_camera_walk(int walk);
   /* Stops the timer and stores the code; no redraw. */
   void set_projection(int projection);
+  /* Shows the image behind the view (an orthographic view draws it) and
+   * redraws. The image stays an entity of its own. */
+  void set_background_image(QBImage *image);
   /* No image, offsets 0, scale 1; no redraw. */
   void clear_background_image();
   /* Scale 100, pan 0, camera reset. */
@@ -178,6 +181,11 @@ void fit_selected_all(void);
 void goto_selected_all(void);
 /* |direction| zoom steps of zoom_accelerated_factor, in (>0) or out (<0). */
 void zoom_view(int id, int direction);
+
+/* Reads the image file with the texture readers and makes it the background
+ * of every view (-1) or of the view with that id, then redraws all; a file
+ * that does not read gives a message box. */
+void load_background_image(const char *file_name, int view_id);
 
 /* The 3D cursor. */
 void set_3d_cursor(float x, float y, float z);

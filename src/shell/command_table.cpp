@@ -130,7 +130,7 @@ command_t table[] = {
     {"load_file_select", nullptr, 1, "s", "<string>", "load file select"},
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
-    {"load_background_image", nullptr, 2, "sd", "<string> <int>", "load background image"},
+    {"load_background_image", H(command_load_background_image), 2, "sd", "<string filename> <int viewid, -1 all>", "load background image"},
     {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
     {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},

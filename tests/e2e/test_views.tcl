@@ -240,3 +240,23 @@ check "joystick id is an integer" {[catch {joystick::getpos abc} msg] && [string
 if {[llength [glob -nocomplain /dev/input/js*]] == 0} {
     check "no joystick driver" {[catch {joystick::getpos 0} msg] && $msg eq "The joystick driver is not present"}
 }
+
+# ---------------------------------------------------------------- background image
+
+set img [image create photo -width 4 -height 4]
+$img put #ff0000 -to 0 0 4 4
+set file [file join $e2e(work) back.png]
+$img write $file -format png
+image delete $img
+e2e_messages
+quib load_background_image $file -1
+set images {}
+foreach id {0 1 3} {
+    lappend images [quib entity_get_value [quib viewid_to_entity $id] background_image]
+}
+check "every view has the image" {[lindex $images 0] ne "0" && [llength [lsort -unique $images]] == 1}
+quib view_clear_background_image 1
+check_eq "one view cleared" [quib entity_get_value [quib viewid_to_entity 1] background_image] 0
+check "the others keep it" {[quib entity_get_value [quib viewid_to_entity 3] background_image] eq [lindex $images 0]}
+quib load_background_image [file join $e2e(work) missing.png] 3
+check_match "unreadable file" "*Failed to load '*missing.png' as a background image*" [e2e_messages]
