@@ -260,3 +260,15 @@ check_eq "one view cleared" [quib entity_get_value [quib viewid_to_entity 1] bac
 check "the others keep it" {[quib entity_get_value [quib viewid_to_entity 3] background_image] eq [lindex $images 0]}
 quib load_background_image [file join $e2e(work) missing.png] 3
 check_match "unreadable file" "*Failed to load '*missing.png' as a background image*" [e2e_messages]
+
+# ---------------------------------------------------------------- View menu
+
+.mbar.view.menu.proj_front invoke [qb_menu_find view.proj_front p3]
+check_eq "front pane shows the back" [quib view_get_projection 1] 3
+check_eq "pane title follows" [.views.front.head.label cget -text] Back
+.mbar.view.menu.proj_front invoke [qb_menu_find view.proj_front p0]
+check_eq "and the front again" [quib view_get_projection 1] 0
+.mbar.view.menu invoke [qb_menu_find view walk]
+check_eq "menu walks the 3D camera" [quib view_camera_is_walk 3] 1
+.mbar.view.menu invoke [qb_menu_find view spin]
+check_eq "menu spins it again" [quib view_camera_is_walk 3] 0
