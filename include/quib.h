@@ -11,6 +11,7 @@
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/file_choosers.h"
+#include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/image.h"
 #include "quib/list.h"
