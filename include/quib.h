@@ -5,6 +5,7 @@
 #define QUIB_H
 
 #include "quib/app.h"
+#include "quib/camera.h"
 #include "quib/colour.h"
 #include "quib/command.h"
 #include "quib/edge.h"
@@ -38,5 +39,8 @@
 #include "quib/vector.h"
 #include "quib/vertex.h"
 #include "quib/vertex_marks.h"
+#include "quib/view.h"
+#include "quib/window.h"
+#include "quib/winglue.h"
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
+#include "quib/camera.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/group.h"
@@ -13,12 +14,15 @@
 #include "quib/selection.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
+#include "quib/view.h"
 #include "shell/file_commands.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
+#include "shell/window_commands.h"
+#include "view/view_commands.h"
 
 namespace {
 
@@ -36,11 +40,11 @@ command_t table[] = {
     {"align_objects", nullptr, 0, "argv", nullptr, "align objects"},
     {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
     {"calc_surface_area", nullptr, 0, nullptr, nullptr, "calc surface area"},
-    {"camera_move_forward", nullptr, 2, "pf", "<entity> <float>", "camera move forward"},
-    {"camera_move_left", nullptr, 2, "pf", "<entity> <float>", "camera move left"},
-    {"camera_move_up", nullptr, 2, "pf", "<entity> <float>", "camera move up"},
-    {"camera_turn_left", nullptr, 2, "pf", "<entity> <float>", "camera turn left"},
-    {"camera_turn_up", nullptr, 2, "pf", "<entity> <float>", "camera turn up"},
+    {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
+    {"camera_move_left", H(qb_camera_move_left), 2, "pf", "<camera entity> <distance>", "camera move left"},
+    {"camera_move_up", H(qb_camera_move_up), 2, "pf", "<camera entity> <distance>", "camera move up"},
+    {"camera_turn_left", H(qb_camera_turn_left), 2, "pf", "<camera entity> <angle degs>", "camera turn left"},
+    {"camera_turn_up", H(qb_camera_turn_up), 2, "pf", "<camera entity> <angle degs>", "camera turn up"},
     {"clear_all", H(command_clear_all), 0, nullptr, nullptr, "clear all"},
     {"clear_selection", H(clear_selection_refresh), 0, nullptr, nullptr, "clear selection"},
     {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
@@ -50,7 +54,7 @@ command_t table[] = {
     {"commit_subdivisions", nullptr, 0, nullptr, nullptr, "commit subdivisions"},
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
-    {"copy_3d_win_to_clipboard", nullptr, 0, nullptr, nullptr, "copy 3d win to clipboard"},
+    {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
     {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
     {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
     {"create_text", nullptr, 1, "s", "<string>", "create text"},
@@ -86,11 +90,11 @@ command_t table[] = {
     {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
     {"file_select_background_image", nullptr, 1, "d", "<int>", "file select background image"},
     {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
-    {"fit_selected_all", nullptr, 0, nullptr, nullptr, "fit selected all"},
-    {"fit_all", nullptr, 0, nullptr, nullptr, "fit all"},
+    {"fit_selected_all", H(fit_selected_all), 0, nullptr, nullptr, "fit selected all"},
+    {"fit_all", H(fit_all), 0, nullptr, nullptr, "fit all"},
     {"flatten_surfaces", nullptr, 0, nullptr, nullptr, "flatten surfaces"},
     {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
-    {"get_3d_cursor", nullptr, 0, nullptr, nullptr, "get 3d cursor"},
+    {"get_3d_cursor", H(command_get_3d_cursor), 0, nullptr, nullptr, "get 3d cursor"},
     {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
     {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
@@ -110,7 +114,7 @@ command_t table[] = {
     {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
-    {"goto_selected_all", nullptr, 0, nullptr, nullptr, "goto selected all"},
+    {"goto_selected_all", H(goto_selected_all), 0, nullptr, nullptr, "goto selected all"},
     {"group", H(group_selected_objects), 0, nullptr, "group", "group selected objects"},
     {"hide_selected", nullptr, 0, nullptr, nullptr, "hide selected"},
     {"help", H(command_help), 0, "argv", nullptr, "help <command> - gives help text for specified command"},
@@ -128,7 +132,7 @@ command_t table[] = {
     {"load_file_select", H(command_load_file_select), 1, "s", "<title>", "asks for a geometry file and imports it"},
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
-    {"load_background_image", nullptr, 2, "sd", "<string> <int>", "load background image"},
+    {"load_background_image", H(command_load_background_image), 2, "sd", "<string filename> <int viewid, -1 all>", "load background image"},
     {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
     {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
@@ -188,14 +192,14 @@ command_t table[] = {
     {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
-    {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
-    {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
-    {"redraw_orth", nullptr, 0, nullptr, nullptr, "redraw orth"},
+    {"redraw_all", H(redraw_all), 0, nullptr, nullptr, "redraw all"},
+    {"redraw_3d", H(redraw_3d), 0, nullptr, nullptr, "redraw 3d"},
+    {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
     {"reduce", nullptr, 1, "d", "<int>", "reduce"},
     {"remake_subdivisions", nullptr, 0, nullptr, nullptr, "remake subdivisions"},
     {"remap_textures", nullptr, 1, "d", "<int>", "remap textures"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
-    {"reset_views", nullptr, 0, nullptr, nullptr, "reset views"},
+    {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
     {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
     {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
     {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
@@ -225,7 +229,7 @@ command_t table[] = {
     {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
     {"select_surfaces_by_material", nullptr, 1, "d", "<int>", "select surfaces by material"},
     {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
-    {"set_3d_cursor", nullptr, 3, "fff", "<float> <float> <float>", "set 3d cursor"},
+    {"set_3d_cursor", H(set_3d_cursor), 3, "fff", "<float x> <float y> <float z>", "set 3d cursor"},
     {"set_col", nullptr, 1, "d", "<int>", "set col"},
     {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
     {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
@@ -246,7 +250,7 @@ command_t table[] = {
     {"spherize", nullptr, 0, nullptr, nullptr, "spherize"},
     {"surface_bevel", nullptr, 0, nullptr, nullptr, "surface bevel"},
     {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
-    {"start_web_browser", nullptr, 1, "s", "<string>", "start web browser"},
+    {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
     {"surface_change_vertex_order", nullptr, 0, nullptr, nullptr, "surface change vertex order"},
     {"surface_create_object", nullptr, 0, nullptr, nullptr, "surface create object"},
     {"surface_flip_normals", nullptr, 0, nullptr, nullptr, "surface flip normals"},
@@ -276,32 +280,32 @@ command_t table[] = {
     {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
     {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
     {"vertices_set_uv_seam", nullptr, 1, "d", "<int>", "vertices set uv seam"},
-    {"view_copy_to_clipboard", nullptr, 1, "d", "<int>", "view copy to clipboard"},
-    {"view_camera_is_walk", nullptr, 1, "d", "<int>", "view camera is walk"},
-    {"view_camera_get_fov", nullptr, 1, "d", "<int>", "view camera get fov"},
-    {"view_camera_set_fov", nullptr, 2, "dd", "<int> <int>", "view camera set fov"},
-    {"view_camera_set_walk", nullptr, 2, "dd", "<int> <int>", "view camera set walk"},
-    {"view_clear_background_image", nullptr, 1, "d", "<int>", "view clear background image"},
-    {"view_destroy", nullptr, 1, "d", "<int>", "view destroy"},
-    {"view_fit_all", nullptr, 1, "d", "<int>", "view fit all"},
-    {"view_fit_selected", nullptr, 1, "d", "<int>", "view fit selected"},
-    {"view_get_camera", nullptr, 1, "d", "<int>", "view get camera"},
-    {"view_get_projection", nullptr, 1, "d", "<int>", "view get projection"},
-    {"view_goto_selected", nullptr, 1, "d", "<int>", "view goto selected"},
-    {"view_openglify", nullptr, 3, "sdd", "<string windowtkname> <int viewid> <int projection>", "make this window into an Quib view"},
-    {"view_reset", nullptr, 1, "d", "<int>", "view reset"},
-    {"view_redraw", nullptr, 1, "d", "<int>", "view redraw"},
-    {"view_set_projection", nullptr, 2, "dd", "<int> <int>", "view set projection"},
-    {"view_set_aa", nullptr, 2, "dd", "<int> <int>", "view set aa"},
-    {"view_window_name_to_viewid", nullptr, 1, "s", "<string>", "view window name to viewid"},
-    {"viewid_to_entity", nullptr, 1, "d", "<int>", "viewid to entity"},
-    {"views_fit_all", nullptr, 0, nullptr, nullptr, "views fit all"},
-    {"views_get_num", nullptr, 0, nullptr, nullptr, "views get num"},
-    {"views_get_new_id", nullptr, 0, nullptr, nullptr, "views get new id"},
+    {"view_copy_to_clipboard", H(command_view_copy_to_clipboard), 1, "d", "<int viewid>", "view copy to clipboard"},
+    {"view_camera_is_walk", H(command_view_camera_is_walk), 1, "d", "<int viewid>", "view camera is walk"},
+    {"view_camera_get_fov", H(command_view_camera_get_fov), 1, "d", "<int viewid>", "view camera get fov"},
+    {"view_camera_set_fov", H(command_view_camera_set_fov), 2, "dd", "<int viewid> <int degrees>", "view camera set fov"},
+    {"view_camera_set_walk", H(command_view_camera_set_walk), 2, "dd", "<int viewid> <int walk>", "view camera set walk"},
+    {"view_clear_background_image", H(command_view_clear_background_image), 1, "d", "<int viewid>", "view clear background image"},
+    {"view_destroy", H(qb_view_destroy), 1, "d", "<int viewid>", "view destroy"},
+    {"view_fit_all", H(command_view_fit_all), 1, "d", "<int viewid>", "view fit all"},
+    {"view_fit_selected", H(command_view_fit_selected), 1, "d", "<int viewid>", "view fit selected"},
+    {"view_get_camera", H(command_view_get_camera), 1, "d", "<int viewid>", "view get camera"},
+    {"view_get_projection", H(command_view_get_projection), 1, "d", "<int viewid>", "view get projection"},
+    {"view_goto_selected", H(command_view_goto_selected), 1, "d", "<int viewid>", "view goto selected"},
+    {"view_openglify", H(qb_view_openglify), 3, "sdd", "<string windowtkname> <int viewid> <int projection>", "make this window into an Quib view"},
+    {"view_reset", H(command_view_reset), 1, "d", "<int viewid>", "view reset"},
+    {"view_redraw", H(command_view_redraw), 1, "d", "<int viewid>", "view redraw"},
+    {"view_set_projection", H(qb_view_set_projection), 2, "dd", "<int viewid> <int projection>", "view set projection"},
+    {"view_set_aa", H(command_view_set_aa), 2, "dd", "<int viewid> <int on>", "view set aa"},
+    {"view_window_name_to_viewid", H(command_view_window_name_to_viewid), 1, "s", "<string windowtkname>", "view window name to viewid"},
+    {"viewid_to_entity", H(command_viewid_to_entity), 1, "d", "<int viewid>", "viewid to entity"},
+    {"views_fit_all", H(fit_all), 0, nullptr, nullptr, "views fit all"},
+    {"views_get_num", H(command_views_get_num), 0, nullptr, nullptr, "views get num"},
+    {"views_get_new_id", H(command_views_get_new_id), 0, nullptr, nullptr, "views get new id"},
     {"weld_vertices", nullptr, 0, nullptr, nullptr, "weld vertices"},
     {"windows_print_setup_dialog", nullptr, 1, "s", "<string>", "windows print setup dialog"},
     {"windows_print_dialog", nullptr, 1, "d", "<int viewid>", "print this view"},
-    {"zoomview", nullptr, 2, "dd", "<int> <int>", "zoomview"},
+    {"zoomview", H(command_zoomview), 2, "dd", "<int viewid> <int direction>", "zoomview"},
 };
 
 }  // namespace

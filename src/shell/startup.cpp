@@ -24,8 +24,10 @@
 #include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "quib/texture_loader.h"
+#include "quib/window.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
+#include "shell/spacemouse.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -166,6 +168,8 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  // The scripts made the views; the last one's context is current.
+  if (QBWin::get_current()) init_view3d();
   create_palette();
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
@@ -205,7 +209,10 @@ int quib_main(int argc, char **argv) {
   return 0;
 }
 
-static void win_mainloop(void) { Tk_MainLoop(); }
+static void win_mainloop(void) {
+  spacemouse_open();
+  Tk_MainLoop();
+}
 
 void quib_mainloop(void) {
   for (;;) {
