@@ -4,8 +4,10 @@
 #include "shell/command_table.h"
 
 #include "model/palette_commands.h"
+#include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
+#include "quib/normals.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
 #include "shell/pref_table.h"
@@ -177,7 +179,7 @@ command_t table[] = {
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
     {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
-    {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
+    {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
@@ -253,7 +255,7 @@ command_t table[] = {
     {"surfaces_unhide_all", nullptr, 0, nullptr, nullptr, "surfaces unhide all"},
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
-    {"test", nullptr, 0, nullptr, nullptr, "test"},
+    {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
