@@ -17,9 +17,12 @@ QBObject *create_ico(void) {
   ShapeAppender add(ico);
   Vertex *v[12];
   for (int i = 0; i < 12; i++) v[i] = add.vertex(points[i][0], points[i][1], points[i][2]);
+  // The table winds each triangle clockwise seen from outside; the corners
+  // go in as first, third, second so that every face points outwards like
+  // the other solids' faces.
   for (const auto &t : triangles) {
     Surface *s = new_surface();
-    surface_add_tri_refs(s, v[t[0]], v[t[1]], v[t[2]]);
+    surface_add_tri_refs(s, v[t[0]], v[t[2]], v[t[1]]);
     add.surface(s);
   }
   calc_texture_coors(ico, 0);
