@@ -118,6 +118,8 @@ Vertex *vertex_clone(Vertex *vertex);
 void vertex_free(Vertex *vertex);
 /* Frees every vertex of the list and the list; the list becomes empty. */
 void qb_vertexlist_free(listitem **list);
+/* Frees every vertex an array of vertices holds (not the array); returns the count. */
+int qb_vertexarray_free(QBArray *array);
 /* position += offset; sets normals dirty. */
 void qb_vertex_translate(Vertex *vertex, Point3 *offset);
 int qb_vertex_get_index(Vertex *vertex);
@@ -208,6 +210,8 @@ listitem *qb_surface_replace_svlist(Surface *surface, listitem *list);
 
 int qb_surface_get_col(Surface *surface);
 void surface_set_col(Surface *surface, int col);
+/* Material = the palette index of the 0xRRGGBB colour; returns it. */
+int surface_set_rgb_long(Surface *surface, long rgb);
 int surface_get_type(Surface *surface);
 void surface_set_type(Surface *surface, int type);
 int surface_get_shading(Surface *surface);
@@ -235,6 +239,11 @@ SVertex *surface_get_svertex_at(Surface *surface, int index);
 Vertex *surface_get_vertex(Surface *surface, int index);
 /* 1 when some corner is at the vertex. */
 int surface_contains_vertex(Surface *surface, Vertex *vertex);
+/* Area of the surface: the sum of its triangles' areas (0 when it gives no
+ * triangulation). */
+float qb_surface_calculate_area(Surface *surface);
+/* 1 when a triangle of the surface has zero area in texture space. */
+int qb_surface_contains_degenerate_uvs(Surface *surface);
 /* 1 when the polygon is convex in the plane of its normal. */
 int surface_is_convex(Surface *surface);
 /* 1 when the address is a live surface (made by new_surface and not freed). */
@@ -244,6 +253,8 @@ int qb_surface_is_live(void *address);
 
 /* Frees every surface and the list; the list becomes empty. */
 void qb_surfacelist_free(listitem **list);
+/* Frees every surface an array of surfaces holds (not the array); returns the count. */
+int qb_surfacearray_free(QBArray *array);
 /* index = 0, 1, 2 ... in list order; returns the count. */
 int qb_surfacelist_set_indexes(listitem *list);
 /* Sets or clears the hidden bit on each; returns the count. */

@@ -3,12 +3,19 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
 void qb_surfacelist_free(listitem **list) {
   for (listitem *l = *list; l; l = l->next) surface_free((Surface *)l->data);
   list_free(list);
+}
+
+int qb_surfacearray_free(QBArray *array) {
+  int n = 0;
+  for (void **s = array->begin; s != array->end; s++, n++) surface_free((Surface *)*s);
+  return n;
 }
 
 int qb_surfacelist_set_indexes(listitem *list) {

@@ -7,11 +7,13 @@
 #include "model/palette_commands.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
+#include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
@@ -88,15 +90,15 @@ command_t table[] = {
     {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", nullptr, 0, nullptr, nullptr, "get 3d cursor"},
     {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
-    {"get_current_object", nullptr, 0, nullptr, nullptr, "get current object"},
+    {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
     {"get_importer_info", nullptr, 0, nullptr, nullptr, "get importer info"},
     {"get_exporter_info", nullptr, 0, nullptr, nullptr, "get exporter info"},
-    {"get_plugin_info_all", nullptr, 0, nullptr, nullptr, "get plugin info all"},
-    {"get_plugin_info", nullptr, 1, "s", "<string>", "get plugin info"},
-    {"get_plugin_about", nullptr, 1, "s", "<string>", "get plugin about"},
-    {"get_plugin_list", nullptr, 0, nullptr, nullptr, "get plugin list"},
+    {"get_plugin_info_all", H(command_get_plugin_info_all), 0, nullptr, nullptr, "file name and about text of every loaded plugin"},
+    {"get_plugin_info", H(command_get_plugin_info), 1, "s", "<string plugin-path>", "help text of a loaded plugin"},
+    {"get_plugin_about", H(command_get_plugin_about), 1, "s", "<string plugin-path>", "name and version text of a loaded plugin"},
+    {"get_plugin_list", H(command_get_plugin_list), 0, nullptr, nullptr, "paths of the loaded plugins, in load order"},
     {"get_lights", H(command_get_lights), 0, nullptr, nullptr, "get lights"},
     {"get_platform", H(command_get_platform), 0, nullptr, nullptr, "returns a string indicating the OS/machine type"},
     {"get_selected_objects", H(command_get_selected_objects), 0, nullptr, nullptr, "get selected objects"},
@@ -107,7 +109,7 @@ command_t table[] = {
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
     {"goto_selected_all", nullptr, 0, nullptr, nullptr, "goto selected all"},
-    {"group", nullptr, 0, nullptr, "group", "group selected objects"},
+    {"group", H(group_selected_objects), 0, nullptr, "group", "group selected objects"},
     {"hide_selected", nullptr, 0, nullptr, nullptr, "hide selected"},
     {"help", H(command_help), 0, "argv", nullptr, "help <command> - gives help text for specified command"},
     {"hide_unselected", nullptr, 0, nullptr, nullptr, "hide unselected"},
@@ -167,9 +169,9 @@ command_t table[] = {
     {"object_is_visible", H(command_object_is_visible), 1, "p", "<entity>", "object is visible"},
     {"object_is_hidden", H(command_object_is_hidden), 1, "p", "<entity>", "object is hidden"},
     {"object_is_locked", H(command_object_is_locked), 1, "p", "<entity>", "object is locked"},
-    {"object_hide", nullptr, 1, "p", "<entity>", "object hide"},
+    {"object_hide", H(command_object_hide), 1, "p", "<entity>", "object hide"},
     {"object_unhide", H(command_object_unhide), 1, "p", "<entity>", "object unhide"},
-    {"object_lock", nullptr, 1, "p", "<entity>", "object lock"},
+    {"object_lock", H(command_object_lock), 1, "p", "<entity>", "object lock"},
     {"object_reparent", H(command_object_reparent), 2, "pp", "<entity> <entity>", "object reparent"},
     {"object_unlock", H(command_object_unlock), 1, "p", "<entity>", "object unlock"},
     {"object_select", H(command_object_select), 1, "p", "<entity>", "object select"},
@@ -181,7 +183,7 @@ command_t table[] = {
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
-    {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
+    {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
@@ -223,9 +225,9 @@ command_t table[] = {
     {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", nullptr, 3, "fff", "<float> <float> <float>", "set 3d cursor"},
     {"set_col", nullptr, 1, "d", "<int>", "set col"},
-    {"set_current_object_data", nullptr, 1, "s", "<string>", "set current object data"},
-    {"set_current_object_name", nullptr, 1, "s", "<string>", "set current object name"},
-    {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
+    {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
+    {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
+    {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
@@ -265,7 +267,7 @@ command_t table[] = {
     {"object_subdivision", nullptr, 0, nullptr, nullptr, "object subdivision"},
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", nullptr, 0, "argv", nullptr, "ttfont create text"},
-    {"ungroup", nullptr, 0, nullptr, "ungroup", "ungroup selected objects"},
+    {"ungroup", H(ungroup_selected_objects), 0, nullptr, "ungroup", "ungroup selected objects"},
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},

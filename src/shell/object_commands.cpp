@@ -211,6 +211,18 @@ void command_object_get_info(QBObject *object) {
                          object->folded ? "true" : "false");
 }
 
+void command_object_hide(QBObject *object) {
+  if (!object_exists(object)) return;
+  qb_unselect_object(object);
+  object_set_visible(object, 0);
+}
+
+void command_object_lock(QBObject *object) {
+  if (!object_exists(object)) return;
+  qb_unselect_object(object);
+  object_set_locked(object, 1);
+}
+
 void command_object_unhide(QBObject *object) {
   if (object_exists(object)) object_set_visible(object, 1);
 }
@@ -241,6 +253,34 @@ void command_object_set_data(QBObject *object, char *text) {
 
 void command_object_set_name(QBObject *object, char *text) {
   if (object_exists(object)) qb_object_set_name(object, text);
+}
+
+// ---- The current object ----
+
+// The current object while it is in the scene, else null.
+static QBObject *live_current_object(void) {
+  QBObject *current = get_current_object();
+  return object_exists(current) ? current : nullptr;
+}
+
+void command_get_current_object(void) {
+  QBObject *current = live_current_object();
+  if (current)
+    command_result_append_address(current);
+  else
+    command_result_append_string("0");
+}
+
+void command_set_current_object_data(char *text) {
+  if (QBObject *current = live_current_object()) qb_object_set_data(current, text);
+}
+
+void command_set_current_object_name(char *text) {
+  if (QBObject *current = live_current_object()) qb_object_set_name(current, text);
+}
+
+void command_set_current_object_url(char *text) {
+  if (QBObject *current = live_current_object()) object_set_url(current, text);
 }
 
 void command_hier_has_changed(void) { append_bool(hier_has_changed()); }

@@ -22,6 +22,7 @@
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
@@ -102,9 +103,11 @@ static void find_home_folder(const char *argv0) {
   std::printf("QUIB_HOME is %s\n", home_folder);
 }
 
-// Runs while Tcl is still alive, when the scripts end the program.
+// Runs while Tcl is still alive, when the scripts end the program: the
+// plug-ins' Exit entry points may still use the interpreter.
 static void exit_handler(ClientData) {
   debugf("exiting\n");
+  unload_plugins();
   std::fflush(stdout);
 }
 
@@ -163,6 +166,7 @@ int quib_main(int argc, char **argv) {
   read_quibtcl_files();
   create_palette();
 
+  load_all_plugins();
   process_user_tcl_scripts();
   // Plug-ins and user scripts may have added preferences: their values are
   // in the settings file too.
