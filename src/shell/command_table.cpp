@@ -4,6 +4,7 @@
 #include "shell/command_table.h"
 
 #include "build/texture_remap.h"
+#include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
@@ -11,6 +12,7 @@
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/selection.h"
+#include "quib/texture.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
@@ -79,9 +81,9 @@ command_t table[] = {
     {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
     {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", nullptr, 1, "s", "<string>", "file is recognized geometry"},
-    {"file_is_recognized_image", nullptr, 1, "s", "<string>", "file is recognized image"},
+    {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
-    {"file_select_texture_noset", nullptr, 0, nullptr, nullptr, "file select texture noset"},
+    {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
     {"file_select_background_image", nullptr, 1, "d", "<int>", "file select background image"},
     {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
     {"fit_selected_all", nullptr, 0, nullptr, nullptr, "fit selected all"},
@@ -104,7 +106,7 @@ command_t table[] = {
     {"get_selected_objects", H(command_get_selected_objects), 0, nullptr, nullptr, "get selected objects"},
     {"get_selection_size", H(command_get_selection_size), 0, nullptr, nullptr, "get selection size"},
     {"get_selection_centre", H(command_get_selection_centre), 0, nullptr, nullptr, "get selection centre"},
-    {"get_textures", nullptr, 0, nullptr, nullptr, "get textures"},
+    {"get_textures", H(tcl_get_textures), 0, nullptr, nullptr, "handles of all loaded textures, in id order"},
     {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
@@ -124,8 +126,8 @@ command_t table[] = {
     {"load_qb", nullptr, 1, "s", "<filename>", "load an Quib format file"},
     {"load_file", nullptr, 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
     {"load_file_select", nullptr, 1, "s", "<string>", "load file select"},
-    {"add_new_texture", nullptr, 2, "ss", "<string> <string>", "add new texture"},
-    {"search_and_set_new_texture", nullptr, 2, "ss", "<geometryfilename> <texturename>", nullptr},
+    {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
+    {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", nullptr, 2, "sd", "<string> <int>", "load background image"},
     {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
     {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
