@@ -131,8 +131,9 @@ TEST_P(SolidShapes, CountsBoundsClosedOutwardAndUnitTextureSquare) {
   EXPECT_EQ(o->geom.numvert, k.vertices);
   EXPECT_EQ(o->geom.numsurface, k.surfaces);
   EXPECT_EQ(list_count(o->geom.vertexlist), k.vertices);
-  if (k.object_name)
+  if (k.object_name) {
     EXPECT_STREQ(qb_object_get_name(o), k.object_name);
+  }
   Box3 b = bounds(o);
   ASSERT_TRUE(b.finite);
   const float e = 1e-5f;
@@ -252,7 +253,9 @@ TEST_F(PrimitiveTest, SphereBandsAreUnbrokenOnlyTheSeamWraps) {
       if (std::fabs(entry.first->y) == 0.5f) continue;  // the poles
       for (SVertex *c : entry.second) {
         EXPECT_EQ(c->v, entry.second[0]->v);
-        if (c->u != entry.second[0]->u) EXPECT_NEAR(std::fabs(c->u - entry.second[0]->u), 1, 1e-5);
+        if (c->u != entry.second[0]->u) {
+          EXPECT_NEAR(std::fabs(c->u - entry.second[0]->u), 1, 1e-5);
+        }
       }
     }
     for (Surface *s : surfaces_of(o)) {
