@@ -32,6 +32,7 @@
 #include "quib/tcl.h"
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
+#include "quib/texture_mapping.h"
 #include "quib/tokens.h"
 #include "quib/triangulate.h"
 #include "quib/undo.h"

@@ -3,6 +3,7 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "build/texture_remap.h"
 #include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
 #include "quib/camera.h"
@@ -197,7 +198,7 @@ command_t table[] = {
     {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
     {"reduce", nullptr, 1, "d", "<int>", "reduce"},
     {"remake_subdivisions", nullptr, 0, nullptr, nullptr, "remake subdivisions"},
-    {"remap_textures", nullptr, 1, "d", "<int>", "remap textures"},
+    {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
     {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
     {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
