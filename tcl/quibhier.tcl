@@ -16,7 +16,7 @@ proc show_hierarchy_window {} {
     }
     toplevel $w
     wm title $w "Hierarchy"
-    wm geometry $w 540x480
+    wm geometry $w 420x480
     ttk::treeview $w.tree -columns {type state} -selectmode browse \
         -yscrollcommand [list $w.sy set]
     $w.tree heading #0 -text "Object"
@@ -35,8 +35,10 @@ proc show_hierarchy_window {} {
         top "To top level" hier_to_world
     } {
         ttk::button $w.b.$name -text $label -command $command
-        pack $w.b.$name -side left -padx 2 -pady 4
     }
+    grid $w.b.up $w.b.down $w.b.top -sticky ew -padx 2 -pady 2
+    grid $w.b.rename $w.b.hide $w.b.lock -sticky ew -padx 2 -pady 2
+    grid columnconfigure $w.b {0 1 2} -weight 1
     grid $w.tree $w.sy -sticky nsew
     grid $w.b - -sticky ew
     grid rowconfigure $w 0 -weight 1
@@ -115,8 +117,8 @@ proc hier_move {direction} {
 proc hier_rename {} {
     set object [hier_current]
     if {$object eq "" || $object eq [quib get_world]} return
-    set answer [object_ask_text "Rename object" "Name:" [quib object_get_name $object]]
-    if {[llength $answer] == 0} return
+    if {![qb_value_dialog "Rename object" [list [list "Name" [quib object_get_name $object] text]] \
+            answer]} return
     quib object_set_name $object [lindex $answer 0]
     hier_changed
 }
@@ -128,7 +130,7 @@ proc hier_toggle {query off on} {
     if {$object eq ""} return
     if {[quib $query $object] eq "true"} {
         quib $off $object
-    } elseif {[qb_has_command $on]} {
+    } elseif {[qb_command_exists $on]} {
         quib $on $object
     }
     hier_changed
@@ -154,8 +156,8 @@ proc hier_set_folded {folded} {
 # Clicking a row selects the object in the scene when the program can.
 proc hier_select_object {object} {
     if {$object eq "" || $object eq [quib get_world]} return
-    if {[qb_has_command object_select] && [quib object_is_selected $object] ne "true"} {
-        if {[qb_has_command clear_selection]} { quib clear_selection }
+    if {[qb_command_exists object_select] && [quib object_is_selected $object] ne "true"} {
+        if {[qb_command_exists clear_selection]} { quib clear_selection }
         quib object_select $object
         object_redraw
     }

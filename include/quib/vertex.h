@@ -272,5 +272,7 @@ listitem *qb_surfacelist_get_vertices(listitem *list);
 /* Deletes the surfaces, then the vertices no remaining surface uses (may
  * delete objects left empty). */
 void surfacelist_delete_with_vertices(listitem *list);
+/* The same for the surfaces the selection covers wholly; records no undo step. */
+void selected_surfaces_delete_with_vertices(void);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "quib/edge.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 #include "quib/vertex.h"
 
 void qb_surfacelist_free(listitem **list) {
@@ -78,6 +79,12 @@ listitem *qb_surfacelist_get_vertices(listitem *list) {
   listitem *out = nullptr;
   if (world) object_get_marked_vertices(world, &out);
   return out;
+}
+
+void selected_surfaces_delete_with_vertices(void) {
+  listitem *list = find_selected_whole_surfaces();
+  surfacelist_delete_with_vertices(list);
+  list_free(&list);
 }
 
 void surfacelist_delete_with_vertices(listitem *list) {

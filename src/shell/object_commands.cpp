@@ -14,6 +14,7 @@
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+#include "quib/texture.h"
 #include "quib/undo.h"
 
 void command_get_world(void) { command_result_append_address(qb_get_world()); }
@@ -81,6 +82,10 @@ void report_object(std::string &out, QBObject *object, int depth, Totals &totals
             (unsigned)(uintptr_t)object, nv, ns, nk, (unsigned)(uintptr_t)object->parent);
   else
     appendf(out, "%s \"%s\", v %d, s %d, kids %d ", kind, name, nv, ns, nk);
+  if (object->has_texture) {
+    const char *file = texture_id_to_name(object->texture_index);
+    appendf(out, " texture(%d) '%s' ", object->texture_index, file ? file : "");
+  }
   int level = object->subdivision_level;
   if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && object->subdivisions[level - 1]) {
     QBObject *copy = object->subdivisions[level - 1];

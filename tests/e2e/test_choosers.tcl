@@ -14,8 +14,9 @@ check_eq "import folder remembered" [qb_chooser_folder import] $dir
 # With no queue the real dialog opens in the remembered folder; Escape
 # cancels it. The dialog is waited for, however slow the machine.
 proc when_dialog_open {script} {
-    if {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog]} {
-        uplevel #0 $script
+    if {[winfo exists .__tk_filedialog]} {
+        # Let the dialog finish setting itself up before it is answered.
+        after 300 [list uplevel #0 $script]
     } else {
         after 50 [list when_dialog_open $script]
     }

@@ -68,10 +68,18 @@ check_eq "undo of the drag" [.hier.tree children $world] [list $first $second]
 
 # Grouping the two selected cubes from the Object menu shows a group in the
 # tree; undo takes it away again.
+proc object_entry_state {tag} {
+    [qb_menu_widget object] entrycget [qb_menu_find object $tag] -state
+}
 quib clear_selection
+sync_ui
+check_eq "group greyed with nothing selected" [object_entry_state group] disabled
+check_eq "ungroup greyed with nothing selected" [object_entry_state ungroup] disabled
 quib object_select $first
 quib object_select $second
-.mbar.object.menu invoke $qb_menu_index(object,group)
+sync_ui
+check_eq "group offered for two objects" [object_entry_state group] normal
+qb_menu_invoke object group
 after 700 {set waited 1}; vwait waited
 set group [lindex [.hier.tree children $world] 0]
 check_eq "one group at the top" [llength [.hier.tree children $world]] 1
