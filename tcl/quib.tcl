@@ -75,6 +75,11 @@ qb_menu_tail file exit "Exit" qb_exit "Ctrl+Q"
 qb_menu_entry edit undo "Undo" {quib undo} "Ctrl+Z"
 qb_menu_entry edit redo "Redo" {quib redo} "Ctrl+Y"
 
+# Textures: loading one, then (added by the program, after a separator) one
+# entry per loaded texture.
+qb_menu_cascade object texture "Texture"
+qb_menu_entry object.texture load "Load Texture..." {quib file_select_texture_noset}
+
 qb_menu_cascade uv tools "UV Tools"
 
 qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
@@ -94,6 +99,7 @@ foreach key {file edit select object surface vertex tools uv view plugins help} 
 }
 qb_menu_cascade_update file.export
 qb_menu_cascade_update uv.tools
+qb_menu_cascade_update object.texture
 if {[qb_menu_find edit undo] ne "" && $undo_label eq "Undo"} { set_undo_string "" }
 if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "" }
 

@@ -32,4 +32,20 @@ class QBImage : public QBGlobalEntity {
  * class. Called once by init_classes. */
 QBClass *init_and_register_class_image(void);
 
+/* A new image holding a copy of the file name (null gives an empty name),
+ * with no pixels; null when memory runs out. Free it with free_qbimage. */
+QBImage *new_qbimage(const char *file_name);
+/* Destroys the image with its pixels and names; null is allowed. */
+void free_qbimage(QBImage *image);
+/* Writes width, height and bytes per pixel (null outputs are skipped);
+ * returns the bytes per pixel. */
+int qb_image_get_dim(QBImage *image, int *width, int *height, int *depth);
+void qb_image_set_dim(QBImage *image, int width, int height, int depth);
+/* The pixels (owned by the image): rows bottom row first, no padding. */
+unsigned char *qb_image_get_data(QBImage *image);
+/* The image owns the myalloc block from now on; the old block is not freed. */
+void qb_image_set_data(QBImage *image, unsigned char *pixels);
+int qb_image_get_alpha_mask(QBImage *image);
+void qb_image_set_alpha_mask(QBImage *image, int flag);
+
 #endif

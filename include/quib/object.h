@@ -123,6 +123,23 @@ class QBObject : public QBGlobalEntity {
   virtual void global_to_local(Point3 *point);
   /* Subdivided copies (built elsewhere); the base stores the level. */
   virtual int set_subdivision_level(int level);
+
+  /* Derived data (edges and normals); not virtual. */
+  /* The cached edge array, rebuilt when the edges-stale flag is set; the
+   * object owns it. */
+  QBArray *get_edges();
+  /* Gives every vertex a new empty adjacency record (unused). */
+  void set_vertex_subdiv_data();
+  /* Frees every vertex's adjacency record. */
+  void free_vertex_subdiv_data();
+  /* Brings normals, centres and the stale flags up to date (incremental
+   * unless all normals are flagged dirty); children are not visited. */
+  void refresh();
+  /* Flags the surfaces around dirty vertices and their vertices dirty
+   * (one ring); numbers the vertices 0, 1, 2 ... first. */
+  void mark_dirty_surfaces();
+  /* The incremental normal pass of refresh (dirty surfaces and corners). */
+  void update_normals();
 };
 
 class QBGroup : public QBObject {

@@ -1,8 +1,12 @@
 // The image entity and its run-time class.
 #include "quib/image.h"
 
+#include "fileio/image_pixels.h"
+
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 static QBClass *image_class = nullptr;
 
@@ -61,4 +65,35 @@ QBClass *init_and_register_class_image(void) {
   qb_register_class(c);
   image_class = c;
   return c;
+}
+
+QBImage *new_qbimage(const char *file_name) { return new (std::nothrow) QBImage(file_name); }
+
+void free_qbimage(QBImage *image) { delete image; }
+
+int qb_image_get_dim(QBImage *image, int *width, int *height, int *depth) {
+  if (width) *width = image->width;
+  if (height) *height = image->height;
+  if (depth) *depth = image->depth;
+  return image->depth;
+}
+
+void qb_image_set_dim(QBImage *image, int width, int height, int depth) {
+  image->width = width;
+  image->height = height;
+  image->depth = depth;
+}
+
+unsigned char *qb_image_get_data(QBImage *image) { return image->data; }
+void qb_image_set_data(QBImage *image, unsigned char *pixels) { image->data = pixels; }
+int qb_image_get_alpha_mask(QBImage *image) { return image->amask; }
+void qb_image_set_alpha_mask(QBImage *image, int flag) { image->amask = flag; }
+
+unsigned char *qb_image_alloc_pixels(int width, int height, int depth) {
+  if (width <= 0 || height <= 0 || depth < 1 || depth > 4) return nullptr;
+  // Sizes come from files: a product that does not fit a block is refused
+  // rather than wrapped to a small one that the rows would overrun.
+  long long bytes = (long long)width * height * depth;
+  if (bytes > INT_MAX) return nullptr;
+  return (unsigned char *)myalloc((int)bytes);
 }

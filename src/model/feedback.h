@@ -16,6 +16,10 @@ struct ModelFeedback {
   // then, so commands can arrive in the middle of it.
   int (*long_step_running)(void);
   int (*escape_pressed)(void);                 // the user asked to stop
+  // The live world was exchanged for another (whole-world undo or redo, a
+  // load, clear_all): whatever keeps pointers into the scene (views, the
+  // texture-coordinate editor) must let go of them.
+  void (*world_replaced)(void);
 };
 
 extern ModelFeedback model_feedback;

@@ -7,6 +7,7 @@
 #include "model/class_registry.h"
 #include "model/object_classes.h"
 #include "quib/command.h"
+#include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
 #include "quib/vector.h"
@@ -54,6 +55,8 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
 }
 
 QBObject::~QBObject() {
+  qb_edgearray_free(edges);  // the edge cache goes with the object
+  edges = nullptr;
   list_free_all(&position_keys);
   list_free_all(&rotation_keys);
   num_position_keys = num_rotation_keys = 0;

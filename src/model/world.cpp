@@ -17,6 +17,12 @@ QBWorld *qb_set_new_world(void) {
 
 QBWorld *qb_get_world(void) { return current_world; }
 
+QBWorld *world_swap(QBWorld *world) {
+  QBWorld *previous = current_world;
+  current_world = world;
+  return previous;
+}
+
 static int tree_contains(QBObject *top, QBObject *object) {
   if (top == object) return 1;
   for (listitem *k = top->children; k; k = k->next)

@@ -8,4 +8,9 @@ class QBWorld;
 // The previous world is not freed here. Returns it.
 QBWorld *qb_set_new_world(void);
 
+// Makes the given world the scene root and returns the one it replaces, which
+// stays alive for the caller (whole-world undo steps). Whoever swaps worlds
+// must also call world_was_replaced (quib/world_replaced.h).
+QBWorld *world_swap(QBWorld *world);
+
 #endif

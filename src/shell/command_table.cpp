@@ -3,13 +3,19 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
+#include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
+#include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
+#include "quib/normals.h"
+#include "quib/selection.h"
+#include "quib/texture.h"
 #include "quib/undo.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
+#include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
 
 namespace {
@@ -34,7 +40,7 @@ command_t table[] = {
     {"camera_turn_left", nullptr, 2, "pf", "<entity> <float>", "camera turn left"},
     {"camera_turn_up", nullptr, 2, "pf", "<entity> <float>", "camera turn up"},
     {"clear_all", H(command_clear_all), 0, nullptr, nullptr, "clear all"},
-    {"clear_selection", nullptr, 0, nullptr, nullptr, "clear selection"},
+    {"clear_selection", H(clear_selection_refresh), 0, nullptr, nullptr, "clear selection"},
     {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
     {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
     {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
@@ -73,9 +79,9 @@ command_t table[] = {
     {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
     {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", nullptr, 1, "s", "<string>", "file is recognized geometry"},
-    {"file_is_recognized_image", nullptr, 1, "s", "<string>", "file is recognized image"},
+    {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
-    {"file_select_texture_noset", nullptr, 0, nullptr, nullptr, "file select texture noset"},
+    {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
     {"file_select_background_image", nullptr, 1, "d", "<int>", "file select background image"},
     {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
     {"fit_selected_all", nullptr, 0, nullptr, nullptr, "fit selected all"},
@@ -83,7 +89,7 @@ command_t table[] = {
     {"flatten_surfaces", nullptr, 0, nullptr, nullptr, "flatten surfaces"},
     {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", nullptr, 0, nullptr, nullptr, "get 3d cursor"},
-    {"get_axis_from_selection", nullptr, 0, nullptr, nullptr, "get axis from selection"},
+    {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
     {"get_current_object", nullptr, 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
@@ -95,10 +101,10 @@ command_t table[] = {
     {"get_plugin_list", H(command_get_plugin_list), 0, nullptr, nullptr, "paths of the loaded plugins, in load order"},
     {"get_lights", H(command_get_lights), 0, nullptr, nullptr, "get lights"},
     {"get_platform", H(command_get_platform), 0, nullptr, nullptr, "returns a string indicating the OS/machine type"},
-    {"get_selected_objects", nullptr, 0, nullptr, nullptr, "get selected objects"},
-    {"get_selection_size", nullptr, 0, nullptr, nullptr, "get selection size"},
-    {"get_selection_centre", nullptr, 0, nullptr, nullptr, "get selection centre"},
-    {"get_textures", nullptr, 0, nullptr, nullptr, "get textures"},
+    {"get_selected_objects", H(command_get_selected_objects), 0, nullptr, nullptr, "get selected objects"},
+    {"get_selection_size", H(command_get_selection_size), 0, nullptr, nullptr, "get selection size"},
+    {"get_selection_centre", H(command_get_selection_centre), 0, nullptr, nullptr, "get selection centre"},
+    {"get_textures", H(tcl_get_textures), 0, nullptr, nullptr, "handles of all loaded textures, in id order"},
     {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
@@ -118,8 +124,8 @@ command_t table[] = {
     {"load_qb", nullptr, 1, "s", "<filename>", "load an Quib format file"},
     {"load_file", nullptr, 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
     {"load_file_select", nullptr, 1, "s", "<string>", "load file select"},
-    {"add_new_texture", nullptr, 2, "ss", "<string> <string>", "add new texture"},
-    {"search_and_set_new_texture", nullptr, 2, "ss", "<geometryfilename> <texturename>", nullptr},
+    {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
+    {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", nullptr, 2, "sd", "<string> <int>", "load background image"},
     {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
     {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
@@ -168,17 +174,22 @@ command_t table[] = {
     {"object_lock", nullptr, 1, "p", "<entity>", "object lock"},
     {"object_reparent", H(command_object_reparent), 2, "pp", "<entity> <entity>", "object reparent"},
     {"object_unlock", H(command_object_unlock), 1, "p", "<entity>", "object unlock"},
-    {"object_select", nullptr, 1, "p", "<entity>", "object select"},
-    {"object_select_multiple", nullptr, 0, "argv", nullptr, "object select multiple"},
-    {"object_deselect", nullptr, 1, "p", "<entity>", "object deselect"},
+    {"object_select", H(command_object_select), 1, "p", "<entity>", "object select"},
+    {"object_select_multiple", H(command_select_objects), 0, "argv", nullptr, "object select multiple"},
+    {"object_deselect", H(command_object_deselect), 1, "p", "<entity>", "object deselect"},
     {"object_mincentre", nullptr, 0, nullptr, nullptr, "object mincentre"},
     {"object_snap_together_by_vertices", nullptr, 0, nullptr, nullptr, "object snap together by vertices"},
     {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
+<<<<<<< HEAD
     {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
+=======
+    {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
+    {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
+>>>>>>> qb
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
@@ -202,19 +213,19 @@ command_t table[] = {
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
     {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},
     {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
-    {"selection_changed", nullptr, 1, "s", "<string>", "selection changed"},
-    {"select_all", nullptr, 0, nullptr, nullptr, "select all"},
+    {"selection_changed", H(selection_changed), 1, "s", "<string>", "call the callbacks that update to the new selection"},
+    {"select_all", H(select_all), 0, nullptr, nullptr, "select all"},
     {"select_boundary_vertices", nullptr, 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
-    {"select_by_name", nullptr, 1, "s", "<string>", "select by name"},
+    {"select_by_name", H(select_by_name), 1, "s", "<string>", "select by name"},
     {"select_loop", nullptr, 0, nullptr, "select a loop", nullptr},
     {"select_outer_vertices", nullptr, 0, nullptr, "select outer vertices of current selection", nullptr},
-    {"select_part_selected_surfaces", nullptr, 0, nullptr, nullptr, "select part selected surfaces"},
-    {"selection_get_info", nullptr, 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
+    {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
+    {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
     {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
-    {"selection_get_num_vertices", nullptr, 0, nullptr, nullptr, "selection get num vertices"},
-    {"selection_get_num_surfaces", nullptr, 0, nullptr, nullptr, "selection get num surfaces"},
-    {"selection_get_num_objects", nullptr, 0, nullptr, nullptr, "selection get num objects"},
-    {"nothing_is_selected", nullptr, 0, nullptr, nullptr, "nothing is selected"},
+    {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
+    {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
+    {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
+    {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
     {"select_surfaces_by_material", nullptr, 1, "d", "<int>", "select surfaces by material"},
     {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", nullptr, 3, "fff", "<float> <float> <float>", "set 3d cursor"},
@@ -224,7 +235,7 @@ command_t table[] = {
     {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
-    {"set_select_mode", nullptr, 1, "d", "<int>", "set select mode"},
+    {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
     {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},
     {"set_texture_offsets", nullptr, 2, "ff", "<float> <float>", "set texture offsets"},
@@ -254,7 +265,7 @@ command_t table[] = {
     {"surfaces_unhide_all", nullptr, 0, nullptr, nullptr, "surfaces unhide all"},
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
-    {"test", nullptr, 0, nullptr, nullptr, "test"},
+    {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
@@ -265,7 +276,7 @@ command_t table[] = {
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
-    {"unselect_by_name", nullptr, 1, "s", "<string>", "unselect by name"},
+    {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
     {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
     {"vertices_set_uv_seam", nullptr, 1, "d", "<int>", "vertices set uv seam"},
     {"view_copy_to_clipboard", nullptr, 1, "d", "<int>", "view copy to clipboard"},

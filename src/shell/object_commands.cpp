@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "model/world.h"
+#include "model/world_replaced.h"
+#include "quib/selection.h"
 #include "quib/command.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
@@ -33,7 +35,9 @@ void command_clear_all(void) {
   debugf("clear_all: clearing the undo and redo stacks\n");
   clear_all_undos();
   clear_all_redos();
-  hier_set_changed();
+  debugf("clear_all: clearing the selection\n");
+  world_was_replaced();
+  clear_selection();
 }
 
 void command_get_lights(void) {

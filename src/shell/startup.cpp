@@ -22,6 +22,7 @@
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "quib/texture_loader.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/shell_feedback.h"
@@ -165,6 +166,9 @@ int quib_main(int argc, char **argv) {
   link_c_and_ui_vars();
   read_quibtcl_files();
   create_palette();
+
+  // Built-in loaders go in before the plug-ins, whose loaders then win.
+  qb_register_builtin_texture_loaders();
 
   load_all_plugins();
   process_user_tcl_scripts();

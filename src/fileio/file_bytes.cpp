@@ -1,0 +1,15 @@
+// Reading a whole file into memory.
+#include "fileio/file_bytes.h"
+
+#include <cstdio>
+
+std::vector<unsigned char> read_file_bytes(const char *file_name) {
+  std::vector<unsigned char> bytes;
+  FILE *f = std::fopen(file_name, "rb");
+  if (!f) return bytes;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return bytes;
+}

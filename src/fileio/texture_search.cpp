@@ -1,0 +1,123 @@
+// Finding the file of a texture named in a model file, and the name to
+// store for a texture when a model is saved.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "quib/app.h"
+#include "quib/image.h"
+#include "quib/list.h"
+#include "quib/texture.h"
+#include "quib/texture_loader.h"
+
+static search_texture_func load_hook = nullptr;
+static search_texture_func save_hook = nullptr;
+
+void qb_set_search_texture_load_callback(search_texture_func hook) { load_hook = hook; }
+void qb_set_search_texture_save_callback(search_texture_func hook) { save_hook = hook; }
+
+static bool try_name(const char *name, const char *step) {
+  debugf(step, name);
+  return qb_file_exists(name) != 0;
+}
+
+const char *search_texture(const char *model_file, const char *texture_name) {
+  static std::string result;
+  debugf("search_texture - '%s' '%s'\n", model_file, texture_name);
+  if (load_hook) {
+    debugf("calling search_texture_load_callback\n");
+    if (const char *answer = load_hook(model_file, texture_name)) return (result = answer).c_str();
+  }
+  char folder[256], bare[256], joined[256], textures_dir[256];
+  qb_filename_get_path(model_file, folder);
+  if (qb_filename_has_abs_path(texture_name) && qb_file_exists(texture_name))
+    return (result = texture_name).c_str();
+  if (qb_filename_has_relative_path(texture_name)) {
+    qb_filename_concat_path_file(folder, texture_name, joined);
+    if (try_name(joined, "search_texture - found relative path - trying '%s'\n"))
+      return (result = joined).c_str();
+  }
+  qb_filename_get_file(texture_name, bare);
+  qb_filename_concat_path_file(folder, bare, joined);
+  if (try_name(joined, "search_texture - checking in geom file dir - trying '%s'\n"))
+    return (result = joined).c_str();
+  qb_filename_concat_path_file(folder, "textures", textures_dir);
+  qb_filename_concat_path_file(textures_dir, bare, joined);
+  if (try_name(joined, "search_texture - checking in geom file dir textures/ - trying '%s'\n"))
+    return (result = joined).c_str();
+  const char *home = qb_get_quib_homedir();
+  if (home && *home) {
+    qb_filename_concat_path_file(home, "textures", textures_dir);
+    qb_filename_concat_path_file(textures_dir, bare, joined);
+    if (try_name(joined, "search_texture - checking in $QUIB_HOME/textures/ - trying '%s'\n"))
+      return (result = joined).c_str();
+  }
+  return nullptr;
+}
+
+const char *search_texture_save(const char *model_file, const char *texture_file) {
+  static std::string result;
+  debugf("search_texture_save %s %s\n", model_file, texture_file);
+  if (save_hook) {
+    debugf("calling search_texture_save_callback\n");
+    if (const char *answer = save_hook(model_file, texture_file)) return (result = answer).c_str();
+  }
+  char folder[256];
+  qb_filename_get_path(model_file, folder);
+  debugf("current file path %s, texturename %s\n", folder, texture_file);
+  size_t n = std::strlen(folder);
+  // Below the model's folder only when the folder is followed by a
+  // separator: C:/models2/wood.png is not below C:/models.
+  if (n && std::strncmp(texture_file, folder, n) == 0 &&
+      (texture_file[n] == '/' || texture_file[n] == '\\')) {
+    debugf("relative to geom file path %s %s\n", folder, texture_file);
+    return (result = texture_file + n + 1).c_str();
+  }
+  char bare[256];
+  qb_filename_get_file(texture_file, bare);
+  if (search_texture(model_file, bare)) return (result = bare).c_str();
+  return (result = texture_file).c_str();
+}
+
+// The found file's full name, with both texts using forward slashes.
+static const char *search_unbackslashed(const char *model_file, const char *texture_name,
+                                        std::string &texture_copy) {
+  std::string model_copy = model_file ? model_file : "";
+  texture_copy = texture_name ? texture_name : "";
+  qb_unbackslash_string(&model_copy[0]);
+  qb_unbackslash_string(&texture_copy[0]);
+  return search_texture(model_copy.c_str(), texture_copy.c_str());
+}
+
+int search_and_load_texture(const char *model_file, const char *texture_name) {
+  debugf("search_and_load_texture: geometry file %s, texturename %s\n", model_file, texture_name);
+  std::string texture_copy;
+  const char *found = search_unbackslashed(model_file, texture_name, texture_copy);
+  if (!found) {
+    std::printf("can't load texture file: %s\n", texture_name);
+    return -1;
+  }
+  std::string full = found;
+  int id = texture_find_by_name(full.c_str());
+  if (id >= 0) {
+    debugf("already loaded\n");
+    return id;
+  }
+  QBImage *image = texture_read(full.c_str(), texture_copy.c_str());
+  return image ? qb_append_texture(image, 1) : -1;
+}
+
+int search_and_set_texture(QBObject *object, const char *model_file, const char *texture_name) {
+  debugf("search_and_set_texture: geometry file %s, texturename %s\n", model_file, texture_name);
+  std::string texture_copy;
+  const char *found = search_unbackslashed(model_file, texture_name, texture_copy);
+  if (!found) {
+    std::printf("can't load texture file: %s\n", texture_name);
+    return 0;
+  }
+  std::string full = found;
+  if (texture_find_by_name(full.c_str()) >= 0) debugf("already loaded\n");
+  // Finds the loaded texture again, or reads it, and sets it when its id
+  // fits the object.
+  return object_set_init_texture(object, full.c_str(), texture_copy.c_str());
+}

@@ -1,0 +1,54 @@
+// The hash table that turns vertex pairs of surfaces into edge records.
+// Internal to the scene model (edge builders, subdivision).
+//
+// Buckets are chosen from the address of the pair's lower vertex, so an
+// edge is found in either direction. The table owns its bucket chains, not
+// the edges: they go to the caller through to_array or to_list.
+#ifndef QUIB_MODEL_EDGE_TABLE_H
+#define QUIB_MODEL_EDGE_TABLE_H
+
+#include <vector>
+
+#include "quib/edge.h"
+
+class EdgeTable {
+ public:
+  // A table of `size` buckets raised to the next prime above 3 (1, 2 and 3
+  // stay; below 1 gives one bucket).
+  explicit EdgeTable(int size);
+  ~EdgeTable() = default;
+  EdgeTable(const EdgeTable &) = delete;
+  EdgeTable &operator=(const EdgeTable &) = delete;
+
+  // The edge of the pair (a, b) in either direction: when found, the surface
+  // joins its surface list unless there; else a new edge a -> b with the
+  // surface goes to the front of its bucket. `created` (when given) tells
+  // which.
+  QBEdge_t *add_edge(Surface *surface, Vertex *a, Vertex *b, bool *created = nullptr);
+  // Empties every edge's surface list (count 0).
+  void clear_surface_lists();
+  // New QBArray of every edge, bucket by bucket in index order, each bucket
+  // front to back.
+  QBArray *to_array() const;
+  // Prepends every edge, in to_array order, to the list (so the added block
+  // runs in the reverse of that order).
+  void prepend_to_list(listitem **list) const;
+
+  int bucket_count() const { return (int)heads_.size(); }
+  int edge_count() const { return (int)nodes_.size(); }
+  int bucket_of(const Vertex *a, const Vertex *b) const;
+
+  // The bucket count that a request of `size` gives.
+  static int size_for_request(int size);
+
+ private:
+  struct Node {  // the pair is kept here so a probe needs no edge record
+    const Vertex *a, *b;
+    QBEdge_t *edge;
+    int next;
+  };
+  std::vector<int> heads_;  // first node of each bucket, -1 when empty
+  std::vector<Node> nodes_;
+};
+
+#endif

@@ -1,0 +1,348 @@
+// Surface normals, corner normals by crease angle, and the refresh of an
+// object's derived data.
+//
+// The corner passes work on flat arrays gathered in one walk over the
+// surface lists: for each vertex the surfaces at it (one entry per corner,
+// in surface order), as offsets into one block. A corner's normal is its
+// surface's normal plus the normals of the other surfaces at its vertex that
+// meet it within the crease angle, added from the last surface to the first,
+// then normalised. The full and the incremental pass add in that same order,
+// so an incremental refresh gives exactly what a full one gives.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "quib/normals.h"
+#include "quib/object.h"
+#include "quib/vector.h"
+#include "quib/vertex.h"
+
+void surface_calc_normal(Surface *s) {
+  if (s->numvert < 3) {
+    s->flags &= ~SURFACE_NORMAL_DIRTY;
+    return;
+  }
+  // Sums in double: a polygon of huge or tiny extent neither overflows nor
+  // underflows into a normal that is not finite.
+  double cx = 0, cy = 0, cz = 0, nx = 0, ny = 0, nz = 0;
+  double p[3][3];
+  int count = 0;
+  for (listitem *l = s->svlist; l; l = l->next, count++) {
+    const Vertex *v = ((const SVertex *)l->data)->vertex;
+    cx += v->x, cy += v->y, cz += v->z;
+    double *q = p[count % 3];
+    q[0] = v->x + v->pending.x;
+    q[1] = v->y + v->pending.y;
+    q[2] = v->z + v->pending.z;
+    if (count >= 2) {
+      // Runs of three successive corners, without wrapping to the first.
+      const double *a = p[(count - 2) % 3], *b = p[(count - 1) % 3];
+      double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      double wx = q[0] - a[0], wy = q[1] - a[1], wz = q[2] - a[2];
+      nx += uy * wz - uz * wy;
+      ny += uz * wx - ux * wz;
+      nz += ux * wy - uy * wx;
+    }
+  }
+  if (count > 0) s->centre = Point3{(float)(cx / count), (float)(cy / count), (float)(cz / count)};
+  double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length > 0 && std::isfinite(length))
+    s->normal = Point3{(float)(nx / length), (float)(ny / length), (float)(nz / length)};
+  else
+    s->normal = Point3{0.0f, 0.0f, 0.0f};
+  s->flags &= ~SURFACE_NORMAL_DIRTY;
+}
+
+namespace {
+
+float crease_limit(const QBObject *o) { return std::cos(o->crease_angle * 3.1415927f / 180.0f); }
+
+// Index fields = list positions; returns the vertices by position.
+std::vector<Vertex *> number_vertices(QBObject *o) {
+  std::vector<Vertex *> verts;
+  verts.reserve((size_t)o->geom.numvert);
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    v->index = (int)verts.size();
+    verts.push_back(v);
+  }
+  return verts;
+}
+
+// The object's surfaces and corners as arrays; each corner with the slot
+// of its vertex (from `slot_of`, -1 for a corner to skip).
+struct Corners {
+  std::vector<Surface *> surfaces;
+  std::vector<int> start;  // first corner of each surface; one more entry at the end
+  std::vector<SVertex *> corners;
+  std::vector<int> slot;
+};
+
+template <typename SlotOf>
+Corners gather(QBObject *o, SlotOf slot_of) {
+  Corners c;
+  c.surfaces.reserve((size_t)o->geom.numsurface);
+  c.start.reserve((size_t)o->geom.numsurface + 1);
+  c.corners.reserve((size_t)o->geom.numsurface * 4);
+  c.slot.reserve((size_t)o->geom.numsurface * 4);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    c.surfaces.push_back((Surface *)sl->data);
+    c.start.push_back((int)c.corners.size());
+    for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+      SVertex *sv = (SVertex *)l->data;
+      c.corners.push_back(sv);
+      c.slot.push_back(slot_of(sv->vertex));
+    }
+  }
+  c.start.push_back((int)c.corners.size());
+  return c;
+}
+
+// For each slot the surfaces at it, one entry per corner, in surface order.
+struct Around {
+  std::vector<int> first;  // slots + 1 entries
+  std::vector<int> surface;
+};
+
+Around surfaces_around(const Corners &c, int slots) {
+  Around a;
+  a.first.assign((size_t)slots + 1, 0);
+  for (int s : c.slot)
+    if (s >= 0) a.first[(size_t)s + 1]++;
+  for (int i = 0; i < slots; i++) a.first[(size_t)i + 1] += a.first[(size_t)i];
+  a.surface.resize((size_t)a.first[(size_t)slots]);
+  std::vector<int> fill(a.first.begin(), a.first.end() - 1);
+  for (size_t f = 0; f + 1 < c.start.size(); f++)
+    for (int k = c.start[f]; k < c.start[f + 1]; k++)
+      if (c.slot[(size_t)k] >= 0) a.surface[(size_t)fill[(size_t)c.slot[(size_t)k]]++] = (int)f;
+  return a;
+}
+
+// The smoothed normal of the corners of surface f at a vertex whose
+// surfaces are around[b, e).
+Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const int *around_e, int f,
+                float limit) {
+  const Point3 &n = normals[(size_t)f];
+  Point3 sum = n;
+  for (const int *r = around_e; r != around_b;) {
+    int other = *--r;
+    if (other == f) continue;
+    const Point3 &m = normals[(size_t)other];
+    if (n.x * m.x + n.y * m.y + n.z * m.z > limit) {
+      sum.x += m.x;
+      sum.y += m.y;
+      sum.z += m.z;
+    }
+  }
+  normalize_point(&sum);
+  return sum;
+}
+
+std::vector<Point3> normals_of(const Corners &c) {
+  std::vector<Point3> normals(c.surfaces.size());
+  for (size_t f = 0; f < c.surfaces.size(); f++) normals[f] = c.surfaces[f]->normal;
+  return normals;
+}
+
+// Every corner of the object.
+void full_corner_pass(QBObject *o) {
+  if (!o->geom.surfacelist) return;
+  float crease = o->crease_angle;
+  if (crease == 0.0f) {
+    for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+      Surface *s = (Surface *)sl->data;
+      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+    }
+    return;
+  }
+  std::vector<Vertex *> verts = number_vertices(o);
+  int count = (int)verts.size();
+  Corners c = gather(o, [&](const Vertex *v) {
+    return v->index >= 0 && v->index < count && verts[(size_t)v->index] == v ? v->index : -1;
+  });
+  if (crease == 180.0f) {
+    // One normal per vertex: the sum over all its corners' surfaces.
+    std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
+    std::vector<char> used((size_t)count, 0);
+    for (size_t f = 0; f + 1 < c.start.size(); f++) {
+      const Point3 &n = c.surfaces[f]->normal;
+      for (int k = c.start[f]; k < c.start[f + 1]; k++) {
+        int v = c.slot[(size_t)k];
+        if (v < 0) continue;
+        sums[(size_t)v].x += n.x, sums[(size_t)v].y += n.y, sums[(size_t)v].z += n.z;
+        used[(size_t)v] = 1;
+      }
+    }
+    for (int v = 0; v < count; v++)
+      if (used[(size_t)v]) normalize_point(&sums[(size_t)v]);
+    for (size_t k = 0; k < c.corners.size(); k++)
+      if (c.slot[k] >= 0) c.corners[k]->normal = sums[(size_t)c.slot[k]];
+    return;
+  }
+  Around around = surfaces_around(c, count);
+  std::vector<Point3> normals = normals_of(c);
+  float limit = crease_limit(o);
+  for (size_t f = 0; f + 1 < c.start.size(); f++)
+    for (int k = c.start[f]; k < c.start[f + 1]; k++) {
+      int v = c.slot[(size_t)k];
+      if (v < 0) continue;
+      const int *b = around.surface.data() + around.first[(size_t)v];
+      const int *e = around.surface.data() + around.first[(size_t)v + 1];
+      c.corners[(size_t)k]->normal = smoothed(normals, b, e, (int)f, limit);
+    }
+  for (Vertex *v : verts) v->flags &= ~VERTEX_NORMALS_DIRTY;
+}
+
+// The object's dirty vertices in list order, each tagged through its
+// scratch link with its slot + 1 until untag() runs.
+struct DirtyVertices {
+  std::vector<Vertex *> list;
+  explicit DirtyVertices(QBObject *o) {
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      if (!(v->flags & VERTEX_NORMALS_DIRTY)) continue;
+      list.push_back(v);
+      v->scratch = (void *)(uintptr_t)list.size();
+    }
+  }
+  static int slot(const Vertex *v) { return v->scratch ? (int)(uintptr_t)v->scratch - 1 : -1; }
+  void untag() {
+    for (Vertex *v : list) v->scratch = nullptr;
+  }
+};
+
+// Corners at dirty vertices only. With `consume` the dirty bits are cleared.
+void incremental_corner_pass(QBObject *o, bool consume) {
+  if (!o->geom.surfacelist) return;
+  DirtyVertices dirty(o);
+  if (dirty.list.empty()) return;
+  Corners c = gather(o, [&](const Vertex *v) { return DirtyVertices::slot(v); });
+  Around around = surfaces_around(c, (int)dirty.list.size());
+  std::vector<Point3> normals = normals_of(c);
+  float limit = crease_limit(o);
+  for (size_t f = 0; f + 1 < c.start.size(); f++)
+    for (int k = c.start[f]; k < c.start[f + 1]; k++) {
+      int v = c.slot[(size_t)k];
+      if (v < 0) continue;
+      const int *b = around.surface.data() + around.first[(size_t)v];
+      const int *e = around.surface.data() + around.first[(size_t)v + 1];
+      c.corners[(size_t)k]->normal = smoothed(normals, b, e, (int)f, limit);
+    }
+  dirty.untag();
+  if (consume)
+    for (Vertex *v : dirty.list) v->flags &= ~VERTEX_NORMALS_DIRTY;
+}
+
+// Steps that recompute what is flagged: dirty surfaces, then the corners
+// at dirty vertices.
+void recompute_flagged(QBObject *o) {
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (s->flags & SURFACE_NORMAL_DIRTY) surface_calc_normal(s);
+  }
+  incremental_corner_pass(o, true);
+}
+
+QBObject *highest_built_copy(QBObject *o) {
+  for (int k = (int)o->subdiv_levels_built; k > 0; k--)
+    if (k <= QB_MAX_SUBDIV_LEVELS && o->subdivisions[k - 1]) return o->subdivisions[k - 1];
+  return nullptr;
+}
+
+}  // namespace
+
+void QBObject::mark_dirty_surfaces() {
+  number_vertices(this);
+  DirtyVertices dirty(this);
+  if (dirty.list.empty()) return;
+  // Only the ring around the vertices that were dirty on entry: the marks
+  // made here do not spread further.
+  for (listitem *sl = geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    bool touched = false;
+    for (listitem *l = s->svlist; l && !touched; l = l->next)
+      touched = DirtyVertices::slot(((SVertex *)l->data)->vertex) >= 0;
+    if (!touched) continue;
+    s->flags |= SURFACE_NORMAL_DIRTY;
+    for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->vertex->flags |= VERTEX_NORMALS_DIRTY;
+  }
+  dirty.untag();
+  for (Vertex *v : dirty.list) v->index = 0;
+}
+
+void QBObject::update_normals() {
+  mark_dirty_surfaces();
+  recompute_flagged(this);
+  flags &= ~OBJECT_NORMALS_DIRTY;
+  if (QBObject *copy = highest_built_copy(this)) {
+    recompute_flagged(copy);
+    copy->flags &= ~OBJECT_NORMALS_DIRTY;
+  }
+}
+
+void QBObject::refresh() {
+  if (flags & OBJECT_CHANGED) {
+    flags &= ~OBJECT_CHANGED;
+    flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
+  }
+  if (flags & OBJECT_NORMALS_DIRTY) {
+    for (listitem *sl = geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
+    full_corner_pass(this);
+    flags &= ~OBJECT_NORMALS_DIRTY;
+    return;
+  }
+  update_normals();
+}
+
+void object_update_dirty_normals(QBObject *object, int flag) {
+  for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (!(s->flags & SURFACE_NORMAL_DIRTY)) continue;
+    surface_calc_normal(s);
+    if (flag == 0) s->flags |= SURFACE_NORMAL_DIRTY;
+  }
+  incremental_corner_pass(object, flag != 0);
+  if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
+  if (QBObject *copy = highest_built_copy(object)) object_update_dirty_normals(copy, flag);
+}
+
+void qb_object_refresh(QBObject *object) { object->refresh(); }
+
+void qb_objectlist_refresh(listitem *objects) {
+  for (listitem *l = objects; l; l = l->next) ((QBObject *)l->data)->refresh();
+}
+
+void object_calc_normals(QBObject *object) {
+  object->refresh();
+  for (listitem *l = object->children; l; l = l->next) object_calc_normals((QBObject *)l->data);
+}
+
+void object_calc_normals_force(QBObject *object) {
+  object->flags |= OBJECT_NORMALS_DIRTY;
+  object->refresh();
+  for (listitem *l = object->children; l; l = l->next) object_calc_normals_force((QBObject *)l->data);
+}
+
+void objectlist_calc_normals(listitem *objects) {
+  for (listitem *l = objects; l; l = l->next) object_calc_normals((QBObject *)l->data);
+}
+
+void objectlist_calc_normals_force(listitem *objects) {
+  for (listitem *l = objects; l; l = l->next) object_calc_normals_force((QBObject *)l->data);
+}
+
+void recalc_normals_all(void) { object_calc_normals_force(qb_get_world()); }
+
+void qb_object_refresh_subdivision_material(QBObject *object) {
+  const unsigned int kept = SURFACE_SMOOTH | SURFACE_TWOSIDED;
+  for (int k = 0; k < (int)object->subdiv_levels_built && k < QB_MAX_SUBDIV_LEVELS; k++) {
+    QBObject *copy = object->subdivisions[k];
+    if (!copy) continue;
+    for (listitem *sl = copy->geom.surfacelist; sl; sl = sl->next) {
+      Surface *s = (Surface *)sl->data;
+      if (!s->source) continue;
+      s->col = s->source->col;
+      s->flags = (s->flags & ~kept) | (s->source->flags & kept);
+    }
+  }
+}

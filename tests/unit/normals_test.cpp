@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "geometry_fixtures.h"
+#include "quib/normals.h"
+#include "quib/vector.h"
+
+namespace {
+
+// An eight-sided prism: ring vertices b0..b7 (y = 0) and t0..t7 (y = 1),
+// eight outward side quads (neighbours meet at 45 degrees) and two caps
+// (at 90 degrees to the sides).
+void build_prism(Geometry &g) {
+  for (int ring = 0; ring < 2; ring++)
+    for (int i = 0; i < 8; i++) {
+      double a = i * M_PI / 4;
+      g.vertex((float)std::cos(a), (float)ring, (float)std::sin(a));
+    }
+  for (int i = 0; i < 8; i++) {
+    int j = (i + 1) % 8;
+    g.surface({i, 8 + i, 8 + j, j});
+  }
+  g.surface({0, 1, 2, 3, 4, 5, 6, 7});         // bottom, facing -y
+  g.surface({15, 14, 13, 12, 11, 10, 9, 8});   // top, facing +y
+}
+
+Point3 sum_normalised(const std::vector<Point3> &ns) {
+  Point3 s{0, 0, 0};
+  for (const Point3 &n : ns) s.x += n.x, s.y += n.y, s.z += n.z;
+  normalize_point(&s);
+  return s;
+}
+
+float dot(const Point3 &a, const Point3 &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+void expect_near(const Point3 &got, const Point3 &want, float tol, const char *what) {
+  EXPECT_NEAR(got.x, want.x, tol) << what;
+  EXPECT_NEAR(got.y, want.y, tol) << what;
+  EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
+bool finite(const Point3 &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+TEST(CreaseAngle, SmoothsAcrossEdgesUnderTheAngleOnly) {
+  // A corner takes the surfaces at its vertex that meet its own within the
+  // crease angle: side neighbours meet at 45 degrees, sides and caps at 90.
+  struct Case {
+    float crease;
+    bool smooth_sides;  // side corners join the neighbouring side
+    bool smooth_caps;   // sides and caps join
+  } cases[] = {{0, false, false}, {30, false, false}, {60, true, false}, {100, true, true}, {180, true, true}};
+  for (const Case &c : cases) {
+    Geometry g;
+    build_prism(g);
+    qb_object_set_crease_angle(g.o, c.crease);
+    object_calc_normals_force(g.o);
+    for (Surface *s : g.s) {
+      for (listitem *l = s->svlist; l; l = l->next) {
+        SVertex *corner = (SVertex *)l->data;
+        // The surfaces at this corner's vertex that the rule admits.
+        std::vector<Point3> admitted{s->normal};
+        for (Surface *r : g.s) {
+          if (r == s || !surface_contains_vertex(r, corner->vertex)) continue;
+          bool r_is_cap = r->numvert == 8, s_is_cap = s->numvert == 8;
+          bool join = (r_is_cap || s_is_cap) ? c.smooth_caps : c.smooth_sides;
+          if (join) admitted.push_back(r->normal);
+        }
+        expect_near(corner->normal, sum_normalised(admitted), 1e-6f, "corner normal");
+      }
+    }
+  }
+}
+
+TEST(CreaseAngle, CubeCornersFlatAt45AndAveragedAt91) {
+  for (float crease : {45.0f, 91.0f}) {
+    Geometry g;
+    build_cube(g);
+    qb_object_set_crease_angle(g.o, crease);
+    object_calc_normals_force(g.o);
+    float third = 1.0f / std::sqrt(3.0f);
+    for (Surface *s : g.s)
+      for (listitem *l = s->svlist; l; l = l->next) {
+        SVertex *c = (SVertex *)l->data;
+        if (crease == 45.0f) {
+          expect_near(c->normal, s->normal, 0, "flat");
+        } else {
+          Point3 want{c->vertex->x ? third : -third, c->vertex->y ? third : -third, c->vertex->z ? third : -third};
+          expect_near(c->normal, want, 1e-6f, "averaged");
+        }
+      }
+  }
+}
+
+struct Snapshot {
+  std::vector<Point3> surface_normals, centres, corner_normals;
+  explicit Snapshot(const Geometry &g) {
+    for (Surface *s : g.s) {
+      surface_normals.push_back(s->normal);
+      centres.push_back(s->centre);
+      for (listitem *l = s->svlist; l; l = l->next) corner_normals.push_back(((SVertex *)l->data)->normal);
+    }
+  }
+};
+
+void expect_same(const std::vector<Point3> &a, const std::vector<Point3> &b, float tol, const char *what) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); i++) {
+    if (tol == 0) {
+      EXPECT_EQ(a[i].x, b[i].x) << what << " " << i;
+      EXPECT_EQ(a[i].y, b[i].y) << what << " " << i;
+      EXPECT_EQ(a[i].z, b[i].z) << what << " " << i;
+    } else {
+      expect_near(a[i], b[i], tol, what);
+    }
+  }
+}
+
+TEST(Refresh, IncrementalAfterAMoveEqualsAFullRecompute) {
+  // 0 and 180 are special in the full pass only (plain copy, one sum per
+  // vertex), so there the two agree up to rounding; elsewhere exactly.
+  for (float crease : {0.0f, 30.0f, 60.0f, 100.0f, 180.0f}) {
+    for (int fixture = 0; fixture < 2; fixture++) {
+      Geometry g;
+      if (fixture == 0)
+        build_prism(g);
+      else
+        build_grid(g, 4, 3);
+      qb_object_set_crease_angle(g.o, crease);
+      object_calc_normals_force(g.o);
+
+      Point3 offset{0.1f, 0.3f, -0.2f};
+      qb_vertex_translate(g.v[9], &offset);
+      g.o->refresh();
+      EXPECT_FALSE(g.v[9]->flags & VERTEX_NORMALS_DIRTY);
+      Snapshot incremental(g);
+
+      object_calc_normals_force(g.o);
+      Snapshot full(g);
+      float tol = (crease == 0 || crease == 180) ? 1e-6f : 0;
+      SCOPED_TRACE(testing::Message() << "crease " << crease << " fixture " << fixture);
+      expect_same(incremental.surface_normals, full.surface_normals, 0, "surface normal");
+      expect_same(incremental.centres, full.centres, 0, "centre");
+      expect_same(incremental.corner_normals, full.corner_normals, tol, "corner normal");
+    }
+  }
+}
+
+TEST(Refresh, ReachesOneRingOnly) {
+  // A strip of four quads; moving vertex 4 (a corner of the last quad,
+  // 3-8-9-4) recomputes that quad and the corners at its four vertices.
+  Geometry g;
+  build_grid(g, 4, 1);
+  qb_object_set_crease_angle(g.o, 30);
+  object_calc_normals_force(g.o);
+  const Point3 sentinel{9, 9, 9};
+  for (Surface *s : g.s) {
+    s->normal = sentinel;
+    for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = sentinel;
+  }
+  Point3 up{0, 0.5f, 0};
+  qb_vertex_translate(g.v[4], &up);
+  g.o->refresh();
+
+  auto in_ring = [&](Vertex *v) { return v == g.v[3] || v == g.v[4] || v == g.v[8] || v == g.v[9]; };
+  for (size_t i = 0; i < g.s.size(); i++) EXPECT_EQ(g.s[i]->normal.x == 9.0f, i != 3) << "surface " << i;
+  for (Surface *s : g.s)
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      EXPECT_EQ(c->normal.x == 9.0f, !in_ring(c->vertex));
+    }
+  // Index fields: list positions, 0 for the vertex that was dirty.
+  EXPECT_EQ(g.v[4]->index, 0);
+  EXPECT_EQ(g.v[3]->index, 3);
+  EXPECT_EQ(g.v[9]->index, 9);
+}
+
+TEST(Refresh, ConsumesFlags) {
+  Geometry g;
+  build_cube(g);
+  g.o->flags |= OBJECT_CHANGED | OBJECT_NORMALS_DIRTY;
+  g.o->flags &= ~(OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY);
+  g.o->refresh();
+  EXPECT_FALSE(g.o->flags & OBJECT_CHANGED);
+  EXPECT_FALSE(g.o->flags & OBJECT_NORMALS_DIRTY);
+  EXPECT_TRUE(g.o->flags & OBJECT_SUBDIV_DIRTY);
+  EXPECT_TRUE(g.o->flags & OBJECT_EDGES_DIRTY);
+  for (Surface *s : g.s) EXPECT_FALSE(s->flags & SURFACE_NORMAL_DIRTY);
+}
+
+TEST(Refresh, DragPassKeepsTheMarksForTheFinalRefresh) {
+  Geometry g;
+  build_grid(g, 2, 1);
+  qb_object_set_crease_angle(g.o, 30);
+  object_calc_normals_force(g.o);
+  g.v[1]->pending = Point3{0, 1, 0};
+  g.v[1]->flags |= VERTEX_NORMALS_DIRTY;
+  g.s[0]->flags |= SURFACE_NORMAL_DIRTY;
+  object_update_dirty_normals(g.o, 0);
+  EXPECT_GT(std::fabs(g.s[0]->normal.z), 0.1f);  // tilted by the pending offset
+  EXPECT_TRUE(g.s[0]->flags & SURFACE_NORMAL_DIRTY);
+  EXPECT_TRUE(g.v[1]->flags & VERTEX_NORMALS_DIRTY);
+  object_update_dirty_normals(g.o, 1);
+  EXPECT_FALSE(g.s[0]->flags & SURFACE_NORMAL_DIRTY);
+  EXPECT_FALSE(g.v[1]->flags & VERTEX_NORMALS_DIRTY);
+}
+
+TEST(SurfaceNormal, Cases) {
+  struct Case {
+    const char *name;
+    std::vector<Point3> corners;
+    Point3 normal;  // expected unit normal, or zero
+  } cases[] = {
+      {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+      {"collinear first three", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+      {"repeated vertex in a row", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}},
+      // Every run of three successive corners holds the repeated vertex
+      // twice and the runs do not wrap: no normal, but a finite one.
+      {"repeated vertex, no clean run", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 0}},
+      {"zero area", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {0, 0, 0}},
+      {"one point thrice", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}, {0, 0, 0}},
+      {"huge", {{0, 0, 0}, {3e25f, 0, 0}, {3e25f, 3e25f, 0}}, {0, 0, 1}},
+      {"tiny", {{0, 0, 0}, {1e-25f, 0, 0}, {1e-25f, 1e-25f, 0}}, {0, 0, 1}},
+      {"infinite", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    Geometry g;
+    Surface *s = new_surface();
+    for (const Point3 &p : c.corners) surface_add_vertex(s, g.vertex(p.x, p.y, p.z), 0, 0);
+    object_add_surface(g.o, s);
+    surface_calc_normal(s);
+    EXPECT_TRUE(finite(s->normal)) << c.name;
+    expect_near(s->normal, c.normal, 1e-6f, c.name);
+    EXPECT_FALSE(s->flags & SURFACE_NORMAL_DIRTY);
+  }
+}
+
+TEST(SurfaceNormal, DegenerateNeighboursLeaveCornerNormalsFinite) {
+  for (float crease : {0.0f, 60.0f, 100.0f, 180.0f}) {
+    Geometry g;
+    build_grid(g, 2, 1);
+    // A sliver with no area on the edge 1-4, and a surface on one point.
+    g.surface({1, 4, 4});
+    g.surface({2, 2, 2});
+    qb_object_set_crease_angle(g.o, crease);
+    object_calc_normals_force(g.o);
+    Point3 up{0, 0.25f, 0};
+    qb_vertex_translate(g.v[4], &up);
+    g.o->refresh();
+    for (Surface *s : g.s) {
+      EXPECT_TRUE(finite(s->normal));
+      for (listitem *l = s->svlist; l; l = l->next) EXPECT_TRUE(finite(((SVertex *)l->data)->normal)) << crease;
+    }
+  }
+}
+
+TEST(SurfaceNormal, PendingOffsetTiltsTheNormalNotTheCentre) {
+  Geometry g;
+  build_grid(g, 1, 1);
+  g.v[3]->pending = Point3{0, 1, 0};  // vertex (1, 0, 0) lifted
+  surface_calc_normal(g.s[0]);
+  expect_near(g.s[0]->centre, Point3{0.5f, 0, 0.5f}, 0, "centre");
+  EXPECT_LT(g.s[0]->normal.x, -0.1f);
+  EXPECT_NEAR(std::sqrt(dot(g.s[0]->normal, g.s[0]->normal)), 1.0f, 1e-6f);
+}
+
+TEST(SurfaceNormal, LineOfTwoCornersKeepsNormalAndCentre) {
+  Geometry g;
+  g.vertex(0, 0, 0), g.vertex(1, 0, 0);
+  Surface *line = g.surface({0, 1}, SURFACE_LINE);
+  line->normal = Point3{0, 0, 7};
+  line->centre = Point3{5, 5, 5};
+  surface_calc_normal(line);
+  expect_near(line->normal, Point3{0, 0, 7}, 0, "normal");
+  expect_near(line->centre, Point3{5, 5, 5}, 0, "centre");
+  EXPECT_FALSE(line->flags & SURFACE_NORMAL_DIRTY);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Value snapshots of a scene and their comparison.
+#include "scene_snapshot.h"
+
+#include <cstdio>
+#include <unordered_map>
+
+#include "quib/object.h"
+#include "quib/selection.h"
+#include "quib/vertex.h"
+
+namespace {
+
+const unsigned int kVertexLasting = VERTEX_SELECTED | VERTEX_SEAM;
+const unsigned int kSurfaceLasting = SURFACE_SMOOTH | SURFACE_TWOSIDED | SURFACE_SELECTED | SURFACE_HIDDEN;
+const unsigned int kObjectLasting = OBJECT_SELECTED | OBJECT_VISIBLE | OBJECT_LOCKED;
+
+SnapshotObject snap_object(QBObject *o) {
+  SnapshotObject s;
+  s.name = o->name ? o->name : "";
+  s.data = o->data ? o->data : "";
+  s.url = o->url ? o->url : "";
+  s.type = o->type;
+  s.flags = o->flags & kObjectLasting;
+  s.selection_order = (o->flags & OBJECT_SELECTED) ? o->selection_order : 0;
+  s.loc[0] = o->loc.x;
+  s.loc[1] = o->loc.y;
+  s.loc[2] = o->loc.z;
+  s.crease_angle = o->crease_angle;
+  s.texture_index = o->texture_index;
+  std::unordered_map<Vertex *, int> index;
+  int i = 0;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+    Vertex *v = static_cast<Vertex *>(l->data);
+    index[v] = i;
+    bool selected = v->flags & VERTEX_SELECTED;
+    s.vertices.push_back({v->x, v->y, v->z, v->flags & kVertexLasting, selected ? (int)v->selection_order : 0});
+  }
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *f = static_cast<Surface *>(l->data);
+    SnapshotSurface sf{f->col, f->type, f->flags & kSurfaceLasting, {}};
+    for (listitem *c = f->svlist; c; c = c->next) {
+      SVertex *corner = static_cast<SVertex *>(c->data);
+      auto found = index.find(corner->vertex);
+      sf.corners.push_back({found == index.end() ? -1 : found->second, corner->u, corner->v, corner->flags});
+    }
+    s.surfaces.push_back(sf);
+  }
+  for (listitem *k = o->children; k; k = k->next) s.children.push_back(snap_object(static_cast<QBObject *>(k->data)));
+  return s;
+}
+
+std::string num(const char *what, double a, double b) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s: %g != %g", what, a, b);
+  return text;
+}
+
+std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const std::string &path) {
+  std::string here = path + "/" + a.name;
+  if (a.name != b.name) return here + ": name " + a.name + " != " + b.name;
+  if (a.data != b.data || a.url != b.url) return here + ": data or url";
+  if (a.type != b.type) return here + num(": type", a.type, b.type);
+  if (a.flags != b.flags) return here + num(": flags", a.flags, b.flags);
+  if (a.selection_order != b.selection_order) return here + num(": order", a.selection_order, b.selection_order);
+  for (int i = 0; i < 3; i++)
+    if (a.loc[i] != b.loc[i]) return here + num(": loc", a.loc[i], b.loc[i]);
+  if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
+  if (a.vertices.size() != b.vertices.size())
+    return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
+  for (size_t i = 0; i < a.vertices.size(); i++)
+    if (!(a.vertices[i] == b.vertices[i])) {
+      const SnapshotVertex &x = a.vertices[i], &y = b.vertices[i];
+      char text[200];
+      std::snprintf(text, sizeof text, ": v%zu (%g %g %g f%u o%d) != (%g %g %g f%u o%d)", i, x.x, x.y, x.z,
+                    x.flags, x.selection_order, y.x, y.y, y.z, y.flags, y.selection_order);
+      return here + text;
+    }
+  if (a.surfaces.size() != b.surfaces.size())
+    return here + num(": surface count", (double)a.surfaces.size(), (double)b.surfaces.size());
+  for (size_t i = 0; i < a.surfaces.size(); i++)
+    if (!(a.surfaces[i] == b.surfaces[i])) return here + ": surface " + std::to_string(i);
+  if (a.children.size() != b.children.size())
+    return here + num(": child count", (double)a.children.size(), (double)b.children.size());
+  for (size_t i = 0; i < a.children.size(); i++) {
+    std::string d = diff_object(a.children[i], b.children[i], here);
+    if (!d.empty()) return d;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool SnapshotCorner::operator==(const SnapshotCorner &o) const {
+  return vertex == o.vertex && u == o.u && v == o.v && flags == o.flags;
+}
+bool SnapshotSurface::operator==(const SnapshotSurface &o) const {
+  return material == o.material && type == o.type && flags == o.flags && corners == o.corners;
+}
+bool SnapshotVertex::operator==(const SnapshotVertex &o) const {
+  return x == o.x && y == o.y && z == o.z && flags == o.flags && selection_order == o.selection_order;
+}
+bool SnapshotObject::operator==(const SnapshotObject &o) const { return diff_object(*this, o, "").empty(); }
+bool SceneSnapshot::operator==(const SceneSnapshot &o) const { return scene_difference(*this, o).empty(); }
+
+SceneSnapshot take_scene_snapshot(QBObject *top) {
+  SceneSnapshot s{};
+  QBObject *root = top ? top : qb_get_world();
+  if (root) s.world = snap_object(root);
+  QBSelection *sel = qb_get_selection();
+  s.select_mode = qb_get_select_mode();
+  s.numvert = sel->numvert;
+  s.numsurface = sel->numsurface;
+  s.numobjects = sel->numobjects;
+  s.box_valid = sel->valid;
+  if (sel->valid) {
+    s.box_min[0] = sel->min.x, s.box_min[1] = sel->min.y, s.box_min[2] = sel->min.z;
+    s.box_max[0] = sel->max.x, s.box_max[1] = sel->max.y, s.box_max[2] = sel->max.z;
+  }
+  return s;
+}
+
+std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
+  if (a.select_mode != b.select_mode) return num("select mode", a.select_mode, b.select_mode);
+  if (a.numvert != b.numvert) return num("selected vertices", a.numvert, b.numvert);
+  if (a.numsurface != b.numsurface) return num("selected surfaces", a.numsurface, b.numsurface);
+  if (a.numobjects != b.numobjects) return num("selected objects", a.numobjects, b.numobjects);
+  if (a.box_valid != b.box_valid) return num("box valid", a.box_valid, b.box_valid);
+  for (int i = 0; i < 3; i++)
+    if (a.box_min[i] != b.box_min[i] || a.box_max[i] != b.box_max[i]) return "selection box";
+  return diff_object(a.world, b.world, "");
+}
+
+std::string selection_count_mismatch(void) {
+  int v = 0, s = 0, o = 0;
+  std::vector<QBObject *> stack = {qb_get_world()};
+  while (!stack.empty()) {
+    QBObject *obj = stack.back();
+    stack.pop_back();
+    if (!obj) continue;
+    if (obj->flags & OBJECT_SELECTED) o++;
+    for (listitem *l = obj->geom.vertexlist; l; l = l->next) v += (static_cast<Vertex *>(l->data)->flags & VERTEX_SELECTED) != 0;
+    for (listitem *l = obj->geom.surfacelist; l; l = l->next) s += (static_cast<Surface *>(l->data)->flags & SURFACE_SELECTED) != 0;
+    for (listitem *k = obj->children; k; k = k->next) stack.push_back(static_cast<QBObject *>(k->data));
+  }
+  QBSelection *sel = qb_get_selection();
+  if (v != sel->numvert) return num("vertex marks vs count", v, sel->numvert);
+  if (s != sel->numsurface) return num("surface marks vs count", s, sel->numsurface);
+  if (o != sel->numobjects) return num("object marks vs count", o, sel->numobjects);
+  return "";
+}
