@@ -1,1 +1,184 @@
-# quibhier.tcl
+# The hierarchy window: the object tree of the scene in a tree view, rebuilt
+# whenever the program says the hierarchy changed (polled), with hide, lock,
+# rename, move up and down, and reparenting by dragging one object onto
+# another (or with the "Move into..." button).
+
+set hier_poll_ms 300
+set hier_drag ""
+
+proc show_hierarchy_window {} {
+    set w .hier
+    if {[winfo exists $w]} {
+        wm deiconify $w
+        raise $w
+        hier_rebuild
+        return
+    }
+    toplevel $w
+    wm title $w "Hierarchy"
+    wm geometry $w 540x480
+    ttk::treeview $w.tree -columns {type state} -selectmode browse \
+        -yscrollcommand [list $w.sy set]
+    $w.tree heading #0 -text "Object"
+    $w.tree heading type -text "Type"
+    $w.tree heading state -text "State"
+    $w.tree column type -width 60 -stretch 0
+    $w.tree column state -width 110 -stretch 0
+    ttk::scrollbar $w.sy -command [list $w.tree yview]
+    ttk::frame $w.b
+    foreach {name label command} {
+        up "Up" {hier_move up}
+        down "Down" {hier_move down}
+        rename "Rename..." hier_rename
+        hide "Hide" hier_toggle_hidden
+        lock "Lock" hier_toggle_locked
+        top "To top level" hier_to_world
+    } {
+        ttk::button $w.b.$name -text $label -command $command
+        pack $w.b.$name -side left -padx 2 -pady 4
+    }
+    grid $w.tree $w.sy -sticky nsew
+    grid $w.b - -sticky ew
+    grid rowconfigure $w 0 -weight 1
+    grid columnconfigure $w 0 -weight 1
+
+    bind $w.tree <<TreeviewSelect>> hier_selected
+    bind $w.tree <<TreeviewOpen>> {hier_set_folded 0}
+    bind $w.tree <<TreeviewClose>> {hier_set_folded 1}
+    bind $w.tree <ButtonPress-1> {hier_drag_start %x %y}
+    bind $w.tree <ButtonRelease-1> {hier_drag_end %x %y}
+    bind $w <Escape> [list destroy $w]
+    bind $w <F2> hier_rename
+
+    hier_rebuild
+    after $::hier_poll_ms hier_poll
+}
+
+# The handle of the object the tree's cursor is on, or "".
+proc hier_current {} {
+    if {![winfo exists .hier.tree]} { return "" }
+    return [lindex [.hier.tree selection] 0]
+}
+
+proc hier_state_text {object} {
+    set words {}
+    if {[quib object_is_hidden $object] eq "true"} { lappend words hidden }
+    if {[quib object_is_locked $object] eq "true"} { lappend words locked }
+    if {[quib object_is_selected $object] eq "true"} { lappend words selected }
+    return [join $words ", "]
+}
+
+proc hier_insert {parent object} {
+    set name [quib object_get_name $object]
+    if {$parent eq ""} { set name "World" }
+    set folded [expr {[quib entity_get_value $object folded] == 1}]
+    .hier.tree insert $parent end -id $object -text $name \
+        -values [list [quib object_get_type $object] [hier_state_text $object]] \
+        -open [expr {!$folded}]
+    foreach child [quib object_get_children $object] {
+        hier_insert $object $child
+    }
+}
+
+# Rebuilds the whole tree from the scene, keeping the cursor where it was.
+proc hier_rebuild {} {
+    if {![winfo exists .hier.tree]} return
+    set keep [hier_current]
+    set ::hier_rebuilding 1
+    .hier.tree delete [.hier.tree children {}]
+    hier_insert {} [quib get_world]
+    if {$keep ne "" && [.hier.tree exists $keep]} {
+        .hier.tree selection set [list $keep]
+        .hier.tree see $keep
+    }
+    update idletasks
+    set ::hier_rebuilding 0
+    quib hier_reset_changed_flag
+}
+
+proc hier_poll {} {
+    if {![winfo exists .hier]} return
+    if {[quib hier_has_changed] eq "true"} { hier_rebuild }
+    after $::hier_poll_ms hier_poll
+}
+
+# A change the tree view shows but the program does not flag itself.
+proc hier_changed {} {
+    quib hier_set_changed
+    object_redraw
+    hier_rebuild
+}
+
+proc hier_move {direction} {
+    set object [hier_current]
+    if {$object eq ""} return
+    quib object_move_$direction $object
+    hier_rebuild
+}
+
+proc hier_rename {} {
+    set object [hier_current]
+    if {$object eq "" || $object eq [quib get_world]} return
+    set answer [object_ask_text "Rename object" "Name:" [quib object_get_name $object]]
+    if {[llength $answer] == 0} return
+    quib object_set_name $object [lindex $answer 0]
+    hier_changed
+}
+
+# Flips a state: `query` says whether it is on, `off` turns it off and `on`
+# (a command the program may not have) turns it on.
+proc hier_toggle {query off on} {
+    set object [hier_current]
+    if {$object eq ""} return
+    if {[quib $query $object] eq "true"} {
+        quib $off $object
+    } elseif {[qb_has_command $on]} {
+        quib $on $object
+    }
+    hier_changed
+}
+
+proc hier_toggle_hidden {} { hier_toggle object_is_hidden object_unhide object_hide }
+proc hier_toggle_locked {} { hier_toggle object_is_locked object_unlock object_lock }
+
+# Moves the object to the head of the world's children (undoable).
+proc hier_to_world {} {
+    set object [hier_current]
+    if {$object eq ""} return
+    quib object_reparent $object [quib get_world]
+    hier_rebuild
+}
+
+proc hier_set_folded {folded} {
+    set object [.hier.tree focus]
+    if {$object eq "" || $object eq [quib get_world]} return
+    quib entity_set_value $object folded [expr {$folded ? "true" : "false"}]
+}
+
+# Selecting a row selects the object in the scene when the program can.
+proc hier_selected {} {
+    if {[info exists ::hier_rebuilding] && $::hier_rebuilding} return
+    set object [hier_current]
+    if {$object eq "" || $object eq [quib get_world]} return
+    if {[qb_has_command object_select] && [quib object_is_selected $object] ne "true"} {
+        if {[qb_has_command clear_selection]} { quib clear_selection }
+        quib object_select $object
+        object_redraw
+    }
+}
+
+proc hier_drag_start {x y} {
+    set ::hier_drag [.hier.tree identify item $x $y]
+}
+
+# Dropping one object onto another moves it next to (in front of) the target;
+# dropping onto the world row moves it to the top level.
+proc hier_drag_end {x y} {
+    set dragged $::hier_drag
+    set ::hier_drag ""
+    if {$dragged eq ""} return
+    set target [.hier.tree identify item $x $y]
+    if {$target eq "" || $target eq $dragged} return
+    quib object_reparent $dragged $target
+    hier_rebuild
+}

@@ -208,6 +208,8 @@ listitem *qb_surface_replace_svlist(Surface *surface, listitem *list);
 
 int qb_surface_get_col(Surface *surface);
 void surface_set_col(Surface *surface, int col);
+/* Material = the palette index of the 0xRRGGBB colour; returns it. */
+int surface_set_rgb_long(Surface *surface, long rgb);
 int surface_get_type(Surface *surface);
 void surface_set_type(Surface *surface, int type);
 int surface_get_shading(Surface *surface);

@@ -13,27 +13,23 @@ static void geometry_changed(QBObject *object) { object->flags |= OBJECT_CHANGED
 
 static const char *null_point_message = "warning - attempt to add null point to object\n";
 
-void object_add_vertex(QBObject *object, Vertex *vertex) {
+// Puts a vertex at the tail or the head of the object's vertex list.
+static void attach_vertex(QBObject *object, Vertex *vertex, bool head) {
   if (!vertex) {
     std::printf("%s", null_point_message);
     return;
   }
-  list_add_item(&object->geom.vertexlist, vertex);
+  if (head)
+    list_add_item_head(&object->geom.vertexlist, vertex);
+  else
+    list_add_item(&object->geom.vertexlist, vertex);
   vertex->owner = object;
   object->geom.numvert++;
   geometry_changed(object);
 }
 
-void object_add_vertex_head(QBObject *object, Vertex *vertex) {
-  if (!vertex) {
-    std::printf("%s", null_point_message);
-    return;
-  }
-  list_add_item_head(&object->geom.vertexlist, vertex);
-  vertex->owner = object;
-  object->geom.numvert++;
-  geometry_changed(object);
-}
+void object_add_vertex(QBObject *object, Vertex *vertex) { attach_vertex(object, vertex, false); }
+void object_add_vertex_head(QBObject *object, Vertex *vertex) { attach_vertex(object, vertex, true); }
 
 listitem *qb_object_add_vertex_fast(QBObject *object, Vertex *vertex, listitem *tail) {
   listitem *node = list_add_item_fast(&object->geom.vertexlist, tail, vertex);
@@ -131,26 +127,24 @@ int qb_object_add_vertices_from_float_array(QBObject *object, float *floats, int
 
 static const char *null_surface_message = "warning - attempt to add null surface to object\n";
 
-void object_add_surface(QBObject *object, Surface *surface) {
+// Puts a surface at the tail or the head of the object's surface list.
+static void attach_surface(QBObject *object, Surface *surface, bool head) {
   if (!surface) {
     std::printf("%s", null_surface_message);
     return;
   }
-  list_add_item(&object->geom.surfacelist, surface);
+  if (head)
+    list_add_item_head(&object->geom.surfacelist, surface);
+  else
+    list_add_item(&object->geom.surfacelist, surface);
   surface->owner = object;
   object->geom.numsurface++;
   geometry_changed(object);
 }
 
+void object_add_surface(QBObject *object, Surface *surface) { attach_surface(object, surface, false); }
 void object_add_surface_head(QBObject *object, Surface *surface) {
-  if (!surface) {
-    std::printf("%s", null_surface_message);
-    return;
-  }
-  list_add_item_head(&object->geom.surfacelist, surface);
-  surface->owner = object;
-  object->geom.numsurface++;
-  geometry_changed(object);
+  attach_surface(object, surface, true);
 }
 
 listitem *object_add_surface_fast(QBObject *object, Surface *surface, listitem *tail) {

@@ -4,6 +4,7 @@
 
 #include "model/live_geometry.h"
 #include "quib/object.h"
+#include "quib/palette.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
 
@@ -77,28 +78,28 @@ Surface *surface_clone_translate(Surface *surface, QBObject *target, Point3 *off
 static const char *null_vertex_message =
     "surface_add_vertex - attempt to add NULL vertex being added to surface - not good\n";
 
-SVertex *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v) {
+// A new corner at the vertex, at the tail or the head of the corner list.
+static SVertex *add_corner(Surface *surface, Vertex *vertex, float u, float v, bool head) {
   if (!vertex) {
     std::printf("%s", null_vertex_message);
     return nullptr;
   }
   SVertex *c = new_svertex(vertex, u, v);
-  list_add_item(&surface->svlist, c);
+  if (head)
+    list_add_item_head(&surface->svlist, c);
+  else
+    list_add_item(&surface->svlist, c);
   surface->numvert++;
   surface->flags |= SURFACE_NORMAL_DIRTY;
   return c;
 }
 
+SVertex *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v) {
+  return add_corner(surface, vertex, u, v, false);
+}
+
 SVertex *surface_add_vertex_head(Surface *surface, Vertex *vertex, float u, float v) {
-  if (!vertex) {
-    std::printf("%s", null_vertex_message);
-    return nullptr;
-  }
-  SVertex *c = new_svertex(vertex, u, v);
-  list_add_item_head(&surface->svlist, c);
-  surface->numvert++;
-  surface->flags |= SURFACE_NORMAL_DIRTY;
-  return c;
+  return add_corner(surface, vertex, u, v, true);
 }
 
 listitem *surface_add_svertex(Surface *surface, SVertex *corner) {
@@ -294,6 +295,12 @@ static void set_bit(unsigned int *flags, unsigned int bit, int on) {
 
 int qb_surface_get_col(Surface *surface) { return surface->col; }
 void surface_set_col(Surface *surface, int col) { surface->col = (unsigned short)col; }
+int surface_set_rgb_long(Surface *surface, long rgb) {
+  int index = rgb_to_index(rgb);
+  surface->col = (unsigned short)index;
+  return index;
+}
+
 int surface_get_type(Surface *surface) { return surface->type & SURFACE_FILE_TYPE_MASK; }
 void surface_set_type(Surface *surface, int type) {
   surface->type = (unsigned char)(type & SURFACE_FILE_TYPE_MASK);

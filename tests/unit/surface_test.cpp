@@ -202,3 +202,17 @@ TEST_F(SurfaceTest, SurfaceListQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, RgbColourBecomesAPaletteIndex) {
+  Surface *s = new_surface();
+  int index = surface_set_rgb_long(s, 0x123456);
+  EXPECT_EQ(s->col, index);
+  Surface *t = new_surface();
+  EXPECT_EQ(surface_set_rgb_long(t, 0x123456), index);  // the same colour finds the same entry
+  surface_free(s);
+  surface_free(t);
+}
+
+}  // namespace

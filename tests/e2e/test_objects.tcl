@@ -1,0 +1,85 @@
+# Objects from the interface: new cubes and the scene report, handles of
+# deleted objects, and the hierarchy window that lists and rearranges the
+# tree.
+
+set world [quib get_world]
+check "world handle" {[string is wideinteger -strict $world] && $world != 0}
+check_eq "empty scene report" [quib get_info] \
+    "Object \"WORLD\", v 0, s 0, kids 0 \n\nTotal objects: 1   surfaces: 0   vertices: 0\n"
+
+set first [object_new_cube]
+set second [quib new_cube]
+check "two different handles" {$first ne $second && [string is wideinteger -strict $second]}
+check_eq "first name" [quib object_get_name $first] "box"
+check_eq "second name" [quib object_get_name $second] "box"
+check_eq "world children" [quib object_get_children $world] "$first $second "
+check_eq "cube vertices" [llength [quib object_get_vertices $first]] 8
+check_eq "cube surfaces" [llength [quib object_get_surfaces $first]] 6
+check_eq "scene report" [quib get_info] [join {
+    "Group  \"WORLD\", v 0, s 0, kids 2 "
+    "        Object \"box\", v 8, s 6, kids 0 "
+    "        Object \"box\", v 8, s 6, kids 0 "
+    ""
+    "Total objects: 3   surfaces: 12   vertices: 16"
+    ""} "\n"]
+quib undo
+check_eq "undo keeps the cubes" [llength [quib object_get_children $world]] 2
+check_eq "object info" [quib object_get_info $first] "poly true false false false false"
+check_eq "bound" [quib object_find_bound $first] \
+    "0.500000 0.500000 0.500000 -0.500000 -0.500000 -0.500000 "
+
+# The hierarchy window lists the world and both cubes.
+show_hierarchy_window
+update
+check "hierarchy window" {[winfo ismapped .hier]}
+check_eq "tree root" [.hier.tree children {}] $world
+check_eq "tree children" [.hier.tree children $world] [list $first $second]
+check_eq "tree names" [list [.hier.tree item $first -text] [.hier.tree item $second -text]] {box box}
+check_eq "tree type" [lindex [.hier.tree item $first -values] 0] poly
+
+# Renaming and moving show in the tree after the next poll.
+quib object_set_name $second "crate"
+quib hier_set_changed
+after 700 {set waited 1}; vwait waited
+check_eq "renamed in tree" [.hier.tree item $second -text] "crate"
+.hier.tree selection set [list $second]
+hier_move up
+check_eq "moved up" [.hier.tree children $world] [list $second $first]
+check_eq "moved up in scene" [quib object_get_children $world] "$second $first "
+
+# Dragging a row onto another: onto the following sibling puts it after that
+# sibling, onto the one before puts it in front (each an undoable step).
+proc drag_row {from to} {
+    update
+    lassign [.hier.tree bbox $from] fx fy
+    lassign [.hier.tree bbox $to] tx ty
+    event generate .hier.tree <ButtonPress-1> -x [expr {$fx + 20}] -y [expr {$fy + 5}]
+    event generate .hier.tree <ButtonRelease-1> -x [expr {$tx + 20}] -y [expr {$ty + 5}]
+    update
+}
+drag_row $second $first
+check_eq "drag onto the following sibling" [quib object_get_children $world] "$first $second "
+after 600 {set waited 1}; vwait waited
+drag_row $second $first
+check_eq "drag onto the sibling before" [quib object_get_children $world] "$second $first "
+quib undo
+after 700 {set waited 1}; vwait waited
+check_eq "undo of the drag" [.hier.tree children $world] [list $first $second]
+
+# Deleted objects: their handles give empty results and change nothing.
+quib clear_all
+set new_world [quib get_world]
+check_eq "cleared scene" [quib object_get_children $new_world] ""
+foreach cmd {object_get_name object_get_type object_is_hidden object_find_bound object_get_info
+             object_get_children object_get_vertices} {
+    check_eq "dead handle $cmd" [quib $cmd $first] ""
+}
+quib object_set_name $first "ghost"
+quib object_move_up $second
+quib object_reparent $first $new_world
+check_eq "nothing changed" [quib get_info] \
+    "Object \"WORLD\", v 0, s 0, kids 0 \n\nTotal objects: 1   surfaces: 0   vertices: 0\n"
+after 700 {set waited 1}; vwait waited
+check_eq "tree after clearing" [.hier.tree children [.hier.tree children {}]] ""
+
+finish
