@@ -19,3 +19,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L unit
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   ctest --test-dir "$top/build-asan" --output-on-failure -j "$jobs" -L e2e
+
+# Fuzz the file readers for a bounded time (clang, libFuzzer).
+"$top/tests/fuzz/run_fuzz.sh" 20

@@ -1,5 +1,6 @@
 // Image loaders: DevIL, the GIF decoder and the BMP decoder against small
 // fixtures made by ImageMagick, the loader registry, and malformed files.
+#include <IL/il.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,21 +11,12 @@
 #include "fileio/bmp_decoder.h"
 #include "fileio/gif_decoder.h"
 #include "fileio/image_pixels.h"
+#include "image_fixtures.h"
 #include "quib/entity.h"
 #include "quib/image.h"
 #include "quib/texture_loader.h"
 
 namespace {
-
-void setup_loaders() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_classes();
-  qb_register_builtin_texture_loaders();
-}
-
-std::string fixture(const char *name) { return std::string(QUIB_FIXTURES) + "/images/" + name; }
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -52,7 +44,7 @@ struct LoadCase {
 };
 
 TEST(ImageLoaders, FixturesArriveBottomRowFirst) {
-  setup_loaders();
+  setup_textures();
   const LoadCase cases[] = {
       {"rgb.png", devILImageLoad, 3, &kRgb},
       {"rgba.png", devILImageLoad, 4, &kRgba},
@@ -70,7 +62,7 @@ TEST(ImageLoaders, FixturesArriveBottomRowFirst) {
   };
   for (const LoadCase &c : cases) {
     SCOPED_TRACE(c.file);
-    std::string path = fixture(c.file);
+    std::string path = image_fixture(c.file);
     QBImage *image = c.load(path.c_str());
     ASSERT_NE(image, nullptr);
     int w = 0, h = 0, d = 0;
@@ -85,8 +77,8 @@ TEST(ImageLoaders, FixturesArriveBottomRowFirst) {
 }
 
 TEST(ImageLoaders, GifTransparentIndexGivesAlphaZeroThereOnly) {
-  setup_loaders();
-  QBImage *image = GIFImageLoad(fixture("transparent.gif").c_str());
+  setup_textures();
+  QBImage *image = GIFImageLoad(image_fixture("transparent.gif").c_str());
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->depth, 4);
   // The file's green is its transparent index (ImageMagick stores black
@@ -100,11 +92,11 @@ TEST(ImageLoaders, GifTransparentIndexGivesAlphaZeroThereOnly) {
 // DevIL is a decoder no one here wrote: our GIF decoder must agree with it,
 // interlaced rows included.
 TEST(ImageLoaders, GifDecoderAgreesWithDevil) {
-  setup_loaders();
+  setup_textures();
   for (const char *name : {"rgb.gif", "grey.gif", "interlaced.gif", "noise.gif"}) {
     SCOPED_TRACE(name);
-    QBImage *ours = GIFImageLoad(fixture(name).c_str());
-    QBImage *theirs = devILImageLoad(fixture(name).c_str());
+    QBImage *ours = GIFImageLoad(image_fixture(name).c_str());
+    QBImage *theirs = devILImageLoad(image_fixture(name).c_str());
     ASSERT_NE(ours, nullptr);
     ASSERT_NE(theirs, nullptr);
     EXPECT_EQ(ours->width, theirs->width);
@@ -116,14 +108,17 @@ TEST(ImageLoaders, GifDecoderAgreesWithDevil) {
 }
 
 TEST(ImageLoaders, DevilFailureGivesNullAndLaterLoadsStillWork) {
-  setup_loaders();
+  setup_textures();
   EXPECT_EQ(devILImageLoad("/nonexistent/wood.png"), nullptr);
   std::string junk = testing::TempDir() + "junk.png";
   FILE *f = std::fopen(junk.c_str(), "wb");
   std::fputs("not a png at all", f);
   std::fclose(f);
   EXPECT_EQ(devILImageLoad(junk.c_str()), nullptr);
-  QBImage *image = devILImageLoad(fixture("rgb.png").c_str());
+  // Failed loads delete the DevIL images they made: none is left behind.
+  for (int i = 0; i < 20; i++) ASSERT_EQ(devILImageLoad(junk.c_str()), nullptr);
+  for (ILuint name = 2; name < 64; name++) EXPECT_FALSE(ilIsImage(name)) << name;  // 1 is DevIL's own
+  QBImage *image = devILImageLoad(image_fixture("rgb.png").c_str());
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(pixels_of(image), kRgb);
   free_qbimage(image);
@@ -138,7 +133,7 @@ QBImage *counting_png_loader(const char *name) {
 }
 
 TEST(TextureLoaderRegistry, SuffixLookup) {
-  setup_loaders();
+  setup_textures();
   struct {
     const char *suffix;
     const char *found;  // the suffix text of the loader found, or null
@@ -174,18 +169,18 @@ TEST(TextureLoaderRegistry, SuffixLookup) {
 }
 
 TEST(TextureLoaderRegistry, PluginLoaderTakesPrecedence) {
-  setup_loaders();
+  setup_textures();
   ASSERT_EQ(qb_register_texture_loader(".png", "plug-in PNG", counting_png_loader), 1);
   counting_loader_calls = 0;
-  QBImage *image = texture_read(fixture("rgb.png").c_str(), "rgb.png");
+  QBImage *image = texture_read(image_fixture("rgb.png").c_str(), "rgb.png");
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(counting_loader_calls, 1);
   free_qbimage(image);
 }
 
 TEST(TextureRead, NamesGetForwardSlashes) {
-  setup_loaders();
-  QBImage *image = texture_read(fixture("rgb.tga").c_str(), "old\\maps\\rgb.tga");
+  setup_textures();
+  QBImage *image = texture_read(image_fixture("rgb.tga").c_str(), "old\\maps\\rgb.tga");
   ASSERT_NE(image, nullptr);
   EXPECT_STREQ(image->origname, "old/maps/rgb.tga");
   EXPECT_EQ(pixels_of(image), kRgb);
@@ -193,7 +188,7 @@ TEST(TextureRead, NamesGetForwardSlashes) {
 }
 
 TEST(TextureRead, MissingSuffixAndUnknownSuffix) {
-  setup_loaders();
+  setup_textures();
   testing::internal::CaptureStderr();
   EXPECT_EQ(texture_read("nosuffix", "nosuffix"), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
@@ -313,7 +308,7 @@ TEST(GifDecoder, MalformedFilesGiveNoFrames) {
   }
   // Every truncation of real files fails cleanly.
   for (const char *name : {"rgb.gif", "transparent.gif", "interlaced.gif"}) {
-    FILE *f = std::fopen(fixture(name).c_str(), "rb");
+    FILE *f = std::fopen(image_fixture(name).c_str(), "rb");
     ASSERT_NE(f, nullptr);
     Bytes all(4096);
     all.resize(std::fread(all.data(), 1, all.size(), f));
@@ -328,9 +323,9 @@ TEST(GifDecoder, MalformedFilesGiveNoFrames) {
 }
 
 TEST(GifDecoder, LoaderReportsUndecodableFile) {
-  setup_loaders();
+  setup_textures();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(GIFImageLoad(fixture("rgb.png").c_str()), nullptr);
+  EXPECT_EQ(GIFImageLoad(image_fixture("rgb.png").c_str()), nullptr);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("gif load failed - "), std::string::npos);
 }
@@ -429,7 +424,7 @@ TEST(BmpDecoder, MalformedFilesGiveNull) {
 }
 
 TEST(ImageEntity, AccessorsAndPixelSizeChecks) {
-  setup_loaders();
+  setup_textures();
   QBImage *image = new_qbimage("a/b.png");
   ASSERT_NE(image, nullptr);
   EXPECT_STREQ(image->name, "a/b.png");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quib/command.h"
+#include "image_fixtures.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/image.h"
@@ -18,16 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void setup_textures() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_classes();
-  qb_register_builtin_texture_loaders();
-}
-
-std::string fixture(const char *name) { return std::string(QUIB_FIXTURES) + "/images/" + name; }
 
 // A fresh folder for one test case, removed at the end.
 struct TempTree {
@@ -44,7 +35,7 @@ struct TempTree {
   std::string put(const std::string &relative, const char *fixture_name = "rgb.png") {
     fs::path p = root / relative;
     fs::create_directories(p.parent_path());
-    fs::copy_file(fixture(fixture_name), p, fs::copy_options::overwrite_existing);
+    fs::copy_file(image_fixture(fixture_name), p, fs::copy_options::overwrite_existing);
     return p.string();
   }
   std::string path(const std::string &relative) const { return (root / relative).string(); }
@@ -270,7 +261,7 @@ TEST(ObjectTexture, SearchAndSet) {
   EXPECT_EQ(s.b->texture_index, id);
   // Found but unreadable.
   fs::path junk = tree.root / "models/junk.png";
-  fs::copy_file(fixture("rgb.gif"), junk);
+  fs::copy_file(image_fixture("rgb.gif"), junk);
   EXPECT_EQ(search_and_set_texture(s.b, model.c_str(), "junk.png"), 0);
   EXPECT_EQ(s.b->texture_index, id);
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz, replays each target's
+# seed corpus, then fuzzes each target for a bounded time.
+# usage: run_fuzz.sh [seconds per target, default 20]
+# A crash leaves its input in build-fuzz/artifacts/; make it a unit-test
+# fixture once the reader is mended.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-20}
+build=$top/build-fuzz
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUIB_FUZZ=ON -DQUIB_TESTS=OFF -DQUIB_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz
+
+mkdir -p "$build/artifacts"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+for source in "$top"/tests/fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" .cpp)
+  seeds=$top/tests/fuzz/corpus/${name%_fuzz}
+  target=$build/tests/fuzz/$name
+  echo "== $name: replaying $seeds"
+  "$target" -runs=0 -close_fd_mask=1 "$seeds"
+  # New inputs go to a scratch corpus; the committed seeds stay as they are.
+  work=$build/corpus/$name
+  mkdir -p "$work"
+  echo "== $name: fuzzing for ${seconds}s"
+  "$target" -max_total_time="$seconds" -close_fd_mask=1 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/artifacts/$name-" "$work" "$seeds"
+done
+echo "fuzzing done"
