@@ -6,7 +6,8 @@
 //   object -> mesh  vs  building OpenMesh's mesh and triangulating it
 // Each row reports our time per iteration (the benchmark time), OpenMesh's
 // (openmesh_ms) and the ratio ours / OpenMesh's. Sizes grow from 10^3 to
-// 10^6 quads.
+// 10^6 quads. Both sides run in the same loop, one after the other, so
+// that a busy machine slows both alike.
 #include <OpenMesh/Core/Mesh/PolyMesh_ArrayKernelT.hh>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "quib/edge.h"
+#include "quib/entity.h"
 #include "quib/mesh.h"
 #include "quib/normals.h"
 #include "quib/object.h"
@@ -48,6 +50,7 @@ Grid make_grid(int n) {
 }
 
 QBObject *make_object(const Grid &g) {
+  init_classes();
   QBObject *o = qb_new_object();
   std::vector<Vertex *> verts;
   listitem *tail = nullptr;
@@ -88,9 +91,13 @@ void report(benchmark::State &state, double ours, double theirs) {
   state.counters["ratio"] = ours / theirs;
 }
 
+// One untimed round of each side first, so that neither pays for the
+// process's first touch of the memory the other already had.
 void BM_EdgeTable(benchmark::State &state) {
   Grid g = make_grid((int)state.range(0));
   QBObject *o = make_object(g);
+  qb_edgearray_free(qb_object_get_edge_array(o));
+  delete make_openmesh(g);
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
@@ -117,6 +124,9 @@ void BM_AllNormals(benchmark::State &state) {
   OMesh *m = make_openmesh(g);
   m->request_face_normals();
   m->request_halfedge_normals();
+  object_calc_normals_force(o);
+  m->update_face_normals();
+  m->update_halfedge_normals(45.0 * M_PI / 180.0);
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();
@@ -138,6 +148,10 @@ void BM_AllNormals(benchmark::State &state) {
 void BM_ObjectToTriangleMesh(benchmark::State &state) {
   Grid g = make_grid((int)state.range(0));
   QBObject *o = make_object(g);
+  qb_mesh_free(qb_object_to_mesh(o));
+  OMesh *warm = make_openmesh(g);
+  warm->triangulate();
+  delete warm;
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     Clock::time_point t0 = Clock::now();

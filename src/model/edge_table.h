@@ -7,6 +7,7 @@
 #ifndef QUIB_MODEL_EDGE_TABLE_H
 #define QUIB_MODEL_EDGE_TABLE_H
 
+#include <cstdint>
 #include <vector>
 
 #include "quib/edge.h"
@@ -35,20 +36,23 @@ class EdgeTable {
   void prepend_to_list(listitem **list) const;
 
   int bucket_count() const { return (int)heads_.size(); }
-  int edge_count() const { return (int)nodes_.size(); }
+  int edge_count() const { return (int)edges_.size(); }
   int bucket_of(const Vertex *a, const Vertex *b) const;
 
   // The bucket count that a request of `size` gives.
   static int size_for_request(int size);
 
  private:
-  struct Node {  // the pair is kept here so a probe needs no edge record
-    const Vertex *a, *b;
-    QBEdge_t *edge;
-    int next;
-  };
-  std::vector<int> heads_;  // first node of each bucket, -1 when empty
-  std::vector<Node> nodes_;
+  uint32_t bucket_index(uint32_t key) const {
+    // key % bucket count through a precomputed reciprocal (exact for
+    // 32-bit keys): the division is the dearest step of a probe.
+    return (uint32_t)(((__uint128_t)(reciprocal_ * key) * heads_.size()) >> 64);
+  }
+  std::vector<int> heads_;  // first edge of each bucket, -1 when empty
+  // Edges in creation order and the next edge of the same bucket.
+  std::vector<QBEdge_t *> edges_;
+  std::vector<int> next_;
+  uint64_t reciprocal_;
 };
 
 #endif

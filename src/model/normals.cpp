@@ -1,9 +1,9 @@
 // Surface normals, corner normals by crease angle, and the refresh of an
 // object's derived data.
 //
-// The corner passes work on flat arrays gathered in one walk over the
-// surface lists: for each vertex the surfaces at it (one entry per corner,
-// in surface order), as offsets into one block. A corner's normal is its
+// The corner passes first file the surfaces under their vertices in one
+// flat block (for each vertex the surfaces at it, one entry per corner, in
+// surface order), in two walks over the surface lists. A corner's normal is its
 // surface's normal plus the normals of the other surfaces at its vertex that
 // meet it within the crease angle, added from the last surface to the first,
 // then normalised. The full and the incremental pass add in that same order,
@@ -57,69 +57,45 @@ namespace {
 
 float crease_limit(const QBObject *o) { return std::cos(o->crease_angle * 3.1415927f / 180.0f); }
 
-// Index fields = list positions; returns the vertices by position.
-std::vector<Vertex *> number_vertices(QBObject *o) {
-  std::vector<Vertex *> verts;
-  verts.reserve((size_t)o->geom.numvert);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    v->index = (int)verts.size();
-    verts.push_back(v);
-  }
-  return verts;
+// Index fields = list positions; returns the vertex count.
+int number_vertices(QBObject *o) {
+  int n = 0;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->index = n++;
+  return n;
 }
 
-// The object's surfaces and corners as arrays; each corner with the slot
-// of its vertex (from `slot_of`, -1 for a corner to skip).
-struct Corners {
-  std::vector<Surface *> surfaces;
-  std::vector<int> start;  // first corner of each surface; one more entry at the end
-  std::vector<SVertex *> corners;
-  std::vector<int> slot;
-};
-
-template <typename SlotOf>
-Corners gather(QBObject *o, SlotOf slot_of) {
-  Corners c;
-  c.surfaces.reserve((size_t)o->geom.numsurface);
-  c.start.reserve((size_t)o->geom.numsurface + 1);
-  c.corners.reserve((size_t)o->geom.numsurface * 4);
-  c.slot.reserve((size_t)o->geom.numsurface * 4);
-  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
-    c.surfaces.push_back((Surface *)sl->data);
-    c.start.push_back((int)c.corners.size());
-    for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
-      SVertex *sv = (SVertex *)l->data;
-      c.corners.push_back(sv);
-      c.slot.push_back(slot_of(sv->vertex));
-    }
-  }
-  c.start.push_back((int)c.corners.size());
-  return c;
-}
-
-// For each slot the surfaces at it, one entry per corner, in surface order.
+// For each vertex slot the ordinals of the surfaces at it, one entry per
+// corner, ascending: surfaces [first[s], first[s + 1]) of `surface`.
 struct Around {
-  std::vector<int> first;  // slots + 1 entries
+  std::vector<int> first;
   std::vector<int> surface;
 };
 
-Around surfaces_around(const Corners &c, int slots) {
+template <typename SlotOf>
+Around surfaces_around(QBObject *o, int slots, SlotOf slot_of) {
   Around a;
-  a.first.assign((size_t)slots + 1, 0);
-  for (int s : c.slot)
-    if (s >= 0) a.first[(size_t)s + 1]++;
-  for (int i = 0; i < slots; i++) a.first[(size_t)i + 1] += a.first[(size_t)i];
-  a.surface.resize((size_t)a.first[(size_t)slots]);
-  std::vector<int> fill(a.first.begin(), a.first.end() - 1);
-  for (size_t f = 0; f + 1 < c.start.size(); f++)
-    for (int k = c.start[f]; k < c.start[f + 1]; k++)
-      if (c.slot[(size_t)k] >= 0) a.surface[(size_t)fill[(size_t)c.slot[(size_t)k]]++] = (int)f;
+  a.first.assign((size_t)slots + 2, 0);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next)
+    for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+      int s = slot_of(((SVertex *)l->data)->vertex);
+      if (s >= 0) a.first[(size_t)s + 2]++;
+    }
+  for (size_t i = 2; i < a.first.size(); i++) a.first[i] += a.first[i - 1];
+  a.surface.resize((size_t)a.first.back());
+  // first[s + 1] serves as slot s's fill cursor and ends as its end.
+  int f = 0;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next, f++)
+    for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+      int s = slot_of(((SVertex *)l->data)->vertex);
+      if (s >= 0) a.surface[(size_t)a.first[(size_t)s + 1]++] = f;
+    }
+  a.first.pop_back();
   return a;
 }
 
 // The smoothed normal of the corners of surface f at a vertex whose
-// surfaces are around[b, e).
+// surfaces are [around_b, around_e): f's normal plus every other surface's
+// that meets it within the limit, from the last to the first.
 Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const int *around_e, int f,
                 float limit) {
   const Point3 &n = normals[(size_t)f];
@@ -138,10 +114,29 @@ Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const i
   return sum;
 }
 
-std::vector<Point3> normals_of(const Corners &c) {
-  std::vector<Point3> normals(c.surfaces.size());
-  for (size_t f = 0; f < c.surfaces.size(); f++) normals[f] = c.surfaces[f]->normal;
+std::vector<Point3> surface_normals(QBObject *o) {
+  std::vector<Point3> normals;
+  normals.reserve((size_t)o->geom.numsurface);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) normals.push_back(((Surface *)sl->data)->normal);
   return normals;
+}
+
+// Every corner at a vertex with a slot gets the normal of its surface
+// smoothed with the surfaces at that vertex.
+template <typename SlotOf>
+void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
+  std::vector<Point3> normals = surface_normals(o);
+  float limit = crease_limit(o);
+  int f = 0;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next, f++)
+    for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      int v = slot_of(c->vertex);
+      if (v < 0) continue;
+      const int *b = around.surface.data() + around.first[(size_t)v];
+      const int *e = around.surface.data() + around.first[(size_t)v + 1];
+      c->normal = smoothed(normals, b, e, f, limit);
+    }
 }
 
 // Every corner of the object.
@@ -155,19 +150,18 @@ void full_corner_pass(QBObject *o) {
     }
     return;
   }
-  std::vector<Vertex *> verts = number_vertices(o);
-  int count = (int)verts.size();
-  Corners c = gather(o, [&](const Vertex *v) {
-    return v->index >= 0 && v->index < count && verts[(size_t)v->index] == v ? v->index : -1;
-  });
+  int count = number_vertices(o);
+  auto slot_of = [o, count](const Vertex *v) {
+    return v->owner == o && v->index >= 0 && v->index < count ? v->index : -1;
+  };
   if (crease == 180.0f) {
     // One normal per vertex: the sum over all its corners' surfaces.
     std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
     std::vector<char> used((size_t)count, 0);
-    for (size_t f = 0; f + 1 < c.start.size(); f++) {
-      const Point3 &n = c.surfaces[f]->normal;
-      for (int k = c.start[f]; k < c.start[f + 1]; k++) {
-        int v = c.slot[(size_t)k];
+    for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+      const Point3 &n = ((Surface *)sl->data)->normal;
+      for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+        int v = slot_of(((SVertex *)l->data)->vertex);
         if (v < 0) continue;
         sums[(size_t)v].x += n.x, sums[(size_t)v].y += n.y, sums[(size_t)v].z += n.z;
         used[(size_t)v] = 1;
@@ -175,22 +169,16 @@ void full_corner_pass(QBObject *o) {
     }
     for (int v = 0; v < count; v++)
       if (used[(size_t)v]) normalize_point(&sums[(size_t)v]);
-    for (size_t k = 0; k < c.corners.size(); k++)
-      if (c.slot[k] >= 0) c.corners[k]->normal = sums[(size_t)c.slot[k]];
+    for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next)
+      for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
+        SVertex *c = (SVertex *)l->data;
+        int v = slot_of(c->vertex);
+        if (v >= 0) c->normal = sums[(size_t)v];
+      }
     return;
   }
-  Around around = surfaces_around(c, count);
-  std::vector<Point3> normals = normals_of(c);
-  float limit = crease_limit(o);
-  for (size_t f = 0; f + 1 < c.start.size(); f++)
-    for (int k = c.start[f]; k < c.start[f + 1]; k++) {
-      int v = c.slot[(size_t)k];
-      if (v < 0) continue;
-      const int *b = around.surface.data() + around.first[(size_t)v];
-      const int *e = around.surface.data() + around.first[(size_t)v + 1];
-      c.corners[(size_t)k]->normal = smoothed(normals, b, e, (int)f, limit);
-    }
-  for (Vertex *v : verts) v->flags &= ~VERTEX_NORMALS_DIRTY;
+  smooth_corners(o, surfaces_around(o, count, slot_of), slot_of);
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
 }
 
 // The object's dirty vertices in list order, each tagged through its
@@ -216,18 +204,7 @@ void incremental_corner_pass(QBObject *o, bool consume) {
   if (!o->geom.surfacelist) return;
   DirtyVertices dirty(o);
   if (dirty.list.empty()) return;
-  Corners c = gather(o, [&](const Vertex *v) { return DirtyVertices::slot(v); });
-  Around around = surfaces_around(c, (int)dirty.list.size());
-  std::vector<Point3> normals = normals_of(c);
-  float limit = crease_limit(o);
-  for (size_t f = 0; f + 1 < c.start.size(); f++)
-    for (int k = c.start[f]; k < c.start[f + 1]; k++) {
-      int v = c.slot[(size_t)k];
-      if (v < 0) continue;
-      const int *b = around.surface.data() + around.first[(size_t)v];
-      const int *e = around.surface.data() + around.first[(size_t)v + 1];
-      c.corners[(size_t)k]->normal = smoothed(normals, b, e, (int)f, limit);
-    }
+  smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
   dirty.untag();
   if (consume)
     for (Vertex *v : dirty.list) v->flags &= ~VERTEX_NORMALS_DIRTY;

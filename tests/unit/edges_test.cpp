@@ -144,6 +144,19 @@ TEST(EdgeTable, BucketCountIsTheNextPrime) {
   }
 }
 
+TEST(EdgeTable, BucketFromTheLowerAddress) {
+  // The lower of the two addresses' low 32 bits as signed numbers, shifted
+  // right by 4, modulo the bucket count.
+  EdgeTable table(1000);
+  uintptr_t addresses[] = {0x10, 0x7ffffff0, 0x80000010, 0xfffffff0, 0x123456789a0, 0x5555deadbee0};
+  for (uintptr_t x : addresses)
+    for (uintptr_t y : addresses) {
+      int32_t a = (int32_t)(uint32_t)x, b = (int32_t)(uint32_t)y;
+      uint32_t key = (uint32_t)(a < b ? a : b) >> 4;
+      EXPECT_EQ(table.bucket_of((Vertex *)x, (Vertex *)y), (int)(key % 1009u)) << std::hex << x << " " << y;
+    }
+}
+
 TEST(EdgeTable, FindsAPairInEitherDirectionAndAddsEachSurfaceOnce) {
   Vertex *a = new_vertex(), *b = new_vertex(), *c = new_vertex();
   Surface *s = new_surface(), *t = new_surface();
