@@ -122,7 +122,9 @@ class UndoableModifyGeometry : public Undoable {
   void redo() override;
   /* The before snapshot of the current selection (replacing an earlier one). */
   void record_selection();
-  /* Puts a backup of each surface's corner list first on the backups. */
+  /* Puts a backup of each surface's corner list first on the backups: the
+   * step keeps the surface's own corners and the surface gets copies to
+   * change (take corner pointers after this call). */
   void backup_svlists(listitem *surfaces);
   /* Exchanges each surface's corner list with its backup. */
   void swap_svlists();

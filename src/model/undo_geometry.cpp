@@ -108,13 +108,20 @@ void free_surfaces(const Items &surfaces) {
   for (void *s : surfaces) surface_free(static_cast<Surface *>(s));
 }
 
+// The step keeps the surface's own corners and the surface goes on with
+// copies: undo then gives the surface back the very corners it had, so
+// steps recorded earlier that refer to them (texture coordinates, older
+// backups) still find them in the surface.
 void backup(listitem **backups, listitem *surfaces) {
   for (listitem *l = surfaces; l; l = l->next) {
     Surface *s = static_cast<Surface *>(l->data);
     SVListBackup *b = static_cast<SVListBackup *>(myalloc(sizeof(SVListBackup)));
     if (!b) continue;
+    listitem *copy = qb_surface_clone_svlist(&s->svlist);
+    for (listitem *c = copy, *o = s->svlist; c && o; c = c->next, o = o->next)
+      static_cast<SVertex *>(c->data)->flags = static_cast<SVertex *>(o->data)->flags;
     b->surface = s;
-    b->svlist = qb_surface_clone_svlist(&s->svlist);
+    b->svlist = qb_surface_replace_svlist(s, copy);
     list_add_item_head(backups, b);
   }
 }

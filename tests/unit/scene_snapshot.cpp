@@ -1,7 +1,9 @@
 // Value snapshots of a scene and their comparison.
 #include "scene_snapshot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <tuple>
 #include <unordered_map>
 
 #include "quib/object.h"
@@ -13,6 +15,17 @@ namespace {
 const unsigned int kVertexLasting = VERTEX_SELECTED | VERTEX_SEAM;
 const unsigned int kSurfaceLasting = SURFACE_SMOOTH | SURFACE_TWOSIDED | SURFACE_SELECTED | SURFACE_HIDDEN;
 const unsigned int kObjectLasting = OBJECT_SELECTED | OBJECT_VISIBLE | OBJECT_LOCKED;
+
+bool corner_less(const SnapshotCorner &a, const SnapshotCorner &b) {
+  return std::tie(a.x, a.y, a.z, a.foreign, a.u, a.v, a.flags) < std::tie(b.x, b.y, b.z, b.foreign, b.u, b.v, b.flags);
+}
+
+bool surface_less(const SnapshotSurface &a, const SnapshotSurface &b) {
+  if (std::tie(a.material, a.type, a.flags) != std::tie(b.material, b.type, b.flags))
+    return std::tie(a.material, a.type, a.flags) < std::tie(b.material, b.type, b.flags);
+  return std::lexicographical_compare(a.corners.begin(), a.corners.end(), b.corners.begin(), b.corners.end(),
+                                      corner_less);
+}
 
 SnapshotObject snap_object(QBObject *o) {
   SnapshotObject s;
@@ -40,11 +53,16 @@ SnapshotObject snap_object(QBObject *o) {
     SnapshotSurface sf{f->col, f->type, f->flags & kSurfaceLasting, {}};
     for (listitem *c = f->svlist; c; c = c->next) {
       SVertex *corner = static_cast<SVertex *>(c->data);
-      auto found = index.find(corner->vertex);
-      sf.corners.push_back({found == index.end() ? -1 : found->second, corner->u, corner->v, corner->flags});
+      Vertex *cv = corner->vertex;
+      int foreign = index.find(cv) == index.end();
+      sf.corners.push_back({cv->x, cv->y, cv->z, foreign, corner->u, corner->v, corner->flags});
     }
     s.surfaces.push_back(sf);
   }
+  std::sort(s.vertices.begin(), s.vertices.end(), [](const SnapshotVertex &a, const SnapshotVertex &b) {
+    return std::tie(a.x, a.y, a.z, a.flags, a.selection_order) < std::tie(b.x, b.y, b.z, b.flags, b.selection_order);
+  });
+  std::sort(s.surfaces.begin(), s.surfaces.end(), surface_less);
   for (listitem *k = o->children; k; k = k->next) s.children.push_back(snap_object(static_cast<QBObject *>(k->data)));
   return s;
 }
@@ -78,11 +96,23 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   if (a.surfaces.size() != b.surfaces.size())
     return here + num(": surface count", (double)a.surfaces.size(), (double)b.surfaces.size());
   for (size_t i = 0; i < a.surfaces.size(); i++)
-    if (!(a.surfaces[i] == b.surfaces[i])) return here + ": surface " + std::to_string(i);
+    if (!(a.surfaces[i] == b.surfaces[i])) {
+      std::string text = here + ": surface " + std::to_string(i);
+      for (const SnapshotSurface *f : {&a.surfaces[i], &b.surfaces[i]}) {
+        text += " [";
+        for (const SnapshotCorner &c : f->corners) {
+          char one[120];
+          std::snprintf(one, sizeof one, " (%g %g %g%s uv %g %g)", c.x, c.y, c.z, c.foreign ? " foreign" : "", c.u, c.v);
+          text += one;
+        }
+        text += " ]";
+      }
+      return text;
+    }
   if (a.children.size() != b.children.size())
     return here + num(": child count", (double)a.children.size(), (double)b.children.size());
   for (size_t i = 0; i < a.children.size(); i++) {
-    std::string d = diff_object(a.children[i], b.children[i], here);
+    std::string d = diff_object(a.children[i], b.children[i], here + "#" + std::to_string(i));
     if (!d.empty()) return d;
   }
   return "";
@@ -91,7 +121,7 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
 }  // namespace
 
 bool SnapshotCorner::operator==(const SnapshotCorner &o) const {
-  return vertex == o.vertex && u == o.u && v == o.v && flags == o.flags;
+  return x == o.x && y == o.y && z == o.z && foreign == o.foreign && u == o.u && v == o.v && flags == o.flags;
 }
 bool SnapshotSurface::operator==(const SnapshotSurface &o) const {
   return material == o.material && type == o.type && flags == o.flags && corners == o.corners;
@@ -147,4 +177,24 @@ std::string selection_count_mismatch(void) {
   if (s != sel->numsurface) return num("surface marks vs count", s, sel->numsurface);
   if (o != sel->numobjects) return num("object marks vs count", o, sel->numobjects);
   return "";
+}
+
+static void strip_object(SnapshotObject &o) {
+  o.flags &= ~OBJECT_SELECTED;
+  o.selection_order = 0;
+  for (SnapshotVertex &v : o.vertices) {
+    v.flags &= ~VERTEX_SELECTED;
+    v.selection_order = 0;
+  }
+  for (SnapshotSurface &s : o.surfaces) s.flags &= ~SURFACE_SELECTED;
+  for (SnapshotObject &k : o.children) strip_object(k);
+}
+
+SceneSnapshot without_selection(const SceneSnapshot &snapshot) {
+  SceneSnapshot s = snapshot;
+  strip_object(s.world);
+  s.numvert = s.numsurface = s.numobjects = 0;
+  s.box_valid = 0;
+  for (int i = 0; i < 3; i++) s.box_min[i] = s.box_max[i] = 0;
+  return s;
 }

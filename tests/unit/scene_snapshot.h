@@ -1,8 +1,12 @@
 // A value copy of a scene for undo round-trip tests: the object tree with
 // each object's settings, vertices (position, lasting flags, selection
-// marks), surfaces (material, flags, corners with their vertex indexes and
-// texture coordinates), and the selection record. Two snapshots compare
-// equal when the scenes are the same as a user would see and save them.
+// marks), surfaces (material, flags, corners with their vertex positions and
+// texture coordinates, in winding order), and the selection record.
+//
+// The order of an object's vertex and surface lists is not compared (both
+// are kept sorted by value): the geometry steps put items back first in
+// their objects, so after an undo the same items may stand in another order.
+// Children keep their order.
 #ifndef QUIB_TESTS_SCENE_SNAPSHOT_H
 #define QUIB_TESTS_SCENE_SNAPSHOT_H
 
@@ -12,7 +16,8 @@
 class QBObject;
 
 struct SnapshotCorner {
-  int vertex;  // index in the object's vertex list, -1 when not the object's
+  float x, y, z;  // the corner's vertex
+  int foreign;    // 1 when the vertex is not in the object's vertex list
   float u, v;
   unsigned int flags;
   bool operator==(const SnapshotCorner &o) const;
@@ -58,6 +63,9 @@ struct SceneSnapshot {
 
 // Snapshot of the object's tree (the live world when null) and the selection.
 SceneSnapshot take_scene_snapshot(QBObject *top = nullptr);
+// The same snapshot with every selection mark, order number, count and the
+// box left out (to compare scenes whose selection was cleared).
+SceneSnapshot without_selection(const SceneSnapshot &snapshot);
 // Empty when equal, else a path to the first difference ("world/box/v3.x").
 std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b);
 // Empty when every selection count equals the number of selected marks in

@@ -1,0 +1,288 @@
+// The undo round trip over random sequences of the operations that exist:
+// after each step the scene is snapshotted; undoing every step walks back
+// through the same snapshots to the first, and redoing them all walks
+// forward to the last. A whole-world step destroys the steps before it, so
+// the walk back ends at the scene just before the newest such step (with its
+// selection cleared, as its undo does).
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/feedback.h"
+#include "quib/edge.h"
+#include "selection_fixtures.h"
+#include "shell/selection_commands.h"
+
+namespace {
+
+struct Scene {
+  std::vector<QBObject *> objects;  // the world's tree without the world
+  std::vector<Surface *> surfaces;
+  std::vector<Vertex *> vertices;
+};
+
+Scene scene_items(void) {
+  Scene s;
+  QBObject *world = qb_get_world();
+  walk_tree(world, [&](QBObject *o) {
+    if (o != world) s.objects.push_back(o);
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) s.surfaces.push_back((Surface *)l->data);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) s.vertices.push_back((Vertex *)l->data);
+  });
+  return s;
+}
+
+template <typename T>
+T *pick(std::mt19937 &rng, const std::vector<T *> &items) {
+  if (items.empty()) return nullptr;
+  return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)];
+}
+
+bool on_eighths(float x) { return x * 8 == (float)(int)(x * 8); }
+
+float coord(std::mt19937 &rng) { return (float)std::uniform_int_distribution<int>(-40, 40)(rng) / 8; }
+
+// Replaces a surface by a fan of triangles around a new middle vertex, and
+// turns another surface's corners round.
+class FanStep : public UndoableModifyGeometry {
+ public:
+  Surface *target, *other;
+  FanStep(Surface *t, Surface *o) : target(t), other(o) {}
+  void execute() override {
+    QBObject *object = target->owner;
+    record_selection();
+    clear_selection();
+    if (other && other != target) {
+      listitem node = {other, nullptr};
+      backup_svlists(&node);
+      surface_reverse_normal(other);
+    }
+    Point3 mid = {0, 0, 0};
+    std::vector<SVertex *> corners;
+    for (listitem *c = target->svlist; c; c = c->next) corners.push_back((SVertex *)c->data);
+    for (SVertex *c : corners) {
+      mid.x += c->vertex->x / corners.size();
+      mid.y += c->vertex->y / corners.size();
+      mid.z += c->vertex->z / corners.size();
+    }
+    Vertex *centre = object_add_new_vertex(object, &mid);
+    list_add_item(&added_vertices, centre);
+    for (size_t i = 0; i < corners.size(); i++) {
+      SVertex *a = corners[i], *b = corners[(i + 1) % corners.size()];
+      Surface *tri = new_surface();
+      surface_add_vertex(tri, a->vertex, a->u, a->v);
+      surface_add_vertex(tri, b->vertex, b->u, b->v);
+      surface_add_vertex(tri, centre, 0.5f, 0.5f);
+      tri->col = target->col;
+      object_add_surface(object, tri);
+      list_add_item(&added_surfaces, tri);
+    }
+    object_remove_surface(object, target);
+    list_add_item(&removed_surfaces, target);
+  }
+};
+
+class RoundTrip {
+ public:
+  std::mt19937 rng;
+  std::vector<SceneSnapshot> history;  // history[i]: the scene after i steps
+  size_t base = 0;                     // steps before this one are gone
+  bool base_is_whole_world = false;
+  std::vector<std::string> names;
+
+  explicit RoundTrip(unsigned seed) : rng(seed) { history.push_back(take_scene_snapshot()); }
+
+  void step() {
+    Scene s = scene_items();
+    std::string name;
+    int kind = std::uniform_int_distribution<int>(0, 13)(rng);
+    switch (kind) {
+      case 0:
+        select_all();
+        name = "select all";
+        break;
+      case 1:
+        clear_selection_refresh();
+        name = "clear selection";
+        break;
+      case 2:
+      case 3: {
+        int mode = std::uniform_int_distribution<int>(0, 3)(rng);
+        if (mode == qb_get_select_mode()) mode = (mode + 1) % 4;
+        set_new_select_mode(mode);
+        name = "mode " + std::to_string(mode);
+        break;
+      }
+      case 4:
+      case 5: {  // picking: add, remove or replace
+        listitem *items = nullptr;
+        int n = std::uniform_int_distribution<int>(1, 3)(rng);
+        for (int i = 0; i < n; i++) {
+          void *item = nullptr;
+          switch (qb_get_select_mode()) {
+            case SELECT_MODE_SURFACE: item = pick(rng, s.surfaces); break;
+            case SELECT_MODE_VERTEX: item = pick(rng, s.vertices); break;
+            default: item = pick(rng, s.objects); break;
+          }
+          if (item) list_add_item_unique(&items, item);
+        }
+        int how = std::uniform_int_distribution<int>(0, 2)(rng);
+        selection_alter(items, how == 0, how == 1);
+        list_free(&items);
+        name = "alter";
+        break;
+      }
+      case 6: {
+        QBObject *o = pick(rng, s.objects);
+        if (!o) return;
+        command_object_select(o);
+        name = "object select";
+        break;
+      }
+      case 7: {
+        std::vector<Surface *> polygons;
+        for (Surface *f : s.surfaces)
+          if (f->numvert >= 3 && f->owner) polygons.push_back(f);
+        Surface *t = pick(rng, polygons);
+        if (!t) return;
+        ASSERT_EQ(add_undoable("fan", new FanStep(t, pick(rng, s.surfaces))), 1);
+        find_bounding_box();
+        name = "fan";
+        break;
+      }
+      case 8: {  // moved vertices and a new vertex, in the array form
+        auto *vt = new UndoableModifyGeometryVT();
+        vt->record_selection();
+        // The step moves back by the negated offset, exact only where the
+        // sums are: vertices on the 1/8 grid (fan centres are not).
+        std::vector<Vertex *> on_grid;
+        for (Vertex *v : s.vertices)
+          if (on_eighths(v->x) && on_eighths(v->y) && on_eighths(v->z)) on_grid.push_back(v);
+        for (int i = 0; i < 3; i++) {
+          Vertex *v = pick(rng, on_grid);
+          if (!v) break;
+          Point3 d = {coord(rng), coord(rng), coord(rng)};
+          qb_vertex_translate(v, &d);
+          vt->add_vertex_translation(v, &d);
+        }
+        QBObject *o = pick(rng, s.objects);
+        if (o && o->type == OBJECT_TYPE_POLY) {
+          Point3 p = {coord(rng), coord(rng), coord(rng)};
+          qb_array_append(vt->added_vertices, object_add_new_vertex(o, &p));
+        }
+        ASSERT_EQ(add_undoable("translate", vt), 1);
+        find_bounding_box();
+        name = "translate";
+        break;
+      }
+      case 9: {
+        listitem *list = nullptr;
+        for (int i = 0; i < 4; i++)
+          if (Vertex *v = pick(rng, s.vertices)) list_add_item_unique(&list, v);
+        ASSERT_EQ(add_undoable_vertex_positions("move", list), 1);
+        for (listitem *l = list; l; l = l->next) {
+          Point3 p = {coord(rng), coord(rng), coord(rng)};
+          vertex_set_point((Vertex *)l->data, &p);
+        }
+        list_free(&list);
+        find_bounding_box();
+        name = "move";
+        break;
+      }
+      case 10: {
+        listitem *surfaces = nullptr, *vertices = nullptr;
+        if (Surface *f = pick(rng, s.surfaces)) list_add_item(&surfaces, f);
+        if (Vertex *v = pick(rng, s.vertices)) list_add_item(&vertices, v);
+        ASSERT_EQ(add_undo_texture_coords("uv", surfaces, vertices), 1);
+        for (listitem *l = surfaces; l; l = l->next)
+          for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) ((SVertex *)c->data)->u = coord(rng);
+        for (Surface *f : s.surfaces)
+          if (vertices)
+            if (SVertex *c = surface_get_svertex(f, (Vertex *)vertices->data)) c->v = coord(rng);
+        list_free(&surfaces);
+        list_free(&vertices);
+        name = "uv";
+        break;
+      }
+      case 11: {
+        QBObject *c = create_regular_cube();
+        Point3 d = {coord(rng), coord(rng), coord(rng)};
+        for (listitem *l = c->geom.vertexlist; l; l = l->next) qb_vertex_translate((Vertex *)l->data, &d);
+        ASSERT_EQ(add_undoable_world_add_object("add box", c), 1);
+        name = "add box";
+        break;
+      }
+      case 12: {
+        listitem *list = nullptr;
+        list_add_item(&list, create_regular_cube());
+        list_add_item(&list, qb_new_group());
+        object_add_child((QBObject *)list->next->data, create_regular_cube());
+        ASSERT_EQ(add_undoable_world_add_objectlist("add two", list), 1);
+        list_free(&list);
+        name = "add list";
+        break;
+      }
+      case 13: {  // a direct change of the world under a whole-world step
+        if (std::uniform_int_distribution<int>(0, 3)(rng)) return;  // keep these rare
+        ASSERT_EQ(add_undoable_all("all"), 1);
+        clear_selection();
+        QBObject *world = qb_get_world();
+        if (world->children) object_delete((QBObject *)world->children->data);
+        for (Vertex *v : scene_items().vertices) {
+          Point3 d = {0.5f, 0, 0};
+          qb_vertex_translate(v, &d);
+        }
+        base = history.size() - 1;
+        base_is_whole_world = true;
+        name = "all";
+        break;
+      }
+    }
+    ASSERT_EQ(selection_count_mismatch(), "") << name;
+    names.push_back(name);
+    history.push_back(take_scene_snapshot());
+  }
+
+  void check_round_trip() {
+    size_t steps = history.size() - 1 - base;
+    ASSERT_EQ((size_t)undo_count, steps);
+    for (size_t i = history.size() - 1; i > base; i--) {
+      UNDO();
+      ASSERT_EQ(selection_count_mismatch(), "") << "undo of " << names[i - 1];
+      SceneSnapshot now = take_scene_snapshot();
+      if (i - 1 == base && base_is_whole_world) {
+        EXPECT_TRUE(nothing_is_selected());
+        ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1])), "")
+            << "undo of step " << i << " " << names[i - 1];
+      } else {
+        ASSERT_EQ(scene_difference(now, history[i - 1]), "") << "undo of step " << i << " " << names[i - 1];
+      }
+    }
+    EXPECT_EQ(undo_count, 0);
+    for (size_t i = base + 1; i < history.size(); i++) {
+      REDO();
+      ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
+      ASSERT_EQ(scene_difference(take_scene_snapshot(), history[i]), "") << "redo of step " << i << " " << names[i - 1];
+    }
+    EXPECT_EQ(redo_count, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    clear_all_undos();
+    clear_all_redos();
+    build_scene();
+    RoundTrip trip(seed);
+    for (int i = 0; i < 250 && !HasFatalFailure(); i++) trip.step();
+    if (HasFatalFailure()) return;
+    trip.check_round_trip();
+    if (HasFatalFailure()) return;
+    // Once more after the walk: undo and redo still agree.
+    trip.check_round_trip();
+    if (HasFatalFailure()) return;
+  }
+}
