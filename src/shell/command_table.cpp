@@ -183,13 +183,8 @@ command_t table[] = {
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
     {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
-<<<<<<< HEAD
     {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
-    {"recalc_normals_all", nullptr, 0, nullptr, nullptr, "recalc normals all"},
-=======
-    {"plugin_load", nullptr, 1, "s", "<string>", "plugin load"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
->>>>>>> qb
     {"redo", H(REDO), 0, nullptr, nullptr, "redo last undo"},
     {"redraw_all", nullptr, 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", nullptr, 0, nullptr, nullptr, "redraw 3d"},
