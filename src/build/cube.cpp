@@ -1,4 +1,5 @@
 // The box primitive.
+#include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
 
@@ -20,6 +21,7 @@ QBObject *object_add_cube_view(QBObject *object, float sx, float sy, float sz) {
     surface_add_quad_refs(s, p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
     object_add_surface_head(object, s);
   }
+  object_calc_normals_force(object);
   return object;
 }
 

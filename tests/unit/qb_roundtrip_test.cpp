@@ -79,6 +79,7 @@ TEST_P(QbRoundTrip, SaveLoadSaveGivesTheSameSceneAndBytes) {
   // new object is; the live world has no name.
   qb_object_set_name(world, "world");
   c.build(*this, world);
+  if (IsSkipped()) return;
   SceneSnapshot before = take_scene_snapshot(world);
   std::string first = path("first.qb"), second = path("second.qb");
   ASSERT_EQ(world, qb_get_world());
@@ -182,6 +183,9 @@ const RoundTripCase round_trip_cases[] = {
        std::filesystem::create_directories(t.path("tex"));
        std::filesystem::copy_file(std::string(QUIB_FIXTURES) + "/images/grey.png", t.path("tex/grey.png"));
        QBObject *o = add_mesh(w, "textured", square, {{0, 1, 2, 3}});
+       // Objects hold ids 0..255; earlier tests of one process may have
+       // filled the table (ctest runs each test in a process of its own).
+       if (qb_get_num_textures() > QB_MAX_OBJECT_TEXTURE_ID) GTEST_SKIP() << "texture table full";
        ASSERT_EQ(search_and_set_texture(o, t.path("scene.qb").c_str(), "tex/grey.png"), 1);
      },
      "texture \"tex/grey.png\"\n"},
