@@ -254,14 +254,6 @@ int qb_object_get_vertex_index(QBObject *object, Vertex *vertex);
 QBObject *object_get_kid_at(QBObject *object, int index);
 Surface *object_get_surface_at(QBObject *object, int index);
 int object_contains_vertex(QBObject *object, Vertex *vertex);
-/* New list of new triangle surfaces (no owner) covering the object's
- * polygons: a 3-corner polygon is cloned, a larger one triangulated; lines,
- * closed lines and polygons of fewer corners are skipped. Each surface's
- * triangles go to the head, so the list runs in reverse surface order. The
- * triangles keep the corners' vertices (the object's), texture coordinates
- * and normals and the surface's properties. Null when there are none; the
- * caller frees it with qb_surfacelist_free. */
-listitem *qb_object_get_triangle_surfaces(QBObject *object);
 /* First vertex exactly at the point; null. Linear scan. */
 Vertex *object_find_vertex_point(QBObject *object, Point3 *point);
 /* First vertex within 0.0001 per axis; null. Linear scan. */

@@ -14,6 +14,7 @@
 
 #include "fileio/file_transforms.h"
 #include "fileio/position_merge.h"
+#include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
 #include "quib/material.h"
@@ -254,6 +255,56 @@ QBObject *assimp_build_world(const char *file_name) {
 }
 
 QBObject *assimp_import_file(const char *file_name) { return assimp_build_world(file_name); }
+
+int register_assimp_file_handlers(void) {
+  static const char *const formats[][3] = {
+      {"FBX", ".fbx", "FBX (Autodesk)"},
+      {"COLLADA", ".dae", "Collada"},
+      {"GLTF", ".gltf", "GL Transmission Format"},
+      {"GLTFB", ".glb", "glb"},
+      {"BLENDER", ".blend", "Blender"},
+      {"3DS", ".ase", "3D Studio ASE"},
+      {"XGL", ".xgl", "XGL"},
+      {"XGLZ", ".zgl", "ZGL"},
+      {"PLY", ".ply", "Stanford Polygon Library "},
+      {"DXF", ".dxf", "DXF Autocad"},
+      {"LWO", ".lwo", "Lightwave Object"},
+      {"LWS", ".lws", "Lightwave Scene"},
+      {"LXO", ".lxo", "Modo"},
+      {"STL", ".stl", "STL"},
+      {"X", ".x", "Meshframe"},
+      {"MS3D", ".ms3d", "Milkshape"},
+      {"COB", ".cob", "Truespace COB"},
+      {"SCN", ".scn", "Truespace SCN"},
+      {"OGREXML", ".xml", "OGRE XML"},
+      {"ITTLICHTM", ".irrmesh", "Irrlicht Mesh"},
+      {"QUAKEMDL", ".mdl", "Quake 1"},
+      {"QUAKEMD2", ".md2", "Quake II Mesh"},
+      {"QUAKEMD3", ".md3", "Quake III Mesh"},
+      {"QUAKEPK3", ".pk3", "Quake III Map/BSP"},
+      {"DOOM3", ".md5", "Doom 3"},
+      {"VALVESMD", ".smd", "Valve Model SMD"},
+      {"VALVEVTA", ".vta", "Valve Model VTA"},
+      {"OGEX", ".ogex", "Open Game Engine Exchange"},
+      {"UNREAL3D", ".3d", "Unreal 3D"},
+      {"X3D", ".x3d", "X3D"},
+      {"BLITZ3D", ".b3d", "Blitz 3D"},
+      {"QUICK3D", ".q3d", "Quick3D"},
+      {"QUICK3DS", ".q3s", "Quick3D"},
+      {"NFF", ".nff", "Neutral File Format"},
+      {"SENSE8", ".nff", "Sense8 WorldToolKit "},
+      {"OFF", ".off", "Object File Format"},
+      {"POVRAW", ".raw", "PovRAY Raw"},
+      {"TERRAGEN", ".ter", "Terragen Terrain"},
+      {"3DGAMEM", ".mdl", "3D GameStudio (3DGS)"},
+      {"3DGAMET", ".x3d", "3D GameStudio (3DGS) Terrain"},
+      // With its dot, like every other row, so that the suffix is found.
+      {"NENDO", ".ndo", "Izware Nendo"},
+  };
+  int result = 0;
+  for (const auto &f : formats) result = qb_register_file_importer(f[0], f[1], f[2], assimp_import_file, "internal (Assimp)");
+  return result;
+}
 
 void assimp_print_node_matrix(const aiNode *node) {
   const aiMatrix4x4 &m = node->mTransformation;

@@ -14,6 +14,9 @@ struct aiScene;
 // Two vertices whose x, y and z each differ by at most this are joined.
 constexpr float kAssimpMergeTolerance = 1e-6f;
 
+// Registers the importers of the formats the library serves (after the
+// built-in ones); the result of the last registration.
+int register_assimp_file_handlers(void);
 // The importer function of every format the library serves: new world, or
 // null after the messages (the next importer of the suffix then tries).
 QBObject *assimp_import_file(const char *file_name);

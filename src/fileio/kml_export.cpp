@@ -8,6 +8,7 @@
 
 #include "fileio/export_text.h"
 #include "fileio/text_output.h"
+#include "quib/file_registry.h"
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/object.h"
@@ -182,6 +183,11 @@ int write_kml(const char *file_name, QBObject *top) {
     return 0;
   }
   return 1;
+}
+
+void register_kml_export(void) {
+  qb_register_file_exporter("KML", ".kml", "Google Earth KML", write_kml, "internal, version 1.0, by Velmor");
+  qb_exporter_set_settings_function(".kml", kml_settings_check);
 }
 
 int kml_settings_check(void) {

@@ -6,6 +6,8 @@
 
 class QBObject;
 
+// Registers the exporter "KML" with its settings function.
+void register_kml_export(void);
 // Writes the tree under `top` as a KML document placed by the preferences
 // kml_export_longitude, _latitude, _altitude, _rotation and _name (missing
 // ones count as 0 or empty). 1, or 0 after a message box when the file
