@@ -250,9 +250,10 @@ bool parse_text_triangles(const char *text, size_t size, std::vector<TextTriangl
   size_t length;
   for (;;) {
     TextTriangle t{};
-    int numbers = 0;
+    int numbers = 0, first_line = 0;
     for (; numbers < 9; numbers++) {
       if (!words.next(&word, &length)) break;
+      if (!numbers) first_line = words.line();
       if (!parse_float(word, length, &t.corner[numbers / 3][numbers % 3])) {
         *error = "line " + std::to_string(words.line()) + ": '" + std::string(word, length < 40 ? length : 40) +
                  "' is not a number";
@@ -261,7 +262,7 @@ bool parse_text_triangles(const char *text, size_t size, std::vector<TextTriangl
     }
     if (numbers == 0) return true;
     if (numbers < 9) {
-      *error = "line " + std::to_string(words.line()) + ": the file ends after " + std::to_string(numbers) +
+      *error = "line " + std::to_string(first_line) + ": the file ends after " + std::to_string(numbers) +
                " of a triangle's 9 numbers";
       return false;
     }
