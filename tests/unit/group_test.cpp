@@ -14,17 +14,6 @@
 
 namespace {
 
-std::string tree(QBObject *o) {
-  std::string s;
-  for (listitem *l = o->children; l; l = l->next) {
-    QBObject *k = (QBObject *)l->data;
-    if (!s.empty()) s += " ";
-    s += k->name;
-    if (k->children) s += "(" + tree(k) + ")";
-  }
-  return s;
-}
-
 std::string *messages;
 void keep_message(const char *text) { *messages += std::string(text) + "|"; }
 
@@ -64,7 +53,7 @@ class GroupTest : public SceneTest {
 TEST_F(GroupTest, GroupUndoRedo) {
   select({"b", "d", "c"});
   group_selected_objects();
-  EXPECT_EQ(tree(world), "a group(b c d)");
+  EXPECT_EQ(scene_tree(world), "a group(b c d)");
   QBObject *g = named("group");
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->type, OBJECT_TYPE_GROUP);
@@ -73,10 +62,10 @@ TEST_F(GroupTest, GroupUndoRedo) {
   EXPECT_TRUE(hier_has_changed());
   EXPECT_NE(said.find("group created"), std::string::npos);
   UNDO();
-  EXPECT_EQ(tree(world), "a b c d");
+  EXPECT_EQ(scene_tree(world), "a b c d");
   EXPECT_EQ(selection_get_num_objects(), 3);
   REDO();
-  EXPECT_EQ(tree(world), "a group(b c d)");
+  EXPECT_EQ(scene_tree(world), "a group(b c d)");
   EXPECT_EQ(named("group"), g);  // the same group object comes back
   EXPECT_EQ(tree_inconsistency(world), "");
 }
@@ -94,7 +83,7 @@ TEST_F(GroupTest, GroupNeedsTwoObjects) {
     said.clear();
     group_selected_objects();
     EXPECT_EQ(said, c.message);
-    EXPECT_EQ(tree(world), "a b c d");
+    EXPECT_EQ(scene_tree(world), "a b c d");
     EXPECT_EQ(undo_count, 0);
   }
 }
@@ -109,17 +98,17 @@ TEST_F(GroupTest, UngroupTwoGroupsSelectsAllTheirChildren) {
   QBObject *lone = (QBObject *)qb_new_group();
   qb_object_set_name(lone, "empty");
   object_add_child(world, lone);
-  EXPECT_EQ(tree(world), "first(a b) second(c d) empty");
+  EXPECT_EQ(scene_tree(world), "first(a b) second(c d) empty");
   select({"first", "second", "empty"});
   said.clear();
   ungroup_selected_objects();
-  EXPECT_EQ(tree(world), "empty a b c d");  // the childless group stays
+  EXPECT_EQ(scene_tree(world), "empty a b c d");  // the childless group stays
   EXPECT_EQ(selection_get_num_objects(), 4);
   EXPECT_NE(said.find("Ungrouped 4 objects"), std::string::npos);
   UNDO();
-  EXPECT_EQ(tree(world), "empty first(a b) second(c d)");
+  EXPECT_EQ(scene_tree(world), "empty first(a b) second(c d)");
   REDO();
-  EXPECT_EQ(tree(world), "empty a b c d");
+  EXPECT_EQ(scene_tree(world), "empty a b c d");
   EXPECT_EQ(tree_inconsistency(world), "");
 }
 
@@ -129,39 +118,28 @@ TEST_F(GroupTest, UngroupWithNothingSelectedSaysSo) {
   EXPECT_EQ(undo_count, 0);
 }
 
-// Runs a command with its words; returns the result text.
-std::string run(std::vector<std::string> words) {
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
-  do_command((int)argv.size(), argv.data());
-  const char *r = command_result_get();
-  return r ? r : "";
-}
-
-std::string handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
-
 TEST_F(GroupTest, HideAndLockDeselectFirst) {
   select({"a", "b"});
-  run({"object_hide", handle(named("a"))});
-  EXPECT_EQ(run({"object_is_hidden", handle(named("a"))}), "true");
-  EXPECT_EQ(run({"object_is_selected", handle(named("a"))}), "false");
+  run_command({"object_hide", entity_handle(named("a"))});
+  EXPECT_EQ(run_command({"object_is_hidden", entity_handle(named("a"))}), "true");
+  EXPECT_EQ(run_command({"object_is_selected", entity_handle(named("a"))}), "false");
   EXPECT_EQ(selection_get_num_objects(), 1);
-  run({"object_lock", handle(named("b"))});
-  EXPECT_EQ(run({"object_get_info", handle(named("b"))}), "poly false false true false false");
-  run({"object_unhide", handle(named("a"))});
-  run({"object_unlock", handle(named("b"))});
-  EXPECT_EQ(run({"object_is_visible", handle(named("a"))}), "true");
-  EXPECT_EQ(run({"object_is_visible", handle(named("b"))}), "true");
+  run_command({"object_lock", entity_handle(named("b"))});
+  EXPECT_EQ(run_command({"object_get_info", entity_handle(named("b"))}), "poly false false true false false");
+  run_command({"object_unhide", entity_handle(named("a"))});
+  run_command({"object_unlock", entity_handle(named("b"))});
+  EXPECT_EQ(run_command({"object_is_visible", entity_handle(named("a"))}), "true");
+  EXPECT_EQ(run_command({"object_is_visible", entity_handle(named("b"))}), "true");
 }
 
 TEST_F(GroupTest, CurrentObjectCommands) {
-  EXPECT_EQ(run({"get_current_object"}), "0");
+  EXPECT_EQ(run_command({"get_current_object"}), "0");
   select({"c"});
   selection_changed("test");
-  EXPECT_EQ(run({"get_current_object"}), handle(named("c")));
-  run({"set_current_object_name", "crate"});
-  run({"set_current_object_data", "payload"});
-  run({"set_current_object_url", "file:///x"});
+  EXPECT_EQ(run_command({"get_current_object"}), entity_handle(named("c")));
+  run_command({"set_current_object_name", "crate"});
+  run_command({"set_current_object_data", "payload"});
+  run_command({"set_current_object_url", "file:///x"});
   QBObject *crate = named("crate");
   ASSERT_NE(crate, nullptr);
   EXPECT_STREQ(crate->data, "payload");
@@ -169,8 +147,8 @@ TEST_F(GroupTest, CurrentObjectCommands) {
   clear_selection();
   object_delete(crate);  // the current object goes with it
   EXPECT_EQ(get_current_object(), nullptr);
-  EXPECT_EQ(run({"get_current_object"}), "0");
-  run({"set_current_object_name", "ghost"});
+  EXPECT_EQ(run_command({"get_current_object"}), "0");
+  run_command({"set_current_object_name", "ghost"});
   EXPECT_EQ(named("ghost"), nullptr);
 }
 

@@ -255,3 +255,33 @@ TEST_F(SurfaceTest, AreasAndTriangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, ASurfaceListedTwiceIsDeletedOnce) {
+  Vertex *v[6];
+  QBObject *o = add_two_quads(v);
+  Surface *first = (Surface *)o->geom.surfacelist->data;
+  listitem *list = nullptr;
+  list_add_item(&list, first);
+  list_add_item(&list, first);
+  surfacelist_delete_with_vertices(list);  // no double free (the sanitizer build checks)
+  list_free(&list);
+  EXPECT_EQ(o->geom.numsurface, 1);
+  EXPECT_EQ(o->geom.numvert, 4);
+}
+
+TEST_F(SurfaceTest, FlatTrianglesHaveZeroAreaNotNaN) {
+  const float xs[][3] = {{0, 0.1f, 0.3f}, {0, 1, 3}, {0.7f, 0.1f, 0.3f}, {1e-3f, 2e-3f, 3e-3f}};
+  for (const auto &x : xs) {
+    Vertex *a = new_vertex_set(x[0], 0, 0), *b = new_vertex_set(x[1], 0, 0), *c = new_vertex_set(x[2], 0, 0);
+    Surface *s = new_surface();
+    surface_add_tri_refs(s, a, b, c);
+    float area = qb_surface_calculate_area(s);
+    EXPECT_TRUE(area == 0) << area;
+    surface_free(s);
+    for (Vertex *v : {a, b, c}) vertex_free(v);
+  }
+}
+
+}  // namespace
