@@ -16,6 +16,7 @@
 #include "quib/command.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
+#include "quib/menu.h"
 #include "quib/model_file.h"
 #include "quib/tcl.h"
 #include "shell/file_commands.h"
@@ -91,7 +92,7 @@ int qb_register_file_exporter(const char *id, const char *suffix, const char *de
   // Tcl quotes the id as one literal word of the entry's command.
   std::string command = tcl_call("list", "quib", "exporter_select_file", r->id, nullptr);
   if (!tcl_last_call_failed() && !command.empty())
-    tcl_call("add_export_menu_item", label.c_str(), command.c_str(), nullptr);
+    qb_add_export_menu_item(label.c_str(), command.c_str());
   return 1;
 }
 
