@@ -5,11 +5,13 @@
 #define QUIB_H
 
 #include "quib/app.h"
+#include "quib/camera.h"
 #include "quib/colour.h"
 #include "quib/command.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/file_choosers.h"
+#include "quib/file_registry.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/image.h"
@@ -18,6 +20,7 @@
 #include "quib/menu.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
+#include "quib/model_file.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/palette.h"
@@ -36,5 +39,8 @@
 #include "quib/vector.h"
 #include "quib/vertex.h"
 #include "quib/vertex_marks.h"
+#include "quib/view.h"
+#include "quib/window.h"
+#include "quib/winglue.h"
 
 #endif

@@ -1,8 +1,8 @@
-# The view area: four labelled panes in the common 2x2 layout (Top, Front,
+# The view area: four labelled views in the common 2x2 layout (Top, Front,
 # Left, 3D), or one of them filling the area. Each pane is .views.<name>
 # with a title strip and a body frame, [qb_view_body <name>], that holds the
-# pane's view widget once views are bound (`quib view_openglify <widget>
-# <view id> <projection>`, with the id and projection of qb_view_table).
+# pane's OpenGL view widget, [qb_view_widget <name>], bound to the program
+# with `quib view_openglify <widget> <view id> <projection>`.
 
 # name, label, view id, projection (0 front, 1 left, 2 top, 6 perspective)
 set qb_view_table {
@@ -15,8 +15,15 @@ set qb_view_table {
 # "quad" or the name of the pane shown alone.
 set qb_view_choice quad
 
+# Titles of the projections (codes 0..6).
+set qb_projection_titles {Front Left Top Back Right Bottom 3D}
+
 proc qb_view_body {name} {
     return .views.$name.body
+}
+
+proc qb_view_widget {name} {
+    return .views.$name.body.gl
 }
 
 proc qb_view_colour {pref fallback} {
@@ -24,6 +31,29 @@ proc qb_view_colour {pref fallback} {
         return [format #%06x [expr {[set ::prefs_$pref] & 0xFFFFFF}]]
     }
     return $fallback
+}
+
+# The pane of a view id, or "".
+proc qb_view_pane {id} {
+    foreach {name label vid projection} $::qb_view_table {
+        if {$vid == $id} { return $name }
+    }
+    return ""
+}
+
+# The OpenGL widget of a pane: double-buffered RGBA with depth, and the
+# accumulation buffer the anti-aliased 3D view draws through (left out
+# where the display has no such visual).
+proc qb_view_make_widget {w} {
+    set opts {-rgba true -double true -depth true -width 200 -height 150}
+    if {[catch {togl $w {*}$opts -accum true}]} {
+        catch {destroy $w}
+        if {[catch {togl $w {*}$opts} problem]} {
+            puts "can't make the OpenGL view $w: $problem"
+            return 0
+        }
+    }
+    return 1
 }
 
 proc qb_build_view_area {} {
@@ -53,10 +83,43 @@ proc qb_build_view_area {} {
         foreach w [list $pane.head $pane.head.label] {
             bind $w <Double-Button-1> [list qb_view_toggle_single $name]
         }
+        set ::qb_view_projection($name) $projection
     }
     grid columnconfigure .views {0 1} -weight 1 -uniform views
     grid rowconfigure .views {0 1} -weight 1 -uniform views
     qb_view_layout
+    qb_make_views
+    qb_view_menu
+}
+
+# Makes the OpenGL widget of every pane and binds it to a view.
+proc qb_make_views {} {
+    if {![qb_command_exists view_openglify]} return
+    foreach {name label id projection} $::qb_view_table {
+        set w [qb_view_widget $name]
+        if {![qb_view_make_widget $w]} continue
+        pack $w -fill both -expand 1
+        quib view_openglify $w $id $projection
+        bind $w <Enter> [list qb_view_entered $w %m]
+        bind $w <KeyPress> [list qb_view_key $id %A %K %s]
+    }
+}
+
+# The pointer entered a view: it becomes the current view (the program
+# follows the pointer itself) and, while the main window has the keyboard
+# and no dialog holds a grab, takes the keys.
+proc qb_view_entered {w mode} {
+    if {$mode ne "NotifyNormal" || [grab current] ne ""} return
+    set f [focus]
+    if {$f ne "" && [winfo toplevel $f] eq [winfo toplevel $w]} { focus $w }
+}
+
+# Keys over a view go to the program's key handling once it is there:
+# a printable character as itself, any other key by its name.
+proc qb_view_key {id char keysym state} {
+    if {![qb_command_exists keypress]} return
+    set key [expr {[string length $char] == 1 && [string is print $char] ? $char : $keysym}]
+    quib keypress $id $key $state
 }
 
 # Lays the panes out for qb_view_choice.
@@ -90,4 +153,62 @@ proc qb_view_set_layout {choice} {
 # A pane's maximise button and a double-click on its title: alone, or back.
 proc qb_view_toggle_single {name} {
     qb_view_set_layout [expr {$::qb_view_choice eq $name ? "quad" : $name}]
+}
+
+# ---------------------------------------------------------------- menu
+
+# The pane's view shows another projection (qb_view_projection(<pane>)).
+proc qb_view_set_projection {name} {
+    set projection $::qb_view_projection($name)
+    foreach {pane label id old} $::qb_view_table {
+        if {$pane ne $name} continue
+        quib view_set_projection $id $projection
+        quib view_redraw $id
+        .views.$name.head.label configure -text [lindex $::qb_projection_titles $projection]
+    }
+}
+
+# The id of the pane that starts as the 3D view.
+proc qb_view_3d_id {} {
+    foreach {name label id projection} $::qb_view_table {
+        if {$projection == 6} { return $id }
+    }
+    return -1
+}
+
+proc qb_view_fov_dialog {} {
+    set id [qb_view_3d_id]
+    set fov [quib view_camera_get_fov $id]
+    if {$fov eq ""} return
+    if {[qb_value_dialog "Field of View" [list [list "Field of view (degrees)" $fov integer]] values]} {
+        set fov [lindex $values 0]
+        if {$fov < 1} { set fov 1 }
+        if {$fov > 179} { set fov 179 }
+        quib view_camera_set_fov $id $fov
+    }
+}
+
+proc qb_view_menu {} {
+    qb_menu_separator view
+    qb_menu_entry view fit_all "Fit All" {quib fit_all}
+    qb_menu_entry view fit_selected "Fit Selected" {quib fit_selected_all}
+    qb_menu_entry view reset "Reset Views" {quib reset_views}
+    qb_menu_separator view
+    foreach {name label id projection} $::qb_view_table {
+        qb_menu_cascade view proj_$name "$label Pane Shows"
+        set p 0
+        foreach title $::qb_projection_titles {
+            qb_menu_radio view.proj_$name p$p $title qb_view_projection($name) $p \
+                [list qb_view_set_projection $name]
+            incr p
+        }
+    }
+    qb_menu_separator view
+    set id [qb_view_3d_id]
+    set ::qb_view_walk($id) 0
+    qb_menu_radio view spin "3D Camera: Spin" qb_view_walk($id) 0 \
+        [list ui_view_camera_set_walk $id 0]
+    qb_menu_radio view walk "3D Camera: Walk" qb_view_walk($id) 1 \
+        [list ui_view_camera_set_walk $id 1]
+    qb_menu_entry view fov "Field of View..." qb_view_fov_dialog
 }

@@ -9,7 +9,10 @@
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "model/object_classes.h"
+#include "quib/camera.h"
 #include "quib/image.h"
+#include "quib/view.h"
+#include "quib/window.h"
 #include "quib/material.h"
 
 static listitem *registry = nullptr;  // of QBClass, in registration order
@@ -122,6 +125,9 @@ void init_classes(void) {
   init_and_register_class_world();
   init_and_register_class_light();
   init_and_register_class_joint();
+  init_and_register_class_camera();
   init_and_register_class_material();
   init_and_register_class_image();
+  init_and_register_class_window();
+  init_and_register_class_view();
 }

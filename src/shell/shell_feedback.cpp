@@ -4,6 +4,7 @@
 #include "model/feedback.h"
 #include "quib/messages.h"
 #include "quib/tcl.h"
+#include "quib/view.h"
 
 static void to_status_line(const char *text) { display_message("%s", text); }
 static void to_message_box(const char *text) { message_dialog("%s", text); }
@@ -23,6 +24,7 @@ void install_shell_feedback(void) {
   model_feedback.undo_labels = undo_labels;
   model_feedback.linked_var_changed = ui_update_linked_var;
   model_feedback.call_ui = call_ui;
+  model_feedback.redraw_all = redraw_all;
   model_feedback.long_step_running = progress_bar_is_visible;
   model_feedback.escape_pressed = check_escape_pressed;
 }

@@ -16,6 +16,7 @@
 #include "model/world.h"
 #include "quib/app.h"
 #include "quib/entity.h"
+#include "quib/file_registry.h"
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/palette.h"
@@ -23,8 +24,10 @@
 #include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "quib/texture_loader.h"
+#include "quib/window.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
+#include "shell/spacemouse.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -166,10 +169,14 @@ int quib_main(int argc, char **argv) {
   set_info_precision();
   link_c_and_ui_vars();
   read_quibtcl_files();
+  // The scripts made the views; the last one's context is current.
+  if (QBWin::get_current()) init_view3d();
   create_palette();
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();
+  qb_register_builtin_importers();
+  qb_register_builtin_exporters();
 
   load_all_plugins();
   process_user_tcl_scripts();
@@ -182,14 +189,12 @@ int quib_main(int argc, char **argv) {
 
   std::string last_loaded;
   for (const std::string &f : files) {
-    char joined[256];
-    const char *name = f.c_str();
-    if (!qb_filename_has_abs_path(name))
-      name = qb_filename_concat_path_file(start_folder.c_str(), name, joined);
-    std::printf("importing %s\n", name);
-    // Files are imported once the importers exist; until then they are
-    // reported and not remembered.
-    std::printf("no importer for %s\n", name);
+    // Relative names are taken from the folder the program was started in
+    // (joined whole: a cut name would name another file).
+    std::string name = f;
+    if (!qb_filename_has_abs_path(name.c_str())) name = start_folder + "/" + name;
+    std::printf("importing %s\n", name.c_str());
+    if (qb_world_import_file(name.c_str())) last_loaded = name;
   }
   if (!last_loaded.empty()) {
     std::string forward = last_loaded;
@@ -205,7 +210,10 @@ int quib_main(int argc, char **argv) {
   return 0;
 }
 
-static void win_mainloop(void) { Tk_MainLoop(); }
+static void win_mainloop(void) {
+  spacemouse_open();
+  Tk_MainLoop();
+}
 
 void quib_mainloop(void) {
   for (;;) {

@@ -20,6 +20,7 @@
 #include "quib/list.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
+#include "shell/joystick.h"
 #include "shell/linked_vars.h"
 
 static Tcl_Interp *interp = nullptr;
@@ -178,6 +179,7 @@ int init_tcl_stuff(const char *argv0) {
   }
   main_window = Tk_MainWindow(interp);
   tcl_create_quib_command(interp);
+  joystick_create_command(interp);
   // Togl is linked in; its stubs library does not work inside a program.
   if (Togl_Init(interp) != TCL_OK ||
       Tcl_PkgRequire(interp, "Togl", "2.0", 0) == nullptr)
@@ -318,6 +320,8 @@ void tcl_update(void) {
 }
 
 void handle_tcl_events(void) {
+  // Without an interpreter there is no event loop to run (the unit tests).
+  if (!interp) return;
   while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
   }
 }

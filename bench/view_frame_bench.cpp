@@ -1,0 +1,160 @@
+// One redraw of the perspective view with a scene of 10^5 and 10^6
+// triangles, against the limit of the same GL: the same triangles drawn from
+// one vertex array into the same window with the same projection.
+//
+// Needs an X display (run the benchmarks under xvfb-run). The view is a real
+// Togl widget bound to a QBViewWin, so BM_ViewFrame times exactly what a
+// redraw costs: today the frame (clear, projection, camera) without the
+// scene pass, which the scene drawing fills in (view_frame.cpp); the same
+// benchmark then measures it against BM_VertexArrayLimit.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <tcl.h>
+#include <tk.h>
+#include <togl.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "model/world.h"
+#include "quib/entity.h"
+#include "quib/hierarchy.h"
+#include "quib/object.h"
+#include "quib/vertex.h"
+#include "quib/view.h"
+#include "shell/tcl_bridge.h"
+
+namespace {
+
+// The perspective view in a 640 x 480 Togl widget, or null without a display.
+QBViewWin *bench_view() {
+  static QBViewWin *view = []() -> QBViewWin * {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    Tcl_FindExecutable(nullptr);
+    Tcl_Interp *interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return nullptr;
+    if (Togl_Init(interp) != TCL_OK) return nullptr;
+    tcl_bridge_attach(interp);
+    init_classes();
+    qb_set_new_world();
+    if (Tcl_Eval(interp,
+                 "togl .v -width 640 -height 480 -rgba true -double true -depth true; "
+                 "pack .v; update") != TCL_OK)
+      return nullptr;
+    QBViewWin *v = make_tcl_window(".v", 0, QB_PROJ_3D);
+    Tcl_Eval(interp, "update");
+    return v;
+  }();
+  return view;
+}
+
+// A rows x cols grid of quads split into triangles over [-2, 2]^2 at z = 0,
+// in front of the default camera: 2 * rows * cols triangles.
+struct Grid {
+  int rows, cols;
+  std::vector<float> triangles;  // 9 floats a triangle
+};
+
+Grid make_grid(long count) {
+  Grid g;
+  g.cols = count >= 1000000 ? 1000 : 250;
+  g.rows = (int)(count / 2 / g.cols);
+  auto at = [&](int r, int c, float *p) {
+    p[0] = -2.0f + 4.0f * (float)c / (float)g.cols;
+    p[1] = -2.0f + 4.0f * (float)r / (float)g.rows;
+    p[2] = 0;
+  };
+  g.triangles.reserve((size_t)count * 9);
+  for (int r = 0; r < g.rows; r++)
+    for (int c = 0; c < g.cols; c++) {
+      float a[3], b[3], d[3], e[3];
+      at(r, c, a), at(r, c + 1, b), at(r + 1, c + 1, d), at(r + 1, c, e);
+      for (const float *p : {a, b, d, a, d, e}) g.triangles.insert(g.triangles.end(), p, p + 3);
+    }
+  return g;
+}
+
+// The scene of the view: one object holding the grid's triangles, sharing
+// vertices as a modeller would. Built once per size.
+void scene_of(long count) {
+  static std::map<long, QBObject *> scenes;
+  for (auto &s : scenes) {
+    if (s.first != count && s.second->parent) object_remove_child(qb_get_world(), s.second);
+  }
+  auto found = scenes.find(count);
+  if (found != scenes.end()) {
+    if (!found->second->parent) object_add_child(qb_get_world(), found->second);
+    return;
+  }
+  Grid g = make_grid(count);
+  QBObject *object = qb_new_object();
+  std::vector<Vertex *> grid((size_t)(g.rows + 1) * (g.cols + 1));
+  listitem *tail = nullptr;
+  for (int r = 0; r <= g.rows; r++)
+    for (int c = 0; c <= g.cols; c++) {
+      Vertex *v = new_vertex_set(-2.0f + 4.0f * (float)c / (float)g.cols,
+                                 -2.0f + 4.0f * (float)r / (float)g.rows, 0);
+      grid[(size_t)r * (g.cols + 1) + c] = v;
+      tail = qb_object_add_vertex_fast(object, v, tail);
+    }
+  listitem *stail = nullptr;
+  for (int r = 0; r < g.rows; r++)
+    for (int c = 0; c < g.cols; c++) {
+      Vertex *a = grid[(size_t)r * (g.cols + 1) + c], *b = grid[(size_t)r * (g.cols + 1) + c + 1];
+      Vertex *d = grid[(size_t)(r + 1) * (g.cols + 1) + c + 1];
+      Vertex *e = grid[(size_t)(r + 1) * (g.cols + 1) + c];
+      Surface *s1 = new_surface(), *s2 = new_surface();
+      surface_add_tri_refs(s1, a, b, d);
+      surface_add_tri_refs(s2, a, d, e);
+      stail = object_add_surface_fast(object, s1, stail);
+      stail = object_add_surface_fast(object, s2, stail);
+    }
+  object_add_child(qb_get_world(), object);
+  scenes[count] = object;
+}
+
+void BM_ViewFrame(benchmark::State &state) {
+  QBViewWin *view = bench_view();
+  if (!view) {
+    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
+    return;
+  }
+  scene_of(state.range(0));
+  for (auto _ : state) {
+    view->redraw();
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["triangles"] = (double)state.range(0);
+}
+
+void BM_VertexArrayLimit(benchmark::State &state) {
+  QBViewWin *view = bench_view();
+  if (!view) {
+    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
+    return;
+  }
+  Grid g = make_grid(state.range(0));
+  const GLsizei vertices = (GLsizei)(g.triangles.size() / 3);
+  for (auto _ : state) {
+    view->set_current();
+    view->clear();
+    glEnable(GL_DEPTH_TEST);
+    view->opengl_set_projection_and_position();
+    glColor3f(0.7f, 0.7f, 0.7f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, g.triangles.data());
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    view->swap_buffers();
+    glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["triangles"] = (double)state.range(0);
+}
+
+BENCHMARK(BM_ViewFrame)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VertexArrayLimit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

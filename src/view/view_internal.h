@@ -1,0 +1,10 @@
+// Links between the view modules that are not part of the exported interface.
+#ifndef QUIB_VIEW_VIEW_INTERNAL_H
+#define QUIB_VIEW_VIEW_INTERNAL_H
+
+class QBCamera;
+
+// A camera value was set by name: the view that owns it checks its timer.
+void views_camera_changed(QBCamera *camera);
+
+#endif
