@@ -38,6 +38,7 @@ static bool fullscreen_requested = false;
 char **home_folder_storage(void) { return &home_folder; }
 const char *startup_folder(void) { return start_folder.c_str(); }
 const char *qb_get_quib_homedir(void) { return home_folder ? home_folder : ""; }
+const char *qb_get_version_string(void) { return QUIB_VERSION_TITLE; }
 double qb_get_version_number(void) { return QUIB_VERSION_NUMBER; }
 double qb_get_version_revision(void) { return QUIB_VERSION_REVISION; }
 const char *qb_get_platform(void) { return QUIB_PLATFORM; }
