@@ -132,7 +132,7 @@ int qb_replace_exporter_function(const char *suffix, exporter_write_func write) 
 
 // The program's own formats. Importers and exporters of other formats are
 // registered here as their readers and writers are built.
-void qb_register_builtin_importers(void) {
+void qb_register_internal_file_importers(void) {
   qb_register_file_importer("3DS", ".3ds", "3D Studio", do_lib3ds_load, "internal, version 1.3, by Velmor");
   qb_register_file_importer("QB", ".qb", "Quib", qb_import_qb, "internal, version 1.1, by Velmor");
   // QUAKEBSP and RWX come here.
@@ -141,7 +141,7 @@ void qb_register_builtin_importers(void) {
   register_assimp_file_handlers();
 }
 
-void qb_register_builtin_exporters(void) {
+void qb_register_internal_file_exporters(void) {
   qb_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export, "internal, version 1.3, by Velmor");
   // DIVE, DVS and INVENTOR come here.
   register_kml_export();

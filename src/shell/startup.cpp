@@ -175,8 +175,8 @@ int quib_main(int argc, char **argv) {
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();
-  qb_register_builtin_importers();
-  qb_register_builtin_exporters();
+  qb_register_internal_file_importers();
+  qb_register_internal_file_exporters();
 
   load_all_plugins();
   process_user_tcl_scripts();
