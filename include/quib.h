@@ -6,6 +6,7 @@
 
 #include "quib/app.h"
 #include "quib/camera.h"
+#include "quib/clipboard.h"
 #include "quib/colour.h"
 #include "quib/command.h"
 #include "quib/edge.h"

@@ -58,15 +58,20 @@ proc show_scene_info {} {
     raise $w
 }
 
-# Greys out Group and Ungroup when the selection gives them nothing to do.
+# Greys out Group, Ungroup and Duplicate Selection when the selection gives
+# them nothing to do.
 proc object_menu_sync {} {
     if {![qb_command_exists selection_get_num_objects]} return
     set objects [quib selection_get_num_objects]
     qb_menu_set_state object group [expr {$objects >= 2}]
     qb_menu_set_state object ungroup [expr {$objects >= 1}]
+    qb_menu_set_state object duplicateselection [expr {[quib nothing_is_selected] ne "1"}]
 }
 
 qb_menu_entry object newcube "New cube" object_new_cube
+if {[qb_command_exists clone_selection]} {
+    qb_menu_entry object duplicateselection "Duplicate Selection" {quib clone_selection}
+}
 qb_menu_separator object
 qb_menu_entry object group "Group" object_group "Ctrl+G"
 qb_menu_entry object ungroup "Ungroup" object_ungroup

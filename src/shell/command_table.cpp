@@ -7,6 +7,7 @@
 #include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
 #include "quib/camera.h"
+#include "quib/clipboard.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/group.h"
@@ -51,7 +52,7 @@ command_t table[] = {
     {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
     {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
     {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
-    {"clone_selection", nullptr, 0, nullptr, nullptr, "clone selection"},
+    {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", nullptr, 0, nullptr, nullptr, "commit subdivisions"},
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
@@ -71,7 +72,7 @@ command_t table[] = {
     {"entitymanager_get_by_class", H(com_entitymanager_get_by_class), 1, "s", "<string>", "entitymanager get by class"},
     {"entity_class_get_resources", H(com_class_get_resources), 1, "p", "<entity>", "entity class get resources"},
     {"execute", H(command_execute), 1, "s", "<string system-command>", nullptr},
-    {"export_selection", nullptr, 2, "ss", "<string> <string>", "export selection"},
+    {"export_selection", H(command_export_selection), 2, "ss", "<exporter id> <filename>", "writes copies of the selection with the exporter of that id"},
     {"exporter_write_file", H(command_exporter_write_file), 2, "ss", "<exporter id> <filename>", "writes the scene with the exporter of that id"},
     {"exporter_select_file", H(command_exporter_select_file), 1, "s", "<exporter id>", "asks for a file name and exports the scene to it"},
     {"exporters_get_names", H(command_exporters_get_names), 0, nullptr, nullptr, "the ids of all exporters"},
@@ -210,7 +211,7 @@ command_t table[] = {
     {"rotate_full_axis_angle", nullptr, 0, "argv", nullptr, "rotate full axis angle"},
     {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
     {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
-    {"save_selection_qb", nullptr, 1, "s", "<string>", "save selection qb"},
+    {"save_selection_qb", H(command_save_selection_qb), 1, "s", "<filename>", "save the selection as a Quib format file"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
     {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},

@@ -9,9 +9,15 @@ void command_load_file(char *name);
 void command_load_file_select(char *title);
 // save_qb: writes the world; result "1" when written, "0" when it failed.
 void command_save_qb(char *name);
+// save_selection_qb: writes copies of the selection under a temporary world;
+// result "1" when written, "0" when it failed.
+void command_save_selection_qb(char *name);
 // exporter_select_file, exporter_write_file.
 void command_exporter_select_file(char *id);
 void command_exporter_write_file(char *id, char *name);
+// export_selection <exporter id> <file name>: copies of the selection under a
+// temporary world, written by that exporter; result "OK" or "failed".
+void command_export_selection(char *id, char *name);
 // file_is_recognized_geometry, get_importer_info, get_exporter_info,
 // exporters_get_names / descs / suffixes.
 void command_file_is_recognized_geometry(char *name);

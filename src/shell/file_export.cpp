@@ -1,8 +1,11 @@
-// Exporting: running an exporter by id on the world, with or without asking
-// for the file name, and saving the world as a model file.
+// Exporting: running an exporter by id on the world or on copies of the
+// selection, with or without asking for the file name, and saving the world
+// or the selection as a model file.
 #include <string>
 
+#include "quib/clipboard.h"
 #include "quib/command.h"
+#include "quib/hierarchy.h"
 #include "quib/file_choosers.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
@@ -58,4 +61,36 @@ void command_exporter_write_file(char *id, char *name) { qb_exporter_write_file(
 void command_save_qb(char *name) {
   display_message("Saving Quib file...");
   command_result_append_int(write_qb(name));
+}
+
+// Writes a new world holding copies of the selection with the writer, then
+// deletes the world with the copies. 1 when the writer succeeded.
+template <typename Write>
+static int write_selection_copies(Write write) {
+  QBWorld *top = qb_new_world();
+  if (!top) return 0;
+  listitem *copies = clone_selected(0);
+  object_add_children(top, copies);
+  list_free(&copies);
+  int ok = write(static_cast<QBObject *>(top));
+  object_delete(top);
+  return ok;
+}
+
+void command_save_selection_qb(char *name) {
+  display_message("Saving Quib file...");
+  command_result_append_int(write_selection_copies([name](QBObject *top) { return write_qb_object(name, top); }));
+}
+
+void command_export_selection(char *id, char *name) {
+  display_message("Exporting file...");
+  int ok = write_selection_copies(
+      [id, name](QBObject *top) { return qb_exporter_write_object_to_file(name, id, top); });
+  if (ok) {
+    display_message("File %s written", name);
+    command_result_set("OK");
+  } else {
+    display_message("writing of file %s FAILED", name);
+    command_result_set("failed");
+  }
 }
