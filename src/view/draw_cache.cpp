@@ -107,8 +107,19 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
   c->vertex_points.reserve((size_t)o->geom.numvert * 3);
   for (listitem *l = o->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
-    c->vertex_points.insert(c->vertex_points.end(), {v->x, v->y, v->z});
+    c->vertex_points.push_back(v->x), c->vertex_points.push_back(v->y), c->vertex_points.push_back(v->z);
   }
+  // Room for every corner at once: the arrays are filled in one pass.
+  size_t corners = 0, shown = 0;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (s && !(s->flags & SURFACE_HIDDEN)) corners += s->numvert, shown++;
+  }
+  c->positions.reserve(corners * 3);
+  c->normals.reserve(corners * 3);
+  if (textured) c->uvs.reserve(corners * 2);
+  c->triangles.reserve((corners > 2 * shown ? corners - 2 * shown : 0) * 3);
+  c->outline.reserve(corners * 2);
 
   std::vector<unsigned> polygon;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
@@ -123,17 +134,21 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     for (listitem *l = s->svlist; l; l = l->next) {
       SVertex *corner = (SVertex *)l->data;
       Vertex *v = corner->vertex;
-      c->positions.insert(c->positions.end(), {v->x, v->y, v->z});
+      c->positions.push_back(v->x), c->positions.push_back(v->y), c->positions.push_back(v->z);
       const Point3 &nv = smooth ? corner->normal : s->normal;
-      c->normals.insert(c->normals.end(), {nv.x, nv.y, nv.z});
-      if (textured)
-        c->uvs.insert(c->uvs.end(), {corner->u * c->uv_repeat[0] + c->uv_offset[0],
-                                     corner->v * c->uv_repeat[1] + c->uv_offset[1]});
+      c->normals.push_back(nv.x), c->normals.push_back(nv.y), c->normals.push_back(nv.z);
+      if (textured) {
+        c->uvs.push_back(corner->u * c->uv_repeat[0] + c->uv_offset[0]);
+        c->uvs.push_back(corner->v * c->uv_repeat[1] + c->uv_offset[1]);
+      }
     }
     // Outline: every edge of the loop, without the closing one for open lines.
     const unsigned outline_first = (unsigned)c->outline.size();
     const unsigned edges = (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
-    for (unsigned i = 0; i < edges; i++) c->outline.insert(c->outline.end(), {first + i, first + (i + 1) % n});
+    for (unsigned i = 0; i < edges; i++) {
+      c->outline.push_back(first + i);
+      c->outline.push_back(first + (i + 1) % n);
+    }
     add_run(c->outline_runs, s->col, false, outline_first, (unsigned)c->outline.size() - outline_first);
 
     if (!polygon_type || n < 3) {
@@ -142,11 +157,15 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     }
     const bool cull = !(s->flags & SURFACE_TWOSIDED);
     const unsigned tri_first = (unsigned)c->triangles.size();
+    auto triangle = [c](unsigned a, unsigned b, unsigned d) {
+      c->triangles.push_back(a), c->triangles.push_back(b), c->triangles.push_back(d);
+    };
     if (n == 3) {
-      c->triangles.insert(c->triangles.end(), {first, first + 1, first + 2});
+      triangle(first, first + 1, first + 2);
     } else if (n == 4 && !c->split_quads) {
       // The strip 0, 1, 3, 2 as two triangles of the same orientation.
-      c->triangles.insert(c->triangles.end(), {first, first + 1, first + 3, first + 3, first + 1, first + 2});
+      triangle(first, first + 1, first + 3);
+      triangle(first + 3, first + 1, first + 2);
     } else {
       polygon.clear();
       if (tessellate(c, first, n, &polygon)) {

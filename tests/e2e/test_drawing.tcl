@@ -171,13 +171,14 @@ quib drawscene_hide $odd
 
 # ---------------------------------------------------------------- grids and axes
 
+# The View menu's check entry toggles the preference and redraws.
 set prefs_col_axis 0x00FF00
-set prefs_show_drawgrid 1
-quib redraw_all
+qb_menu_invoke view display_show_drawgrid
+check_eq "View menu turns the 2D grid on" $prefs_show_drawgrid 1
 lassign [front_xy 0 0.3] ax ay
 check "axis line through the origin with the grid on" {[near_rgb [pixel front $ax $ay] {0 255 0}]}
-set prefs_show_drawgrid 0
-quib redraw_all
+qb_menu_invoke view display_show_drawgrid
+check_eq "and off" $prefs_show_drawgrid 0
 check "no axis line with the grid off" {[is_background [pixel front $ax $ay]]}
 
 set fw [pane_widget front]
