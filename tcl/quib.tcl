@@ -68,6 +68,7 @@ foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object
         [list event generate .mbar.$key <<Invoke>>]
 }
 
+source [file join [file dirname [info script]] quibfile.tcl]
 qb_menu_cascade file export "Export"
 qb_menu_tail file "" - {}
 qb_menu_tail file exit "Exit" qb_exit "Ctrl+Q"

@@ -16,7 +16,7 @@ proc show_hierarchy_window {} {
     }
     toplevel $w
     wm title $w "Hierarchy"
-    wm geometry $w 540x480
+    wm geometry $w 420x480
     ttk::treeview $w.tree -columns {type state} -selectmode browse \
         -yscrollcommand [list $w.sy set]
     $w.tree heading #0 -text "Object"
@@ -35,14 +35,15 @@ proc show_hierarchy_window {} {
         top "To top level" hier_to_world
     } {
         ttk::button $w.b.$name -text $label -command $command
-        pack $w.b.$name -side left -padx 2 -pady 4
     }
+    grid $w.b.up $w.b.down $w.b.top -sticky ew -padx 2 -pady 2
+    grid $w.b.rename $w.b.hide $w.b.lock -sticky ew -padx 2 -pady 2
+    grid columnconfigure $w.b {0 1 2} -weight 1
     grid $w.tree $w.sy -sticky nsew
     grid $w.b - -sticky ew
     grid rowconfigure $w 0 -weight 1
     grid columnconfigure $w 0 -weight 1
 
-    bind $w.tree <<TreeviewSelect>> hier_selected
     bind $w.tree <<TreeviewOpen>> {hier_set_folded 0}
     bind $w.tree <<TreeviewClose>> {hier_set_folded 1}
     bind $w.tree <ButtonPress-1> {hier_drag_start %x %y}
@@ -84,15 +85,12 @@ proc hier_insert {parent object} {
 proc hier_rebuild {} {
     if {![winfo exists .hier.tree]} return
     set keep [hier_current]
-    set ::hier_rebuilding 1
     .hier.tree delete [.hier.tree children {}]
     hier_insert {} [quib get_world]
     if {$keep ne "" && [.hier.tree exists $keep]} {
         .hier.tree selection set [list $keep]
         .hier.tree see $keep
     }
-    update idletasks
-    set ::hier_rebuilding 0
     quib hier_reset_changed_flag
 }
 
@@ -119,8 +117,8 @@ proc hier_move {direction} {
 proc hier_rename {} {
     set object [hier_current]
     if {$object eq "" || $object eq [quib get_world]} return
-    set answer [object_ask_text "Rename object" "Name:" [quib object_get_name $object]]
-    if {[llength $answer] == 0} return
+    if {![qb_value_dialog "Rename object" [list [list "Name" [quib object_get_name $object] text]] \
+            answer]} return
     quib object_set_name $object [lindex $answer 0]
     hier_changed
 }
@@ -132,7 +130,7 @@ proc hier_toggle {query off on} {
     if {$object eq ""} return
     if {[quib $query $object] eq "true"} {
         quib $off $object
-    } elseif {[qb_has_command $on]} {
+    } elseif {[qb_command_exists $on]} {
         quib $on $object
     }
     hier_changed
@@ -155,13 +153,11 @@ proc hier_set_folded {folded} {
     quib entity_set_value $object folded [expr {$folded ? "true" : "false"}]
 }
 
-# Selecting a row selects the object in the scene when the program can.
-proc hier_selected {} {
-    if {[info exists ::hier_rebuilding] && $::hier_rebuilding} return
-    set object [hier_current]
+# Clicking a row selects the object in the scene when the program can.
+proc hier_select_object {object} {
     if {$object eq "" || $object eq [quib get_world]} return
-    if {[qb_has_command object_select] && [quib object_is_selected $object] ne "true"} {
-        if {[qb_has_command clear_selection]} { quib clear_selection }
+    if {[qb_command_exists object_select] && [quib object_is_selected $object] ne "true"} {
+        if {[qb_command_exists clear_selection]} { quib clear_selection }
         quib object_select $object
         object_redraw
     }
@@ -171,14 +167,18 @@ proc hier_drag_start {x y} {
     set ::hier_drag [.hier.tree identify item $x $y]
 }
 
-# Dropping one object onto another moves it next to (in front of) the target;
+# A click (press and release on one row) selects; dropping one object onto another moves it next to (in front of) the target;
 # dropping onto the world row moves it to the top level.
 proc hier_drag_end {x y} {
     set dragged $::hier_drag
     set ::hier_drag ""
     if {$dragged eq ""} return
     set target [.hier.tree identify item $x $y]
-    if {$target eq "" || $target eq $dragged} return
+    if {$target eq $dragged} {
+        hier_select_object $target
+        return
+    }
+    if {$target eq ""} return
     quib object_reparent $dragged $target
     hier_rebuild
 }

@@ -1,15 +1,9 @@
 # The Object menu: new objects, grouping, the scene report and the
 # hierarchy window, and the small dialogs these need.
 
-# 1 when the program has the command (a command whose handler is not built
-# has no help text and is not listed).
-proc qb_has_command {name} {
-    expr {[quib help $name] ne ""}
-}
-
 # Redraws the views when they exist.
 proc object_redraw {} {
-    if {[qb_has_command redraw_all]} { quib redraw_all }
+    if {[qb_command_exists redraw_all]} { quib redraw_all }
 }
 
 proc object_new_cube {} {
@@ -30,9 +24,8 @@ proc object_ungroup {} {
 
 # Deletes the whole scene after asking; no undo can bring it back.
 proc object_clear_all {} {
-    set answer [tk_messageBox -parent . -title "Clear all" -type yesno -icon warning \
-        -message "Delete every object of the scene? This cannot be undone."]
-    if {$answer ne "yes"} return
+    if {[qb_question_box "Clear all" \
+            "Delete every object of the scene? This cannot be undone."] ne "yes"} return
     quib clear_all
     object_redraw
 }
@@ -65,34 +58,12 @@ proc show_scene_info {} {
     raise $w
 }
 
-# Asks for a text with the current value filled in; Enter accepts, Escape
-# cancels. Returns the text, or the empty list when cancelled.
-proc object_ask_text {title label value} {
-    set w .objectask
-    catch {destroy $w}
-    toplevel $w
-    wm title $w $title
-    wm transient $w .
-    set ::object_ask_value $value
-    set ::object_ask_done ""
-    ttk::label $w.l -text $label
-    ttk::entry $w.e -textvariable ::object_ask_value -width 40
-    ttk::frame $w.b
-    ttk::button $w.b.ok -text "OK" -command {set ::object_ask_done ok}
-    ttk::button $w.b.cancel -text "Cancel" -command {set ::object_ask_done cancel}
-    pack $w.b.cancel $w.b.ok -side right -padx 4
-    grid $w.l -sticky w -padx 8 -pady 4
-    grid $w.e -sticky ew -padx 8
-    grid $w.b -sticky e -padx 8 -pady 8
-    bind $w <Return> {set ::object_ask_done ok}
-    bind $w <Escape> {set ::object_ask_done cancel}
-    wm protocol $w WM_DELETE_WINDOW {set ::object_ask_done cancel}
-    $w.e selection range 0 end
-    focus $w.e
-    vwait ::object_ask_done
-    destroy $w
-    if {$::object_ask_done eq "ok"} { return [list $::object_ask_value] }
-    return {}
+# Greys out Group and Ungroup when the selection gives them nothing to do.
+proc object_menu_sync {} {
+    if {![qb_command_exists selection_get_num_objects]} return
+    set objects [quib selection_get_num_objects]
+    qb_menu_set_state object group [expr {$objects >= 2}]
+    qb_menu_set_state object ungroup [expr {$objects >= 1}]
 }
 
 qb_menu_entry object newcube "New cube" object_new_cube
@@ -105,6 +76,4 @@ qb_menu_entry object info "Scene information..." show_scene_info
 qb_menu_separator object
 qb_menu_entry object clearall "Clear all..." object_clear_all
 qb_menu_entry view hierarchy "Hierarchy window" show_hierarchy_window
-
-bind all <Control-g> {if {[qb_has_command group]} object_group}
-bind all <Control-h> show_hierarchy_window
+qb_on_sync object_menu_sync

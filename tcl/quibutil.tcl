@@ -851,13 +851,9 @@ proc qb_save_scene {} {
         set name [qb_chooser save "Save As" {{{Quib files} {.qb}} {{All files} {*}}} .qb]
         if {$name eq ""} { return 0 }
     }
-    set before [qb_file_mtime $name]
-    quib save_qb $name
-    set after [qb_file_mtime $name]
-    if {$after eq "" || ($before ne "" && $after < $before)} {
-        qb_message_box "Quib Message" "The scene could not be saved to $name."
-        return 0
-    }
+    # The program answers 1 when the file was written; a failure was shown
+    # and the earlier file is as it was.
+    if {[quib save_qb $name] ne "1"} { return 0 }
     update_savefile_name $name
     return 1
 }

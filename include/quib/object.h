@@ -281,6 +281,11 @@ void qb_object_get_surfaces_with_material(QBObject *object, int index, listitem 
 void surfaces_get_by_material(listitem *surfacelist, int index, listitem **list);
 void qb_object_collect_materials(QBObject *object, listitem **list);
 int qb_object_contains_polygons_only(QBObject *object);
+/* New list of new triangles (not in any object): a copy of each polygon of 3
+ * corners and the triangulation of each larger polygon, the last surface's
+ * first. Lines and surfaces of fewer corners are skipped. The caller frees
+ * the surfaces and the list (qb_surfacelist_free). */
+listitem *qb_object_get_triangle_surfaces(QBObject *object);
 /* 0 without surfaces; the common material; -1 when they differ. */
 int object_surfaces_find_same_material(QBObject *object);
 

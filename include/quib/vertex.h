@@ -118,6 +118,8 @@ Vertex *vertex_clone(Vertex *vertex);
 void vertex_free(Vertex *vertex);
 /* Frees every vertex of the list and the list; the list becomes empty. */
 void qb_vertexlist_free(listitem **list);
+/* Frees every vertex an array of vertices holds (not the array); returns the count. */
+int qb_vertexarray_free(QBArray *array);
 /* position += offset; sets normals dirty. */
 void qb_vertex_translate(Vertex *vertex, Point3 *offset);
 int qb_vertex_get_index(Vertex *vertex);
@@ -237,6 +239,11 @@ SVertex *surface_get_svertex_at(Surface *surface, int index);
 Vertex *surface_get_vertex(Surface *surface, int index);
 /* 1 when some corner is at the vertex. */
 int surface_contains_vertex(Surface *surface, Vertex *vertex);
+/* Area of the surface: the sum of its triangles' areas (0 when it gives no
+ * triangulation). */
+float qb_surface_calculate_area(Surface *surface);
+/* 1 when a triangle of the surface has zero area in texture space. */
+int qb_surface_contains_degenerate_uvs(Surface *surface);
 /* 1 when the polygon is convex in the plane of its normal. */
 int surface_is_convex(Surface *surface);
 /* 1 when the address is a live surface (made by new_surface and not freed). */
@@ -246,6 +253,8 @@ int qb_surface_is_live(void *address);
 
 /* Frees every surface and the list; the list becomes empty. */
 void qb_surfacelist_free(listitem **list);
+/* Frees every surface an array of surfaces holds (not the array); returns the count. */
+int qb_surfacearray_free(QBArray *array);
 /* index = 0, 1, 2 ... in list order; returns the count. */
 int qb_surfacelist_set_indexes(listitem *list);
 /* Sets or clears the hidden bit on each; returns the count. */
@@ -263,5 +272,7 @@ listitem *qb_surfacelist_get_vertices(listitem *list);
 /* Deletes the surfaces, then the vertices no remaining surface uses (may
  * delete objects left empty). */
 void surfacelist_delete_with_vertices(listitem *list);
+/* The same for the surfaces the selection covers wholly; records no undo step. */
+void selected_surfaces_delete_with_vertices(void);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "quib/hierarchy.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 
 // ---- Cloning ----
 
@@ -92,6 +93,7 @@ void object_delete_actual(QBObject *object, int clean_up) {
   if (object->flags & OBJECT_DELETING) return;
   object->flags |= OBJECT_DELETING;
 
+  if (object == get_current_object()) reset_current_object();
   if (object_is_light(object)) unregister_light(object);
   for (QBObject *&copy : object->subdivisions) {
     if (copy) object_delete_actual(copy, 0);

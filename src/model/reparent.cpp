@@ -2,11 +2,13 @@
 // window's drag and drop.
 #include "model/feedback.h"
 #include "quib/hierarchy.h"
+#include "quib/selection.h"
 
 UndoableReparent::UndoableReparent(QBObject *o, QBObject *parent, int position)
     : object(o), old_parent(nullptr), new_parent(parent), new_position(position), old_position(-1) {}
 
 static void refresh_after_move(void) {
+  find_bounding_box();
   model_feedback.status();
   model_feedback.redraw_all();
 }
@@ -42,5 +44,7 @@ void command_object_reparent(QBObject *dragged, QBObject *target) {
     add_undoable("adjust position in parent", new UndoableReparent(dragged, target->parent, index));
     return;
   }
-  add_undoable("reparent object", new UndoableReparent(dragged, target->parent, index));
+  QBObject *parent = target->parent;
+  add_undoable("reparent object", new UndoableReparent(dragged, parent, index));
+  if (dragged->type == OBJECT_TYPE_GROUP && parent != world) qb_unselect_object(dragged);
 }

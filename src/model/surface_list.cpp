@@ -3,12 +3,20 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "quib/edge.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 #include "quib/vertex.h"
 
 void qb_surfacelist_free(listitem **list) {
   for (listitem *l = *list; l; l = l->next) surface_free((Surface *)l->data);
   list_free(list);
+}
+
+int qb_surfacearray_free(QBArray *array) {
+  int n = 0;
+  for (void **s = array->begin; s != array->end; s++, n++) surface_free((Surface *)*s);
+  return n;
 }
 
 int qb_surfacelist_set_indexes(listitem *list) {
@@ -71,6 +79,12 @@ listitem *qb_surfacelist_get_vertices(listitem *list) {
   listitem *out = nullptr;
   if (world) object_get_marked_vertices(world, &out);
   return out;
+}
+
+void selected_surfaces_delete_with_vertices(void) {
+  listitem *list = find_selected_whole_surfaces();
+  surfacelist_delete_with_vertices(list);
+  list_free(&list);
 }
 
 void surfacelist_delete_with_vertices(listitem *list) {

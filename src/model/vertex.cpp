@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/live_geometry.h"
+#include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
@@ -39,6 +40,12 @@ void vertex_free(Vertex *vertex) {
 void qb_vertexlist_free(listitem **list) {
   for (listitem *l = *list; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(list);
+}
+
+int qb_vertexarray_free(QBArray *array) {
+  int n = 0;
+  for (void **v = array->begin; v != array->end; v++, n++) vertex_free((Vertex *)*v);
+  return n;
 }
 
 void qb_vertex_translate(Vertex *vertex, Point3 *offset) {

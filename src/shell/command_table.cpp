@@ -3,18 +3,21 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
-#include "quib/edge.h"
+#include "build/texture_remap.h"
+#include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
-#include "quib/entity.h"
 #include "quib/gl_texture.h"
-#include "quib/hierarchy.h"
 #include "quib/camera.h"
+#include "quib/edge.h"
+#include "quib/entity.h"
+#include "quib/group.h"
+#include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/selection.h"
-#include "fileio/texture_commands.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
 #include "quib/view.h"
+#include "shell/file_commands.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
@@ -70,11 +73,11 @@ command_t table[] = {
     {"entity_class_get_resources", H(com_class_get_resources), 1, "p", "<entity>", "entity class get resources"},
     {"execute", H(command_execute), 1, "s", "<string system-command>", nullptr},
     {"export_selection", nullptr, 2, "ss", "<string> <string>", "export selection"},
-    {"exporter_write_file", nullptr, 2, "ss", "<string> <string>", "exporter write file"},
-    {"exporter_select_file", nullptr, 1, "s", "<string>", "exporter select file"},
-    {"exporters_get_names", nullptr, 0, nullptr, nullptr, "exporters get names"},
-    {"exporters_get_descs", nullptr, 0, nullptr, nullptr, "exporters get descs"},
-    {"exporters_get_suffixes", nullptr, 0, nullptr, nullptr, "exporters get suffixes"},
+    {"exporter_write_file", H(command_exporter_write_file), 2, "ss", "<exporter id> <filename>", "writes the scene with the exporter of that id"},
+    {"exporter_select_file", H(command_exporter_select_file), 1, "s", "<exporter id>", "asks for a file name and exports the scene to it"},
+    {"exporters_get_names", H(command_exporters_get_names), 0, nullptr, nullptr, "the ids of all exporters"},
+    {"exporters_get_descs", H(command_exporters_get_descs), 0, nullptr, nullptr, "the descriptions of all exporters"},
+    {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", nullptr, 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", nullptr, 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
@@ -83,7 +86,7 @@ command_t table[] = {
     {"delete", nullptr, 0, nullptr, nullptr, "delete"},
     {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
     {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
-    {"file_is_recognized_geometry", nullptr, 1, "s", "<string>", "file is recognized geometry"},
+    {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
     {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
@@ -95,11 +98,11 @@ command_t table[] = {
     {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", H(command_get_3d_cursor), 0, nullptr, nullptr, "get 3d cursor"},
     {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
-    {"get_current_object", nullptr, 0, nullptr, nullptr, "get current object"},
+    {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
     {"get_world", H(command_get_world), 0, nullptr, nullptr, "get world"},
     {"get_info", H(command_get_info), 0, nullptr, nullptr, "get info"},
-    {"get_importer_info", nullptr, 0, nullptr, nullptr, "get importer info"},
-    {"get_exporter_info", nullptr, 0, nullptr, nullptr, "get exporter info"},
+    {"get_importer_info", H(command_get_importer_info), 0, nullptr, nullptr, "a table of the importers"},
+    {"get_exporter_info", H(command_get_exporter_info), 0, nullptr, nullptr, "a table of the exporters"},
     {"get_plugin_info_all", H(command_get_plugin_info_all), 0, nullptr, nullptr, "file name and about text of every loaded plugin"},
     {"get_plugin_info", H(command_get_plugin_info), 1, "s", "<string plugin-path>", "help text of a loaded plugin"},
     {"get_plugin_about", H(command_get_plugin_about), 1, "s", "<string plugin-path>", "name and version text of a loaded plugin"},
@@ -114,7 +117,7 @@ command_t table[] = {
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
     {"goto_selected_all", H(goto_selected_all), 0, nullptr, nullptr, "goto selected all"},
-    {"group", nullptr, 0, nullptr, "group", "group selected objects"},
+    {"group", H(group_selected_objects), 0, nullptr, "group", "group selected objects"},
     {"hide_selected", nullptr, 0, nullptr, nullptr, "hide selected"},
     {"help", H(command_help), 0, "argv", nullptr, "help <command> - gives help text for specified command"},
     {"hide_unselected", nullptr, 0, nullptr, nullptr, "hide unselected"},
@@ -126,9 +129,9 @@ command_t table[] = {
     {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
     {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
-    {"load_qb", nullptr, 1, "s", "<filename>", "load an Quib format file"},
-    {"load_file", nullptr, 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
-    {"load_file_select", nullptr, 1, "s", "<string>", "load file select"},
+    {"load_qb", H(command_load_qb), 1, "s", "<filename>", "load an Quib format file"},
+    {"load_file", H(command_load_file), 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
+    {"load_file_select", H(command_load_file_select), 1, "s", "<title>", "asks for a geometry file and imports it"},
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", H(command_load_background_image), 2, "sd", "<string filename> <int viewid, -1 all>", "load background image"},
@@ -174,9 +177,9 @@ command_t table[] = {
     {"object_is_visible", H(command_object_is_visible), 1, "p", "<entity>", "object is visible"},
     {"object_is_hidden", H(command_object_is_hidden), 1, "p", "<entity>", "object is hidden"},
     {"object_is_locked", H(command_object_is_locked), 1, "p", "<entity>", "object is locked"},
-    {"object_hide", nullptr, 1, "p", "<entity>", "object hide"},
+    {"object_hide", H(command_object_hide), 1, "p", "<entity>", "object hide"},
     {"object_unhide", H(command_object_unhide), 1, "p", "<entity>", "object unhide"},
-    {"object_lock", nullptr, 1, "p", "<entity>", "object lock"},
+    {"object_lock", H(command_object_lock), 1, "p", "<entity>", "object lock"},
     {"object_reparent", H(command_object_reparent), 2, "pp", "<entity> <entity>", "object reparent"},
     {"object_unlock", H(command_object_unlock), 1, "p", "<entity>", "object unlock"},
     {"object_select", H(command_object_select), 1, "p", "<entity>", "object select"},
@@ -196,7 +199,7 @@ command_t table[] = {
     {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
     {"reduce", nullptr, 1, "d", "<int>", "reduce"},
     {"remake_subdivisions", nullptr, 0, nullptr, nullptr, "remake subdivisions"},
-    {"remap_textures", nullptr, 1, "d", "<int>", "remap textures"},
+    {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
     {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
     {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
@@ -207,7 +210,7 @@ command_t table[] = {
     {"rotate_axis_angle", nullptr, 2, "ff", "<float> <float>", "rotate axis angle"},
     {"rotate_full_axis_angle", nullptr, 0, "argv", nullptr, "rotate full axis angle"},
     {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
-    {"save_qb", nullptr, 1, "s", "<filename>", "save an Quib format file"},
+    {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", nullptr, 1, "s", "<string>", "save selection qb"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
@@ -230,9 +233,9 @@ command_t table[] = {
     {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", H(set_3d_cursor), 3, "fff", "<float x> <float y> <float z>", "set 3d cursor"},
     {"set_col", nullptr, 1, "d", "<int>", "set col"},
-    {"set_current_object_data", nullptr, 1, "s", "<string>", "set current object data"},
-    {"set_current_object_name", nullptr, 1, "s", "<string>", "set current object name"},
-    {"set_current_object_url", nullptr, 1, "s", "<string>", "set current object url"},
+    {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
+    {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
+    {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
@@ -272,7 +275,7 @@ command_t table[] = {
     {"object_subdivision", nullptr, 0, nullptr, nullptr, "object subdivision"},
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", nullptr, 0, "argv", nullptr, "ttfont create text"},
-    {"ungroup", nullptr, 0, nullptr, "ungroup", "ungroup selected objects"},
+    {"ungroup", H(ungroup_selected_objects), 0, nullptr, "ungroup", "ungroup selected objects"},
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},

@@ -14,6 +14,7 @@
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+#include "quib/texture.h"
 #include "quib/undo.h"
 
 void command_get_world(void) { command_result_append_address(qb_get_world()); }
@@ -81,6 +82,10 @@ void report_object(std::string &out, QBObject *object, int depth, Totals &totals
             (unsigned)(uintptr_t)object, nv, ns, nk, (unsigned)(uintptr_t)object->parent);
   else
     appendf(out, "%s \"%s\", v %d, s %d, kids %d ", kind, name, nv, ns, nk);
+  if (object->has_texture) {
+    const char *file = texture_id_to_name(object->texture_index);
+    appendf(out, " texture(%d) '%s' ", object->texture_index, file ? file : "");
+  }
   int level = object->subdivision_level;
   if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && object->subdivisions[level - 1]) {
     QBObject *copy = object->subdivisions[level - 1];
@@ -211,6 +216,18 @@ void command_object_get_info(QBObject *object) {
                          object->folded ? "true" : "false");
 }
 
+void command_object_hide(QBObject *object) {
+  if (!object_exists(object)) return;
+  qb_unselect_object(object);
+  object_set_visible(object, 0);
+}
+
+void command_object_lock(QBObject *object) {
+  if (!object_exists(object)) return;
+  qb_unselect_object(object);
+  object_set_locked(object, 1);
+}
+
 void command_object_unhide(QBObject *object) {
   if (object_exists(object)) object_set_visible(object, 1);
 }
@@ -241,6 +258,34 @@ void command_object_set_data(QBObject *object, char *text) {
 
 void command_object_set_name(QBObject *object, char *text) {
   if (object_exists(object)) qb_object_set_name(object, text);
+}
+
+// ---- The current object ----
+
+// The current object while it is in the scene, else null.
+static QBObject *live_current_object(void) {
+  QBObject *current = get_current_object();
+  return object_exists(current) ? current : nullptr;
+}
+
+void command_get_current_object(void) {
+  QBObject *current = live_current_object();
+  if (current)
+    command_result_append_address(current);
+  else
+    command_result_append_string("0");
+}
+
+void command_set_current_object_data(char *text) {
+  if (QBObject *current = live_current_object()) qb_object_set_data(current, text);
+}
+
+void command_set_current_object_name(char *text) {
+  if (QBObject *current = live_current_object()) qb_object_set_name(current, text);
+}
+
+void command_set_current_object_url(char *text) {
+  if (QBObject *current = live_current_object()) object_set_url(current, text);
 }
 
 void command_hier_has_changed(void) { append_bool(hier_has_changed()); }

@@ -28,6 +28,8 @@ void command_object_is_hidden(QBObject *object);
 void command_object_is_locked(QBObject *object);
 void command_object_is_visible(QBObject *object);
 void command_object_get_info(QBObject *object);
+void command_object_hide(QBObject *object);
+void command_object_lock(QBObject *object);
 void command_object_unhide(QBObject *object);
 void command_object_unlock(QBObject *object);
 void command_object_move_to_head(QBObject *object);
@@ -36,6 +38,11 @@ void command_object_move_up(QBObject *object);
 void command_object_move_down(QBObject *object);
 void command_object_set_data(QBObject *object, char *text);
 void command_object_set_name(QBObject *object, char *text);
+
+void command_get_current_object(void);
+void command_set_current_object_data(char *text);
+void command_set_current_object_name(char *text);
+void command_set_current_object_url(char *text);
 
 void command_hier_has_changed(void);
 void command_hier_set_changed(void);

@@ -16,6 +16,7 @@
 #include "model/world.h"
 #include "quib/app.h"
 #include "quib/entity.h"
+#include "quib/file_registry.h"
 #include "quib/list.h"
 #include "quib/messages.h"
 #include "quib/palette.h"
@@ -173,6 +174,8 @@ int quib_main(int argc, char **argv) {
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();
+  qb_register_builtin_importers();
+  qb_register_builtin_exporters();
 
   load_all_plugins();
   process_user_tcl_scripts();
@@ -185,14 +188,12 @@ int quib_main(int argc, char **argv) {
 
   std::string last_loaded;
   for (const std::string &f : files) {
-    char joined[256];
-    const char *name = f.c_str();
-    if (!qb_filename_has_abs_path(name))
-      name = qb_filename_concat_path_file(start_folder.c_str(), name, joined);
-    std::printf("importing %s\n", name);
-    // Files are imported once the importers exist; until then they are
-    // reported and not remembered.
-    std::printf("no importer for %s\n", name);
+    // Relative names are taken from the folder the program was started in
+    // (joined whole: a cut name would name another file).
+    std::string name = f;
+    if (!qb_filename_has_abs_path(name.c_str())) name = start_folder + "/" + name;
+    std::printf("importing %s\n", name.c_str());
+    if (qb_world_import_file(name.c_str())) last_loaded = name;
   }
   if (!last_loaded.empty()) {
     std::string forward = last_loaded;

@@ -320,6 +320,8 @@ void tcl_update(void) {
 }
 
 void handle_tcl_events(void) {
+  // Without an interpreter there is no event loop to run (the unit tests).
+  if (!interp) return;
   while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
   }
 }

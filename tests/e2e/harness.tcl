@@ -88,7 +88,23 @@ proc finish {} {
     exit [expr {$::e2e(failed) > 0 ? 1 : 0}]
 }
 
+# A script that needs start-up to have got somewhere (a file named on the
+# command line loaded) names a condition on a line "# e2e-wait: <expr>"; it
+# runs once that holds. Until then the run is put off, also when the timer
+# fires inside a long operation that processes events.
+proc e2e_wait_condition {} {
+    set fh [open $::env(QUIB_E2E_SCRIPT)]
+    set text [read $fh]
+    close $fh
+    if {[regexp -line {^# e2e-wait: (.*)$} $text -> condition]} { return $condition }
+    return 1
+}
+
 proc e2e_run {} {
+    if {![uplevel #0 [list expr [e2e_wait_condition]]]} {
+        after 20 e2e_run
+        return
+    }
     update
     if {[catch {uplevel #0 [list source $::env(QUIB_E2E_SCRIPT)]} err]} {
         incr ::e2e(failed)

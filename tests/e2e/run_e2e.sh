@@ -13,10 +13,14 @@ mkdir -p "$work/home"
 unset USERPROFILE
 printf 'QBPR 12\nshow_startup_tips FALSE\n' >"$work/home/quibprefs8.txt"
 log=$work/console.log
+# A script may name files for the command line ("# e2e-args: name ..."),
+# relative to the test fixtures folder, from which the program then starts.
+args=$(sed -n 's/^# e2e-args: //p' "$script")
+if [ -n "$args" ]; then cd "$here/../fixtures" || exit 1; fi
 
 HOME=$work/home QUIB_HOME=$home QUIB_E2E_SCRIPT=$script QUIB_E2E_WORK=$work \
   QUIB_USER_SCRIPTS=$here/harness.tcl ${E2E_QUIB_ARGS_ENV:-} \
-  timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$quib" ${E2E_QUIB_ARGS:-} >"$log" 2>&1
+  timeout -k 5 100 xvfb-run -a -s "-screen 0 1280x1024x24" "$quib" ${E2E_QUIB_ARGS:-} $args >"$log" 2>&1
 rc=$?
 cat "$log"
 if [ $rc -eq 0 ] && ! grep -q 'allow-tcl-errors' "$script" && grep -q 'TCL ERROR' "$log"; then

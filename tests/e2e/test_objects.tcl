@@ -66,6 +66,45 @@ quib undo
 after 700 {set waited 1}; vwait waited
 check_eq "undo of the drag" [.hier.tree children $world] [list $first $second]
 
+# Grouping the two selected cubes from the Object menu shows a group in the
+# tree; undo takes it away again.
+proc object_entry_state {tag} {
+    [qb_menu_widget object] entrycget [qb_menu_find object $tag] -state
+}
+quib clear_selection
+sync_ui
+check_eq "group greyed with nothing selected" [object_entry_state group] disabled
+check_eq "ungroup greyed with nothing selected" [object_entry_state ungroup] disabled
+quib object_select $first
+quib object_select $second
+sync_ui
+check_eq "group offered for two objects" [object_entry_state group] normal
+qb_menu_invoke object group
+after 700 {set waited 1}; vwait waited
+set group [lindex [.hier.tree children $world] 0]
+check_eq "one group at the top" [llength [.hier.tree children $world]] 1
+check_eq "group row" [list [.hier.tree item $group -text] [lindex [.hier.tree item $group -values] 0]] \
+    {group group}
+check_eq "grouped children" [.hier.tree children $group] [list $first $second]
+check_eq "group selected" [quib object_is_selected $group] true
+quib undo
+after 700 {set waited 1}; vwait waited
+check_eq "ungrouped by undo" [.hier.tree children $world] [list $first $second]
+
+# Hiding from the hierarchy window deselects and hides; showing again.
+.hier.tree selection set [list $first]
+hier_toggle_hidden
+check_eq "hidden from the window" [quib object_get_info $first] "poly false true false false false"
+check_match "state column" "*hidden*" [lindex [.hier.tree item $first -values] 1]
+hier_toggle_hidden
+check_eq "shown again" [quib object_is_hidden $first] false
+
+# A click on a row selects that object in the scene.
+quib clear_selection
+after 600 {set waited 1}; vwait waited
+drag_row $second $second
+check_eq "click selects" [string trim [quib get_selected_objects]] $second
+
 # Deleted objects: their handles give empty results and change nothing.
 quib clear_all
 set new_world [quib get_world]

@@ -114,76 +114,53 @@ TEST_F(HierarchyTest, ScanLightsFindsThemInTreeOrder) {
   EXPECT_TRUE(objectlist_contains_light(world->children));
 }
 
-// Runs a command with its words; returns the result text.
-std::string run(std::vector<std::string> words) {
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
-  do_command((int)argv.size(), argv.data());
-  const char *r = command_result_get();
-  return r ? r : "";
-}
-
-std::string handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
-
 TEST_F(HierarchyTest, ObjectCommandsAnswerForLiveObjectsOnly) {
   QBObject *c = add_cube("box");
-  std::string h = handle(c);
-  EXPECT_EQ(run({"object_get_name", h}), "box");
-  EXPECT_EQ(run({"object_get_type", h}), "poly");
-  EXPECT_EQ(run({"object_get_info", h}), "poly true false false false false");
-  EXPECT_EQ(run({"object_get_centre", h}), "0 0 0");
-  EXPECT_EQ(run({"object_find_bound", h}),
+  std::string h = entity_handle(c);
+  EXPECT_EQ(run_command({"object_get_name", h}), "box");
+  EXPECT_EQ(run_command({"object_get_type", h}), "poly");
+  EXPECT_EQ(run_command({"object_get_info", h}), "poly true false false false false");
+  EXPECT_EQ(run_command({"object_get_centre", h}), "0 0 0");
+  EXPECT_EQ(run_command({"object_find_bound", h}),
             "0.500000 0.500000 0.500000 -0.500000 -0.500000 -0.500000 ");
-  EXPECT_EQ(run({"object_is_hidden", h}), "false");
-  EXPECT_EQ(run({"get_world"}), handle(world));
-  EXPECT_EQ(run({"object_get_children", handle(world)}), h + " ");
-  run({"object_set_name", h, "crate"});
+  EXPECT_EQ(run_command({"object_is_hidden", h}), "false");
+  EXPECT_EQ(run_command({"get_world"}), entity_handle(world));
+  EXPECT_EQ(run_command({"object_get_children", entity_handle(world)}), h + " ");
+  run_command({"object_set_name", h, "crate"});
   EXPECT_STREQ(c->name, "crate");
-  std::string vertices = run({"object_get_vertices", h});
+  std::string vertices = run_command({"object_get_vertices", h});
   std::string first_vertex = vertices.substr(0, vertices.find(' '));
 
   // A detached object is alive but no longer in the scene: nothing answers.
   object_remove_child(world, c);
-  EXPECT_EQ(run({"object_get_name", h}), "");
-  run({"object_set_name", h, "ghost"});
+  EXPECT_EQ(run_command({"object_get_name", h}), "");
+  run_command({"object_set_name", h, "ghost"});
   EXPECT_STREQ(c->name, "crate");
   object_free(c);
   // Deleted: the handles are refused before any handler runs.
   for (const char *cmd : {"object_get_name", "object_is_hidden", "object_find_bound",
                           "object_move_up", "object_move_down"})
-    EXPECT_EQ(run({cmd, h}), "") << cmd;
-  EXPECT_EQ(run({"object_get_name", first_vertex}), "");
+    EXPECT_EQ(run_command({cmd, h}), "") << cmd;
+  EXPECT_EQ(run_command({"object_get_name", first_vertex}), "");
   EXPECT_EQ(world->numchildren, 0);
 }
 
 TEST_F(HierarchyTest, NewCubeAndHierarchyFlagCommands) {
-  std::string first = run({"new_cube"}), second = run({"new_cube"});
+  std::string first = run_command({"new_cube"}), second = run_command({"new_cube"});
   EXPECT_NE(first, second);
   EXPECT_EQ(world->numchildren, 2);
-  EXPECT_EQ(run({"object_get_name", second}), "box");
-  EXPECT_EQ(run({"hier_has_changed"}), "true");
-  run({"hier_reset_changed_flag"});
-  EXPECT_EQ(run({"hier_has_changed"}), "false");
-  run({"object_move_down", first});
-  EXPECT_EQ(run({"hier_has_changed"}), "true");
-  EXPECT_EQ(run({"object_get_children", handle(world)}), second + " " + first + " ");
+  EXPECT_EQ(run_command({"object_get_name", second}), "box");
+  EXPECT_EQ(run_command({"hier_has_changed"}), "true");
+  run_command({"hier_reset_changed_flag"});
+  EXPECT_EQ(run_command({"hier_has_changed"}), "false");
+  run_command({"object_move_down", first});
+  EXPECT_EQ(run_command({"hier_has_changed"}), "true");
+  EXPECT_EQ(run_command({"object_get_children", entity_handle(world)}), second + " " + first + " ");
 }
 
 }  // namespace
 
 namespace {
-
-// Names of the whole tree below the world, as "name(child child)".
-std::string tree(QBObject *o) {
-  std::string s;
-  for (listitem *l = o->children; l; l = l->next) {
-    QBObject *k = (QBObject *)l->data;
-    if (!s.empty()) s += " ";
-    s += k->name;
-    if (k->children) s += "(" + tree(k) + ")";
-  }
-  return s;
-}
 
 class ReparentTest : public SceneTest {
  protected:
@@ -223,16 +200,16 @@ TEST_F(ReparentTest, DragAndDropUndoRedo) {
       {"d", nullptr, "d a b group(c)"},    // onto the world: first child
   };
   for (const Case &c : cases) {
-    std::string before = tree(world);
+    std::string before = scene_tree(world);
     int steps = undo_count;
     command_object_reparent(named(c.dragged), named(c.target));
-    EXPECT_EQ(tree(world), c.want) << c.dragged;
+    EXPECT_EQ(scene_tree(world), c.want) << c.dragged;
     EXPECT_EQ(undo_count, steps + 1);
     EXPECT_EQ(tree_inconsistency(world), "");
     UNDO();
-    EXPECT_EQ(tree(world), before) << "undo " << c.dragged;
+    EXPECT_EQ(scene_tree(world), before) << "undo " << c.dragged;
     REDO();
-    EXPECT_EQ(tree(world), c.want) << "redo " << c.dragged;
+    EXPECT_EQ(scene_tree(world), c.want) << "redo " << c.dragged;
     UNDO();
     EXPECT_EQ(tree_inconsistency(world), "");
   }
@@ -247,7 +224,7 @@ TEST_F(ReparentTest, AnAncestorOfTheTargetIsRefused) {
   command_object_reparent(named("group"), named("c"));
   command_object_reparent(world, named("a"));
   model_feedback.message = keep;
-  EXPECT_EQ(tree(world), "a b group(c d)");
+  EXPECT_EQ(scene_tree(world), "a b group(c d)");
   EXPECT_EQ(undo_count, 0);
   EXPECT_EQ(messages, "Hierarchy: cannot reparent ancestorHierarchy: cannot reparent ancestor");
 }
@@ -257,7 +234,7 @@ TEST_F(ReparentTest, DeadHandlesChangeNothing) {
   object_remove_child(world, a);  // detached: no longer in the scene
   command_object_reparent(a, named("b"));
   command_object_reparent(named("b"), a);
-  EXPECT_EQ(tree(world), "b group(c d)");
+  EXPECT_EQ(scene_tree(world), "b group(c d)");
   object_free(a);
 }
 

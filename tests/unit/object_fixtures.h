@@ -6,13 +6,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/world.h"
+#include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+
+// The names of the tree below an object, as "name name(child child)".
+inline std::string scene_tree(QBObject *o) {
+  std::string s;
+  for (listitem *l = o->children; l; l = l->next) {
+    QBObject *k = (QBObject *)l->data;
+    if (!s.empty()) s += " ";
+    s += k->name ? k->name : "";
+    if (k->children) s += "(" + scene_tree(k) + ")";
+  }
+  return s;
+}
+
+// Runs a command with its words, as the `quib` Tcl command does; returns the
+// result text.
+inline std::string run_command(std::vector<std::string> words) {
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(&w[0]);
+  do_command((int)argv.size(), argv.data());
+  const char *r = command_result_get();
+  return r ? r : "";
+}
+
+// An entity handle as Tcl writes it.
+inline std::string entity_handle(const void *p) { return std::to_string((long long)(intptr_t)p); }
 
 // Empty string when consistent, else a description of the first mismatch.
 inline std::string tree_inconsistency(QBObject *o) {

@@ -474,3 +474,17 @@ TEST_F(ObjectTest, InfoWarnsWhenACountDisagreesWithItsList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectTest, InfoNamesTheTextureOfATexturedObject) {
+  QBObject *c = add_cube();
+  c->has_texture = 1;
+  c->texture_index = 3;  // no such texture: the name is empty
+  EXPECT_EQ(object_hierarchy_report(),
+            "Group  \"WORLD\", v 0, s 0, kids 1 \n"
+            "        Object \"box\", v 8, s 6, kids 0  texture(3) '' \n"
+            "\nTotal objects: 2   surfaces: 6   vertices: 8\n");
+}
+
+}  // namespace

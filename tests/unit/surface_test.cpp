@@ -216,3 +216,72 @@ TEST_F(SurfaceTest, RgbColourBecomesAPaletteIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, AreasAndTriangles) {
+  QBObject *o = qb_new_object();
+  object_add_child(world, o);
+  Vertex *v[4];
+  const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; i++) {
+    v[i] = new_vertex_set(xy[i][0], xy[i][1], 0);
+    object_add_vertex(o, v[i]);
+  }
+  Surface *square = new_surface();
+  surface_add_quad_refs(square, v[0], v[1], v[2], v[3]);
+  object_add_surface(o, square);
+  EXPECT_FLOAT_EQ(qb_surface_calculate_area(square), 1.0f);
+  EXPECT_EQ(qb_surface_contains_degenerate_uvs(square), 0);
+  Surface *flat_uv = qb_object_add_triangle(o, v[0], v[1], v[2]);  // every corner at (0, 0)
+  EXPECT_EQ(qb_surface_contains_degenerate_uvs(flat_uv), 1);
+  EXPECT_FLOAT_EQ(qb_surface_calculate_area(flat_uv), 0.5f);
+  Surface *line = new_surface();
+  surface_add_vertex(line, v[0], 0, 0);
+  surface_add_vertex(line, v[2], 0, 0);
+  line->type = SURFACE_LINE;
+  object_add_surface(o, line);
+  EXPECT_EQ(qb_surface_calculate_area(line), 0);
+
+  listitem *triangles = qb_object_get_triangle_surfaces(o);
+  EXPECT_EQ(list_count(triangles), 3);  // the triangle's copy and the square's two
+  for (listitem *l = triangles; l; l = l->next) {
+    Surface *t = (Surface *)l->data;
+    EXPECT_EQ(t->numvert, 3);
+    EXPECT_EQ(t->owner, nullptr);
+  }
+  EXPECT_EQ(o->geom.numsurface, 3);
+  qb_surfacelist_free(&triangles);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SurfaceTest, ASurfaceListedTwiceIsDeletedOnce) {
+  Vertex *v[6];
+  QBObject *o = add_two_quads(v);
+  Surface *first = (Surface *)o->geom.surfacelist->data;
+  listitem *list = nullptr;
+  list_add_item(&list, first);
+  list_add_item(&list, first);
+  surfacelist_delete_with_vertices(list);  // no double free (the sanitizer build checks)
+  list_free(&list);
+  EXPECT_EQ(o->geom.numsurface, 1);
+  EXPECT_EQ(o->geom.numvert, 4);
+}
+
+TEST_F(SurfaceTest, FlatTrianglesHaveZeroAreaNotNaN) {
+  const float xs[][3] = {{0, 0.1f, 0.3f}, {0, 1, 3}, {0.7f, 0.1f, 0.3f}, {1e-3f, 2e-3f, 3e-3f}};
+  for (const auto &x : xs) {
+    Vertex *a = new_vertex_set(x[0], 0, 0), *b = new_vertex_set(x[1], 0, 0), *c = new_vertex_set(x[2], 0, 0);
+    Surface *s = new_surface();
+    surface_add_tri_refs(s, a, b, c);
+    float area = qb_surface_calculate_area(s);
+    EXPECT_TRUE(area == 0) << area;
+    surface_free(s);
+    for (Vertex *v : {a, b, c}) vertex_free(v);
+  }
+}
+
+}  // namespace

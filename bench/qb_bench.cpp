@@ -1,0 +1,202 @@
+// Model files: saving and loading grids of quads (with texture coordinates)
+// as .qb, against Assimp reading the same mesh written as OBJ, at 10^3 to
+// 10^6 quads. Prints time, MB/s, the peak memory of a load over the memory
+// of the scene it loaded, and the ratio of Assimp's time to ours.
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <assimp/Importer.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "model/world.h"
+#include "quib/entity.h"
+#include "quib/hierarchy.h"
+#include "quib/model_file.h"
+#include "quib/object.h"
+#include "quib/palette.h"
+#include "quib/vertex.h"
+
+namespace {
+
+long status_kb(const char *key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  size_t n = std::strlen(key);
+  while (std::getline(f, line))
+    if (line.compare(0, n, key) == 0) return std::stol(line.substr(n + 1));
+  return 0;
+}
+
+// Resident memory now, with freed heap given back first.
+long rss_kb() {
+  malloc_trim(0);
+  return status_kb("VmRSS");
+}
+
+// Resets the peak resident size, so VmHWM then tells the peak of what follows.
+void reset_peak() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+}
+
+std::string temp_name(const char *what, int side) {
+  return "/tmp/quib_bench_" + std::to_string(getpid()) + "_" + what + std::to_string(side);
+}
+
+void setup_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  init_classes();
+  qb_set_new_world();
+  create_palette();
+}
+
+// A side x side grid of quads in one object, texture coordinates per corner.
+QBObject *make_grid(int side) {
+  QBObject *o = qb_new_object();
+  qb_object_set_name(o, "grid");
+  std::vector<Vertex *> v;
+  v.reserve((size_t)(side + 1) * (side + 1));
+  listitem *vtail = nullptr, *stail = nullptr;
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) {
+      v.push_back(new_vertex_set(i * 0.25f, j * 0.25f, (float)((i * 7 + j * 3) % 11) * 0.125f));
+      vtail = qb_object_add_vertex_fast(o, v.back(), vtail);
+    }
+  auto at = [&](int i, int j) { return v[(size_t)j * (side + 1) + i]; };
+  float step = 1.0f / (float)side;
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      Surface *s = new_surface();
+      surface_add_vertex(s, at(i, j), i * step, j * step);
+      surface_add_vertex(s, at(i + 1, j), (i + 1) * step, j * step);
+      surface_add_vertex(s, at(i + 1, j + 1), (i + 1) * step, (j + 1) * step);
+      surface_add_vertex(s, at(i, j + 1), i * step, (j + 1) * step);
+      stail = object_add_surface_fast(o, s, stail);
+    }
+  QBObject *w = new_object(OBJECT_TYPE_WORLD);
+  object_add_child(w, o);
+  return w;
+}
+
+// The same grid as OBJ text: positions, texture coordinates, faces.
+void write_obj(const std::string &name, int side) {
+  FILE *f = std::fopen(name.c_str(), "w");
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++)
+      std::fprintf(f, "v %g %g %g\n", i * 0.25f, j * 0.25f, (float)((i * 7 + j * 3) % 11) * 0.125f);
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) std::fprintf(f, "vt %g %g\n", (float)i / side, (float)j / side);
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i + 1, b = a + 1, c = b + side + 1, d = a + side + 1;
+      std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
+    }
+  std::fclose(f);
+}
+
+long file_size(const std::string &name) {
+  std::ifstream f(name, std::ios::binary | std::ios::ate);
+  return (long)f.tellg();
+}
+
+std::map<int, double> qb_load_seconds, assimp_load_seconds;
+
+// Runs one timed load per iteration; reports MB/s, the peak resident
+// memory during the load and the memory the loaded result occupies.
+template <class Load, class Free>
+void measure_load(benchmark::State &state, const std::string &file, Load load, Free release,
+                  std::map<int, double> &best) {
+  double fastest = 1e30;
+  long peak_kb = 0, kept_kb = 0;
+  for (auto _ : state) {
+    long before = rss_kb();
+    reset_peak();
+    auto start = std::chrono::steady_clock::now();
+    auto result = load();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    fastest = std::min(fastest, seconds);
+    peak_kb = status_kb("VmHWM") - before;
+    kept_kb = status_kb("VmRSS") - before;
+    release(result);
+  }
+  best[(int)state.range(0)] = fastest;
+  double bytes = (double)file_size(file);
+  state.counters["MB/s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] = bytes / 1e6;
+  state.counters["peak_MB"] = peak_kb / 1024.0;
+  state.counters["scene_MB"] = kept_kb / 1024.0;
+  state.counters["peak/scene"] = kept_kb > 0 ? (double)peak_kb / (double)kept_kb : 0;
+  state.counters["quads"] = (double)state.range(0) * (double)state.range(0);
+}
+
+void BM_QbSave(benchmark::State &state) {
+  setup_once();
+  int side = (int)state.range(0);
+  QBObject *grid = make_grid(side);
+  std::string name = temp_name("save", side) + ".qb";
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (!write_qb_object(name.c_str(), grid)) state.SkipWithError("save failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["MB/s"] =
+      benchmark::Counter((double)file_size(name) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["quads"] = (double)side * side;
+  std::remove(name.c_str());
+  object_free(grid);
+}
+
+void BM_QbLoad(benchmark::State &state) {
+  setup_once();
+  int side = (int)state.range(0);
+  std::string name = temp_name("load", side) + ".qb";
+  QBObject *grid = make_grid(side);
+  write_qb_object(name.c_str(), grid);
+  object_free(grid);
+  measure_load(
+      state, name, [&] { return readfile_qb2(name.c_str()); },
+      [](QBObject *top) { if (top) object_free(top); }, qb_load_seconds);
+  std::remove(name.c_str());
+}
+
+void BM_AssimpObjLoad(benchmark::State &state) {
+  int side = (int)state.range(0);
+  std::string name = temp_name("assimp", side) + ".obj";
+  write_obj(name, side);
+  measure_load(
+      state, name,
+      [&] {
+        auto *importer = new Assimp::Importer();
+        if (!importer->ReadFile(name, 0)) std::fprintf(stderr, "assimp: %s\n", importer->GetErrorString());
+        return importer;
+      },
+      [](Assimp::Importer *importer) { delete importer; }, assimp_load_seconds);
+  std::remove(name.c_str());
+}
+
+// Assimp's OBJ load time over ours, per size (the goal is at least 2).
+void BM_LoadRatio(benchmark::State &state) {
+  int side = (int)state.range(0);
+  for (auto _ : state) benchmark::DoNotOptimize(side);
+  double ours = qb_load_seconds[side], theirs = assimp_load_seconds[side];
+  state.counters["assimp/qb"] = ours > 0 ? theirs / ours : 0;
+  state.counters["quads"] = (double)side * side;
+}
+
+#define SIZES ->Arg(32)->Arg(100)->Arg(316)->Arg(1000)
+BENCHMARK(BM_QbSave) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QbLoad) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AssimpObjLoad) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadRatio) SIZES->Iterations(1);
+
+}  // namespace

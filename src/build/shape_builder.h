@@ -1,0 +1,38 @@
+// Shared steps of the primitive builders: a new named object, and appending
+// vertices and surfaces to an object in O(1) each by remembering the tails.
+#ifndef QUIB_BUILD_SHAPE_BUILDER_H
+#define QUIB_BUILD_SHAPE_BUILDER_H
+
+#include "quib/object.h"
+#include "quib/vertex.h"
+
+// A new empty polygon object with the name; the caller owns it.
+QBObject *new_named_object(const char *name);
+
+// Appends to one object's vertex and surface lists.
+struct ShapeAppender {
+  QBObject *object;
+  listitem *vertex_tail;
+  listitem *surface_tail;
+
+  explicit ShapeAppender(QBObject *o)
+      : object(o), vertex_tail(list_end(o->geom.vertexlist)),
+        surface_tail(list_end(o->geom.surfacelist)) {}
+  // A new vertex at (x, y, z), appended.
+  Vertex *vertex(float x, float y, float z) {
+    Vertex *v = new_vertex_set(x, y, z);
+    vertex_tail = qb_object_add_vertex_fast(object, v, vertex_tail);
+    return v;
+  }
+  void surface(Surface *s) { surface_tail = object_add_surface_fast(object, s, surface_tail); }
+};
+
+// A new vertex at (x, y, z), prepended to the object.
+Vertex *prepend_vertex(QBObject *object, float x, float y, float z);
+
+// Where a point at (c, s) on a circle lies for a plane code, as the disk and
+// the ellipse place their rims: 0 (c, s, 0), 1 (0, s, c), 2 (c, 0, -s),
+// 3 (-c, s, 0), 4 (0, s, -c), 5 (c, 0, s); other codes the origin.
+Point3 rim_point(int plane, float c, float s);
+
+#endif

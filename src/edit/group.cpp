@@ -1,0 +1,166 @@
+// Grouping and ungrouping the selected objects, each one undoable step.
+#include "quib/group.h"
+
+#include "model/feedback.h"
+#include "quib/hierarchy.h"
+#include "quib/selection.h"
+
+static void refresh_selection_and_views(void) {
+  find_bounding_box();
+  model_feedback.status();
+  model_feedback.redraw_all();
+}
+
+// ---- Group ----
+
+UndoableGroup::UndoableGroup(listitem *list)
+    : objects(list_clone(list)), group(nullptr), owns_group(0) {
+  if (!objects) abort();
+}
+
+UndoableGroup::~UndoableGroup() {
+  if (owns_group && group) object_free(group);
+  list_free(&objects);
+}
+
+void UndoableGroup::execute() {
+  if (!group) {
+    group = (QBObject *)qb_new_entity("group");
+    if (!group) {
+      abort();
+      return;
+    }
+    object_set_name(group, "group");
+  }
+  owns_group = 0;
+  QBObject *first = (QBObject *)objects->data;
+  QBObject *parent = first->parent ? first->parent : qb_get_world();
+  int position = object_get_postion_in_parentlist(first);
+  for (listitem *l = objects; l; l = l->next) {
+    QBObject *o = (QBObject *)l->data;
+    if (o->parent == parent)
+      object_remove_child_nocleanup(parent, o);
+    else if (o->parent)
+      object_remove_child(o->parent, o);
+    object_add_child(group, o);
+  }
+  object_add_child_at(parent, group, position < 0 ? 0 : position);
+  hier_set_changed();
+  object_calculate_centre(group);
+  clear_selection();
+  qb_select_object(group);
+  model_message("group created");
+  refresh_selection_and_views();
+}
+
+void UndoableGroup::undo() {
+  QBObject *world = qb_get_world();
+  // The group leaves the scene: it must not stay counted as selected.
+  qb_unselect_object(group);
+  for (listitem *l = objects; l; l = l->next) {
+    QBObject *o = (QBObject *)l->data;
+    object_remove_child_nocleanup(o->parent, o);
+    object_add_child(world, o);
+  }
+  qb_selection_select_objectlist(objects);
+  model_message("ungrouped");
+  refresh_selection_and_views();
+  if (group->parent) object_remove_child(group->parent, group);
+  owns_group = 1;
+}
+
+void add_undoable_group(listitem *objects) { add_undoable("group", new UndoableGroup(objects)); }
+
+// ---- Ungroup ----
+
+UndoableUngroup::UndoableUngroup(listitem *list)
+    : groups(list_clone(list)), taken(nullptr), children(nullptr) {}
+
+UndoableUngroup::~UndoableUngroup() {
+  for (listitem *l = taken; l; l = l->next) object_free((QBObject *)l->data);
+  for (listitem *l = children; l; l = l->next) list_free((listitem **)&l->data);
+  list_free(&taken);
+  list_free(&children);
+  list_free(&groups);
+}
+
+void UndoableUngroup::execute() {
+  QBObject *world = qb_get_world();
+  listitem *collected = nullptr;
+  listitem *taken_tail = nullptr, *children_tail = nullptr;
+  for (listitem *l = groups; l; l = l->next) {
+    QBObject *g = (QBObject *)l->data;
+    if (!g->children) continue;
+    listitem *kids = list_clone(g->children);
+    for (listitem *k = kids; k; k = k->next) {
+      QBObject *kid = (QBObject *)k->data;
+      object_remove_child_nocleanup(g, kid);
+      object_add_child(world, kid);
+      list_add_item(&collected, kid);
+    }
+    object_remove_child_nocleanup(g->parent, g);
+    taken_tail = list_add_item_fast(&taken, taken_tail, g);
+    children_tail = list_add_item_fast(&children, children_tail, kids);
+  }
+  hier_set_changed();
+  clear_selection();
+  qb_selection_select_objectlist(collected);
+  model_message("Ungrouped %d objects", list_count(collected));
+  list_free(&collected);
+  refresh_selection_and_views();
+}
+
+void UndoableUngroup::undo() {
+  debugf("undo ungroup\n");
+  QBObject *world = qb_get_world();
+  listitem *c = children;
+  for (listitem *l = taken; l; l = l->next, c = c->next) {
+    QBObject *g = (QBObject *)l->data;
+    for (listitem *k = (listitem *)c->data; k; k = k->next) {
+      QBObject *kid = (QBObject *)k->data;
+      object_remove_child_nocleanup(kid->parent, kid);
+      object_add_child(g, kid);
+    }
+    object_add_child(world, g);
+  }
+  clear_selection();
+  qb_selection_select_objectlist(taken);
+  for (listitem *l = children; l; l = l->next) list_free((listitem **)&l->data);
+  list_free(&children);
+  list_free(&taken);
+  hier_set_changed();
+  refresh_selection_and_views();
+}
+
+void add_undoable_ungroup(listitem *groups) {
+  add_undoable("Ungroup", new UndoableUngroup(groups));
+}
+
+// ---- Commands ----
+
+void group_selected_objects(void) {
+  int vertices = selection_get_num_vertices(), objects = selection_get_num_objects();
+  if ((vertices == 0 && objects <= 1) || (vertices == 1 && objects == 0)) {
+    model_message("Group: select two or more objects");
+    return;
+  }
+  if (vertices >= 2 && objects == 0) {
+    model_message("Group: no objects selected");
+    return;
+  }
+  listitem *list = qb_selection_get_groups();
+  add_undoable_group(list);
+  hier_set_changed();
+  list_free(&list);
+}
+
+void ungroup_selected_objects(void) {
+  if (selection_get_num_objects() == 0) {
+    model_dialog("Ungroup - no objects selected");
+    return;
+  }
+  listitem *list = qb_selection_get_groups();
+  add_undoable_ungroup(list);
+  list_free(&list);
+  hier_set_changed();
+}

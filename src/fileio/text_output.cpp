@@ -1,0 +1,127 @@
+// Buffered, locale-independent text output written beside its target.
+#include "fileio/text_output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+static const size_t flush_size = 1 << 20;
+
+int format_g(char *out, float value) {
+  // to_chars with the general format and a precision is printf's "%.6g" in
+  // the "C" locale, whatever locale the interface has set.
+  auto r = std::to_chars(out, out + 31, value, std::chars_format::general, 6);
+  *r.ptr = '\0';
+  return (int)(r.ptr - out);
+}
+
+SafeOutput::~SafeOutput() {
+  if (file) {
+    std::fclose(file);
+    std::remove(temp_name.c_str());
+  }
+}
+
+bool SafeOutput::open(const char *target) {
+  target_name = target;
+  std::string pattern = target_name + ".XXXXXX";
+  std::string buf = pattern;
+  int fd = mkstemp(&buf[0]);
+  if (fd < 0) return false;
+  temp_name = buf;
+  // Keep the permissions of the file being replaced; a new file gets the
+  // usual ones (0666 less the umask) rather than mkstemp's private 0600.
+  struct stat st;
+  mode_t mode;
+  if (stat(target, &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
+  file = fdopen(fd, "wb");
+  if (!file) {
+    close(fd);
+    std::remove(temp_name.c_str());
+    return false;
+  }
+  good = true;
+  buffer.reserve(flush_size + 4096);
+  return true;
+}
+
+void SafeOutput::flush() {
+  if (!buffer.empty() && file && good) {
+    if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) good = false;
+  }
+  buffer.clear();
+}
+
+void SafeOutput::append(const char *data, size_t size) {
+  buffer.append(data, size);
+  if (buffer.size() >= flush_size) flush();
+}
+
+void SafeOutput::text(const char *s) { append(s, std::strlen(s)); }
+
+void SafeOutput::ch(char c) {
+  buffer.push_back(c);
+  if (buffer.size() >= flush_size) flush();
+}
+
+void SafeOutput::g(float value) {
+  char tmp[32];
+  append(tmp, (size_t)format_g(tmp, value));
+}
+
+void SafeOutput::f6(double value) {
+  char tmp[400];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, value, std::chars_format::fixed, 6);
+  append(tmp, (size_t)(r.ptr - tmp));
+}
+
+void SafeOutput::integer(long value) {
+  char tmp[24];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, value);
+  append(tmp, (size_t)(r.ptr - tmp));
+}
+
+void SafeOutput::hex(unsigned value) {
+  char tmp[16];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, value, 16);
+  text("0x");
+  for (char *p = tmp; p < r.ptr; p++)
+    if (*p >= 'a' && *p <= 'f') *p = (char)(*p - 'a' + 'A');
+  append(tmp, (size_t)(r.ptr - tmp));
+}
+
+void SafeOutput::quoted(const char *s) {
+  ch('"');
+  for (const char *p = s ? s : ""; *p; p++) {
+    if (*p == '\\' || *p == '"') ch('\\');
+    ch(*p);
+  }
+  ch('"');
+}
+
+FILE *SafeOutput::stream() {
+  flush();
+  return file;
+}
+
+bool SafeOutput::commit() {
+  if (!file) return false;
+  flush();
+  if (std::fflush(file) != 0) good = false;
+  if (good && fsync(fileno(file)) != 0) good = false;
+  if (std::fclose(file) != 0) good = false;
+  file = nullptr;
+  if (good && std::rename(temp_name.c_str(), target_name.c_str()) != 0) good = false;
+  if (!good) std::remove(temp_name.c_str());
+  return good;
+}

@@ -1,0 +1,56 @@
+// Buffered text output of the model writers: numbers in the "C" notation
+// whatever the locale, and a save that replaces the target only when the
+// whole file was written.
+#ifndef QUIB_FILEIO_TEXT_OUTPUT_H
+#define QUIB_FILEIO_TEXT_OUTPUT_H
+
+#include <cstdio>
+#include <string>
+
+// A file written beside its target ("<name>.XXXXXX" in the same folder) and
+// renamed over it by commit(). Destroying an uncommitted output removes the
+// partial file, so a failed save never touches an earlier file of that name.
+class SafeOutput {
+ public:
+  SafeOutput() = default;
+  ~SafeOutput();
+  SafeOutput(const SafeOutput &) = delete;
+  SafeOutput &operator=(const SafeOutput &) = delete;
+
+  // Creates the temporary file; false when the folder cannot take it.
+  bool open(const char *target);
+  // Appending never fails by itself; a failed flush is remembered and
+  // reported by ok() and commit().
+  void text(const char *s);
+  void text(const std::string &s) { append(s.data(), s.size()); }
+  void ch(char c);
+  void append(const char *data, size_t size);
+  // "%g" (six significant digits) and "%f".
+  void g(float value);
+  void f6(double value);
+  void integer(long value);
+  // "0x" and upper-case hexadecimal digits.
+  void hex(unsigned value);
+  // The text between double quotes, backslash and double quote escaped.
+  void quoted(const char *s);
+  void endl() { ch('\n'); }
+  bool ok() const { return good; }
+  // Flushes, syncs and renames over the target; false on any failure (the
+  // target is then untouched).
+  bool commit();
+  // The open FILE (flushed first), for callers that write through stdio.
+  FILE *stream();
+
+ private:
+  void flush();
+  std::string target_name, temp_name;
+  FILE *file = nullptr;
+  std::string buffer;
+  bool good = false;
+};
+
+// "%g" of a float as printf gives it in the "C" locale, into `out` (at least
+// 32 characters); returns the length.
+int format_g(char *out, float value);
+
+#endif

@@ -1,0 +1,101 @@
+// Importing files: the importer chosen by suffix, falling through to the
+// next one, and the loaded tree added to the world as one undo step.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/feedback.h"
+#include "quib/command.h"
+#include "quib/file_choosers.h"
+#include "quib/file_registry.h"
+#include "quib/hierarchy.h"
+#include "quib/messages.h"
+#include "quib/model_file.h"
+#include "quib/object.h"
+#include "quib/selection.h"
+#include "quib/undo_steps.h"
+#include "shell/file_commands.h"
+
+QBObject *qb_import_file(const char *name) {
+  const char *dot = std::strrchr(name, '.');
+  const char *slash = std::strrchr(name, '/');
+  if (!dot) {
+    message_dialog("import file: I need a filename with a suffix (e.g. file.qb) - got '%s'", name);
+    return nullptr;
+  }
+  listitem *found = (slash && slash > dot) ? nullptr : qb_get_file_importers_by_suffix(dot);
+  if (!found) {
+    std::string known = "Quib can import these files:\n";
+    for (listitem *l = qb_get_file_importers(); l; l = l->next) {
+      file_importer_t *r = (file_importer_t *)l->data;
+      known += std::string(r->suffix) + " (" + r->description + ")\n";
+    }
+    message_dialog("Sorry, there is no geometry importer for %s files\n%s\nFurther importers come as plug-ins.",
+                   slash && slash > dot ? "such" : dot, known.c_str());
+    return nullptr;
+  }
+  QBObject *top = nullptr;
+  for (listitem *l = found; l && !top; l = l->next) {
+    file_importer_t *r = (file_importer_t *)l->data;
+    if (r->settings && !r->settings()) break;
+    top = r->load(name);
+    if (!top) display_message("trying next import for %s", dot);
+  }
+  list_free(&found);
+  return top;
+}
+
+int qb_world_import_file(const char *name) {
+  QBObject *top = qb_import_file(name);
+  if (!top) return 0;
+  clear_selection();
+  if (top->type == OBJECT_TYPE_WORLD) {
+    listitem *kids = list_clone(top->children);
+    objectlist_remove_from_parent(kids);
+    object_free(top);
+    if (kids && !add_undoable_world_add_objectlist("load file", kids)) {
+      // Refused (another step is running): the loaded objects are nobody's.
+      objectlist_free(&kids);
+      return 0;
+    }
+    list_free(&kids);
+  } else if (!add_undoable_world_add_object("load file", top)) {
+    object_free(top);
+    return 0;
+  }
+  model_feedback.redraw_all();
+  display_status();
+  return 1;
+}
+
+const char *qb_file_select_import_name(const char *title) {
+  std::string all;
+  for (listitem *l = qb_get_file_importers(); l; l = l->next)
+    all += std::string(((file_importer_t *)l->data)->suffix) + " ";
+  std::vector<const char *> filters = {"Geometry files", all.c_str()};
+  for (listitem *l = qb_get_file_importers(); l; l = l->next) {
+    file_importer_t *r = (file_importer_t *)l->data;
+    filters.push_back(r->description);
+    filters.push_back(r->suffix);
+  }
+  filters.push_back("All files");
+  filters.push_back("*");
+  filters.push_back(nullptr);
+  filters.push_back(nullptr);
+  return qb_get_import_filename(title, filters.data());
+}
+
+void qb_file_select_import(const char *title) {
+  std::string name = qb_file_select_import_name(title);
+  if (!name.empty()) qb_world_import_file(name.c_str());
+}
+
+void command_load_file(char *name) { command_result_append_int(qb_world_import_file(name)); }
+
+void command_load_file_select(char *title) { qb_file_select_import(title); }
+
+void command_load_qb(char *name) {
+  clear_selection();
+  display_message("Loading Quib file...");
+  command_result_append_int(qb_world_import_file(name));
+}

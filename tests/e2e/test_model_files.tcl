@@ -1,0 +1,81 @@
+# Model files through the File menu: a file named on the command line is
+# loaded at start-up and becomes the save file; Save As, Save, New and Open
+# go through the file choosers; a malformed file is refused with one message
+# and leaves the scene as it was.
+# e2e-args: qb/startup_quad.qb
+# e2e-wait: $::savefile_name ne ""
+
+proc world_names {} {
+    set names {}
+    foreach o [quib object_get_children [quib get_world]] {
+        lappend names [quib object_get_name $o]
+    }
+    return $names
+}
+
+proc file_entry {tag} {
+    .mbar.file.menu invoke [qb_menu_find file $tag]
+}
+
+# Start-up: the relative name was taken from the folder the program started in.
+check_eq "command-line file loaded" [world_names] {{startup quad}}
+check_match "save file is the command-line file" {*/fixtures/qb/startup_quad.qb} $savefile_name
+check_eq "loaded scene has no unsaved changes" $unsaved_changes 0
+
+# Save As through the chooser.
+set saved [file join $e2e(work) saved.qb]
+e2e_answer_choosers $saved
+file_entry saveas
+check "save as wrote the file" [file exists $saved]
+check_eq "save file follows save as" $savefile_name $saved
+set fh [open $saved]
+set text [read $fh]
+close $fh
+check_match "written as a model file" "QUIBb\n*name \"startup quad\"*" $text
+
+# A change (an import, one undo step) marks the scene; Save writes to the
+# save file without asking.
+check_eq "import result" [quib load_file $saved] 1
+check_eq "change marks the scene" $unsaved_changes 1
+e2e_answer_choosers
+file_entry save
+check_eq "save clears the mark" $unsaved_changes 0
+check_eq "saved scene has both objects" [llength [quib object_get_children [quib get_world]]] 2
+
+# New: nothing to ask about after the save; the scene empties.
+file_entry new
+check_eq "new scene is empty" [world_names] {}
+check_eq "new scene has no save file" $savefile_name ""
+
+# Open through the chooser.
+e2e_answer_choosers $saved
+file_entry open
+check_eq "open loads the saved scene" [llength [quib object_get_children [quib get_world]]] 2
+check_eq "open names the save file" $savefile_name $saved
+
+# A malformed file: one message naming the file and the line; nothing added.
+set bad [file join $e2e(work) bad.qb]
+set fh [open $bad w]
+puts -nonewline $fh "QUIBb\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0.000000 0 0\n"
+close $fh
+e2e_messages
+set before [world_names]
+check_eq "malformed import result" [quib load_file $bad] 0
+set messages [e2e_messages]
+check_eq "one message" [llength $messages] 1
+check_match "message names file and line" "*bad.qb, line 6: *" [lindex $messages 0]
+check_eq "scene unchanged" [world_names] $before
+
+# Import through the chooser adds to the scene.
+e2e_answer_choosers $saved
+file_entry import
+check_eq "import adds the file's objects" [llength [quib object_get_children [quib get_world]]] 4
+
+# New over unsaved changes asks first; answering No discards them.
+e2e_questions
+e2e_answer_questions no
+file_entry new
+check_eq "new asks about the unsaved changes" [llength [e2e_questions]] 1
+check_eq "new after no" [world_names] {}
+
+finish
