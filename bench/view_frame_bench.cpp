@@ -8,19 +8,23 @@
 // outlines over the surfaces, grid and axes); BM_ViewFrameFilledLit times
 // the filled, lit scene alone, against BM_VertexArrayLimitLit: the same
 // triangles with normals, lit by the same light, from one vertex array.
-// BM_FirstFrame times the first frame of a freshly made 10^6-quad object
-// (its arrays are built then), as after loading a model.
+// BM_FirstFrameAfterLoad times reading a .qb file of 10^6 quads and the
+// first frame that shows it (its arrays are built then).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <tcl.h>
 #include <tk.h>
 #include <togl.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 #include "model/world.h"
+#include "quib/model_file.h"
 #include "quib/normals.h"
 #include "quib/palette.h"
 #include "quib/pref_values.h"
@@ -167,50 +171,78 @@ void BM_ViewFrameFilledLit(benchmark::State &state) {
   state.counters["triangles"] = (double)state.range(0);
 }
 
-// A fresh object of 10^6 quads each time (made outside the timing, its
-// normals computed as a loader's refresh does), then its first frame.
-void BM_FirstFrame(benchmark::State &state) {
+// A .qb file of 10^6 quads (written once), then per run: read it, put its
+// objects into the scene and draw the first frame (the arrays are built
+// then), with the default display options.
+void BM_FirstFrameAfterLoad(benchmark::State &state) {
   QBViewWin *view = bench_view();
   if (!view) {
     state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
     return;
   }
   const int side = 1000;
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (listitem *l = qb_get_world()->children; l;) {
-      QBObject *o = (QBObject *)l->data;
-      l = l->next;
-      object_remove_child(qb_get_world(), o);
-    }
-    QBObject *object = qb_new_object();
-    std::vector<Vertex *> grid((size_t)(side + 1) * (side + 1));
+  char name[] = "/tmp/quib-first-frame-XXXXXX.qb";
+  int fd = mkstemps(name, 3);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  close(fd);
+  {
+    QBObject *grid = qb_new_object();
+    std::vector<Vertex *> at((size_t)(side + 1) * (side + 1));
     listitem *tail = nullptr;
     for (int r = 0; r <= side; r++)
       for (int c = 0; c <= side; c++) {
         Vertex *v = new_vertex_set(-2.0f + 4.0f * c / side, -2.0f + 4.0f * r / side, 0);
-        grid[(size_t)r * (side + 1) + c] = v;
-        tail = qb_object_add_vertex_fast(object, v, tail);
+        at[(size_t)r * (side + 1) + c] = v;
+        tail = qb_object_add_vertex_fast(grid, v, tail);
       }
     listitem *stail = nullptr;
     for (int r = 0; r < side; r++)
       for (int c = 0; c < side; c++) {
         Surface *s = new_surface();
-        surface_add_quad_refs(s, grid[(size_t)r * (side + 1) + c], grid[(size_t)r * (side + 1) + c + 1],
-                              grid[(size_t)(r + 1) * (side + 1) + c + 1],
-                              grid[(size_t)(r + 1) * (side + 1) + c]);
-        stail = object_add_surface_fast(object, s, stail);
+        surface_add_quad_refs(s, at[(size_t)r * (side + 1) + c], at[(size_t)r * (side + 1) + c + 1],
+                              at[(size_t)(r + 1) * (side + 1) + c + 1],
+                              at[(size_t)(r + 1) * (side + 1) + c]);
+        stail = object_add_surface_fast(grid, s, stail);
       }
-    object_calc_normals_force(object);
-    object_add_child(qb_get_world(), object);
-    state.ResumeTiming();
+    QBWorld *top = qb_new_world();
+    object_add_child(top, grid);
+    if (!write_qb_object(name, top)) state.SkipWithError("save failed");
+    object_free(top);
+  }
+  QBObject *world = qb_get_world();
+  for (listitem *l = world->children; l;) {  // the other benchmarks' scenes
+    QBObject *o = (QBObject *)l->data;
+    l = l->next;
+    object_remove_child(world, o);
+  }
+  for (auto _ : state) {
+    QBObject *top = readfile_qb2(name);
+    if (!top) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    listitem *loaded = nullptr;
+    while (top->children) {
+      QBObject *o = (QBObject *)top->children->data;
+      object_remove_child(top, o);
+      object_add_child(world, o);
+      list_add_item(&loaded, o);
+    }
     view->redraw();
     glFinish();
     state.PauseTiming();
-    object_remove_child(qb_get_world(), object);
-    object_delete(object);
+    for (listitem *l = loaded; l; l = l->next) {
+      object_remove_child(world, (QBObject *)l->data);
+      object_free((QBObject *)l->data);
+    }
+    list_free(&loaded);
+    object_free(top);
     state.ResumeTiming();
   }
+  std::remove(name);
   state.counters["quads"] = (double)side * side;
 }
 
@@ -277,6 +309,6 @@ BENCHMARK(BM_ViewFrame)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_VertexArrayLimit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewFrameFilledLit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VertexArrayLimitLit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameAfterLoad)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
