@@ -39,6 +39,7 @@
 #include "quib/texture_loader.h"
 #include "quib/texture_mapping.h"
 #include "quib/tokens.h"
+#include "quib/triangle_files.h"
 #include "quib/triangulate.h"
 #include "quib/undo.h"
 #include "quib/undo_steps.h"

@@ -8,6 +8,8 @@
 #define QUIB_PLATFORM "Linux"
 
 const char *qb_get_quib_homedir(void);
+/* The program's title and version, "Quib 8.5.55" (a constant text). */
+const char *qb_get_version_string(void);
 double qb_get_version_number(void);
 double qb_get_version_revision(void);
 const char *qb_get_platform(void);

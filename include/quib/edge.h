@@ -106,10 +106,34 @@ int qb_object_is_closed(QBObject *object);
 /* Frees every edge of the array (qb_edge_free) and the array; null ignored. */
 void qb_edgearray_free(QBArray *edges);
 
+/* ---- edges of the selection (corners' edge fields are left alone) ---- */
+
+/* Appends to *list the object's edges that the selection covers, by select
+ * mode: vertex mode, both ends selected (flag 1: only edges of surfaces all
+ * of whose vertices are selected); surface mode, flag 1: the edges of
+ * selected surfaces, flag 0: edges between vertices of selected surfaces (an
+ * unselected neighbour joins a shared edge); object mode: all edges when the
+ * object is selected; group mode: all when its top ancestor is. Uses the
+ * vertex and surface marks. The appended edges are the caller's. */
+void qb_object_get_selected_edges(QBObject *object, int flag, listitem **list);
+/* New list of the selection's edges: qb_object_get_selected_edges over the
+ * world and its descendants depth first. Free with qb_edgelist_free. */
+listitem *qb_selection_get_edges(int flag);
+/* The edges of qb_selection_get_edges(1) with fewer than two surfaces (the
+ * outline), in reverse order, as a new list; free with qb_edgelist_free. */
+listitem *qb_selection_get_edges_external(void);
+/* The edges of qb_selection_get_edges(1) shared by two or more surfaces, in
+ * reverse order, as a new list; free with qb_edgelist_free. */
+listitem *qb_selection_get_edges_internal(void);
+
 /* ---- lists of edges: results are new lists; the edges stay the caller's ---- */
 
 /* Frees every edge (surface list and record) and the list. */
 void qb_edgelist_free(listitem **edges);
+/* Vertex mode: the edges with both ends selected; surface mode: those with
+ * a selected surface; other modes: none. New list in reverse order (the
+ * edges stay the caller's list's). */
+listitem *qb_edgelist_find_selected_edges(listitem *edges);
 /* The edges whose surfaces include the surface, in list order. */
 listitem *qb_edgelist_get_by_surface(listitem *edges, Surface *surface);
 /* The first edge between a and b in either direction, or null. */

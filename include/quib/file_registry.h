@@ -58,8 +58,8 @@ int qb_replace_importer_function(const char *suffix, importer_load_func load);
 int qb_exporter_set_settings_function(const char *suffix, file_settings_func settings);
 int qb_replace_exporter_function(const char *suffix, exporter_write_func write);
 /* Registers the program's own importers and exporters (start-up, once). */
-void qb_register_builtin_importers(void);
-void qb_register_builtin_exporters(void);
+void qb_register_internal_file_importers(void);
+void qb_register_internal_file_exporters(void);
 
 /* ---- Lookup ---- */
 

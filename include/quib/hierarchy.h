@@ -105,6 +105,10 @@ void object_translation_local_to_global(QBObject *object, Point3 *local, Point3 
  * global rotation matrix; the _only form leaves the descendants. */
 void rotate_object(QBObject *object);
 void rotate_object_only(QBObject *object);
+/* Turns the object and its descendants about the centre by the 3x3 matrix:
+ * location and every vertex p := matrix * (p - centre) + centre. Vertex
+ * flags and normals are left as they are (the caller refreshes). */
+void object_rotate_matrix(QBObject *object, const float *matrix, Point3 *centre);
 
 /* ---- Lookup ---- */
 

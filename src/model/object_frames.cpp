@@ -2,6 +2,7 @@
 // objects by the global rotation matrix.
 #include "quib/hierarchy.h"
 #include "quib/vector.h"
+#include "quib/vertex.h"
 
 int object_global_to_local(QBObject *object, float *matrix, Point3 *offset) {
   if (!object->parent) {
@@ -35,4 +36,24 @@ void rotate_object_only(QBObject *object) {
 void rotate_object(QBObject *object) {
   rotate_object_only(object);
   for (listitem *k = object->children; k; k = k->next) rotate_object((QBObject *)k->data);
+}
+
+namespace {
+
+void rotate_about(const float *m, const Point3 &centre, Point3 *p) {
+  Point3 d{p->x - centre.x, p->y - centre.y, p->z - centre.z};
+  matrix_rotate_point(m, &d);
+  *p = Point3{d.x + centre.x, d.y + centre.y, d.z + centre.z};
+}
+
+void rotate_tree_about(QBObject *object, const float *m, const Point3 &centre) {
+  rotate_about(m, centre, &object->loc);
+  for (listitem *l = object->geom.vertexlist; l; l = l->next) rotate_about(m, centre, (Vertex *)l->data);
+  for (listitem *k = object->children; k; k = k->next) rotate_tree_about((QBObject *)k->data, m, centre);
+}
+
+}  // namespace
+
+void object_rotate_matrix(QBObject *object, const float *matrix, Point3 *centre) {
+  rotate_tree_about(object, matrix, Point3(*centre));
 }

@@ -7,6 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "fileio/assimp_import.h"
+#include "fileio/kml_export.h"
+#include "fileio/lib3ds_io.h"
+#include "fileio/opengl_export.h"
+#include "fileio/stl_export.h"
+#include "fileio/tri.h"
 #include "quib/command.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
@@ -126,11 +132,28 @@ int qb_replace_exporter_function(const char *suffix, exporter_write_func write) 
 
 // The program's own formats. Importers and exporters of other formats are
 // registered here as their readers and writers are built.
-void qb_register_builtin_importers(void) {
+void qb_register_internal_file_importers(void) {
+  qb_register_file_importer("3DS", ".3ds", "3D Studio", do_lib3ds_load, "internal, version 1.3, by Velmor");
   qb_register_file_importer("QB", ".qb", "Quib", qb_import_qb, "internal, version 1.1, by Velmor");
+  // QUAKEBSP and RWX come here.
+  qb_register_file_importer("TRI", ".tri", "Alias/Triangle", qb_import_aliastri, "internal, version 1.1, by Velmor");
+  // VEC and VRML1 come here.
+  register_assimp_file_handlers();
 }
 
-void qb_register_builtin_exporters(void) {}
+void qb_register_internal_file_exporters(void) {
+  qb_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export, "internal, version 1.3, by Velmor");
+  // DIVE, DVS and INVENTOR come here.
+  register_kml_export();
+  // MASSIVE comes here.
+  qb_register_file_exporter("OPENGLDL", ".cxx", "OpenGL Display List", write_opengldl,
+                            "internal, version 1.0, by Velmor");
+  // POV, QUAKEMD2 and RENDERMAN come here.
+  qb_register_file_exporter("STLASC", ".stl", "STL ASCII", write_stl_ascii, "internal, version 1.0, by Velmor");
+  qb_register_file_exporter("STLBIN", ".stl", "STL Binary", write_stl_binary, "internal, version 1.0, by Velmor");
+  qb_register_file_exporter("TRI", ".tri", "Triangle", write_tri, "internal, version 1.0, by Velmor");
+  // VRML1, VRML2 and VRML2PROTO come here.
+}
 
 listitem *qb_get_file_importers_by_suffix(const char *suffix) {
   listitem *found = nullptr, *tail = nullptr;

@@ -14,7 +14,7 @@
 extern char **environ;
 
 void command_get_platform(void) { command_result_append_string(qb_get_platform()); }
-void command_get_version_string(void) { command_result_append_string(QUIB_VERSION_TITLE); }
+void command_get_version_string(void) { command_result_append_string(qb_get_version_string()); }
 void command_get_version_number(void) { command_result_appendf("%f", qb_get_version_number()); }
 
 // Runs the text with the system's command interpreter and waits for it; the

@@ -38,6 +38,7 @@ static bool fullscreen_requested = false;
 char **home_folder_storage(void) { return &home_folder; }
 const char *startup_folder(void) { return start_folder.c_str(); }
 const char *qb_get_quib_homedir(void) { return home_folder ? home_folder : ""; }
+const char *qb_get_version_string(void) { return QUIB_VERSION_TITLE; }
 double qb_get_version_number(void) { return QUIB_VERSION_NUMBER; }
 double qb_get_version_revision(void) { return QUIB_VERSION_REVISION; }
 const char *qb_get_platform(void) { return QUIB_PLATFORM; }
@@ -174,8 +175,8 @@ int quib_main(int argc, char **argv) {
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();
-  qb_register_builtin_importers();
-  qb_register_builtin_exporters();
+  qb_register_internal_file_importers();
+  qb_register_internal_file_exporters();
 
   load_all_plugins();
   process_user_tcl_scripts();

@@ -11,8 +11,9 @@ proc entry_labels {m} {
 }
 
 check_eq "tools menu greyed while empty" [.mbar.tools cget -state] disabled
-check_eq "export cascade greyed while empty" \
-    [.mbar.file.menu entrycget [qb_menu_find file export] -state] disabled
+# The built-in exporters fill the Export cascade at start-up.
+check "export cascade holds the built-in exporters" \
+    [expr {"STL Binary ( .stl )..." in [entry_labels .mbar.file.menu.export]}]
 
 set label {Ring "split" [x] $y}
 set cases {
@@ -42,8 +43,8 @@ check_eq "uv tools cascade enabled" \
 # Export entries go into the Export cascade of File, above Exit.
 set ::ran ""
 add_export_menu_item "STL ASCII ( .stl )..." {set ::ran stl}
-check_eq "export entry" [entry_labels .mbar.file.menu.export] {{STL ASCII ( .stl )...}}
-.mbar.file.menu.export invoke 0
+check_eq "export entry" [lindex [entry_labels .mbar.file.menu.export] end] {STL ASCII ( .stl )...}
+.mbar.file.menu.export invoke end
 check_eq "export entry runs" $::ran stl
 check_eq "export cascade enabled" \
     [.mbar.file.menu entrycget [qb_menu_find file export] -state] normal

@@ -61,6 +61,43 @@ check_eq "redo label" $redo_label "Redo testplug bump"
 quib redo
 check_eq "redo" [quib testplug_counter] 5
 
+# ---------------------------------------------------------------- scene model
+
+check_eq "version text from the plug-in" [quib testplug_version] [quib get_version_string]
+
+set calls_before [dict get [quib testplug_selection] calls]
+set pyramid [quib testplug_pyramid pyr]
+check_match "handle of the new object" {[0-9]*} $pyramid
+check_eq "undo label of the plug-in's object" $undo_label "Undo testplug pyramid"
+check_match "get_info reports the object" "*pyr*" [quib get_info]
+check_match "get_info counts its geometry" "*Object \"pyr\", v 5, s 5, kids 0*Total objects: 2 *surfaces: 5 *vertices: 5*" [quib get_info]
+check_eq "object as the plug-in reads it" [quib testplug_describe $pyramid] \
+    "name pyr vertices 5 surfaces 5 children 0 edges 8 closed 1 top 1 around_top 4 shared 3 array 1\
+ materials 1 colour #3f7fbf apex_uv {0.5 1} triangles 6 mesh_edges 9"
+check_eq "name through the built-in command" [quib object_get_name $pyramid] pyr
+
+set sel [quib testplug_selection]
+check_eq "new object selected alone" [list [dict get $sel items] [dict get $sel objects] [dict get $sel first]] \
+    {1 1 pyr}
+check "selection callback heard the change" {[dict get $sel calls] > $calls_before}
+check_eq "closed object has no outline edges" [dict get $sel outline] 0
+set depth $undo_count
+quib set_select_mode 3
+quib select_all
+set sel [quib testplug_selection]
+check_eq "vertex snapshot" [list [dict get $sel mode] [dict get $sel items]] {3 5}
+while {$undo_count > $depth} { quib undo }
+
+quib undo
+check "undo takes the object out" {![string match "*pyr*" [quib get_info]]}
+check_eq "plug-in answers nothing for an object out of the scene" [quib testplug_describe $pyramid] ""
+check_eq "former selection back" [dict get [quib testplug_selection] objects] 0
+quib redo
+check_match "redo puts it back" "*pyr*" [quib get_info]
+check_eq "same object after redo" [dict get [quib testplug_describe $pyramid] vertices] 5
+check_eq "a handle that names nothing is refused" [quib testplug_describe 12345] ""
+quib undo
+
 # ---------------------------------------------------------------- menu entries
 
 proc entry_index {menu label} {

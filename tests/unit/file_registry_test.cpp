@@ -41,7 +41,7 @@ void register_once() {
   static bool done = false;
   if (done) return;
   done = true;
-  qb_register_builtin_importers();
+  qb_register_internal_file_importers();
   qb_register_file_importer("QB2", ".qb", "late", declining_qb, nullptr);
   qb_register_file_importer("VEC", ".vec .r2v", "Vector", vector_reader, nullptr);
   qb_register_file_exporter("TESTOK", ".tok", "Test ok", counting_writer, "test info");

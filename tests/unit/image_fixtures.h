@@ -14,7 +14,8 @@ inline void setup_textures() {
   if (done) return;
   done = true;
   init_classes();
-  qb_register_builtin_texture_loaders();
+  // The model-file tests may have registered them already.
+  if (!qb_get_texture_loaders()) qb_register_builtin_texture_loaders();
 }
 
 inline std::string image_fixture(const char *name) {

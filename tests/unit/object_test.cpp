@@ -11,6 +11,7 @@
 #include "object_fixtures.h"
 #include "quib/command.h"
 #include "quib/pref_values.h"
+#include "quib/texture.h"
 #include "shell/object_commands.h"
 
 namespace {
@@ -480,10 +481,13 @@ namespace {
 TEST_F(ObjectTest, InfoNamesTheTextureOfATexturedObject) {
   QBObject *c = add_cube();
   c->has_texture = 1;
-  c->texture_index = 3;  // no such texture: the name is empty
+  // No such texture (the table is shared by all tests): the name is empty.
+  int id = qb_get_num_textures();
+  ASSERT_LE(id, 255);
+  c->texture_index = (unsigned char)id;
   EXPECT_EQ(object_hierarchy_report(),
             "Group  \"WORLD\", v 0, s 0, kids 1 \n"
-            "        Object \"box\", v 8, s 6, kids 0  texture(3) '' \n"
+            "        Object \"box\", v 8, s 6, kids 0  texture(" + std::to_string(id) + ") '' \n"
             "\nTotal objects: 2   surfaces: 6   vertices: 8\n");
 }
 

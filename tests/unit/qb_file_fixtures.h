@@ -39,11 +39,8 @@ class QbFileTest : public SceneTest {
 
   void SetUp() override {
     SceneTest::SetUp();
-    static bool loaders = false;
-    if (!loaders) {
-      qb_register_builtin_texture_loaders();
-      loaders = true;
-    }
+    // The image tests register the built-in loaders too: once for all.
+    if (!qb_get_texture_loaders()) qb_register_builtin_texture_loaders();
     create_palette();
     static int serial = 0;
     dir = std::filesystem::path(testing::TempDir()) /

@@ -1,7 +1,11 @@
 // The test plug-in: built against the exported interface alone, it uses a
 // spread of it (commands with templates, the result text, lists, messages,
-// preferences, menu entries, an undoable step, its own Tcl script) so that
-// the end-to-end tests see the interface work from a real plug-in.
+// preferences, menu entries, an undoable step, its own Tcl script, and the
+// scene model: building an object, adding it to the world as an undo step,
+// queries of objects, edges, meshes and the selection) so that the
+// end-to-end tests see the interface work from a real plug-in. The host
+// loads it with every symbol bound at once, so a function missing from the
+// program, or declared differently from its definition, stops the load.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,6 +75,135 @@ static void command_say(char *text) {
 
 static void command_plain(void) { command_result_append_string("plain"); }
 
+// ---------------------------------------------------------------- scene
+
+// A square pyramid of side 2 and height 1 on y = 0: four triangles with
+// texture coordinates and a quad base, every surface in one palette
+// material of colour (0.25, 0.5, 0.75). Added to the world as one undo step
+// "testplug pyramid"; the result is the new object's handle.
+static void command_pyramid(char *name) {
+  QBObject *o = qb_new_object();
+  qb_object_set_name(o, name);
+  Point3 base[4] = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  Vertex *v[4];
+  for (int i = 0; i < 4; i++) v[i] = object_add_new_vertex(o, &base[i]);
+  Vertex *apex = new_vertex_set(0, 1, 0);
+  object_add_vertex(o, apex);
+  // The same position again gives back the vertex that is there.
+  Point3 again = {1, 0, 1};
+  if (object_add_new_vertex_reuse(o, &again) != v[2]) command_result_append_string("reuse failed ");
+
+  material_template_t t;
+  qb_material_template_init(&t);
+  t.rgb[0] = 0.25f;
+  t.rgb[1] = 0.5f;
+  t.rgb[2] = 0.75f;
+  int col = qb_palette_get_new_material_index(&t);
+
+  for (int i = 0; i < 4; i++) {
+    Surface *s = new_surface();
+    surface_add_vertex(s, v[i], 0, 0);
+    surface_add_vertex(s, v[(i + 1) % 4], 1, 0);
+    surface_add_vertex(s, apex, 0.5f, 1);
+    surface_set_col(s, col);
+    object_add_surface(o, s);
+  }
+  Surface *bottom = new_surface();
+  surface_add_quad_refs(bottom, v[3], v[2], v[1], v[0]);
+  surface_set_col(bottom, col);
+  surface_set_shading(bottom, 0);
+  object_add_surface(o, bottom);
+  object_calculate_centre(o);
+  object_calc_normals(o);
+
+  add_undoable_world_add_object("testplug pyramid", o);
+  command_result_append_address(o);
+}
+
+static int by_height(void *a, void *b) {
+  float d = static_cast<Vertex *>(a)->y - static_cast<Vertex *>(b)->y;
+  return d > 0 ? 1 : 0;
+}
+
+// Reads an object through the interface; the answer is a Tcl list of keys
+// and values. An object that is not in the scene gives nothing.
+static void command_describe(QBObject *o) {
+  if (!object_exists(o) || qb_object_get_type(o) != 0) return;
+  int nv = 0, ns = 0, nc = 0;
+  listitem *verts = nullptr, *surfs = nullptr, *kids = nullptr;
+  qb_object_get_contents(o, &nv, &ns, &nc, &verts, &surfs, &kids);
+
+  listitem *edges = qb_object_get_edges(o);
+  int nedges = list_count(edges);
+  qb_edgelist_free(&edges);
+
+  // Lists over the scene's own lists: a sorted copy, its union with the
+  // vertices of the first surface, positions and arrays.
+  listitem *copy = list_clone(verts);
+  list_sort(copy, by_height);
+  Vertex *top = static_cast<Vertex *>(list_get_item(copy, list_count(copy) - 1));
+  listitem *first_corners = nullptr;
+  Surface *first = static_cast<Surface *>(list_get_item(surfs, 0));
+  for (int i = 0; i < first->numvert; i++) list_add_item(&first_corners, surface_get_vertex(first, i));
+  listitem *shared = list_union(copy, first_corners);
+  void **array = list_create_array(verts, nv);
+  int array_ok = nv > 0 && array[nv - 1] == list_end(verts)->data;
+  myfree(array);
+  listitem *around_top = surfaces_of_vertex(top);
+
+  listitem *materials = nullptr;
+  qb_object_collect_materials(o, &materials);
+  int col = materials ? (int)(long)materials->data : -1;
+
+  SVertex *apex_corner = surface_get_svertex(first, top);
+  listitem *triangles = qb_object_get_triangle_surfaces(o);
+  QBMesh_t *mesh = qb_object_to_mesh(o);
+
+  command_result_appendf("name %s vertices %d surfaces %d children %d edges %d closed %d", qb_object_get_name(o), nv,
+                         ns, nc, nedges, qb_object_is_closed(o));
+  command_result_appendf(" top %g around_top %d shared %d array %d", top->y, list_count(around_top),
+                         list_count(shared), array_ok);
+  command_result_appendf(" materials %d colour %s apex_uv {%g %g} triangles %d mesh_edges %d",
+                         list_count(materials), col >= 0 ? index_to_string(col) : "none",
+                         apex_corner ? apex_corner->u : -1.0f, apex_corner ? apex_corner->v : -1.0f,
+                         list_count(triangles), mesh ? mesh->num_edges : 0);
+
+  if (mesh) qb_mesh_free(mesh);
+  qb_surfacelist_free(&triangles);
+  list_free(&materials);
+  list_free(&around_top);
+  list_free(&shared);
+  list_free(&first_corners);
+  list_free(&copy);
+}
+
+static int selection_calls = 0;
+static std::string selection_reason;
+
+static void on_selection_changed(const char *reason, void *userdata) {
+  selection_calls++;
+  selection_reason = reason ? reason : "";
+  (void)userdata;
+}
+
+// The selection as a plug-in sees it: a snapshot's mode and items, the
+// selected objects and the outline edges, and what the callback heard.
+static void command_selection(void) {
+  QBSelection *snap = qb_selection_get_snapshot();
+  listitem *objects = qb_selection_get_objects();
+  listitem *outline = qb_selection_get_edges_external();
+  QBObject *first = objects ? static_cast<QBObject *>(objects->data) : nullptr;
+  command_result_appendf("mode %d items %d objects %d first {%s} outline %d calls %d", snap->select_mode,
+                         list_count(snap->items), list_count(objects),
+                         first && qb_object_get_name(first) ? qb_object_get_name(first) : "", list_count(outline),
+                         selection_calls);
+  qb_edgelist_free(&outline);
+  list_free(&objects);
+  qb_selection_free(snap);
+}
+
+static void command_version(void) { command_result_append_string(qb_get_version_string()); }
+
 // ---------------------------------------------------------------- entry points
 
 static void log_line(const std::string &line) {
@@ -106,6 +239,15 @@ int QUIBPluginInit(plugin_init_info_t *info) {
   qb_add_command_full("testplug_say", QB_COMMAND_FUNC(command_say), 1, "s", "<text>",
                       "status line and message box");
   qb_add_command("testplug_plain", QB_COMMAND_FUNC(command_plain));
+  qb_add_command_full("testplug_pyramid", QB_COMMAND_FUNC(command_pyramid), 1, "s", "<name>",
+                      "add a pyramid to the world (undoable); returns its handle");
+  qb_add_command_full("testplug_describe", QB_COMMAND_FUNC(command_describe), 1, "p", "<object>",
+                      "what the interface tells of a polygon object");
+  qb_add_command_full("testplug_selection", QB_COMMAND_FUNC(command_selection), 0, nullptr, nullptr,
+                      "the selection seen through a snapshot, queries and the callback");
+  qb_add_command_full("testplug_version", QB_COMMAND_FUNC(command_version), 0, nullptr, nullptr,
+                      "the host's version text");
+  qb_add_selection_changed_callback(on_selection_changed, nullptr);
 
   std::string script = std::string(info->folder) + "/testplug.tcl";
   tcl_eval_file(script.c_str());

@@ -1,0 +1,14 @@
+// Object frames as files store them (relative to the parent) turned into the
+// scene's (world) frames.
+#ifndef QUIB_FILEIO_FILE_TRANSFORMS_H
+#define QUIB_FILEIO_FILE_TRANSFORMS_H
+
+class QBObject;
+
+// For the object and then each descendant (parents first): the location and
+// 3x3 rotation, read as relative to the parent, become world values, and the
+// vertices, read as relative to their object, are rotated and moved into
+// world coordinates.
+void object_apply_file_transforms(QBObject *object);
+
+#endif

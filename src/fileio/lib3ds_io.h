@@ -1,0 +1,21 @@
+// 3D Studio files (".3ds") read and written through lib3ds.
+#ifndef QUIB_FILEIO_LIB3DS_IO_H
+#define QUIB_FILEIO_LIB3DS_IO_H
+
+class QBObject;
+
+// The most points or faces one 3DS mesh can hold (16-bit counts and indexes).
+constexpr int k3dsMaxMeshItems = 65535;
+
+// The importer function of "3DS": a new world of groups and polygon objects
+// (possibly empty), or null after a console message when lib3ds cannot load
+// the file, or after a message box when the file it loaded is inconsistent
+// (then nothing is added to the palette or the texture table).
+QBObject *do_lib3ds_load(const char *file_name);
+// The exporter function of "3DS": writes the palette materials used and the
+// whole world (`top` is not used). Objects with more points or faces than a
+// 3DS mesh holds are written as several meshes. 1 on success, 0 after the
+// failure was printed.
+int lib3ds_export(const char *file_name, QBObject *top);
+
+#endif
