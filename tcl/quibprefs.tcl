@@ -38,6 +38,7 @@ set qbprefs_pages {
         {object_centre_size num "Object centre size"}
         {show_surfaces bool "Show surfaces in 2D views"}
         {show_surfaces_3d bool "Show surfaces in 3D view"}
+        {view3dmode bool "Wireframe 3D view"}
         {filled_orth bool "Filled surfaces in 2D views"}
         {view3dtextures bool "Textures in 3D view"}
         {orth_textures bool "Textures in 2D views"}

@@ -211,4 +211,29 @@ proc qb_view_menu {} {
     qb_menu_radio view walk "3D Camera: Walk" qb_view_walk($id) 1 \
         [list ui_view_camera_set_walk $id 1]
     qb_menu_entry view fov "Field of View..." qb_view_fov_dialog
+    qb_view_display_menu
+}
+
+# Display options: each check entry is bound to its preference variable and
+# redraws the views when toggled.
+set qb_view_display_options {
+    view3dmode          "Wireframe 3D View"
+    filled_orth         "Filled 2D Views"
+    view3dtextures      "Textures in 3D View"
+    orth_textures       "Textures in 2D Views"
+    grid3d_show         "Grid in 3D View"
+    show_drawgrid       "Grid in 2D Views"
+    show_axis           "Axes in 3D View"
+    show_orth_axis      "Axis Guide in 2D Views"
+    headlight           "Headlight in 3D View"
+    orth_headlight      "Headlight in 2D Views"
+    show_vertices_3d    "Vertices in 3D View"
+    show_vertices       "Vertices in 2D Views"
+}
+
+proc qb_view_display_menu {} {
+    qb_menu_separator view
+    foreach {pref label} $::qb_view_display_options {
+        qb_menu_check view display_$pref $label prefs_$pref {quib redraw_all}
+    }
 }

@@ -105,6 +105,10 @@ class QBObject : public QBGlobalEntity {
   QBObject *subdivisions[QB_MAX_SUBDIV_LEVELS]; /* built subdivided copies */
   int folded;               /* collapsed in the hierarchy view */
   QBArray *edges;           /* edge cache (QBEdge_t), or null */
+  unsigned int revision;    /* grows whenever what the object shows may have
+                               changed (qb_object_touch); drawing caches compare it */
+  struct QBDrawCache *draw_cache; /* the views' arrays for drawing it, or null;
+                                     freed with the object */
 
   explicit QBObject(QBClass *c);
   virtual ~QBObject();
@@ -141,6 +145,17 @@ class QBObject : public QBGlobalEntity {
   /* The incremental normal pass of refresh (dirty surfaces and corners). */
   void update_normals();
 };
+
+/* Marks the object's shown geometry or surface attributes as changed, so
+ * that arrays built from it are rebuilt before they are drawn again. The
+ * model's own setters and the normals refresh call it; code that writes
+ * vertex, corner or surface fields directly calls it too. Null is ignored. */
+inline void qb_object_touch(QBObject *object) {
+  if (object) object->revision++;
+}
+/* Frees an object's drawing arrays; set by the views when they make the
+ * first one (the model itself never draws). */
+extern void (*qb_draw_cache_free)(struct QBDrawCache *cache);
 
 class QBGroup : public QBObject {
  public:

@@ -47,6 +47,13 @@ const char *texture_id_to_name(int id);
 const char *texture_id_to_origname(int id);
 /* Prints the table on the console; returns the number of textures. */
 int texture_table_print(void);
+/* Builds the image's GL texture in every view's context (each made current
+ * in turn; the current GL window changes). */
+void texture_build_for_all_windows(QBImage *image);
+/* Build every texture of the table in the GL context that is current; a
+ * new view calls the second once for its own context. */
+void texture_rebuild_all(void);
+void texture_rebuild_all_textures_for_current_context(void);
 /* Kept for plug-ins that call it; the menu grows as textures are added. */
 void create_texture_menu(void);
 

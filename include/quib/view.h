@@ -112,6 +112,15 @@ class QBViewWin : public QBWin {
   void opengl_set_view_position();
   /* Clears colour and depth to the view's background preference. */
   void clear();
+  /* The grids of an orthographic view in window pixels (after
+   * prepare_opengl_mouse): the snap grid (spacing `grid`), then the drawn
+   * grid (spacing `drawgrid`) with the axes through the origin. 1 when the
+   * grid was drawn, 0 when it was off or finer than 5 pixels. */
+  int draw_orth_grid();
+  int draw_orth_snapgrid();
+  /* The axis arms and letters in the bottom-left corner of an orthographic
+   * view (preference show_orth_axis). */
+  void draw_axis_guide();
 
   /* Fit ratio of a box size for an orthographic view, -1 when none. */
   float fit_scale_factor(const Point3 *size);

@@ -373,11 +373,7 @@ void write_old_object(SafeOutput &out, QBObject *o) {
   Point3 loc;
   object_global_to_local(o, rot, &loc);
   out.text("translation ");
-  out.g(loc.x);
-  out.ch(' ');
-  out.g(loc.y);
-  out.ch(' ');
-  out.g(loc.z);
+  out.g3(loc.x, loc.y, loc.z);
   out.text("\nrotation");
   for (int i = 0; i < 9; i++) {
     out.text(i && i % 3 == 0 ? "  " : " ");
@@ -387,11 +383,7 @@ void write_old_object(SafeOutput &out, QBObject *o) {
   for (listitem *l = o->geom.vertexlist; l; l = l->next) {
     Point3 p;
     object_point_global_to_local(o, (Vertex *)l->data, &p);
-    out.g(p.x);
-    out.ch(' ');
-    out.g(p.y);
-    out.ch(' ');
-    out.g(p.z);
+    out.g3(p.x, p.y, p.z);
     out.endl();
   }
   vertexlist_set_index(o->geom.vertexlist);

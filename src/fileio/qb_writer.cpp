@@ -193,11 +193,7 @@ void Writer::write_object(QBObject *o) {
   object_global_to_local(o, rot, &loc);
   if (loc.x != 0 || loc.y != 0 || loc.z != 0) {
     out.text("loc ");
-    out.g(loc.x);
-    out.ch(' ');
-    out.g(loc.y);
-    out.ch(' ');
-    out.g(loc.z);
+    out.g3(loc.x, loc.y, loc.z);
     out.endl();
   }
   if (!matrix_is_identity(rot)) {
@@ -263,11 +259,7 @@ void Writer::write_object(QBObject *o) {
     for (listitem *l = o->geom.vertexlist; l; l = l->next) {
       Point3 p;
       object_point_global_to_local(o, (Vertex *)l->data, &p);
-      out.g(p.x);
-      out.ch(' ');
-      out.g(p.y);
-      out.ch(' ');
-      out.g(p.z);
+      out.g3(p.x, p.y, p.z);
       out.endl();
     }
   }

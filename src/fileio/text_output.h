@@ -34,6 +34,14 @@ class SafeOutput {
   // The text between double quotes, backslash and double quote escaped.
   void quoted(const char *s);
   void endl() { ch('\n'); }
+  // Three numbers "%g" separated by blanks.
+  void g3(float x, float y, float z) {
+    g(x);
+    ch(' ');
+    g(y);
+    ch(' ');
+    g(z);
+  }
   bool ok() const { return good; }
   // Flushes, syncs and renames over the target; false on any failure (the
   // target is then untouched).

@@ -9,14 +9,35 @@
 #include "quib/tcl.h"
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
+#include "quib/gl_texture.h"
+#include "quib/view.h"
 
 static std::vector<QBImage *> textures;
 
 int qb_get_num_textures(void) { return (int)textures.size(); }
 
+void texture_build_for_all_windows(QBImage *image) {
+  for (listitem *l = qb_views_get_list(); l; l = l->next) {
+    QBViewWin *view = (QBViewWin *)l->data;
+    if (!view->togl) continue;  // its widget is gone: no context to build in
+    view->set_current();
+    texture_build(image);
+  }
+}
+
+void texture_rebuild_all(void) {
+  for (QBImage *image : textures) texture_build(image);
+}
+
+void texture_rebuild_all_textures_for_current_context(void) {
+  debugf("texture_rebuild_all_textures_for_current_context\n");
+  texture_rebuild_all();
+}
+
 int qb_append_texture(QBImage *image, int announce) {
   int id = (int)textures.size();
   textures.push_back(image);
+  texture_build_for_all_windows(image);
   create_texture_menubutton(image->name, id);
   debugf("added texture %d - %s\n", id, image->name);
   if (announce) tcl_call("watch_texture", image->name, nullptr);
@@ -42,6 +63,7 @@ int add_or_reload_texture(const char *file_name, const char *referenced_name, in
       image->index = old->index;  // the views keep using the same GL texture
       free_qbimage(old);
       textures[(size_t)id] = image;
+      texture_build_for_all_windows(image);
       tcl_call("watch_texture", image->name, nullptr);
     }
     return id;

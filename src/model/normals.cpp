@@ -200,24 +200,31 @@ struct DirtyVertices {
 };
 
 // Corners at dirty vertices only. With `consume` the dirty bits are cleared.
-void incremental_corner_pass(QBObject *o, bool consume) {
-  if (!o->geom.surfacelist) return;
+// True when there was something to recompute.
+bool incremental_corner_pass(QBObject *o, bool consume) {
+  if (!o->geom.surfacelist) return false;
   DirtyVertices dirty(o);
-  if (dirty.list.empty()) return;
+  if (dirty.list.empty()) return false;
   smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
   dirty.untag();
   if (consume)
     for (Vertex *v : dirty.list) v->flags &= ~VERTEX_NORMALS_DIRTY;
+  return true;
 }
 
 // Steps that recompute what is flagged: dirty surfaces, then the corners
-// at dirty vertices.
+// at dirty vertices. Whatever changed is announced (qb_object_touch).
 void recompute_flagged(QBObject *o) {
+  bool changed = false;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (s->flags & SURFACE_NORMAL_DIRTY) surface_calc_normal(s);
+    if (s->flags & SURFACE_NORMAL_DIRTY) {
+      surface_calc_normal(s);
+      changed = true;
+    }
   }
-  incremental_corner_pass(o, true);
+  if (incremental_corner_pass(o, true)) changed = true;
+  if (changed) qb_object_touch(o);
 }
 
 QBObject *highest_built_copy(QBObject *o) {
@@ -258,6 +265,7 @@ void QBObject::update_normals() {
 }
 
 void QBObject::refresh() {
+  if (flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY)) qb_object_touch(this);
   if (flags & OBJECT_CHANGED) {
     flags &= ~OBJECT_CHANGED;
     flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
@@ -280,6 +288,7 @@ void object_update_dirty_normals(QBObject *object, int flag) {
   }
   incremental_corner_pass(object, flag != 0);
   if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
+  qb_object_touch(object);
   if (QBObject *copy = highest_built_copy(object)) object_update_dirty_normals(copy, flag);
 }
 

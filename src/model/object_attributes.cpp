@@ -263,7 +263,10 @@ static int each_surface(QBObject *object, F change) {
 }
 
 int object_set_col_index(QBObject *object, int index) {
-  return each_surface(object, [index](Surface *s) { s->col = (unsigned short)index; });
+  return each_surface(object, [index](Surface *s) {
+    s->col = (unsigned short)index;
+    qb_object_touch(s->owner);
+  });
 }
 
 int object_set_surface_shading(QBObject *object, int smooth) {
@@ -291,6 +294,7 @@ int object_surface_change_vertex_order(QBObject *object) {
     first->next = nullptr;
     list_end(s->svlist)->next = first;
     s->flags |= SURFACE_NORMAL_DIRTY;
+    qb_object_touch(object);
   }
   return open_line;
 }
@@ -300,6 +304,7 @@ void vertex_set_point(Vertex *vertex, Point3 *point) {
   vertex->y = point->y;
   vertex->z = point->z;
   vertex->flags |= VERTEX_NORMALS_DIRTY;
+  qb_object_touch(vertex->owner);
 }
 
 int vertexlist_set_index(listitem *list) {

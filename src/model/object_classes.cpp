@@ -52,11 +52,17 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
   for (QBObject *&s : subdivisions) s = nullptr;
   folded = 0;
   edges = nullptr;
+  revision = 0;
+  draw_cache = nullptr;
 }
+
+void (*qb_draw_cache_free)(QBDrawCache *cache) = nullptr;
 
 QBObject::~QBObject() {
   qb_edgearray_free(edges);  // the edge cache goes with the object
   edges = nullptr;
+  if (draw_cache && qb_draw_cache_free) qb_draw_cache_free(draw_cache);
+  draw_cache = nullptr;
   list_free_all(&position_keys);
   list_free_all(&rotation_keys);
   num_position_keys = num_rotation_keys = 0;
@@ -160,6 +166,7 @@ void QBObject::build_transformation_to_time(float time) {
 }
 
 void QBObject::translate(Point3 *offset) {
+  qb_object_touch(this);
   loc.x += offset->x;
   loc.y += offset->y;
   loc.z += offset->z;

@@ -252,6 +252,7 @@ void surface_reverse_normal(Surface *surface) {
 }
 
 void surface_set_vertices_dirty(Surface *surface, int flag) {
+  qb_object_touch(surface->owner);
   for (listitem *l = surface->svlist; l; l = l->next) {
     Vertex *v = ((SVertex *)l->data)->vertex;
     if (flag)
@@ -262,6 +263,7 @@ void surface_set_vertices_dirty(Surface *surface, int flag) {
 }
 
 void surface_translate_vertices(Surface *surface, Point3 *offset) {
+  qb_object_touch(surface->owner);
   for (listitem *l = surface->svlist; l; l = l->next) {
     Vertex *v = ((SVertex *)l->data)->vertex;
     v->x += offset->x;
@@ -274,6 +276,7 @@ listitem *qb_surface_remove_svlist(Surface *surface) {
   listitem *l = surface->svlist;
   surface->svlist = nullptr;
   surface->numvert = 0;
+  qb_object_touch(surface->owner);
   return l;
 }
 
@@ -281,6 +284,7 @@ listitem *qb_surface_replace_svlist(Surface *surface, listitem *list) {
   listitem *old = surface->svlist;
   surface->svlist = list;
   surface->numvert = (unsigned short)list_count(list);
+  qb_object_touch(surface->owner);
   return old;
 }
 
@@ -294,24 +298,31 @@ static void set_bit(unsigned int *flags, unsigned int bit, int on) {
 }
 
 int qb_surface_get_col(Surface *surface) { return surface->col; }
-void surface_set_col(Surface *surface, int col) { surface->col = (unsigned short)col; }
+void surface_set_col(Surface *surface, int col) {
+  surface->col = (unsigned short)col;
+  qb_object_touch(surface->owner);
+}
 int surface_set_rgb_long(Surface *surface, long rgb) {
   int index = rgb_to_index(rgb);
   surface->col = (unsigned short)index;
+  qb_object_touch(surface->owner);
   return index;
 }
 
 int surface_get_type(Surface *surface) { return surface->type & SURFACE_FILE_TYPE_MASK; }
 void surface_set_type(Surface *surface, int type) {
   surface->type = (unsigned char)(type & SURFACE_FILE_TYPE_MASK);
+  qb_object_touch(surface->owner);
 }
 int surface_get_shading(Surface *surface) { return (surface->flags & SURFACE_SMOOTH) ? 1 : 0; }
 void surface_set_shading(Surface *surface, int smooth) {
   set_bit(&surface->flags, SURFACE_SMOOTH, smooth & 1);
+  qb_object_touch(surface->owner);
 }
 int surface_get_twosided(Surface *surface) { return (surface->flags & SURFACE_TWOSIDED) ? 1 : 0; }
 void surface_set_twosided(Surface *surface, int twosided) {
   set_bit(&surface->flags, SURFACE_TWOSIDED, twosided & 1);
+  qb_object_touch(surface->owner);
 }
 
 int qb_surface_get_flags(Surface *surface) {
@@ -325,15 +336,20 @@ void qb_surface_set_flags(Surface *surface, int flags) {
   surface->type = (unsigned char)(flags & SURFACE_FILE_TYPE_MASK);
   set_bit(&surface->flags, SURFACE_SMOOTH, flags & SURFACE_FILE_SMOOTH);
   set_bit(&surface->flags, SURFACE_TWOSIDED, flags & SURFACE_FILE_TWOSIDED);
+  qb_object_touch(surface->owner);
 }
 
 Point3 *qb_surface_get_normal(Surface *surface) { return &surface->normal; }
-void qb_surface_set_normal(Surface *surface, Point3 *normal) { surface->normal = *normal; }
+void qb_surface_set_normal(Surface *surface, Point3 *normal) {
+  surface->normal = *normal;
+  qb_object_touch(surface->owner);
+}
 int qb_surface_get_index(Surface *surface) { return surface->index; }
 void qb_surface_set_index(Surface *surface, int index) { surface->index = index; }
 int qb_surface_is_hidden(Surface *surface) { return (surface->flags & SURFACE_HIDDEN) ? 1 : 0; }
 void qb_surface_set_hidden(Surface *surface, int hidden) {
   set_bit(&surface->flags, SURFACE_HIDDEN, hidden);
+  qb_object_touch(surface->owner);
 }
 int qb_surface_is_marked(Surface *surface) { return (surface->flags & SURFACE_MARKED) ? 1 : 0; }
 void qb_surface_set_marked(Surface *surface, int marked) {

@@ -53,6 +53,7 @@ void qb_vertex_translate(Vertex *vertex, Point3 *offset) {
   vertex->y += offset->y;
   vertex->z += offset->z;
   vertex->flags |= VERTEX_NORMALS_DIRTY;
+  qb_object_touch(vertex->owner);
 }
 
 int qb_vertex_get_index(Vertex *vertex) { return vertex->index; }

@@ -1,4 +1,5 @@
 // Background images of the views, loaded with the texture readers.
+#include "quib/gl_texture.h"
 #include "quib/messages.h"
 #include "quib/texture_loader.h"
 #include "quib/view.h"
@@ -8,6 +9,7 @@ void QBViewWin::set_background_image(QBImage *image) {
   background_image = image;
   // Its GL texture is made for this context where the background is drawn.
   set_current();
+  texture_build(image);
   redraw();
 }
 

@@ -6,6 +6,7 @@
 #include "build/texture_remap.h"
 #include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
+#include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
 #include "quib/edge.h"
@@ -138,7 +139,7 @@ command_t table[] = {
     {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
     {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
-    {"mipmap_set_nearest", nullptr, 0, nullptr, nullptr, "mipmap set nearest"},
+    {"mipmap_set_nearest", H(qb_set_mipmap_nearest), 0, nullptr, nullptr, "sharp-edged (nearest) filtering for textures loaded from now on"},
     {"mirror", nullptr, 1, "d", "<int>", "mirror"},
     {"move", nullptr, 3, "fff", "<float> <float> <float>", "move"},
     {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},

@@ -14,6 +14,7 @@
 #include "quib/pref_values.h"
 #include "model/class_registry.h"
 #include "quib/tcl.h"
+#include "quib/texture.h"
 #include "view/view_internal.h"
 
 int view_render_mode = GL_RENDER;
@@ -56,8 +57,8 @@ QBViewWin::QBViewWin(const char *tk_path, int view_id, int proj) : QBWin(tk_path
   std::memset(projmatrix, 0, sizeof projmatrix);
   if (camera) camera->reset();
   set_current();
-  // Textures are built per context: a new view rebuilds them for its own
-  // once the texture table exists.
+  // Textures are built per context: a new view builds them all for its own.
+  texture_rebuild_all_textures_for_current_context();
   view_count++;
 }
 

@@ -1,9 +1,15 @@
-// The frames of the views: background, label, projection and the camera,
-// with the four jittered passes of the anti-aliased 3D view. The scene pass
-// (objects, selection, grids, lights, cursor) is drawn where each frame says.
+// The frames of the views: background, guides, lights, the scene and the
+// selection feedback in a fixed order, with the four jittered passes of the
+// anti-aliased 3D view.
 #include <GL/gl.h>
 
+#include "quib/draw_object.h"
+#include "quib/gl_texture.h"
+#include "quib/overlay.h"
 #include "quib/pref_values.h"
+#include "quib/render.h"
+#include "quib/scene_lights.h"
+#include "quib/selection.h"
 #include "quib/view.h"
 #include "quib/winglue.h"
 
@@ -12,6 +18,8 @@ static const float kJitter[4][2] = {
     {-0.208147f, 0.353730f}, {0.203849f, -0.353780f}, {-0.292626f, -0.149945f},
     {0.296924f, 0.149994f}};
 
+static bool selecting() { return view_render_mode == GL_SELECT; }
+
 static void draw_label(QBViewWin *view) {
   view->prepare_opengl_mouse();
   glDisable(GL_DEPTH_TEST);
@@ -19,26 +27,45 @@ static void draw_label(QBViewWin *view) {
   if (prefs_show_window_labels2) draw_window_label(view);
 }
 
-// What the 3D frame draws after its projection is set: the camera, then the
-// scene in its frame.
+// What the 3D frame draws after its projection is set.
 static void body_3d(QBViewWin *view) {
-  if (view->camera->is_walk_vehicle()) glDisable(GL_NORMALIZE);
+  render_material_cache = -1;
+  render_orthographic = 0;
+  render_clear_lights();
+  const int filled = prefs_view3dmode == 0;
+  const bool walking = view->camera->is_walk_vehicle() != 0;
+  if (walking) glDisable(GL_NORMALIZE);
   else glEnable(GL_NORMALIZE);
+  if (!selecting() && !walking) render_headlight_3d(view);
   view->opengl_set_view_position();
-  if (view_render_mode != GL_SELECT) view->read_opengl_state();
-  // Scene pass of the 3D view goes here (objects, selection box, axes,
-  // grid, 3D cursor), in the camera's modelview.
+  if (!selecting()) {
+    if (walking) render_headlight_3d(view);
+    render_scene_lights();
+    view->read_opengl_state();
+  }
+  // In GL_SELECT mode the select buffer is installed here by picking.
+  render_scene(view, filled);
+  if (selecting() || !view->showeditable) return;
+  // The selection box with its handles (or its outline during a drag
+  // preview) is drawn here.
+  gl_set_lighting(0);
+  if (prefs_show_axis) draw_3d_axes();
+  if (prefs_grid3d_show) draw_3d_grid();
+  draw_3d_cursor(view);
 }
 
 void render_3d(QBViewWin *view) {
-  view->draw_to_back();
-  if (view_render_mode != GL_SELECT) view->clear();
-  if (view->showeditable && view_render_mode != GL_SELECT) draw_label(view);
+  if (!render_colour_picking) view->draw_to_back();
+  if (!selecting()) view->clear();
+  if (view->showeditable && !selecting() && !render_colour_picking) draw_label(view);
+  render_clear_lights();
+  init_triangulation();
   glEnable(GL_DEPTH_TEST);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  if (!view->antialias || view_render_mode == GL_SELECT) {
+  // With GL_SELECT (not colour picking) the pick matrix goes in here.
+  if (render_drag_preview || !view->antialias || selecting()) {
     view->opengl_set_view_projection();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -60,26 +87,51 @@ void render_3d(QBViewWin *view) {
 }
 
 void render_orth(QBViewWin *view) {
-  view->draw_to_back();
-  glDisable(GL_LIGHTING);
+  init_triangulation();
+  render_material_cache = -1;
+  if (!render_colour_picking) view->draw_to_back();
+  gl_set_lighting(0);
   set_col(1);
-  if (view_render_mode != GL_SELECT) {
+  if (!selecting()) {
     view->clear();
     view->prepare_opengl_mouse();
-    // Background image, grid and axis guide of an editable view go here.
+    if (view->showeditable) draw_background_image(view);
     glDisable(GL_DEPTH_TEST);
-    if (view->showeditable && prefs_show_window_labels2) draw_window_label(view);
+    if (view->showeditable) {
+      view->draw_orth_grid();
+      view->draw_axis_guide();
+      if (prefs_show_window_labels2) draw_window_label(view);
+    }
   }
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  // With GL_SELECT (not colour picking) the pick matrix goes in here.
   view->opengl_set_view_projection();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  if (prefs_filled_orth && !selecting()) {
+    render_clear_lights();
+    gl_set_lighting(1);
+    if (prefs_orth_headlight) render_headlight_orth(view);
+  }
   view->opengl_set_view_position();
-  if (view_render_mode != GL_SELECT) view->read_opengl_state();
+  if (!selecting()) view->read_opengl_state();
+  render_orthographic = 1;
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_COLOR_MATERIAL);
   glEnable(GL_NORMALIZE);
-  // Scene pass of the orthographic view goes here (3D cursor, lights,
-  // objects, selection box), in the view's modelview.
+  if (!selecting() && view->showeditable) draw_3d_cursor(view);
+  const int filled = prefs_filled_orth;
+  if (filled && !selecting()) render_scene_lights();
+  else gl_set_lighting(0);
+  // In GL_SELECT mode the select buffer is installed here by picking.
+  render_scene(view, filled);
+  glDisable(GL_DEPTH_TEST);
+  gl_set_lighting(0);
+  // The selection box outline of a drag preview (colour index 5), then,
+  // after the projection reset below, the box with its handles in colour
+  // index 6 are drawn here.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  view->prepare_opengl_mouse();
 }

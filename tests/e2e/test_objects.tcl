@@ -109,13 +109,17 @@ check_eq "click selects" [string trim [quib get_selected_objects]] $second
 quib clear_all
 set new_world [quib get_world]
 check_eq "cleared scene" [quib object_get_children $new_world] ""
+# The new world may take the memory (and so the handle) of a deleted
+# object: the dead handle is one the new world did not take.
+set dead [expr {$first ne $new_world ? $first : $second}]
+set other [expr {$dead eq $first ? $second : $first}]
 foreach cmd {object_get_name object_get_type object_is_hidden object_find_bound object_get_info
              object_get_children object_get_vertices} {
-    check_eq "dead handle $cmd" [quib $cmd $first] ""
+    check_eq "dead handle $cmd" [quib $cmd $dead] ""
 }
-quib object_set_name $first "ghost"
-quib object_move_up $second
-quib object_reparent $first $new_world
+quib object_set_name $dead "ghost"
+if {$other ne $new_world} { quib object_move_up $other }
+quib object_reparent $dead $new_world
 check_eq "nothing changed" [quib get_info] \
     "Object \"WORLD\", v 0, s 0, kids 0 \n\nTotal objects: 1   surfaces: 0   vertices: 0\n"
 after 700 {set waited 1}; vwait waited

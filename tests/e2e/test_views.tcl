@@ -49,6 +49,11 @@ check_eq "new id" [quib views_get_new_id] 4
 
 # ---------------------------------------------------------------- background
 
+# Plain background: no grid or axis guide over the pixels read.
+set prefs_show_drawgrid 0
+set prefs_show_orth_axis 0
+set prefs_grid3d_show 0
+set prefs_show_axis 0
 set prefs_col_background 0x3366CC
 set prefs_col_3dbackground 0x204060
 quib redraw_all

@@ -1,0 +1,62 @@
+// Arrays for drawing a polygon object: built once from its surface lists and
+// rebuilt only when the object changes (its revision grows, its geometry or
+// normals are flagged stale, or its counts or texture settings differ), so a
+// frame draws a large object with a few array calls instead of one GL call
+// per corner.
+//
+// The arrays keep the order of the surface list: consecutive surfaces with
+// the same material and culling form one run, drawn with one call after the
+// material is set. Only polygons of three or more corners are in the
+// triangle arrays; lines, polygons of one or two corners and polygons the
+// tessellator refuses are listed to be drawn one by one.
+#ifndef QUIB_VIEW_DRAW_CACHE_H
+#define QUIB_VIEW_DRAW_CACHE_H
+
+#include <vector>
+
+class QBObject;
+struct Surface;
+
+struct DrawRun {
+  int material;       // palette index
+  bool cull;          // one-sided surfaces: back faces culled
+  unsigned first;     // first index of the run in `triangles` or `outline`
+  unsigned count;     // number of indices
+};
+
+struct QBDrawCache {
+  // What the arrays were built from.
+  unsigned revision = 0;
+  int numvert = -1, numsurface = -1;
+  bool has_uv = false;
+  float uv_repeat[2] = {1, 1}, uv_offset[2] = {0, 0};
+  bool split_quads = false;  // quads went through the tessellator
+  bool is_copy = false;
+
+  // One entry per polygon corner.
+  std::vector<float> positions;  // 3 per corner
+  std::vector<float> normals;    // 3 per corner
+  std::vector<float> uvs;        // 2 per corner, only with has_uv
+  std::vector<unsigned> triangles;
+  std::vector<DrawRun> triangle_runs;
+  // Corners of every shown surface as GL_LINES pairs (closing edge included
+  // except for open lines), runs by material.
+  std::vector<unsigned> outline;
+  std::vector<DrawRun> outline_runs;
+  // Surfaces drawn one by one: lines, one- or two-corner polygons, polygons
+  // the tessellator refused.
+  std::vector<Surface *> one_by_one;
+  // The object's vertex positions, 3 floats each, for the vertex overlay.
+  std::vector<float> vertex_points;
+};
+
+// The object's arrays, built or rebuilt as needed; `textured` asks for
+// texture coordinates. Never null.
+QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy);
+// Frees the arrays (the object's destructor calls it through the model's hook).
+void draw_cache_free(QBDrawCache *cache);
+// How many times arrays were (re)built in this run: tests use it to see
+// that an unchanged object is not rebuilt.
+unsigned long draw_cache_build_count(void);
+
+#endif

@@ -1,0 +1,38 @@
+// Drawing state shared between the drawing modules of the views and not
+// exported: the kind and values of the drag preview.
+#ifndef QUIB_VIEW_RENDER_INTERNAL_H
+#define QUIB_VIEW_RENDER_INTERNAL_H
+
+#include "quib/vector.h"
+
+class QBObject;
+
+enum PreviewKind { PREVIEW_NONE = 0, PREVIEW_TRANSLATE, PREVIEW_ROTATE, PREVIEW_SCALE };
+
+struct PreviewTransform {
+  PreviewKind kind;
+  Point3 offset;                 // translate
+  Point3 centre, axis;           // rotate
+  float angle;                   // rotate, degrees
+  Point3 old_centre, new_centre; // scale
+  Point3 ratio;                  // scale, per axis
+};
+
+extern PreviewTransform render_preview;
+
+// The plug-ins' render callbacks (null when unset).
+#include "quib/render.h"
+extern render_object_func render_object_callback;
+extern pre_render_object_func pre_render_object_callback;
+extern post_render_object_func post_render_object_callback;
+
+// Pushes the modelview with the preview transform of a selected object
+// while a preview redraw runs; false (nothing pushed) otherwise.
+bool render_push_preview(QBObject *object);
+void render_pop_preview(bool pushed);
+// The modelview push of a preview: a plain push without a preview kind.
+void render_push_preview_transform(void);
+// 1 when the preview moves single vertices (surface or vertex select mode).
+int render_preview_moves_vertices(void);
+
+#endif
