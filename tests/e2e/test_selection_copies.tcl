@@ -37,6 +37,17 @@ e2e_answer_choosers ""
 menu_entry file saveselection
 check "cancelled chooser writes nothing" {![file exists $saved]}
 
+# Duplicate Selection is greyed out while nothing is selected.
+proc duplicate_state {} {
+    sync_ui
+    .mbar.object.menu entrycget [qb_menu_find object duplicateselection] -state
+}
+check_eq "duplicate enabled with a selection" [duplicate_state] normal
+quib clear_selection
+check_eq "duplicate greyed without a selection" [duplicate_state] disabled
+quib object_select $a
+check_eq "duplicate enabled again" [duplicate_state] normal
+
 # Duplicate Selection: one more object, selected; undo takes it away.
 menu_entry object duplicateselection
 set kids [world_children]
