@@ -1,6 +1,6 @@
 // Copies of the selection in each select mode, their independence from the
 // originals, and the commands built on them: clone_selection with its undo,
-// save_selection_qb and export_selection.
+// save_selection_qb (export_selection is tested with the registries).
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -10,19 +10,11 @@
 #include "model/feedback.h"
 #include "qb_file_fixtures.h"
 #include "quib/clipboard.h"
-#include "quib/file_registry.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
 
 namespace {
 
-int written_objects = 0;
-// Counts the top object's children, as the writer was handed them.
-int counting_writer(const char *, QBObject *top) {
-  written_objects = top->numchildren;
-  return 1;
-}
-int failing_writer(const char *, QBObject *) { return 0; }
 std::string undo_label;
 
 class CloneSelectedTest : public QbFileTest {
@@ -34,12 +26,6 @@ class CloneSelectedTest : public QbFileTest {
  protected:
   void SetUp() override {
     QbFileTest::SetUp();
-    static bool registered = false;
-    if (!registered) {
-      registered = true;
-      qb_register_file_exporter("CLONEOK", ".cok", "clone test", counting_writer, nullptr);
-      qb_register_file_exporter("CLONEFAIL", ".cfl", "clone test failing", failing_writer, nullptr);
-    }
     saved_levels = prefs_undo_levels2;
     prefs_undo_levels2 = 1000;
     clear_all_undos();
@@ -279,18 +265,6 @@ TEST_F(CloneSelectedTest, SaveSelectionWritesOnlyTheSelectionAndReadsBack) {
   EXPECT_EQ(run_command({"save_selection_qb", path("missing/folder/sel.qb")}), "0");
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
-}
-
-TEST_F(CloneSelectedTest, ExportSelectionHandsTheExporterOnlyTheCopies) {
-  mode(SELECT_MODE_OBJECT);
-  qb_select_object(quads);
-  qb_select_object(cube_a);
-  written_objects = 0;
-  EXPECT_EQ(run_command({"export_selection", "CLONEOK", path("x.cok")}), "OK");
-  EXPECT_EQ(written_objects, 2);
-  EXPECT_EQ(run_command({"export_selection", "CLONEFAIL", path("x.cfl")}), "failed");
-  EXPECT_EQ(run_command({"export_selection", "NOSUCH", path("x.no")}), "failed");
-  EXPECT_EQ(world->numchildren, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/selection_walk.h"
 #include "qb_file_fixtures.h"
 #include "quib/command.h"
 #include "quib/file_registry.h"
@@ -132,6 +133,32 @@ TEST_F(FileRegistryTest, ExportersRunByIdAndReportTheOutcome) {
   EXPECT_EQ(run({"exporters_get_suffixes"}), "\" .tok\" \" .tfl\" ");
   EXPECT_EQ(run({"get_exporter_info"}), "Exporters:\n\n.tok\t\tTest ok\t\t\ttest info\n.tfl\t\t-\t\t\t-\n");
   EXPECT_NE(run({"get_importer_info"}).find(".qb\t\tQuib\t\t\tinternal, version 1.1, by Velmor\n"), std::string::npos);
+}
+
+// The names of the top object's children, as an exporter was handed them.
+std::string handed;
+int naming_writer(const char *, QBObject *top) {
+  handed.clear();
+  for (listitem *k = top->children; k; k = k->next) handed += std::string(((QBObject *)k->data)->name) + " ";
+  return top != qb_get_world();
+}
+
+TEST_F(FileRegistryTest, ExportSelectionHandsTheExporterCopiesOfTheSelectionOnly) {
+  QBObject *quads = add_two_quads();
+  add_cube("box");
+  selection_set_mode_raw(SELECT_MODE_GROUP);
+  clear_selection();
+  qb_select_object(quads);
+  file_exporter_t *e = qb_exporter_get_by_name("TESTOK");
+  ASSERT_NE(e, nullptr);
+  exporter_write_func saved = e->write;
+  e->write = naming_writer;
+  EXPECT_EQ(run({"export_selection", "TESTOK", path("x.tok")}), "OK");
+  e->write = saved;
+  EXPECT_EQ(handed, "quads ");
+  EXPECT_EQ(run({"export_selection", "TESTFAIL", path("x.tfl")}), "failed");
+  EXPECT_EQ(run({"export_selection", "NOSUCH", path("x.no")}), "failed");
+  EXPECT_EQ(world->numchildren, 2);
 }
 
 TEST_F(FileRegistryTest, SaveCommandAnswersWhetherTheFileWasWritten) {
