@@ -98,6 +98,8 @@ void apply_coords(const std::vector<TextureCoordRecord> &records) {
   for (const TextureCoordRecord &r : records) {
     r.corner->u = r.u;
     r.corner->v = r.v;
+    // The views draw from arrays built per object: have them rebuilt.
+    if (r.corner->vertex) qb_object_touch(r.corner->vertex->owner);
   }
   model_feedback.redraw_all();
 }

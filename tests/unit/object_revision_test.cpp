@@ -8,6 +8,8 @@
 
 #include "geometry_fixtures.h"
 #include "quib/normals.h"
+#include "quib/undo.h"
+#include "quib/undo_steps.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ TEST(ObjectRevision, EveryShownChangeMakesItGrow) {
       {"hidden", [](Geometry &g) { qb_surface_set_hidden(g.s[4], 1); }},
       {"flipped", [](Geometry &g) { surface_reverse_normal(g.s[5]); }},
       {"corner order", [](Geometry &g) { object_surface_change_vertex_order(g.o); }},
+      {"texture coordinates undone", [](Geometry &g) {
+         listitem *surfaces = nullptr;
+         list_add_item(&surfaces, g.s[0]);
+         add_undo_texture_coords("remap", surfaces, nullptr);
+         static_cast<SVertex *>(g.s[0]->svlist->data)->u = 0.25f;
+         UNDO();
+         list_free(&surfaces);
+       }},
   };
   for (const Change &c : changes) {
     Geometry g;
