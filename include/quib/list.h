@@ -89,6 +89,9 @@ void print_time(void);
 void report_mem(void);
 
 /* Strings (myalloc texts). */
+/* A new myalloc copy of the text; null for a null text. The caller frees it
+ * with myfree. */
+char *string_copy(const char *text);
 char *string_append_string(char **string, const char *text);
 char *string_set_value(char **string, const char *text);
 /* Pointer to the last '.', or null (also for texts shorter than 2). */

@@ -17,15 +17,10 @@
 
 static listitem *registry = nullptr;  // of QBClass, in registration order
 
-static char *copy_text(const char *text) {
-  char *s = nullptr;
-  return string_set_value(&s, text);
-}
-
 QBClass::QBClass() : name(nullptr), superclass(nullptr), resources(nullptr) {}
 
 QBClass::QBClass(const char *class_name, QBClass *super)
-    : name(copy_text(class_name)), superclass(super), resources(nullptr) {}
+    : name(string_copy(class_name)), superclass(super), resources(nullptr) {}
 
 QBResource *QBClass::find_resource(const char *resource_name) {
   for (listitem *l = resources; l; l = l->next) {
@@ -46,8 +41,8 @@ void QBClass::add_resource(const char *resource_name, const char *type, int offs
   debugf("adding resource to class: %s, name %s type %s, offset %d, size %d\n", name ? name : "",
          resource_name, type, offset, size);
   QBResource *r = (QBResource *)myalloc(sizeof(QBResource));
-  r->name = copy_text(resource_name);
-  r->type = copy_text(type);
+  r->name = string_copy(resource_name);
+  r->type = string_copy(type);
   r->offset = offset;
   r->size = size;
   r->flags = flags;

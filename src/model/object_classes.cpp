@@ -12,11 +12,6 @@
 #include "quib/pref_values.h"
 #include "quib/vector.h"
 
-static char *copy_text(const char *text) {
-  char *s = nullptr;
-  return string_set_value(&s, text);
-}
-
 static void matrix3_identity(float *m) {
   for (int i = 0; i < 9; i++) m[i] = (i % 4 == 0) ? 1.0f : 0.0f;
 }
@@ -25,7 +20,7 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
   geom.owner = this;
   geom.vertexlist = geom.surfacelist = nullptr;
   geom.numvert = geom.numsurface = 0;
-  name = copy_text("");
+  name = string_copy("");
   children = nullptr;
   numchildren = 0;
   parent = nullptr;

@@ -3,17 +3,12 @@
 
 #include "quib/entity.h"
 
-static char *copy_text(const char *text) {
-  char *s = nullptr;
-  return string_set_value(&s, text);
-}
-
 prop *qb_new_prop(const char *name, const char *type, const char *value) {
   prop *p = (prop *)myalloc(sizeof(prop));
   if (!p) return nullptr;
-  p->name = copy_text(name);
-  p->type = copy_text(type);
-  p->value = copy_text(value);
+  p->name = string_copy(name);
+  p->type = string_copy(type);
+  p->value = string_copy(value);
   return p;
 }
 

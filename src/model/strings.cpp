@@ -5,16 +5,17 @@
 
 #include "quib/list.h"
 
-static char *copy_text(const char *text) {
+char *string_copy(const char *text) {
+  if (!text) return nullptr;
   size_t n = std::strlen(text);
   char *s = (char *)myalloc((int)n + 1);
-  std::memcpy(s, text, n + 1);
+  if (s) std::memcpy(s, text, n + 1);
   return s;
 }
 
 char *string_append_string(char **string, const char *text) {
   if (!text) text = "";
-  if (!*string) return *string = copy_text(text);
+  if (!*string) return *string = string_copy(text);
   size_t a = std::strlen(*string), b = std::strlen(text);
   char *s = (char *)myalloc((int)(a + b + 1));
   std::memcpy(s, *string, a);
@@ -25,7 +26,7 @@ char *string_append_string(char **string, const char *text) {
 
 char *string_set_value(char **string, const char *text) {
   if (*string) myfree(*string);
-  *string = text ? copy_text(text) : nullptr;
+  *string = text ? string_copy(text) : nullptr;
   return *string;
 }
 
@@ -62,7 +63,7 @@ char *qb_filter_array_to_string(const char **pairs) {
     s += pairs[i + 1] ? pairs[i + 1] : "";
     s += "} } ";
   }
-  return copy_text(s.c_str());
+  return string_copy(s.c_str());
 }
 
 char *qb_list_get_unique_object_name(const char *base, int start, listitem *names) {

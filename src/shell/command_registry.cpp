@@ -151,14 +151,6 @@ bool template_is_callable(const char *args) {
   return !args || std::strcmp(args, "argv") == 0 || find_template(args);
 }
 
-char *copy_text(const char *text) {
-  if (!text) return nullptr;
-  size_t n = std::strlen(text) + 1;
-  char *s = (char *)myalloc((int)n);
-  std::memcpy(s, text, n);
-  return s;
-}
-
 listitem *added_commands = nullptr;  // of command_t, newest first
 
 // A handle word must be a whole signed decimal integer naming something alive.
@@ -189,12 +181,12 @@ int qb_add_command_full(const char *name, command_func_t handler, int nargs, con
     return 0;
   }
   command_t *c = (command_t *)myalloc(sizeof(command_t));
-  c->name = copy_text(name);
+  c->name = string_copy(name);
   c->handler = handler;
   c->nargs = nargs;
-  c->args = copy_text(args);
-  c->usage = copy_text(usage);
-  c->description = copy_text(description);
+  c->args = string_copy(args);
+  c->usage = string_copy(usage);
+  c->description = string_copy(description);
   list_add_item_head(&added_commands, c);
   return 1;
 }

@@ -26,12 +26,7 @@ namespace {
 listitem *importers = nullptr, *importers_tail = nullptr;
 listitem *exporters = nullptr, *exporters_tail = nullptr;
 
-char *copy_text(const char *text, const char *fallback) {
-  const char *t = text ? text : fallback;
-  char *c = (char *)myalloc((int)std::strlen(t) + 1);
-  if (c) std::strcpy(c, t);
-  return c;
-}
+char *copy_text(const char *text, const char *fallback) { return string_copy(text ? text : fallback); }
 
 // Whether one of the blank-separated suffixes of the field equals the
 // suffix, ignoring case.

@@ -8,17 +8,12 @@
 
 static listitem *loaders = nullptr;
 
-static char *copy_text(const char *text) {
-  char *copy = nullptr;
-  return string_set_value(&copy, text ? text : "");
-}
-
 int qb_register_texture_loader(const char *suffix, const char *description,
                                texture_load_func load) {
   texture_loader_t *loader = (texture_loader_t *)myalloc(sizeof(texture_loader_t));
   if (!loader) return 0;
-  loader->suffix = copy_text(suffix);
-  loader->description = copy_text(description);
+  loader->suffix = string_copy(suffix ? suffix : "");
+  loader->description = string_copy(description ? description : "");
   loader->load = load;
   if (!loader->suffix || !loader->description || !list_add_item_head(&loaders, loader)) {
     myfree(loader->suffix);
