@@ -3,7 +3,6 @@
 // lookup and `list` skip it.
 #include "shell/command_table.h"
 
-#include "build/texture_remap.h"
 #include "fileio/texture_commands.h"
 #include "model/palette_commands.h"
 #include "quib/gl_texture.h"
@@ -25,6 +24,7 @@
 #include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/window_commands.h"
+#include "shapes/texture_remap.h"
 #include "view/view_commands.h"
 
 namespace {

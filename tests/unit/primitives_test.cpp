@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "build/disk.h"
+#include "shapes/disk.h"
 #include "quib/edge.h"
 #include "quib/normals.h"
 #include "quib/pref_values.h"

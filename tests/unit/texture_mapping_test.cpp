@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "build/texture_mapping.h"
-#include "build/texture_remap.h"
+#include "shapes/texture_mapping.h"
+#include "shapes/texture_remap.h"
 #include "geometry_fixtures.h"
 #include "model/feedback.h"
 #include "object_fixtures.h"

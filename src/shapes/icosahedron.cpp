@@ -1,5 +1,5 @@
 // The icosahedron of unit radius.
-#include "build/shape_builder.h"
+#include "shapes/shape_builder.h"
 #include "quib/normals.h"
 #include "quib/primitives.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "build/disk.h"
-#include "build/shape_builder.h"
+#include "shapes/disk.h"
+#include "shapes/shape_builder.h"
 #include "quib/normals.h"
 #include "quib/pref_values.h"
 #include "quib/primitives.h"

@@ -1,5 +1,5 @@
 // Shared steps of the primitive builders.
-#include "build/shape_builder.h"
+#include "shapes/shape_builder.h"
 
 QBObject *new_named_object(const char *name) {
   QBObject *o = qb_new_object();

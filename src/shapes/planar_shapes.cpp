@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "build/shape_builder.h"
+#include "shapes/shape_builder.h"
 #include "quib/normals.h"
 #include "quib/pref_values.h"
 #include "quib/primitives.h"

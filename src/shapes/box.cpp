@@ -2,7 +2,7 @@
 // are divided into a lattice of quads.
 #include <vector>
 
-#include "build/shape_builder.h"
+#include "shapes/shape_builder.h"
 #include "quib/normals.h"
 #include "quib/pref_values.h"
 #include "quib/primitives.h"

@@ -1,6 +1,6 @@
 // The remap command: new texture coordinates for the selected surfaces, as
 // one undo step.
-#include "build/texture_remap.h"
+#include "shapes/texture_remap.h"
 
 #include "model/feedback.h"
 #include "quib/selection.h"

@@ -1,6 +1,6 @@
 // Texture coordinates by projection: planar mappings along the view axes and
 // the spherical mapping with its seam repairs.
-#include "build/texture_mapping.h"
+#include "shapes/texture_mapping.h"
 
 #include <algorithm>
 #include <cmath>
