@@ -1,0 +1,322 @@
+#include "msh_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "msh_keywords.h"
+#include "quib.h"
+#include "save_beside.h"
+
+namespace {
+
+const float kKeyTolerance = 0.00005f;
+
+bool close(float a, float b) { return std::fabs(a - b) <= kKeyTolerance; }
+
+// A total order of floats for sorting (NaN after everything, equal to NaN).
+int compare_exact(float a, float b) {
+  bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Keys sorted by vertex list position, then normal and texture coordinates.
+bool key_before(const MshCornerKey &a, const MshCornerKey &b) {
+  if (a.order != b.order) return a.order < b.order;
+  const float fa[5] = {a.nx, a.ny, a.nz, a.u, a.v}, fb[5] = {b.nx, b.ny, b.nz, b.u, b.v};
+  for (int i = 0; i < 5; i++)
+    if (int c = compare_exact(fa[i], fb[i])) return c < 0;
+  return false;
+}
+
+MshCornerKey key_of(const SVertex *c, int order) {
+  return MshCornerKey{c->vertex, order, c->normal.x, c->normal.y, c->normal.z, c->u, c->v};
+}
+
+// A text on one line: line ends become blanks.
+std::string one_line(const char *text) {
+  std::string s = text ? text : "";
+  for (char &c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+// Kept keys of one object, looked up per vertex. Equality with a tolerance is
+// not transitive: a corner may be near no kept key of its vertex, and then
+// gets a vertex record of its own.
+class KeyTable {
+ public:
+  explicit KeyTable(std::vector<MshCornerKey> keys) {
+    std::stable_sort(keys.begin(), keys.end(), key_before);
+    for (const MshCornerKey &k : keys)
+      if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k);
+  }
+
+  // The index of the first kept key equal to the corner's, adding one when
+  // there is none.
+  int find(const MshCornerKey &k) {
+    auto range = first.find(k.vertex);
+    if (range != first.end())
+      for (int i : range->second)
+        if (msh_keys_equal(kept[i], k)) return i;
+    add(k);
+    return (int)kept.size() - 1;
+  }
+
+  std::vector<MshCornerKey> kept;
+
+ private:
+  void add(const MshCornerKey &k) {
+    first[k.vertex].push_back((int)kept.size());
+    kept.push_back(k);
+  }
+  std::unordered_map<Vertex *, std::vector<int>> first;
+};
+
+// Buffered text output with "%g" numbers in the "C" notation.
+class MshOut {
+ public:
+  explicit MshOut(FILE *f) : file(f) {}
+  ~MshOut() { flush(); }
+  void text(const char *s) { text(s, std::strlen(s)); }
+  void text(const std::string &s) { text(s.data(), s.size()); }
+  void text(const char *s, size_t n) {
+    if (buffer.size() + n > kLimit) flush();
+    buffer.append(s, n);
+  }
+  void ch(char c) { buffer.push_back(c); }
+  // The keyword and a blank.
+  void keyword(MshKeyword k) {
+    text(msh_keyword_text(k));
+    ch(' ');
+  }
+  void g(float value) {
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, (double)value, std::chars_format::general, 6);
+    text(b, r.ptr - b);
+  }
+  void integer(long value) {
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, value);
+    text(b, r.ptr - b);
+  }
+  // Numbers separated by blanks, then a line end.
+  void floats(std::initializer_list<float> values) {
+    bool first = true;
+    for (float v : values) {
+      if (!first) ch(' ');
+      first = false;
+      g(v);
+    }
+    ch('\n');
+  }
+  bool flush() {
+    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) failed = true;
+    buffer.clear();
+    return !failed;
+  }
+
+ private:
+  static const size_t kLimit = 1 << 20;
+  FILE *file;
+  std::string buffer;
+  bool failed = false;
+};
+
+void visit(QBObject *object, const std::vector<MshMaterial> &materials, const std::vector<MshTexture> &textures,
+           std::vector<MshGroup> &groups) {
+  MshGroup g;
+  if (msh_build_group(object, materials, textures, g)) groups.push_back(std::move(g));
+  for (listitem *l = object->children; l; l = l->next) visit((QBObject *)l->data, materials, textures, groups);
+}
+
+float alpha_of(float transparency) { return std::clamp(1.0f - transparency, 0.0f, 1.0f); }
+
+}  // namespace
+
+bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b) {
+  return a.vertex == b.vertex && close(a.nx, b.nx) && close(a.ny, b.ny) && close(a.nz, b.nz) && close(a.u, b.u) &&
+         close(a.v, b.v);
+}
+
+void msh_collect_materials(QBObject *object, std::vector<MshMaterial> &materials,
+                           std::vector<MshTexture> &textures) {
+  if (object->has_texture) {
+    int id = object->texture_index;
+    if (id < (int)textures.size() && !textures[id].number) {
+      if (const char *name = texture_id_to_name(id)) {
+        textures[id].number = 1;
+        std::string file = name;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        size_t slash = file.rfind('/');
+        textures[id].file = slash == std::string::npos ? file : file.substr(slash + 1);
+      }
+    }
+  }
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+    int col = ((Surface *)l->data)->col;
+    if (col >= (int)materials.size() || materials[col].number) continue;
+    QBMaterial *pm = qb_palette_get_material(col);
+    if (!pm) continue;
+    MshMaterial &m = materials[col];
+    m.number = 1;
+    qb_entity_get_rgb_value(pm, "diffuse", m.diffuse);
+    qb_entity_get_rgb_value(pm, "ambient", m.ambient);
+    qb_entity_get_rgb_value(pm, "emissive", m.emissive);
+    qb_entity_get_rgb_value(pm, "specular", m.specular);
+    qb_entity_get_float_value(pm, "shininess", &m.power);
+    float transparency = 0;
+    qb_entity_get_float_value(pm, "transparency", &transparency);
+    m.diffuse[3] = m.ambient[3] = m.specular[3] = m.emissive[3] = alpha_of(transparency);
+    char *name = nullptr;
+    qb_entity_get_string_value(pm, "name", &name);
+    m.name = one_line(name);
+    m.has_name = true;
+  }
+  for (listitem *l = object->children; l; l = l->next) msh_collect_materials((QBObject *)l->data, materials, textures);
+}
+
+bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials,
+                     const std::vector<MshTexture> &textures, MshGroup &group) {
+  // Keys of different vertices go by list position: the same scene gives
+  // the same file on every run.
+  std::unordered_map<Vertex *, int> order;
+  int position = 0;
+  for (listitem *l = object->geom.vertexlist; l; l = l->next) order.emplace((Vertex *)l->data, position++);
+  auto order_of = [&](Vertex *v) { return order.emplace(v, (int)order.size()).first->second; };
+
+  std::vector<MshCornerKey> keys;
+  for (listitem *l = object->geom.surfacelist; l; l = l->next)
+    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
+      SVertex *corner = (SVertex *)c->data;
+      keys.push_back(key_of(corner, order_of(corner->vertex)));
+    }
+  if (keys.empty()) return false;
+  KeyTable table(std::move(keys));
+
+  group = MshGroup();
+  group.label = one_line(object->name);
+  if (object->has_texture && object->texture_index < textures.size())
+    group.texture = textures[object->texture_index].number ? textures[object->texture_index].number : -1;
+
+  listitem *triangles = qb_object_get_triangle_surfaces(object);
+  for (listitem *l = triangles; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    MshTriangle t;
+    int i = 0;
+    for (listitem *c = s->svlist; c && i < 3; c = c->next, i++) {
+      SVertex *corner = (SVertex *)c->data;
+      t.corner[i] = table.find(key_of(corner, order_of(corner->vertex)));
+    }
+    if (i < 3) continue;
+    group.triangles.push_back(t);
+    group.material = s->col < (int)materials.size() ? materials[s->col].number : 0;
+  }
+  qb_surfacelist_free(&triangles);
+
+  group.vertices.reserve(table.kept.size());
+  for (const MshCornerKey &k : table.kept)
+    group.vertices.push_back(MshVertex{k.vertex->x, k.vertex->y, k.vertex->z, k.nx, k.ny, k.nz, k.u, k.v});
+  return true;
+}
+
+bool msh_write_records(FILE *file, const std::vector<MshGroup> &groups, const std::vector<MshMaterial> &materials,
+                       const std::vector<MshTexture> &textures) {
+  MshOut out(file);
+  out.text("MSHX1\n");
+  out.keyword(MSH_GROUPS);
+  out.integer((long)groups.size());
+  out.ch('\n');
+  for (const MshGroup &g : groups) {
+    if (!g.label.empty()) {
+      out.keyword(MSH_LABEL);
+      out.text(g.label);
+      out.ch('\n');
+    }
+    out.keyword(MSH_MATERIAL);
+    out.integer(g.material);
+    out.ch('\n');
+    out.keyword(MSH_TEXTURE);
+    out.integer(g.texture < 1 ? 0 : g.texture);
+    out.ch('\n');
+    out.keyword(MSH_GEOM);
+    out.integer((long)g.vertices.size());
+    out.ch(' ');
+    out.integer((long)g.triangles.size());
+    out.text(" ; ");
+    out.text(g.label);
+    out.ch('\n');
+    for (const MshVertex &v : g.vertices) out.floats({-v.x, v.y, v.z, -v.nx, v.ny, v.nz, v.u, -v.v});
+    for (const MshTriangle &t : g.triangles) {
+      out.integer(t.corner[2]);
+      out.ch(' ');
+      out.integer(t.corner[1]);
+      out.ch(' ');
+      out.integer(t.corner[0]);
+      out.ch('\n');
+    }
+  }
+
+  long used = std::count_if(materials.begin(), materials.end(), [](const MshMaterial &m) { return m.number; });
+  out.keyword(MSH_MATERIALS);
+  out.integer(used);
+  out.ch('\n');
+  for (const MshMaterial &m : materials)
+    if (m.number) {
+      out.text(m.name);
+      out.ch('\n');
+    }
+  for (const MshMaterial &m : materials)
+    if (m.number) {
+      out.keyword(MSH_MATERIAL);
+      out.text(m.name);
+      out.ch('\n');
+      out.floats({m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]});
+      out.floats({m.ambient[0], m.ambient[1], m.ambient[2], m.ambient[3]});
+      out.floats({m.specular[0], m.specular[1], m.specular[2], m.specular[3], m.power});
+      out.floats({m.emissive[0], m.emissive[1], m.emissive[2], m.emissive[3]});
+    }
+
+  used = std::count_if(textures.begin(), textures.end(), [](const MshTexture &t) { return t.number; });
+  out.keyword(MSH_TEXTURES);
+  out.integer(used);
+  out.ch('\n');
+  for (const MshTexture &t : textures)
+    if (t.number) {
+      out.text(t.file);
+      out.ch('\n');
+    }
+  return out.flush();
+}
+
+int msh_write_file(const char *file_name, QBObject *top) {
+  std::vector<MshMaterial> materials(std::max(0, qb_get_num_palette()));
+  std::vector<MshTexture> textures(std::max(0, qb_get_num_textures()));
+  if (!materials.empty() || !textures.empty()) msh_collect_materials(top, materials, textures);
+  int number = 0;
+  for (MshMaterial &m : materials)
+    if (m.number) m.number = ++number;
+  number = 0;
+  for (MshTexture &t : textures)
+    if (t.number) t.number = ++number;
+
+  std::vector<MshGroup> groups;
+  visit(top, materials, textures, groups);
+  std::reverse(groups.begin(), groups.end());
+
+  SaveBeside save;
+  FILE *f = save.open(file_name);
+  if (!f) {
+    message_dialog("error opening file \"%s\"", file_name);
+    return 0;
+  }
+  if (!msh_write_records(f, groups, materials, textures) || !save.commit()) {
+    message_dialog("error writing file \"%s\"", file_name);
+    return 0;
+  }
+  return 1;
+}

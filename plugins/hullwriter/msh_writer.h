@@ -1,0 +1,54 @@
+// Writing the scene as an MSH file: one group per object with surfaces, the
+// palette materials and the textures those objects use.
+//
+// Stages: the materials and textures in use are collected and numbered,
+// every object becomes a group record (vertices merged per corner key,
+// triangles indexed into them), and only then is the text written, beside
+// the target and renamed over it, so a failed write keeps an earlier file.
+#ifndef QUIB_PLUGINS_MSH_WRITER_H
+#define QUIB_PLUGINS_MSH_WRITER_H
+
+#include <cstdio>
+#include <vector>
+
+#include "msh_records.h"
+
+class QBObject;
+struct Vertex;
+
+// A corner reduced to what an MSH vertex line holds: its vertex (with its
+// position in the object's vertex list, which orders keys of different
+// vertices), its corner normal and texture coordinates.
+struct MshCornerKey {
+  Vertex *vertex;
+  int order;
+  float nx, ny, nz, u, v;
+};
+
+// Two keys are equal when they share the vertex and each of the five floats
+// differs by at most 0.00005.
+bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b);
+
+// The group of one object: label, texture and material numbers, the vertex
+// records of its distinct corner keys and its triangles. Materials and
+// textures hold the numbers msh_collect_materials gave them. False when the
+// object has no corner (no group).
+bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials,
+                     const std::vector<MshTexture> &textures, MshGroup &group);
+
+// Marks the palette materials the surfaces of the object and its
+// descendants use, and the textures those objects carry, filling their
+// records (one per palette entry and per texture id).
+void msh_collect_materials(QBObject *object, std::vector<MshMaterial> &materials,
+                           std::vector<MshTexture> &textures);
+
+// The whole file as text: header, groups in order, then the numbered
+// materials and textures. False when the stream reports a write error.
+bool msh_write_records(FILE *out, const std::vector<MshGroup> &groups,
+                       const std::vector<MshMaterial> &materials, const std::vector<MshTexture> &textures);
+
+// The exporter: writes the tree under `top`. 1 when the file was written,
+// 0 after a message box saying why not.
+int msh_write_file(const char *file_name, QBObject *top);
+
+#endif
