@@ -47,12 +47,13 @@ class MshLines {
     }
   }
 
-  // Fails unless `count` items, each taking at least `min_bytes` bytes of
-  // the file (its line end included), fit in what is left.
-  void check_count(long long count, long long min_bytes, const char *what) const {
+  // How many of `count` items, each taking at least `min_bytes` of the file
+  // (its line end included), can still be in it: what to reserve, so that a
+  // count larger than the file allocates nothing and reading it ends at the
+  // end of the file.
+  size_t room_for(long long count, long long min_bytes) const {
     long long left = (long long)(end - p) + 1;  // the last line needs no line end
-    if (count < 0 || (count > 0 && count > left / min_bytes))
-      throw MshFault{std::string(what) + " larger than the rest of the file", 0};
+    return (size_t)std::max(0LL, std::min(count, left / min_bytes));
   }
 
   int line() const { return line_no; }
@@ -123,19 +124,20 @@ void read_group(MshLines &in, MshGroup &g, int index) {
           }
         }
         // A vertex or triangle line holds at least three numbers.
-        in.check_count((long long)counts[0] + counts[1], 6, "vertex and triangle counts");
-        g.vertices.resize(counts[0]);
-        for (MshVertex &v : g.vertices) {
+        g.vertices.reserve(in.room_for(counts[0], 6));
+        for (int i = 0; i < counts[0]; i++) {
           float f[8] = {0, 0, 0, 0, 0, 0, 0, 0};
           if (msh_scan_floats(in.next(), f, 8) < 3) throw MshFault{"vertex line with fewer than three numbers", 0};
-          v = MshVertex{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+          g.vertices.push_back(MshVertex{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
         }
-        g.triangles.resize(counts[1]);
-        for (MshTriangle &t : g.triangles) {
+        g.triangles.reserve(in.room_for(counts[1], 6));
+        for (int i = 0; i < counts[1]; i++) {
+          MshTriangle t;
           if (msh_scan_ints(in.next(), t.corner, 3) != 3)
             throw MshFault{"triangle line with fewer than three indices", 0};
           for (int c : t.corner)
             if (c < 0 || c >= counts[0]) throw MshFault{"triangle vertex index outside the group", 0};
+          g.triangles.push_back(t);
         }
         return;
       }
@@ -167,29 +169,30 @@ void parse(MshLines &in, MshFile &file, std::string &activity) {
   activity = "reading number of groups";
   int count;
   read_count(in, MSH_GROUPS, "error reading number of groups", count);
-  in.check_count(count, 9, "number of groups");  // each needs a "GEOM 0 0" line
-  file.groups.resize(count);
+  file.groups.reserve(in.room_for(count, 9));  // each needs a "GEOM 0 0" line
   for (int i = 0; i < count; i++) {
     activity = "reading group " + std::to_string(i + 1);
-    read_group(in, file.groups[i], i);
+    file.groups.emplace_back();
+    read_group(in, file.groups.back(), i);
   }
 
   activity = "reading number of materials";
   read_count(in, MSH_MATERIALS, "error reading number of materials", count);
-  in.check_count(count, 13, "number of materials");  // a MATERIAL line and four more
-  file.materials.resize(count);
+  file.materials.reserve(in.room_for(count, 13));  // a MATERIAL line and four more
   for (int i = 0; i < count; i++) {
     activity = "reading material " + std::to_string(i + 1);
-    read_material(in, file.materials[i]);
+    file.materials.emplace_back();
+    read_material(in, file.materials.back());
   }
 
   activity = "reading number of textures";
   read_count(in, MSH_TEXTURES, "error reading number of textures", count);
-  in.check_count(count, 1, "number of textures");
-  file.textures.resize(count);
-  for (MshTexture &t : file.textures) {
+  file.textures.reserve(in.room_for(count, 1));
+  for (int i = 0; i < count; i++) {
+    MshTexture t;
     t.file = in.next();
     std::replace(t.file.begin(), t.file.end(), '\\', '/');
+    file.textures.push_back(t);
   }
 
   // Numbers into the lists, now that their lengths are known. MATERIAL 0

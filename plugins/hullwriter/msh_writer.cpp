@@ -45,38 +45,6 @@ std::string one_line(const char *text) {
   return s;
 }
 
-// Kept keys of one object, looked up per vertex. Equality with a tolerance is
-// not transitive: a corner may be near no kept key of its vertex, and then
-// gets a vertex record of its own.
-class KeyTable {
- public:
-  explicit KeyTable(std::vector<MshCornerKey> keys) {
-    std::stable_sort(keys.begin(), keys.end(), key_before);
-    for (const MshCornerKey &k : keys)
-      if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k);
-  }
-
-  // The index of the first kept key equal to the corner's, adding one when
-  // there is none.
-  int find(const MshCornerKey &k) {
-    auto range = first.find(k.vertex);
-    if (range != first.end())
-      for (int i : range->second)
-        if (msh_keys_equal(kept[i], k)) return i;
-    add(k);
-    return (int)kept.size() - 1;
-  }
-
-  std::vector<MshCornerKey> kept;
-
- private:
-  void add(const MshCornerKey &k) {
-    first[k.vertex].push_back((int)kept.size());
-    kept.push_back(k);
-  }
-  std::unordered_map<Vertex *, std::vector<int>> first;
-};
-
 // Buffered text output with "%g" numbers in the "C" notation.
 class MshOut {
  public:
@@ -143,6 +111,26 @@ bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b) {
          close(a.v, b.v);
 }
 
+MshKeyTable::MshKeyTable(std::vector<MshCornerKey> keys) {
+  std::stable_sort(keys.begin(), keys.end(), key_before);
+  for (const MshCornerKey &k : keys)
+    if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k);
+}
+
+int MshKeyTable::find(const MshCornerKey &k) {
+  auto range = by_vertex.find(k.vertex);
+  if (range != by_vertex.end())
+    for (int i : range->second)
+      if (msh_keys_equal(kept[i], k)) return i;
+  add(k);
+  return (int)kept.size() - 1;
+}
+
+void MshKeyTable::add(const MshCornerKey &k) {
+  by_vertex[k.vertex].push_back((int)kept.size());
+  kept.push_back(k);
+}
+
 void msh_collect_materials(QBObject *object, std::vector<MshMaterial> &materials,
                            std::vector<MshTexture> &textures) {
   if (object->has_texture) {
@@ -182,12 +170,16 @@ void msh_collect_materials(QBObject *object, std::vector<MshMaterial> &materials
 
 bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials,
                      const std::vector<MshTexture> &textures, MshGroup &group) {
-  // Keys of different vertices go by list position: the same scene gives
-  // the same file on every run.
+  // Keys of different vertices go by list position, the last vertex first:
+  // the same scene gives the same file on every run, and as the reader puts
+  // each vertex line in front of the list, a file read and written again
+  // keeps its vertex order.
   std::unordered_map<Vertex *, int> order;
   int position = 0;
-  for (listitem *l = object->geom.vertexlist; l; l = l->next) order.emplace((Vertex *)l->data, position++);
-  auto order_of = [&](Vertex *v) { return order.emplace(v, (int)order.size()).first->second; };
+  for (listitem *l = object->geom.vertexlist; l; l = l->next) order.emplace((Vertex *)l->data, --position);
+  // A corner at a vertex outside the list comes after all listed ones.
+  int outside = 0;
+  auto order_of = [&](Vertex *v) { return order.emplace(v, ++outside).first->second; };
 
   std::vector<MshCornerKey> keys;
   for (listitem *l = object->geom.surfacelist; l; l = l->next)
@@ -196,7 +188,7 @@ bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials
       keys.push_back(key_of(corner, order_of(corner->vertex)));
     }
   if (keys.empty()) return false;
-  KeyTable table(std::move(keys));
+  MshKeyTable table(std::move(keys));
 
   group = MshGroup();
   group.label = one_line(object->name);

@@ -9,6 +9,7 @@
 #define QUIB_PLUGINS_MSH_WRITER_H
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "msh_records.h"
@@ -28,6 +29,24 @@ struct MshCornerKey {
 // Two keys are equal when they share the vertex and each of the five floats
 // differs by at most 0.00005.
 bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b);
+
+// The distinct keys of one object: the keys sorted (by vertex, then normal
+// and texture coordinates) and the first of every run of equal keys kept.
+// Equality with a tolerance is not transitive, so a corner may be near no
+// kept key of its vertex: find then keeps its key too, and the corner gets
+// a vertex record of its own.
+class MshKeyTable {
+ public:
+  explicit MshKeyTable(std::vector<MshCornerKey> keys);
+  // The index of the first kept key equal to `key` (among those of its
+  // vertex), adding `key` when there is none.
+  int find(const MshCornerKey &key);
+  std::vector<MshCornerKey> kept;
+
+ private:
+  void add(const MshCornerKey &key);
+  std::unordered_map<Vertex *, std::vector<int>> by_vertex;
+};
 
 // The group of one object: label, texture and material numbers, the vertex
 // records of its distinct corner keys and its triangles. Materials and
