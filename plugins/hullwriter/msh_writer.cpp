@@ -24,17 +24,13 @@ int compare_exact(float a, float b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-// Keys sorted by vertex list position, then normal and texture coordinates.
+// Keys sorted by vertex, then normal and texture coordinates.
 bool key_before(const MshCornerKey &a, const MshCornerKey &b) {
   if (a.order != b.order) return a.order < b.order;
   const float fa[5] = {a.nx, a.ny, a.nz, a.u, a.v}, fb[5] = {b.nx, b.ny, b.nz, b.u, b.v};
   for (int i = 0; i < 5; i++)
     if (int c = compare_exact(fa[i], fb[i])) return c < 0;
   return false;
-}
-
-MshCornerKey key_of(const SVertex *c, int order) {
-  return MshCornerKey{c->vertex, order, c->normal.x, c->normal.y, c->normal.z, c->u, c->v};
 }
 
 // A text on one line: line ends become blanks.
@@ -106,29 +102,130 @@ float alpha_of(float transparency) { return std::clamp(1.0f - transparency, 0.0f
 
 }  // namespace
 
+namespace {
+
+// True when the polygon turns the same way at every corner, seen along its
+// Newell normal: a fan from its first corner then covers it exactly.
+bool is_convex(const std::vector<const SVertex *> &c) {
+  size_t n = c.size();
+  double nx = 0, ny = 0, nz = 0;
+  for (size_t i = 0; i < n; i++) {
+    const Vertex *a = c[i]->vertex, *b = c[(i + 1) % n]->vertex;
+    nx += ((double)a->y - b->y) * ((double)a->z + b->z);
+    ny += ((double)a->z - b->z) * ((double)a->x + b->x);
+    nz += ((double)a->x - b->x) * ((double)a->y + b->y);
+  }
+  for (size_t i = 0; i < n; i++) {
+    const Vertex *a = c[i]->vertex, *b = c[(i + 1) % n]->vertex, *d = c[(i + 2) % n]->vertex;
+    double ux = (double)b->x - a->x, uy = (double)b->y - a->y, uz = (double)b->z - a->z;
+    double wx = (double)d->x - b->x, wy = (double)d->y - b->y, wz = (double)d->z - b->z;
+    double turn = (uy * wz - uz * wy) * nx + (uz * wx - ux * wz) * ny + (ux * wy - uy * wx) * nz;
+    if (!(turn > 0)) return false;  // also for NaN
+  }
+  return true;
+}
+
+}  // namespace
+
+MshTriangles::MshTriangles(QBObject *object) {
+  std::vector<Surface *> polygons;
+  size_t triangles = 0;
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (s->type == SURFACE_POLYGON && s->numvert >= 3) {
+      polygons.push_back(s);
+      triangles += s->numvert - 2;
+    }
+  }
+  corners.reserve(triangles);
+  cols.reserve(triangles);
+  std::vector<const SVertex *> c;
+  for (auto p = polygons.rbegin(); p != polygons.rend(); ++p) {
+    Surface *s = *p;
+    c.clear();
+    for (listitem *l = s->svlist; l; l = l->next) c.push_back((SVertex *)l->data);
+    if (c.size() == 3 || is_convex(c)) {
+      for (size_t i = 1; i + 1 < c.size(); i++) {
+        corners.push_back({c[0], c[i], c[i + 1]});
+        cols.push_back(s->col);
+      }
+      continue;
+    }
+    listitem *pieces = surface_get_triangulations(s);
+    for (listitem *l = pieces; l; l = l->next) {
+      Surface *t = (Surface *)l->data;
+      const SVertex *k[3];
+      int i = 0;
+      for (listitem *x = t->svlist; x && i < 3; x = x->next) k[i++] = (SVertex *)x->data;
+      if (i < 3) continue;
+      corners.push_back({k[0], k[1], k[2]});
+      cols.push_back(t->col);
+    }
+    list_append_list(&copies, pieces);
+  }
+}
+
+MshTriangles::~MshTriangles() { qb_surfacelist_free(&copies); }
+
 bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b) {
   return a.vertex == b.vertex && close(a.nx, b.nx) && close(a.ny, b.ny) && close(a.nz, b.nz) && close(a.u, b.u) &&
          close(a.v, b.v);
 }
 
 MshKeyTable::MshKeyTable(std::vector<MshCornerKey> keys) {
-  std::stable_sort(keys.begin(), keys.end(), key_before);
-  for (const MshCornerKey &k : keys)
-    if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k);
+  // Vertex orders are small and dense: the keys go into place by a counting
+  // sort on the order, then each vertex's few keys are sorted among
+  // themselves (insertion sort, stable).
+  int orders = 0;
+  for (const MshCornerKey &k : keys) orders = std::max(orders, k.order + 1);
+  std::vector<int> start(orders + 1, 0);
+  for (const MshCornerKey &k : keys) start[k.order + 1]++;
+  for (int i = 0; i < orders; i++) start[i + 1] += start[i];
+  std::vector<MshCornerKey> sorted(keys.size());
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const MshCornerKey &k : keys) sorted[fill[k.order]++] = k;
+  }
+  keys = std::vector<MshCornerKey>();
+  for (int o = 0; o < orders; o++) {
+    auto begin = sorted.begin() + start[o], end = sorted.begin() + start[o + 1];
+    if (end - begin > 16) {
+      std::stable_sort(begin, end, key_before);  // a vertex many surfaces meet at
+      continue;
+    }
+    for (auto i = begin + 1; i < end; ++i)
+      for (auto j = i; j > begin && key_before(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+  }
+  first.assign(orders, -1);
+  for (const MshCornerKey &k : sorted)
+    if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k, kept.empty() || kept.back().order != k.order ? -1 : (int)kept.size() - 1);
 }
 
 int MshKeyTable::find(const MshCornerKey &k) {
-  auto range = by_vertex.find(k.vertex);
-  if (range != by_vertex.end())
-    for (int i : range->second)
+  int last = -1;
+  if (k.order >= 0 && k.order < (int)first.size())
+    for (int i = first[k.order]; i >= 0; i = next[i]) {
       if (msh_keys_equal(kept[i], k)) return i;
-  add(k);
+      last = i;
+    }
+  add(k, last);
   return (int)kept.size() - 1;
 }
 
-void MshKeyTable::add(const MshCornerKey &k) {
-  by_vertex[k.vertex].push_back((int)kept.size());
+void MshKeyTable::add(const MshCornerKey &k, int after) {
+  int index = (int)kept.size();
   kept.push_back(k);
+  next.push_back(-1);
+  if (k.order < 0) return;
+  if ((int)first.size() <= k.order) first.resize(k.order + 1, -1);
+  // A new key goes at the end of its vertex's chain (`after` is that end
+  // when the caller knows it).
+  if (after < 0 && first[k.order] >= 0)
+    for (after = first[k.order]; next[after] >= 0;) after = next[after];
+  if (after < 0)
+    first[k.order] = index;
+  else
+    next[after] = index;
 }
 
 void msh_collect_materials(QBObject *object, std::vector<MshMaterial> &materials,
@@ -173,20 +270,31 @@ bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials
   // Keys of different vertices go by list position, the last vertex first:
   // the same scene gives the same file on every run, and as the reader puts
   // each vertex line in front of the list, a file read and written again
-  // keeps its vertex order.
-  std::unordered_map<Vertex *, int> order;
-  int position = 0;
-  for (listitem *l = object->geom.vertexlist; l; l = l->next) order.emplace((Vertex *)l->data, --position);
-  // A corner at a vertex outside the list comes after all listed ones.
-  int outside = 0;
-  auto order_of = [&](Vertex *v) { return order.emplace(v, ++outside).first->second; };
+  // keeps its vertex order. The vertices' numbering slots hold their
+  // positions; a corner at a vertex outside the list comes after them all.
+  std::vector<Vertex *> listed;
+  listed.reserve(object->geom.numvert);
+  for (listitem *l = object->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    v->index = (int)listed.size();
+    listed.push_back(v);
+  }
+  const int n = (int)listed.size();
+  std::unordered_map<Vertex *, int> outside;
+  auto order_of = [&](Vertex *v) {
+    if (v->index >= 0 && v->index < n && listed[v->index] == v) return n - 1 - v->index;
+    return outside.emplace(v, n + (int)outside.size()).first->second;
+  };
+  auto key_of = [&](const SVertex *c) {
+    return MshCornerKey{c->vertex, order_of(c->vertex), c->normal.x, c->normal.y, c->normal.z, c->u, c->v};
+  };
 
+  size_t corners = 0;
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) corners += ((Surface *)l->data)->numvert;
   std::vector<MshCornerKey> keys;
+  keys.reserve(corners);
   for (listitem *l = object->geom.surfacelist; l; l = l->next)
-    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
-      SVertex *corner = (SVertex *)c->data;
-      keys.push_back(key_of(corner, order_of(corner->vertex)));
-    }
+    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) keys.push_back(key_of((SVertex *)c->data));
   if (keys.empty()) return false;
   MshKeyTable table(std::move(keys));
 
@@ -195,20 +303,15 @@ bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials
   if (object->has_texture && object->texture_index < textures.size())
     group.texture = textures[object->texture_index].number ? textures[object->texture_index].number : -1;
 
-  listitem *triangles = qb_object_get_triangle_surfaces(object);
-  for (listitem *l = triangles; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    MshTriangle t;
-    int i = 0;
-    for (listitem *c = s->svlist; c && i < 3; c = c->next, i++) {
-      SVertex *corner = (SVertex *)c->data;
-      t.corner[i] = table.find(key_of(corner, order_of(corner->vertex)));
-    }
-    if (i < 3) continue;
-    group.triangles.push_back(t);
-    group.material = s->col < (int)materials.size() ? materials[s->col].number : 0;
+  MshTriangles triangles(object);
+  group.triangles.reserve(triangles.corners.size());
+  for (size_t t = 0; t < triangles.corners.size(); t++) {
+    MshTriangle out;
+    for (int i = 0; i < 3; i++) out.corner[i] = table.find(key_of(triangles.corners[t][i]));
+    group.triangles.push_back(out);
+    int col = triangles.cols[t];
+    group.material = col < (int)materials.size() ? materials[col].number : 0;
   }
-  qb_surfacelist_free(&triangles);
 
   group.vertices.reserve(table.kept.size());
   for (const MshCornerKey &k : table.kept)

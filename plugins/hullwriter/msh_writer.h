@@ -8,18 +8,21 @@
 #ifndef QUIB_PLUGINS_MSH_WRITER_H
 #define QUIB_PLUGINS_MSH_WRITER_H
 
+#include <array>
 #include <cstdio>
-#include <unordered_map>
 #include <vector>
+
+#include "quib/list.h"
 
 #include "msh_records.h"
 
 class QBObject;
 struct Vertex;
+struct SVertex;
 
-// A corner reduced to what an MSH vertex line holds: its vertex (with its
-// position in the object's vertex list, which orders keys of different
-// vertices), its corner normal and texture coordinates.
+// A corner reduced to what an MSH vertex line holds: its vertex, the
+// vertex's place in the order of vertices (0, 1, ... with no gaps), its
+// corner normal and texture coordinates.
 struct MshCornerKey {
   Vertex *vertex;
   int order;
@@ -30,22 +33,39 @@ struct MshCornerKey {
 // differs by at most 0.00005.
 bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b);
 
-// The distinct keys of one object: the keys sorted (by vertex, then normal
-// and texture coordinates) and the first of every run of equal keys kept.
-// Equality with a tolerance is not transitive, so a corner may be near no
-// kept key of its vertex: find then keeps its key too, and the corner gets
-// a vertex record of its own.
+// The distinct keys of one object: the keys sorted (by vertex order, then
+// normal and texture coordinates) and the first of every run of equal keys
+// kept. Equality with a tolerance is not transitive, so a corner may be near
+// no kept key of its vertex: find then keeps its key too, and the corner
+// gets a vertex record of its own.
 class MshKeyTable {
  public:
   explicit MshKeyTable(std::vector<MshCornerKey> keys);
-  // The index of the first kept key equal to `key` (among those of its
-  // vertex), adding `key` when there is none.
+  // The index of the first kept key equal to `key` among those of its
+  // vertex, adding `key` when there is none.
   int find(const MshCornerKey &key);
   std::vector<MshCornerKey> kept;
 
  private:
-  void add(const MshCornerKey &key);
-  std::unordered_map<Vertex *, std::vector<int>> by_vertex;
+  void add(const MshCornerKey &key, int after = -1);
+  std::vector<int> first;  // per vertex order: its first kept key, or -1
+  std::vector<int> next;   // per kept key: the next of the same vertex, or -1
+};
+
+// The triangles of an object's polygons, the last polygon's first (as the
+// host's triangle list has them): triangles as they are, convex polygons as
+// a fan from their first corner, other polygons through the tessellator
+// (whose copies this record owns). Lines are left out.
+struct MshTriangles {
+  explicit MshTriangles(QBObject *object);
+  ~MshTriangles();
+  MshTriangles(const MshTriangles &) = delete;
+  MshTriangles &operator=(const MshTriangles &) = delete;
+  std::vector<std::array<const SVertex *, 3>> corners;
+  std::vector<int> cols;  // each triangle's material
+
+ private:
+  listitem *copies = nullptr;
 };
 
 // The group of one object: label, texture and material numbers, the vertex
