@@ -108,78 +108,70 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-void report(benchmark::State &state, double ours, double library) {
+// Times our step and the library's step in each iteration (ours is the
+// iteration time) and reports both; a step that fails ends the benchmark.
+template <typename Ours, typename Library>
+void against_library(benchmark::State &state, Ours ours_step, Library library_step) {
+  double ours = 0, library = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!ours_step()) state.SkipWithError("ours failed");
+    double t_ours = seconds_since(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    if (!library_step()) state.SkipWithError("the library failed");
+    library += seconds_since(t1);
+    ours += t_ours;
+    state.SetIterationTime(t_ours);
+  }
   state.counters["ours_s"] = ours / (double)state.iterations();
   state.counters["library_s"] = library / (double)state.iterations();
   state.counters["ratio"] = ours / library;
   state.counters["quads"] = (double)state.range(0);
 }
 
+bool library_reads(const std::string &file) {
+  Assimp::Importer importer;
+  return importer.ReadFile(file, 0) != nullptr;
+}
+
 void BM_XExport(benchmark::State &state) {
   QBWorld *world = scene_with_grid(state.range(0));
   Assimp::Importer importer;
   const aiScene *scene = importer.ReadFile(obj_file(state.range(0)), 0);
-  std::string ours_file = (folder() / "ours.x").string(), theirs_file = (folder() / "theirs.x").string();
-  double ours = 0, library = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    FILE *f = std::fopen(ours_file.c_str(), "wb");
-    XdxResult r = xdx_write_scene(f, world, XdxOptions(), XdxHeaderTexts{"bench", ""}, XdxHooks(), nullptr);
-    std::fclose(f);
-    if (r != XDX_WRITTEN) state.SkipWithError("export failed");
-    double t_ours = seconds_since(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    Assimp::Exporter exporter;
-    if (exporter.Export(scene, "x", theirs_file) != AI_SUCCESS) state.SkipWithError("library export failed");
-    double t_library = seconds_since(t1);
-    ours += t_ours;
-    library += t_library;
-    state.SetIterationTime(t_ours);
-  }
-  report(state, ours, library);
+  std::string ours = (folder() / "ours.x").string(), theirs = (folder() / "theirs.x").string();
+  against_library(
+      state,
+      [&] {
+        FILE *f = std::fopen(ours.c_str(), "wb");
+        XdxResult r = xdx_write_scene(f, world, XdxOptions(), XdxHeaderTexts{"bench", ""}, XdxHooks(), nullptr);
+        return std::fclose(f) == 0 && r == XDX_WRITTEN;
+      },
+      [&] {
+        Assimp::Exporter exporter;
+        return exporter.Export(scene, "x", theirs) == AI_SUCCESS;
+      });
 }
 
 void BM_MshExport(benchmark::State &state) {
   QBWorld *world = scene_with_grid(state.range(0));
-  std::string file = obj_file(state.range(0)), out = (folder() / "ours.msh").string();
-  double ours = 0, library = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!msh_write_file(out.c_str(), world)) state.SkipWithError("export failed");
-    double t_ours = seconds_since(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    {
-      Assimp::Importer importer;
-      benchmark::DoNotOptimize(importer.ReadFile(file, 0));
-    }
-    library += seconds_since(t1);
-    ours += t_ours;
-    state.SetIterationTime(t_ours);
-  }
-  report(state, ours, library);
+  std::string obj = obj_file(state.range(0)), out = (folder() / "ours.msh").string();
+  against_library(
+      state, [&] { return msh_write_file(out.c_str(), world) == 1; }, [&] { return library_reads(obj); });
 }
 
 void BM_MshImport(benchmark::State &state) {
   QBWorld *world = scene_with_grid(state.range(0));
-  std::string file = obj_file(state.range(0)), msh = (folder() / ("grid_" + std::to_string(state.range(0)) + ".msh")).string();
+  std::string obj = obj_file(state.range(0));
+  std::string msh = (folder() / ("grid_" + std::to_string(state.range(0)) + ".msh")).string();
   if (!std::filesystem::exists(msh)) msh_write_file(msh.c_str(), world);
-  double ours = 0, library = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    QBObject *top = msh_read_file(msh.c_str());
-    double t_ours = seconds_since(t0);
-    if (!top) state.SkipWithError("import failed");
-    object_delete(top);
-    auto t1 = std::chrono::steady_clock::now();
-    {
-      Assimp::Importer importer;
-      benchmark::DoNotOptimize(importer.ReadFile(file, 0));
-    }
-    library += seconds_since(t1);
-    ours += t_ours;
-    state.SetIterationTime(t_ours);
-  }
-  report(state, ours, library);
+  against_library(
+      state,
+      [&] {
+        QBObject *top = msh_read_file(msh.c_str());
+        if (top) object_delete(top);
+        return top != nullptr;
+      },
+      [&] { return library_reads(obj); });
 }
 
 BENCHMARK(BM_XExport)->RangeMultiplier(10)->Range(1000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,20 +1,15 @@
 // The MSH importer plug-in: registers the reader for ".msh" files.
-#include <cstdio>
-
+#include "msh_plugin.h"
 #include "msh_reader.h"
 #include "quib.h"
 
-static bool initialised = false;
+static bool started = false;
 
 int QUIBPluginInit(plugin_init_info_t *info) {
-  if (initialised) return 0;
-  initialised = true;
-  if (qb_get_version_number() < 3.7) {
-    std::printf("ERROR - msh importer requires Quib 3.7 or later\n");
-    return -1;
-  }
-  qb_register_file_importer("MSH", ".msh", "Orbiter MSH files", msh_read_file, "hullreader 1.0");
-  return 0;
+  int refuse;
+  if (msh_plugin_first_start(started, &refuse))
+    qb_register_file_importer("MSH", ".msh", "Orbiter MSH files", msh_read_file, "hullreader 1.0");
+  return refuse;
 }
 
 int QUIBPluginExit(void) { return 0; }

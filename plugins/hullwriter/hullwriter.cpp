@@ -1,21 +1,16 @@
 // The MSH exporter plug-in: registers the writer; the host adds its entry to
 // File > Export and asks for the file name.
-#include <cstdio>
-
+#include "msh_plugin.h"
 #include "msh_writer.h"
 #include "quib.h"
 
-static bool initialised = false;
+static bool started = false;
 
 int QUIBPluginInit(plugin_init_info_t *info) {
-  if (initialised) return 0;
-  initialised = true;
-  if (qb_get_version_number() < 3.7) {
-    std::printf("ERROR - msh importer requires Quib 3.7 or later\n");
-    return -1;
-  }
-  qb_register_file_exporter("MSH", ".msh", "Orbiter MSH files", msh_write_file, "hullwriter 1.0");
-  return 0;
+  int refuse;
+  if (msh_plugin_first_start(started, &refuse))
+    qb_register_file_exporter("MSH", ".msh", "Orbiter MSH files", msh_write_file, "hullwriter 1.0");
+  return refuse;
 }
 
 int QUIBPluginExit(void) { return 0; }

@@ -2,13 +2,11 @@
 // order, vertices per distinct corner, the material of the first polygon,
 // textures by base name, and files that read back through the reader to the
 // same scene (and the same file again).
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cmath>
 #include <filesystem>
 
 #include "exchange_fixtures.h"
+#include "file_size_limit.h"
 #include "msh_reader.h"
 #include "msh_writer.h"
 #include "quib/material.h"
@@ -210,15 +208,12 @@ TEST_F(MshWriter, AFailedWriteKeepsTheEarlierFile) {
 
   write_bytes(path("old.msh"), "earlier");
   for (int i = 0; i < 40; i++) add_cube();  // some kilobytes of text
-  struct rlimit old_limit, small = {1024, 1024};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  small.rlim_max = old_limit.rlim_max;
-  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
   testing::internal::CaptureStderr();
-  int result = msh_write_file(path("old.msh").c_str(), world);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  int result;
+  {
+    FileSizeLimit limit(1024);
+    result = msh_write_file(path("old.msh").c_str(), world);
+  }
   std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
   EXPECT_NE(messages.find("error writing file"), std::string::npos) << messages;
