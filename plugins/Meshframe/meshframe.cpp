@@ -7,7 +7,6 @@
 #include <string>
 
 #include "quib.h"
-#include "save_beside.h"
 #include "xdx_export.h"
 
 namespace {
@@ -30,11 +29,11 @@ void read_options_file() {
 }
 
 void write_options_file() {
-  SaveBeside save;
-  FILE *f = save.open(options_path.c_str());
-  if (!f) return;
-  std::fputs(options.text(), f);
-  save.commit();  // an options file that cannot be written is left as it was
+  // An options file that cannot be written is left as it was.
+  qb_save_t *save = qb_save_open(options_path.c_str());
+  if (!save) return;
+  std::fputs(options.text(), qb_save_stream(save));
+  qb_save_commit(save);
 }
 
 // The options window while the export runs: shown, holding a local grab so
@@ -69,10 +68,9 @@ void command_xdx_main(void) {
 }
 
 void export_to(const std::string &file_name) {
-  SaveBeside save;
-  FILE *f = save.open(file_name.c_str());
-  if (!f) {
-    message_dialog("Can not open file '%s' for writing !", file_name.c_str());
+  qb_save_t *save = qb_save_open(file_name.c_str());
+  if (!save) {
+    message_dialog("Can not open file '%s' for writing !\n%s", file_name.c_str(), qb_save_error());
     return;
   }
   std::printf("Export Meshframe File\n");
@@ -85,15 +83,16 @@ void export_to(const std::string &file_name) {
   hooks.progress = hook_progress;
   hooks.cancelled = hook_cancelled;
   std::string problem;
-  XdxResult result = xdx_write_scene(f, qb_get_world(), options, header, hooks, &problem);
+  XdxResult result = xdx_write_scene(qb_save_stream(save), qb_get_world(), options, header, hooks, &problem);
   set_progress_bar(0);
+  if (result != XDX_WRITTEN) qb_save_cancel(save);
   switch (result) {
     case XDX_WRITTEN:
-      if (save.commit()) {
+      if (qb_save_commit(save)) {
         write_options_file();
         display_message("Ready !");
       } else {
-        message_dialog("Can not write the file '%s' !", file_name.c_str());
+        message_dialog("Can not write the file '%s' !\n%s", file_name.c_str(), qb_save_error());
       }
       break;
     case XDX_CANCELLED:
