@@ -1,5 +1,9 @@
 #include "msh_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -282,17 +286,30 @@ QBObject *msh_build_world(MshFile &file, const std::string &folder) {
   return world;
 }
 
+namespace {
+
+// A whole file's bytes, read at once (a mapping would end the program if
+// another program shortened the file meanwhile).
+bool read_whole_file(const char *name, std::string &bytes) {
+  int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve((size_t)st.st_size);
+  char chunk[1 << 16];
+  ssize_t n;
+  while ((n = ::read(fd, chunk, sizeof chunk)) > 0) bytes.append(chunk, (size_t)n);
+  ::close(fd);
+  return n == 0;
+}
+
+}  // namespace
+
 QBObject *msh_read_file(const char *file_name) {
-  FILE *f = std::fopen(file_name, "rb");
-  if (!f) {
+  std::string text;
+  if (!read_whole_file(file_name, text)) {
     message_dialog("error opening file \"%s\"", file_name);
     return nullptr;
   }
-  std::string text;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  std::fclose(f);
 
   // The file's own name may hold '\' on this system; only texture names
   // from inside the file are turned to '/'.
