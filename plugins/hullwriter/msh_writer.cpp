@@ -32,11 +32,18 @@ bool key_before(const MshCornerKey &a, const MshCornerKey &b) {
   return false;
 }
 
-// A text on one line: line ends become blanks.
+// A name on one line of reasonable length: line ends become blanks, and it is
+// cut to 256 bytes (at a character boundary), so that the reader, which
+// reads lines of at most 1022 characters, never splits its line.
 std::string one_line(const char *text) {
   std::string s = text ? text : "";
   for (char &c : s)
     if (c == '\n' || c == '\r') c = ' ';
+  if (s.size() > 256) {
+    size_t cut = 256;
+    while (cut > 0 && ((unsigned char)s[cut] & 0xC0) == 0x80) cut--;  // inside a UTF-8 character
+    s.resize(cut);
+  }
   return s;
 }
 

@@ -124,10 +124,14 @@ TEST_F(MshWriter, TheFirstPolygonsMaterialForAllAndNoneForLines) {
   QBObject *o = add_triangles(world, "two", {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0}, r);
   surface_set_col((Surface *)o->geom.surfacelist->next->data, b);
   QBObject *lines = add_triangles(world, "lines", kTriangle, b);
+  add_triangles(world, std::string(2000, 'n').c_str(), kTriangle, b);
   surface_set_type((Surface *)lines->geom.surfacelist->data, SURFACE_LINE);
 
   MshFile file = write_and_parse();
-  ASSERT_EQ(file.groups.size(), 2u);
+  ASSERT_EQ(file.groups.size(), 3u);
+  // A very long name is cut so that its lines stay readable.
+  EXPECT_EQ(file.groups[0].label, std::string(256, 'n'));
+  file.groups.erase(file.groups.begin());
   EXPECT_EQ(file.groups[0].label, "lines");
   EXPECT_EQ(file.groups[0].vertices.size(), 3u);
   EXPECT_TRUE(file.groups[0].triangles.empty());
