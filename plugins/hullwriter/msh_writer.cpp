@@ -131,47 +131,38 @@ bool is_convex(const std::vector<const SVertex *> &c) {
   return true;
 }
 
-}  // namespace
-
-MshTriangles::MshTriangles(QBObject *object) {
+// Calls visit(a, b, c, material) for the triangles of the object's polygons,
+// the last polygon's first (as the host's triangle list has them):
+// triangles as they are, convex polygons as a fan from their first corner,
+// other polygons through the tessellator. Lines are left out.
+template <typename Visit>
+void for_each_triangle(QBObject *object, Visit visit) {
   std::vector<Surface *> polygons;
-  size_t triangles = 0;
   for (listitem *l = object->geom.surfacelist; l; l = l->next) {
     Surface *s = (Surface *)l->data;
-    if (s->type == SURFACE_POLYGON && s->numvert >= 3) {
-      polygons.push_back(s);
-      triangles += s->numvert - 2;
-    }
+    if (s->type == SURFACE_POLYGON && s->numvert >= 3) polygons.push_back(s);
   }
-  corners.reserve(triangles);
-  cols.reserve(triangles);
   std::vector<const SVertex *> c;
   for (auto p = polygons.rbegin(); p != polygons.rend(); ++p) {
     Surface *s = *p;
     c.clear();
     for (listitem *l = s->svlist; l; l = l->next) c.push_back((SVertex *)l->data);
     if (c.size() == 3 || is_convex(c)) {
-      for (size_t i = 1; i + 1 < c.size(); i++) {
-        corners.push_back({c[0], c[i], c[i + 1]});
-        cols.push_back(s->col);
-      }
+      for (size_t i = 1; i + 1 < c.size(); i++) visit(c[0], c[i], c[i + 1], s->col);
       continue;
     }
     listitem *pieces = surface_get_triangulations(s);
     for (listitem *l = pieces; l; l = l->next) {
       Surface *t = (Surface *)l->data;
-      const SVertex *k[3];
-      int i = 0;
-      for (listitem *x = t->svlist; x && i < 3; x = x->next) k[i++] = (SVertex *)x->data;
-      if (i < 3) continue;
-      corners.push_back({k[0], k[1], k[2]});
-      cols.push_back(t->col);
+      if (t->numvert < 3) continue;
+      listitem *k = t->svlist;
+      visit((SVertex *)k->data, (SVertex *)k->next->data, (SVertex *)k->next->next->data, t->col);
     }
-    list_append_list(&copies, pieces);
+    qb_surfacelist_free(&pieces);
   }
 }
 
-MshTriangles::~MshTriangles() { qb_surfacelist_free(&copies); }
+}  // namespace
 
 bool msh_keys_equal(const MshCornerKey &a, const MshCornerKey &b) {
   return a.vertex == b.vertex && close(a.nx, b.nx) && close(a.ny, b.ny) && close(a.nz, b.nz) && close(a.u, b.u) &&
@@ -187,24 +178,29 @@ MshKeyTable::MshKeyTable(std::vector<MshCornerKey> keys) {
   std::vector<int> start(orders + 1, 0);
   for (const MshCornerKey &k : keys) start[k.order + 1]++;
   for (int i = 0; i < orders; i++) start[i + 1] += start[i];
-  std::vector<MshCornerKey> sorted(keys.size());
+  std::vector<int> sorted(keys.size());  // key indices in sorted order
   {
     std::vector<int> fill(start.begin(), start.end() - 1);
-    for (const MshCornerKey &k : keys) sorted[fill[k.order]++] = k;
+    for (int i = 0; i < (int)keys.size(); i++) sorted[fill[keys[i].order]++] = i;
   }
-  keys = std::vector<MshCornerKey>();
+  auto before = [&keys](int a, int b) { return key_before(keys[a], keys[b]); };
   for (int o = 0; o < orders; o++) {
     auto begin = sorted.begin() + start[o], end = sorted.begin() + start[o + 1];
     if (end - begin > 16) {
-      std::stable_sort(begin, end, key_before);  // a vertex many surfaces meet at
+      std::stable_sort(begin, end, before);  // a vertex many surfaces meet at
       continue;
     }
     for (auto i = begin + 1; i < end; ++i)
-      for (auto j = i; j > begin && key_before(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+      for (auto j = i; j > begin && before(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
   }
   first.assign(orders, -1);
-  for (const MshCornerKey &k : sorted)
-    if (kept.empty() || !msh_keys_equal(kept.back(), k)) add(k, kept.empty() || kept.back().order != k.order ? -1 : (int)kept.size() - 1);
+  kept.reserve(keys.size());  // address space only: pages are touched as keys are kept
+  next.reserve(keys.size());
+  for (int i : sorted) {
+    const MshCornerKey &k = keys[i];
+    if (kept.empty() || !msh_keys_equal(kept.back(), k))
+      add(k, kept.empty() || kept.back().order != k.order ? -1 : (int)kept.size() - 1);
+  }
 }
 
 int MshKeyTable::find(const MshCornerKey &k) {
@@ -295,8 +291,12 @@ bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials
     return MshCornerKey{c->vertex, order_of(c->vertex), c->normal.x, c->normal.y, c->normal.z, c->u, c->v};
   };
 
-  size_t corners = 0;
-  for (listitem *l = object->geom.surfacelist; l; l = l->next) corners += ((Surface *)l->data)->numvert;
+  size_t corners = 0, triangles = 0;
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+    const Surface *s = (Surface *)l->data;
+    corners += s->numvert;
+    if (s->type == SURFACE_POLYGON && s->numvert >= 3) triangles += s->numvert - 2;
+  }
   std::vector<MshCornerKey> keys;
   keys.reserve(corners);
   for (listitem *l = object->geom.surfacelist; l; l = l->next)
@@ -309,15 +309,11 @@ bool msh_build_group(QBObject *object, const std::vector<MshMaterial> &materials
   if (object->has_texture && object->texture_index < textures.size())
     group.texture = textures[object->texture_index].number ? textures[object->texture_index].number : -1;
 
-  MshTriangles triangles(object);
-  group.triangles.reserve(triangles.corners.size());
-  for (size_t t = 0; t < triangles.corners.size(); t++) {
-    MshTriangle out;
-    for (int i = 0; i < 3; i++) out.corner[i] = table.find(key_of(triangles.corners[t][i]));
-    group.triangles.push_back(out);
-    int col = triangles.cols[t];
+  group.triangles.reserve(triangles);
+  for_each_triangle(object, [&](const SVertex *a, const SVertex *b, const SVertex *c, int col) {
+    group.triangles.push_back(MshTriangle{{table.find(key_of(a)), table.find(key_of(b)), table.find(key_of(c))}});
     group.material = col < (int)materials.size() ? materials[col].number : 0;
-  }
+  });
 
   group.vertices.reserve(table.kept.size());
   for (const MshCornerKey &k : table.kept)

@@ -8,7 +8,6 @@
 #ifndef QUIB_PLUGINS_MSH_WRITER_H
 #define QUIB_PLUGINS_MSH_WRITER_H
 
-#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -50,22 +49,6 @@ class MshKeyTable {
   void add(const MshCornerKey &key, int after = -1);
   std::vector<int> first;  // per vertex order: its first kept key, or -1
   std::vector<int> next;   // per kept key: the next of the same vertex, or -1
-};
-
-// The triangles of an object's polygons, the last polygon's first (as the
-// host's triangle list has them): triangles as they are, convex polygons as
-// a fan from their first corner, other polygons through the tessellator
-// (whose copies this record owns). Lines are left out.
-struct MshTriangles {
-  explicit MshTriangles(QBObject *object);
-  ~MshTriangles();
-  MshTriangles(const MshTriangles &) = delete;
-  MshTriangles &operator=(const MshTriangles &) = delete;
-  std::vector<std::array<const SVertex *, 3>> corners;
-  std::vector<int> cols;  // each triangle's material
-
- private:
-  listitem *copies = nullptr;
 };
 
 // The group of one object: label, texture and material numbers, the vertex
