@@ -36,6 +36,8 @@ FTGlyphContour::FTGlyphContour(const FT_Vector *points, const char *tags, int n,
   else if (step < kMinCurveStep)
     step = kMinCurveStep;
   step_ = step;
+  // Every outline point gives at most one curve piece of 1/step + 1 points.
+  points_.reserve((size_t)n * (size_t)(1 / step + 2));
 
   for (int i = 0; i < n; i++) {
     const unsigned char tag = (unsigned char)tags[i];
@@ -180,20 +182,36 @@ void GLAPIENTRY on_combine(GLdouble coords[3], void *[4], GLfloat[4], void **out
 void GLAPIENTRY on_end(void *mesh) { static_cast<FTGlyphMesh *>(mesh)->end(); }
 void GLAPIENTRY on_error(GLenum code, void *mesh) { static_cast<FTGlyphMesh *>(mesh)->set_error(code); }
 
+// One tessellator serves every mesh (the program runs on one thread):
+// making one costs as much as filling a small glyph.
+GLUtesselator *glyph_tessellator() {
+  struct Holder {
+    GLUtesselator *tess = gluNewTess();
+    Holder() {
+      if (!tess) return;
+      gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(on_begin));
+      gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(on_vertex));
+      gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(on_combine));
+      gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(on_end));
+      gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(on_error));
+      gluTessProperty(tess, GLU_TESS_TOLERANCE, 0);
+    }
+    ~Holder() {
+      if (tess) gluDeleteTess(tess);
+    }
+  };
+  static Holder holder;
+  return holder.tess;
+}
+
 }  // namespace
 
 void FTVectoriser::make_mesh(double z) {
   mesh_ = std::make_unique<FTGlyphMesh>();
-  GLUtesselator *tess = gluNewTess();
+  GLUtesselator *tess = glyph_tessellator();
   if (!tess) return;
-  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(on_begin));
-  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(on_vertex));
-  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(on_combine));
-  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(on_end));
-  gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(on_error));
   gluTessProperty(tess, GLU_TESS_WINDING_RULE,
                   (flags_ & FT_OUTLINE_EVEN_ODD_FILL) ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
-  gluTessProperty(tess, GLU_TESS_TOLERANCE, 0);
   gluTessNormal(tess, 0, 0, z);
   gluTessBeginPolygon(tess, mesh_.get());
   for (const auto &contour : contours_) {
@@ -205,5 +223,4 @@ void FTVectoriser::make_mesh(double z) {
     gluTessEndContour(tess);
   }
   gluTessEndPolygon(tess);
-  gluDeleteTess(tess);
 }

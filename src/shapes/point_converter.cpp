@@ -15,15 +15,60 @@ void QBPointConverter::create(int type) {
   object_ = new_object(type);
   surface_tail_ = nullptr;
   merge_ = false;
-  tree_.clear();
+  table_.clear();
+  used_ = 0;
   crease_angle_ = -1;
 }
 
 void QBPointConverter::set_merge() { merge_ = true; }
 
-QBPointConverter::Key QBPointConverter::key_of(const Vertex *v) {
+uint64_t QBPointConverter::hash_of(const Key &k) {
+  uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+  h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
+  h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
+  return h ^ (h >> 32);
+}
+
+Vertex *QBPointConverter::find(const Key &k) const {
+  if (table_.empty()) return nullptr;
+  const size_t mask = table_.size() - 1;
+  for (size_t i = hash_of(k) & mask;; i = (i + 1) & mask) {
+    if (!table_[i]) return nullptr;
+    if (key_of(table_[i]) == k) return table_[i];
+  }
+}
+
+Vertex *QBPointConverter::find_or_insert(Vertex *v, bool *inserted) {
+  if ((used_ + 1) * 2 > table_.size()) {
+    std::vector<Vertex *> old;
+    old.swap(table_);
+    table_.assign(old.empty() ? 256 : old.size() * 2, nullptr);
+    const size_t mask = table_.size() - 1;
+    for (Vertex *o : old) {
+      if (!o) continue;
+      size_t i = hash_of(key_of(o)) & mask;
+      while (table_[i]) i = (i + 1) & mask;
+      table_[i] = o;
+    }
+  }
+  const Key k = key_of(v);
+  const size_t mask = table_.size() - 1;
+  size_t i = hash_of(k) & mask;
+  for (; table_[i]; i = (i + 1) & mask) {
+    if (key_of(table_[i]) == k) {
+      *inserted = false;
+      return table_[i];
+    }
+  }
+  table_[i] = v;
+  used_++;
+  *inserted = true;
+  return v;
+}
+
+QBPointConverter::Key QBPointConverter::key_of(float x, float y, float z) {
   // Exact positions; +0 and -0 are one position, as == says.
-  float c[3] = {v->x == 0 ? 0.0f : v->x, v->y == 0 ? 0.0f : v->y, v->z == 0 ? 0.0f : v->z};
+  float c[3] = {x == 0 ? 0.0f : x, y == 0 ? 0.0f : y, z == 0 ? 0.0f : z};
   Key k;
   std::memcpy(&k.x, &c[0], 4);
   std::memcpy(&k.y, &c[1], 4);
@@ -67,24 +112,38 @@ Vertex *QBPointConverter::add_vertex(Vertex *v, int add) {
   if (!object_ || !v) return v;
   if (code_ < 0) {
     // After an unsupported begin: nothing joins the object.
-    if (merge_) {
-      auto found = tree_.find(key_of(v));
-      if (found != tree_.end() && found->second == v) return v;
-    }
+    if (merge_ && find(key_of(v)) == v) return v;
     vertex_free(v);
     return nullptr;
   }
   if (merge_) {
-    auto found = tree_.emplace(key_of(v), v);
-    if (!found.second) {
-      if (found.first->second != v) vertex_free(v);
-      v = found.first->second;
-    } else {
+    bool inserted;
+    Vertex *there = find_or_insert(v, &inserted);
+    if (inserted) {
       object_add_vertex_head(object_, v);
+    } else if (there != v) {
+      vertex_free(v);
+      v = there;
     }
   } else if (add) {
     object_add_vertex_head(object_, v);
   }
+  place(v);
+  return v;
+}
+
+Vertex *QBPointConverter::add_point(float x, float y, float z, int add) {
+  // A point already there needs no vertex made and freed again.
+  if (merge_ && object_ && code_ >= 0) {
+    if (Vertex *there = find(key_of(x, y, z))) {
+      place(there);
+      return there;
+    }
+  }
+  return add_vertex(new_vertex_set(x, y, z), add);
+}
+
+void QBPointConverter::place(Vertex *v) {
   switch (code_) {
     case QB_PRIM_LINE_LOOP:
       surface_add_vertex(surface_, v, 0, 0);
@@ -136,7 +195,6 @@ Vertex *QBPointConverter::add_vertex(Vertex *v, int add) {
     default:
       break;
   }
-  return v;
 }
 
 void QBPointConverter::emit(Vertex *a, Vertex *b, Vertex *c, Vertex *d) {
@@ -163,7 +221,8 @@ void QBPointConverter::end() {
 QBObject *QBPointConverter::take_object() {
   QBObject *o = object_;
   object_ = nullptr;
-  tree_.clear();
+  table_.clear();
+  used_ = 0;
   if (!o) return nullptr;
   if (crease_angle_ >= 0) qb_object_set_crease_angle(o, (float)crease_angle_);
   object_calc_normals(o);

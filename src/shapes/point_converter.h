@@ -11,7 +11,7 @@
 #define QUIB_SHAPES_POINT_CONVERTER_H
 
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "quib/object.h"
 #include "quib/vertex.h"
@@ -49,7 +49,8 @@ class QBPointConverter {
   // only when `add` is set. After an unsupported begin the vertex is freed
   // and null returned.
   Vertex *add_vertex(Vertex *vertex, int add);
-  Vertex *add_point(float x, float y, float z, int add) { return add_vertex(new_vertex_set(x, y, z), add); }
+  // A vertex at the point (with merging, the one there when there is one).
+  Vertex *add_point(float x, float y, float z, int add);
   Vertex *add_scaled(double x, double y, double z, double divisor, int add) {
     return add_point((float)(x / divisor), (float)(y / divisor), (float)(z / divisor), add);
   }
@@ -63,15 +64,15 @@ class QBPointConverter {
     uint32_t x, y, z;
     bool operator==(const Key &o) const { return x == o.x && y == o.y && z == o.z; }
   };
-  struct KeyHash {
-    size_t operator()(const Key &k) const {
-      uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-      h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
-      h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
-      return (size_t)(h ^ (h >> 32));
-    }
-  };
-  static Key key_of(const Vertex *v);
+  static Key key_of(float x, float y, float z);
+  static Key key_of(const Vertex *v) { return key_of(v->x, v->y, v->z); }
+  static uint64_t hash_of(const Key &k);
+  // The vertex at the vertex's position in the table, after putting the
+  // vertex there when there is none.
+  Vertex *find_or_insert(Vertex *v, bool *inserted);
+  Vertex *find(const Key &k) const;
+  // Puts the vertex into the current primitive.
+  void place(Vertex *v);
   void emit(Vertex *a, Vertex *b, Vertex *c, Vertex *d);
 
   QBObject *object_ = nullptr;
@@ -84,7 +85,10 @@ class QBPointConverter {
   int two_sided_ = 0;
   int smooth_ = 0;
   bool merge_ = false;
-  std::unordered_map<Key, Vertex *, KeyHash> tree_;
+  // Vertices by exact position: open addressing, a power of two of slots,
+  // at most half of them used.
+  std::vector<Vertex *> table_;
+  size_t used_ = 0;
   listitem *surface_tail_ = nullptr;
   double crease_angle_ = -1;
 };

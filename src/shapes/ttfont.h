@@ -40,6 +40,12 @@ class FTFont {
   bool render_text(const char *text, bool (*progress)(int done, int total) = nullptr);
   // The group of the last layout (the font owns it), or null.
   QBObject *group() const { return group_; }
+  // Hands the group of the last layout over to the caller (null when none).
+  QBObject *take_group() {
+    QBObject *g = group_;
+    group_ = nullptr;
+    return g;
+  }
 
  protected:
   // The subclass's glyph for the index, or null (error kept) when it cannot

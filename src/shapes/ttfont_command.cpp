@@ -104,7 +104,9 @@ int ttfont_create_text_object(const char *path, const char *text, const char *ty
     model_message("Text cancelled");
     return 0;
   }
-  QBObject *group = object_clone(font->group());
+  // The layout's group itself: a copy would cost a second pass over every
+  // vertex and surface of the text.
+  QBObject *group = font->take_group();
   if (!group) return 0;
   if (size != whole) {
     const float f = (float)(whole >= 1 ? size / whole : size);

@@ -279,4 +279,21 @@ TEST_F(TrueTypeText, AGlyphThatFailsCostsOnlyItsCharacter) {
   EXPECT_STREQ(kids[1]->name, "B");
 }
 
+// A long layout reports its progress and stops when asked: nothing is left.
+TEST_F(TrueTypeText, LongLayoutsReportProgressAndStop) {
+  FTGLPolygonFont font(DEJAVU_SANS);
+  ASSERT_TRUE(font.set_char_size(12, kTextResolution));
+  const std::string text(300, 'o');
+  static std::vector<int> reports;
+  reports.clear();
+  EXPECT_TRUE(font.render_text(text.c_str(), [](int done, int total) {
+    reports.push_back(done);
+    return total == 300;
+  }));
+  EXPECT_EQ(reports, (std::vector<int>{64, 128, 192, 256}));
+  EXPECT_EQ(font.group()->numchildren, 300);
+  EXPECT_FALSE(font.render_text(text.c_str(), [](int done, int) { return done < 128; }));
+  EXPECT_EQ(font.group(), nullptr);
+}
+
 }  // namespace
