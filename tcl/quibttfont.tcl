@@ -35,6 +35,49 @@ unset -nocomplain candidate
 
 set ttfont_types {solid "Flat" outline "Outline" extrude "Extruded" bevel "Bevelled"}
 
+# ---------------------------------------------------------------- dialogs
+
+# A new dialog window $w titled over the main window; returns its body frame.
+proc text_dialog_open {w title} {
+    if {[winfo exists $w]} { destroy $w }
+    toplevel $w
+    wm withdraw $w
+    wm title $w $title
+    if {[winfo ismapped .]} { wm transient $w . }
+    return [ttk::frame $w.body -padding 12]
+}
+
+# The line that says what is wrong, OK and Cancel; Escape and closing the
+# window cancel. `ok` runs on OK.
+proc text_dialog_finish {w ok} {
+    ttk::label $w.problem -foreground #b00000 -text "" -padding {16 0}
+    set buttons [ttk::frame $w.buttons -padding {12 0 12 12}]
+    ttk::button $buttons.ok -text OK -default active -command $ok
+    ttk::button $buttons.cancel -text Cancel -command [list text_dialog_close $w 0]
+    pack $buttons.cancel $buttons.ok -side right -padx 4
+    pack $w.body -fill both -expand 1
+    pack $w.problem -fill x
+    pack $buttons -fill x
+    bind $w <Escape> [list text_dialog_close $w 0]
+    wm protocol $w WM_DELETE_WINDOW [list text_dialog_close $w 0]
+    qb_place_dialog $w
+}
+
+proc text_dialog_close {w ok} { set ::text_dialog_done($w) $ok }
+
+# Waits (modal) until the dialog is closed; 1 for OK, 0 for cancel.
+proc text_dialog_wait {w} {
+    catch {grab $w}
+    vwait ::text_dialog_done($w)
+    set ok $::text_dialog_done($w)
+    unset ::text_dialog_done($w)
+    catch {grab release $w}
+    destroy $w
+    return $ok
+}
+
+# ---------------------------------------------------------------- TrueType
+
 # The command for a set of values (a dict or array get of the fields above).
 proc ttfont_command {values} {
     dict with values {}
@@ -106,19 +149,14 @@ proc ttfont_ok {w} {
         return
     }
     $w.problem configure -text ""
-    if {[ttfont_create [array get ::ttfont]]} { set ::ttfont_done($w) 1 }
+    if {[ttfont_create [array get ::ttfont]]} { text_dialog_close $w 1 }
 }
 
 # The TrueType text dialog. Returns 1 when text was made, 0 when cancelled.
 proc ttfont_dialog {} {
     if {![qb_has_tk]} { return [ttfont_create [array get ::ttfont]] }
     set w .ttfont
-    if {[winfo exists $w]} { destroy $w }
-    toplevel $w
-    wm withdraw $w
-    wm title $w "TrueType Text"
-    if {[winfo ismapped .]} { wm transient $w . }
-    set b [ttk::frame $w.body -padding 12]
+    set b [text_dialog_open $w "TrueType Text"]
 
     ttk::label $b.lfile -text "Font file"
     ttk::entry $b.file -textvariable ::ttfont(file) -width 40
@@ -147,30 +185,13 @@ proc ttfont_dialog {} {
         grid $b.l$key $b.$key -sticky w -padx 4 -pady 3
     }
     grid columnconfigure $b 1 -weight 1
-    ttk::label $w.problem -foreground #b00000 -text "" -padding {16 0}
-
-    set buttons [ttk::frame $w.buttons -padding {12 0 12 12}]
-    ttk::button $buttons.ok -text OK -default active -command [list ttfont_ok $w]
-    ttk::button $buttons.cancel -text Cancel -command [list set ::ttfont_done($w) 0]
-    pack $buttons.cancel $buttons.ok -side right -padx 4
-    pack $b -fill both -expand 1
-    pack $w.problem -fill x
-    pack $buttons -fill x
     bind $w <Return> [list ttfont_ok $w]
     bind $w <KP_Enter> [list ttfont_ok $w]
-    bind $w <Escape> [list set ::ttfont_done($w) 0]
-    wm protocol $w WM_DELETE_WINDOW [list set ::ttfont_done($w) 0]
     ttfont_type_changed $w
-    qb_place_dialog $w
+    text_dialog_finish $w [list ttfont_ok $w]
     focus $b.text
     $b.text selection range 0 end
-    catch {grab $w}
-    vwait ::ttfont_done($w)
-    set ok $::ttfont_done($w)
-    unset ::ttfont_done($w)
-    catch {grab release $w}
-    destroy $w
-    return $ok
+    return [text_dialog_wait $w]
 }
 
 # ---------------------------------------------------------------- font model
@@ -209,7 +230,7 @@ proc fontmodel_ok {w} {
         return
     }
     set ::fontmodel_text $text
-    if {[fontmodel_text_create $text]} { set ::fontmodel_done($w) 1 }
+    if {[fontmodel_text_create $text]} { text_dialog_close $w 1 }
 }
 
 set fontmodel_text "Text"
@@ -218,12 +239,7 @@ set fontmodel_text "Text"
 proc fontmodel_text_dialog {} {
     if {![qb_has_tk]} { return [fontmodel_text_create $::fontmodel_text] }
     set w .fontmodel
-    if {[winfo exists $w]} { destroy $w }
-    toplevel $w
-    wm withdraw $w
-    wm title $w "Text from Font Model"
-    if {[winfo ismapped .]} { wm transient $w . }
-    set b [ttk::frame $w.body -padding 12]
+    set b [text_dialog_open $w "Text from Font Model"]
     ttk::label $b.lfile -text "Font model"
     ttk::entry $b.file -textvariable ::prefs_fontpath -width 40
     ttk::button $b.browse -text "Browse..." -command fontmodel_choose_file
@@ -235,29 +251,13 @@ proc fontmodel_text_dialog {} {
     grid $b.ltext $b.text - -sticky nw -padx 4 -pady 3
     grid configure $b.text -sticky ew
     grid columnconfigure $b 1 -weight 1
-    ttk::label $w.problem -foreground #b00000 -text "" -padding {16 0}
-    set buttons [ttk::frame $w.buttons -padding {12 0 12 12}]
-    ttk::button $buttons.ok -text OK -default active -command [list fontmodel_ok $w]
-    ttk::button $buttons.cancel -text Cancel -command [list set ::fontmodel_done($w) 0]
-    pack $buttons.cancel $buttons.ok -side right -padx 4
-    pack $b -fill both -expand 1
-    pack $w.problem -fill x
-    pack $buttons -fill x
     # In the text, Enter starts a new line; Ctrl+Enter applies.
     bind $w <Control-Return> [list fontmodel_ok $w]
     bind $b.file <Return> [list fontmodel_ok $w]
-    bind $w <Escape> [list set ::fontmodel_done($w) 0]
-    wm protocol $w WM_DELETE_WINDOW [list set ::fontmodel_done($w) 0]
-    qb_place_dialog $w
+    text_dialog_finish $w [list fontmodel_ok $w]
     focus $b.text
     $b.text tag add sel 1.0 end
-    catch {grab $w}
-    vwait ::fontmodel_done($w)
-    set ok $::fontmodel_done($w)
-    unset ::fontmodel_done($w)
-    catch {grab release $w}
-    destroy $w
-    return $ok
+    return [text_dialog_wait $w]
 }
 
 qb_menu_entry object.create ttfont "TrueType text..." ttfont_dialog
