@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,10 +20,8 @@ int format_g(char *out, float value) {
 }
 
 SafeOutput::~SafeOutput() {
-  if (file) {
-    std::fclose(file);
-    std::remove(temp_name.c_str());
-  }
+  if (file) std::fclose(file);
+  if (!temp_name.empty()) std::remove(temp_name.c_str());
 }
 
 bool SafeOutput::open(const char *target) {
@@ -114,14 +113,67 @@ FILE *SafeOutput::stream() {
   return file;
 }
 
-bool SafeOutput::commit() {
+bool SafeOutput::commit() { return finish() && rename_over(); }
+
+bool SafeOutput::finish() {
   if (!file) return false;
   flush();
   if (std::fflush(file) != 0) good = false;
   if (good && fsync(fileno(file)) != 0) good = false;
   if (std::fclose(file) != 0) good = false;
   file = nullptr;
-  if (good && std::rename(temp_name.c_str(), target_name.c_str()) != 0) good = false;
   if (!good) std::remove(temp_name.c_str());
   return good;
+}
+
+bool SafeOutput::rename_over() {
+  if (!good || file || temp_name.empty()) return false;
+  if (std::rename(temp_name.c_str(), target_name.c_str()) != 0) {
+    good = false;
+    std::remove(temp_name.c_str());
+  }
+  temp_name.clear();
+  return good;
+}
+
+void SafeOutput::format(const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const char *run = fmt;
+  for (const char *p = fmt; *p; p++) {
+    if (*p != '%') continue;
+    append(run, (size_t)(p - run));
+    char tmp[400];
+    std::to_chars_result r{tmp, std::errc()};
+    switch (*++p) {
+      case 'g':
+        r = std::to_chars(tmp, tmp + sizeof tmp, va_arg(args, double), std::chars_format::general, 6);
+        append(tmp, (size_t)(r.ptr - tmp));
+        break;
+      case 'f':
+        f6(va_arg(args, double));
+        break;
+      case 'd':
+        integer(va_arg(args, int));
+        break;
+      case 's': {
+        const char *text = va_arg(args, const char *);
+        this->text(text ? text : "");
+        break;
+      }
+      case '%':
+        ch('%');
+        break;
+      default:  // not one of ours: written as it stands
+        ch('%');
+        if (!*p) {
+          va_end(args);
+          return;
+        }
+        ch(*p);
+    }
+    run = p + 1;
+  }
+  append(run, std::strlen(run));
+  va_end(args);
 }

@@ -42,10 +42,19 @@ class SafeOutput {
     ch(' ');
     g(z);
   }
+  // printf's directives %g, %f, %d, %s and %% with the "C" notation
+  // whatever the locale (%g and %f take doubles, as floats reach printf).
+  void format(const char *fmt, ...);
   bool ok() const { return good; }
   // Flushes, syncs and renames over the target; false on any failure (the
   // target is then untouched).
   bool commit();
+  // The two halves of commit(), for a save of several files that replaces
+  // none unless all were written: finish() flushes, syncs and closes (false
+  // on failure, the partial file then removed), rename_over() replaces the
+  // target.
+  bool finish();
+  bool rename_over();
   // The open FILE (flushed first), for callers that write through stdio.
   FILE *stream();
 

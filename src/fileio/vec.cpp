@@ -1,0 +1,94 @@
+// Vector files: per record a point count and that many x, z pairs, read as
+// the C library's formatted input reads them. The whole file is parsed
+// before the object is made, so a bad record leaves nothing behind.
+#include "fileio/vec.h"
+
+#include <cstdio>
+
+#include "fileio/file_bytes.h"
+#include "fileio/position_merge.h"
+#include "fileio/text_scan.h"
+#include "quib/list.h"
+#include "quib/messages.h"
+#include "quib/object.h"
+#include "quib/vertex.h"
+
+namespace {
+
+// Blank space and comment lines before a record.
+void skip_space_and_comments(TextScan &scan) {
+  for (;;) {
+    scan.skip_space();
+    if (scan.peek() != '#') return;
+    scan.skip_line();
+  }
+}
+
+}  // namespace
+
+bool parse_vec(const char *text, size_t size, std::vector<VecRecord> *records, std::string *error) {
+  records->clear();
+  TextScan scan(text, size);
+  for (;;) {
+    skip_space_and_comments(scan);
+    if (scan.at_end()) return true;
+    int count = 0;
+    if (!scan.number(&count)) {
+      *error = "file error num vect (record " + std::to_string(records->size() + 1) + ")";
+      return false;
+    }
+    VecRecord r;
+    for (int i = 0; i < count; i++) {
+      float x, z;
+      if (!scan.number(&x) || !scan.number(&z)) {
+        *error = "file error reading float pair (record " + std::to_string(records->size() + 1) + ", point " +
+                 std::to_string(i + 1) + ")";
+        return false;
+      }
+      r.xz.push_back(x);
+      r.xz.push_back(z);
+    }
+    records->push_back(std::move(r));
+  }
+}
+
+QBObject *build_vec(const std::vector<VecRecord> &records) {
+  QBObject *object = qb_new_object();
+  ExactPositionIndex reuse;
+  listitem *surface_tail = nullptr;
+  for (const VecRecord &r : records) {
+    Surface *s = new_surface();
+    debugf("numpoint %d\n", (int)(r.xz.size() / 2));
+    for (size_t i = 0; i + 1 < r.xz.size(); i += 2) {
+      float x = r.xz[i], z = r.xz[i + 1];
+      debugf("point %f %f\n", x, z);
+      Vertex *v = reuse.find(x, 0, z);
+      if (!v) {
+        v = new_vertex_set(x, 0, z);
+        object_add_vertex_head(object, v);
+        reuse.add(v);
+      }
+      surface_add_vertex(s, v, 0, 0);
+    }
+    surface_set_type(s, SURFACE_LINE);
+    surface_tail = object_add_surface_fast(object, s, surface_tail);
+  }
+  return object;
+}
+
+QBObject *qb_import_vector(const char *file_name) {
+  FILE *probe = std::fopen(file_name, "r");
+  if (!probe) {
+    message_dialog("can't open file for reading: %s", file_name);
+    return nullptr;
+  }
+  std::fclose(probe);
+  std::vector<unsigned char> bytes = read_file_bytes(file_name);
+  std::vector<VecRecord> records;
+  std::string error;
+  if (!parse_vec((const char *)bytes.data(), bytes.size(), &records, &error)) {
+    message_dialog("Vector file %s not read: %s", file_name, error.c_str());
+    return nullptr;
+  }
+  return build_vec(records);
+}
