@@ -26,41 +26,43 @@ void skip_space_and_comments(TextScan &scan) {
 
 }  // namespace
 
-bool parse_vec(const char *text, size_t size, std::vector<VecRecord> *records, std::string *error) {
-  records->clear();
+bool parse_vec(const char *text, size_t size, VecLines *lines, std::string *error) {
+  *lines = VecLines();
   TextScan scan(text, size);
   for (;;) {
     skip_space_and_comments(scan);
     if (scan.at_end()) return true;
     int count = 0;
     if (!scan.number(&count)) {
-      *error = "file error num vect (record " + std::to_string(records->size() + 1) + ")";
+      *error = "file error num vect (record " + std::to_string(lines->counts.size() + 1) + ")";
       return false;
     }
-    VecRecord r;
+    size_t record = lines->counts.size() + 1;
     for (int i = 0; i < count; i++) {
       float x, z;
       if (!scan.number(&x) || !scan.number(&z)) {
-        *error = "file error reading float pair (record " + std::to_string(records->size() + 1) + ", point " +
+        *error = "file error reading float pair (record " + std::to_string(record) + ", point " +
                  std::to_string(i + 1) + ")";
         return false;
       }
-      r.xz.push_back(x);
-      r.xz.push_back(z);
+      lines->xz.push_back(x);
+      lines->xz.push_back(z);
     }
-    records->push_back(std::move(r));
+    lines->counts.push_back(count > 0 ? (size_t)count : 0);
   }
 }
 
-QBObject *build_vec(const std::vector<VecRecord> &records) {
+QBObject *build_vec(const VecLines &lines) {
   QBObject *object = qb_new_object();
   ExactPositionIndex reuse;
+  reuse.reserve(lines.xz.size() / 2);
   listitem *surface_tail = nullptr;
-  for (const VecRecord &r : records) {
+  size_t at = 0;
+  for (size_t count : lines.counts) {
     Surface *s = new_surface();
-    debugf("numpoint %d\n", (int)(r.xz.size() / 2));
-    for (size_t i = 0; i + 1 < r.xz.size(); i += 2) {
-      float x = r.xz[i], z = r.xz[i + 1];
+    debugf("numpoint %d\n", (int)count);
+    for (size_t end = at + 2 * count; at < end; at += 2) {
+      float x = lines.xz[at], z = lines.xz[at + 1];
       debugf("point %f %f\n", x, z);
       Vertex *v = reuse.find(x, 0, z);
       if (!v) {
@@ -84,11 +86,11 @@ QBObject *qb_import_vector(const char *file_name) {
   }
   std::fclose(probe);
   std::vector<unsigned char> bytes = read_file_bytes(file_name);
-  std::vector<VecRecord> records;
+  VecLines lines;
   std::string error;
-  if (!parse_vec((const char *)bytes.data(), bytes.size(), &records, &error)) {
+  if (!parse_vec((const char *)bytes.data(), bytes.size(), &lines, &error)) {
     message_dialog("Vector file %s not read: %s", file_name, error.c_str());
     return nullptr;
   }
-  return build_vec(records);
+  return build_vec(lines);
 }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_scene_once();
-  std::vector<VecRecord> records;
+  VecLines records;
   std::string error;
   if (parse_vec((const char *)data, size, &records, &error)) object_free(build_vec(records));
   return 0;

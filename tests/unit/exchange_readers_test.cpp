@@ -256,7 +256,7 @@ TEST_F(ReadersTest, VectorFilesGiveOpenLinesSharingPoints) {
 }
 
 TEST_F(ReadersTest, VectorPointsLieInThePlaneYZero) {
-  std::vector<VecRecord> records;
+  VecLines records;
   std::string error;
   const char text[] = "2 0 0 1 1\n3 1 1 2 0 3 1";
   ASSERT_TRUE(parse_vec(text, sizeof text - 1, &records, &error));
