@@ -77,12 +77,12 @@ int write_massive(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
     std::printf("can't open file for writing\n");
-    message_dialog("File error: can't open file '%s' writing\n", file_name);
+    message_dialog("File error: can't open file '%s' writing: %s\n", file_name, out.error());
     return 0;
   }
   for (listitem *k = top->children; k; k = k->next) write_top_record(out, (QBObject *)k->data);
   if (!out.commit()) {
-    message_dialog("File error: can't write file '%s'\n", file_name);
+    message_dialog("File error: can't write file '%s': %s\n", file_name, out.error());
     return 0;
   }
   std::printf("written Massive file %s\n", file_name);

@@ -241,12 +241,12 @@ int write_md2(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
     std::printf("Error: export failed, could not open file for writing\n");
-    message_dialog("MD2 export failed: could not open file %s for writing", file_name);
+    message_dialog("MD2 export failed: could not open file %s for writing: %s", file_name, out.error());
     return 0;
   }
   out.append(b.data(), b.size());
   if (!out.commit()) {
-    message_dialog("MD2 export failed: could not write file %s", file_name);
+    message_dialog("MD2 export failed: could not write file %s: %s", file_name, out.error());
     return 0;
   }
   std::printf("MD2 export completed\n");

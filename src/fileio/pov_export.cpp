@@ -209,7 +209,7 @@ void write_tree(SafeOutput &out, QBObject *o) {
 int write_POV(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    message_dialog("File error: can't open file '%s' writing\n", file_name);
+    message_dialog("File error: can't open file '%s' writing: %s\n", file_name, out.error());
     return 0;
   }
   if (prefs_pov_file_header && *prefs_pov_file_header) out.format("%s\n", prefs_pov_file_header);
@@ -248,7 +248,7 @@ int write_POV(const char *file_name, QBObject *top) {
   out.text("}\n");
   if (prefs_headlight) out.format("light_source {<0, 0, %g> color rgb < 1 1 1 >}\n", c.location.z);
   if (!out.commit()) {
-    message_dialog("File error: can't write file '%s'\n", file_name);
+    message_dialog("File error: can't write file '%s': %s\n", file_name, out.error());
     return 0;
   }
   std::printf("written file %s\n", file_name);

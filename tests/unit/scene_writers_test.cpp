@@ -139,6 +139,31 @@ TEST_F(SceneWritersTest, RenderManMatchesItsGoldenFileWithoutHeader) {
   expect_golden(path("scene.rib"), "scene.rib");
 }
 
+// Files that cannot be written: a message, 0, and an earlier file of that
+// name untouched; DVS replaces neither of its files unless both are written.
+TEST_F(SceneWritersTest, UnwritableFilesKeepEarlierOnes) {
+  add_cube();
+  int (*writers[])(const char *, QBObject *) = {write_md2, write_dive, write_massive, write_POV, write_renderman};
+  std::string bad = path("no/such/folder/x");
+  for (auto write : writers) {
+    std::string messages;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write(bad.c_str(), world), 0);
+    messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("no/such/folder/x"), std::string::npos) << messages;
+  }
+  write_bytes(path("pair.dvs.vmf"), "earlier");
+  std::filesystem::create_directories(path("pair.dvs.vgf"));  // cannot be replaced by a file
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(write_dvs(path("pair.dvs").c_str(), world), 0);
+  std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_NE(messages.find("pair.dvs.vgf"), std::string::npos) << messages;
+  EXPECT_EQ(read_bytes(path("pair.dvs.vmf")), "earlier");
+  EXPECT_TRUE(std::filesystem::is_directory(path("pair.dvs.vgf")));
+  for (auto &entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".vmf."), std::string::npos) << "a temporary file was left";
+}
+
 // ---------------------------------------------------------------- RenderMan
 
 // Words of a RIB file: quoted strings, brackets and plain words.
