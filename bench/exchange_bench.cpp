@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_scene.h"
 #include "fileio/file_bytes.h"
 #include "fileio/quake3_bsp.h"
 #include "fileio/vec.h"
@@ -29,15 +30,6 @@
 #include "quib/vertex.h"
 
 namespace {
-
-void exchange_setup_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_classes();
-  qb_set_new_world();
-  create_palette();
-}
 
 std::string scratch(const std::string &name) {
   return "/tmp/quib_exchange_bench_" + std::to_string(getpid()) + "_" + name;
@@ -84,7 +76,7 @@ QBObject *build_without_reuse(const VecLines &lines) {
 // flat ratio while the sizes grow means the lookups add a constant cost
 // per point.
 void BM_VecImport(benchmark::State &state) {
-  exchange_setup_once();
+  bench_scene_once();
   std::string text = vec_text(state.range(0));
   using Clock = std::chrono::steady_clock;
   double ours = 0, model = 0;
@@ -141,7 +133,7 @@ QBObject *md2_grid(int64_t vertices) {
 }
 
 void BM_Md2Export(benchmark::State &state) {
-  exchange_setup_once();
+  bench_scene_once();
   QBWorld *top = qb_new_world();
   object_add_child((QBObject *)top, md2_grid(state.range(0)));
   std::string file = scratch("grid.md2");
@@ -158,7 +150,7 @@ const char *const kArenaPak = "/usr/share/games/openarena/baseoa/pak6-patch088.p
 const char *const kArenaLevel = "maps/aggressor.bsp";
 
 void BM_Quake3Level(benchmark::State &state) {
-  exchange_setup_once();
+  bench_scene_once();
   if (!std::filesystem::exists(kArenaPak)) {
     state.SkipWithError("openarena-088-data is not installed");
     return;

@@ -113,8 +113,8 @@ QBObject *build_md2(const Md2Model &model, bool swap_yz) {
 }
 
 QBObject *qb_import_md2(const char *file_name) {
-  std::vector<unsigned char> bytes = read_file_bytes(file_name);
-  if (bytes.empty()) {
+  std::vector<unsigned char> bytes;
+  if (!read_whole_file(file_name, &bytes) || bytes.empty()) {
     std::printf("%s: can't read the file, or it is empty\n", file_name);
     return nullptr;
   }

@@ -131,13 +131,11 @@ QBObject *build_quake3_level(const Q3Level &level, const char *level_file) {
 
 QBObject *qb_import_quake3bsp(const char *file_name) {
   display_message("importing Quake BSP file");
-  FILE *probe = std::fopen(file_name, "rb");
-  if (!probe) {
+  std::vector<unsigned char> bytes;
+  if (!read_whole_file(file_name, &bytes)) {
     message_dialog("Can't open BSP file %s", file_name);
     return nullptr;
   }
-  std::fclose(probe);
-  std::vector<unsigned char> bytes = read_file_bytes(file_name);
   Q3Level level;
   std::string error;
   if (!parse_quake3_level(bytes.data(), bytes.size(), &level, &error)) {

@@ -79,12 +79,10 @@ QBObject *build_rwx(const std::vector<RwxClump> &clumps) {
 }
 
 QBObject *qb_import_rwx(const char *file_name) {
-  FILE *probe = std::fopen(file_name, "r");
-  if (!probe) {
+  std::vector<unsigned char> bytes;
+  if (!read_whole_file(file_name, &bytes)) {
     message_dialog("can't open file for reading: %s", file_name);
     return nullptr;
   }
-  std::fclose(probe);
-  std::vector<unsigned char> bytes = read_file_bytes(file_name);
   return build_rwx(parse_rwx((const char *)bytes.data(), bytes.size()));
 }

@@ -79,13 +79,11 @@ QBObject *build_vec(const VecLines &lines) {
 }
 
 QBObject *qb_import_vector(const char *file_name) {
-  FILE *probe = std::fopen(file_name, "r");
-  if (!probe) {
+  std::vector<unsigned char> bytes;
+  if (!read_whole_file(file_name, &bytes)) {
     message_dialog("can't open file for reading: %s", file_name);
     return nullptr;
   }
-  std::fclose(probe);
-  std::vector<unsigned char> bytes = read_file_bytes(file_name);
   VecLines lines;
   std::string error;
   if (!parse_vec((const char *)bytes.data(), bytes.size(), &lines, &error)) {
