@@ -120,7 +120,9 @@ TEST_F(EditTest, ExtrudeRowsAndWalls) {
   }
   EXPECT_EQ(walls, 9);
   // The cap keeps the texture coordinates of the corners it came from.
-  Surface *cap = (Surface *)qb_selection_get_surfaces()->data;
+  listitem *selected = qb_selection_get_surfaces();
+  Surface *cap = (Surface *)selected->data;
+  list_free(&selected);
   std::vector<float> us;
   for (listitem *c = cap->svlist; c; c = c->next) us.push_back(((SVertex *)c->data)->u);
   EXPECT_EQ(us, (std::vector<float>{0, 0.25f, 0.5f}));
