@@ -31,20 +31,26 @@ proc fill_dialog {values} {
     }
     set ::seen_fields {}
     for {set i 0} {[winfo exists $d.body.e$i]} {incr i} { lappend ::seen_fields [$d.body.e$i get] }
-    focus -force $d.body.e0
-    if {$values eq "escape"} {
-        event generate $d.body.e0 <Key-Escape>
-        return
-    }
-    set i 0
-    foreach v $values {
-        if {$v ne "-"} {
-            $d.body.e$i delete 0 end
-            $d.body.e$i insert 0 $v
+    if {$values ne "escape"} {
+        set i 0
+        foreach v $values {
+            if {$v ne "-"} {
+                $d.body.e$i delete 0 end
+                $d.body.e$i insert 0 $v
+            }
+            incr i
         }
-        incr i
     }
-    event generate $d.body.e0 <Key-Return>
+    press_key $d [expr {$values eq "escape" ? "Escape" : "Return"}]
+}
+# A key reaches the dialog once it has the focus: pressed again until the
+# dialog is gone (a loaded machine may take a while to hand the focus over).
+proc press_key {d key} {
+    if {![winfo exists $d]} return
+    focus -force $d.body.e0
+    update idletasks
+    event generate $d.body.e0 <Key-$key>
+    after 300 [list press_key $d $key]
 }
 
 proc menu_entry {menu tag} {
