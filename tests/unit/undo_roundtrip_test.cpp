@@ -12,6 +12,7 @@
 
 #include "model/feedback.h"
 #include "quib/edge.h"
+#include "quib/extrude.h"
 #include "quib/model_file.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
@@ -46,6 +47,11 @@ T *pick(std::mt19937 &rng, const std::vector<T *> &items) {
 }
 
 bool on_eighths(float x) { return x * 8 == (float)(int)(x * 8); }
+
+Point3 *nullptr_point() {
+  static Point3 p;
+  return &p;
+}
 
 float coord(std::mt19937 &rng) { return (float)std::uniform_int_distribution<int>(-40, 40)(rng) / 8; }
 
@@ -103,7 +109,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 15)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 17)(rng);
     switch (kind) {
       case 0:
         select_all();
@@ -230,7 +236,7 @@ class RoundTrip {
         name = "add list";
         break;
       }
-      case 14: {  // TrueType text, any kind
+      case 16: {  // TrueType text, any kind
         if (std::uniform_int_distribution<int>(0, 2)(rng)) return;  // text is heavy: keep it rare
         static const char *const texts[] = {"Hi", "o", "A V"};
         static const char *const types[] = {"solid", "outline", "extrude", "bevel"};
@@ -242,7 +248,7 @@ class RoundTrip {
         name = std::string("ttfont ") + type;
         break;
       }
-      case 15: {  // text from a font model of two cubes named A and B
+      case 17: {  // text from a font model of two cubes named A and B
         if (std::uniform_int_distribution<int>(0, 2)(rng)) return;
         if (!font_model_saved) {
           QBObject *font = qb_new_group();
@@ -275,6 +281,20 @@ class RoundTrip {
         base = history.size() - 1;
         base_is_whole_world = true;
         name = "all";
+        break;
+      }
+      case 14: {  // extrusion of what is selected wholly, in 0 to 2 rows
+        int sections = std::uniform_int_distribution<int>(0, 2)(rng);
+        if (!selected_extrude_dist(coord(rng), coord(rng), coord(rng), sections)) return;
+        name = "extrude";
+        break;
+      }
+      case 15: {
+        if (!qb_selection_get_direction(nullptr_point())) return;
+        int before = undo_count;
+        selected_extrude_normal_dist(coord(rng), (float)std::uniform_int_distribution<int>(0, 2)(rng));
+        if (undo_count == before) return;
+        name = "extrude along normals";
         break;
       }
     }
