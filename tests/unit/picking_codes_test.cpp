@@ -48,7 +48,8 @@ TEST(ColourPickCodes, NamesSurviveTheFramebufferAtEachDepth) {
     const ColourPickBits bits = colour_pick_bits(d.r, d.g, d.b, d.a);
     EXPECT_EQ(bits.alpha_max, d.a ? 255.0f : 1.0f);
     for (unsigned n : {1000u, 1001u, 1255u, 1256u, 4095u, 65535u, d.last}) {
-      if (n <= d.last) EXPECT_EQ(round_trip(n, bits), n) << d.r << d.g << d.b << d.a << " name " << n;
+      if (n > d.last) continue;
+      EXPECT_EQ(round_trip(n, bits), n) << d.r << d.g << d.b << d.a << " name " << n;
     }
     for (unsigned n = 1000; n < 1000 + 5000; n += 7) EXPECT_EQ(round_trip(n, bits), n);
   }
