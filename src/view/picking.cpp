@@ -1,7 +1,8 @@
-// Picking: the pick table that numbers what a pick frame draws, transparent
+// Picking: the pick table that numbers what a pick frame names, transparent
 // picking through OpenGL's selection mode with its select buffer, opaque
-// picking through colour codes read back from the back buffer, and the pick
-// pass that draws the scene's items under their names.
+// picking through colour codes read back from the back buffer, and handing
+// what was found to the selection. The pick pass that draws the items is in
+// pick_pass.cpp.
 //
 // A pick draws the view's frame with view_render_mode GL_SELECT; the frame
 // then draws the pick pass instead of the scene's main and overlay passes
@@ -18,24 +19,22 @@
 #include <vector>
 
 #include "model/selection_walk.h"
-#include "quib/draw_object.h"
 #include "quib/messages.h"
-#include "quib/object.h"
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/selection.h"
-#include "quib/vertex.h"
 #include "quib/view.h"
 #include "view/picking_internal.h"
-#include "view/render_internal.h"
 
 namespace {
 
 constexpr unsigned kFirstName = 1000;
 constexpr int kTableStep = 1024;
 
-// The pick table: item pointers in naming order; name = 1000 + index.
+// The pick table: item pointers in naming order (name = 1000 + index), and
+// whether a transparent pick found the item for certain without GL.
 void **pick_table = nullptr;
+unsigned char *pick_certain = nullptr;
 int pick_capacity = 0;
 int pick_count = 0;
 bool pick_table_full = false;  // an item could not be named (out of memory)
@@ -44,7 +43,8 @@ bool pick_table_full = false;  // an item could not be named (out of memory)
 GLuint *select_buffer = nullptr;
 int select_buffer_size = 32786;
 
-// The pick rectangle of a transparent pick (centre and size) and its viewport.
+// The pick rectangle of a transparent pick (centre and size, GL window
+// coordinates) and its viewport.
 double pick_x = 0, pick_y = 0, pick_w = 1, pick_h = 1;
 GLint pick_viewport[4] = {0, 0, 0, 0};
 
@@ -58,17 +58,21 @@ void clear_pick_table() {
 }
 
 // Appends an item; returns its name, or 0 when the table cannot grow.
-unsigned table_append(void *item) {
+unsigned table_append(void *item, bool certain) {
   if (pick_count == pick_capacity) {
-    void **grown = (void **)std::realloc(pick_table, sizeof(void *) * (size_t)(pick_capacity + kTableStep));
-    if (!grown) {
+    const size_t grown = (size_t)(pick_capacity + kTableStep);
+    void **items = (void **)std::realloc(pick_table, sizeof(void *) * grown);
+    if (items) pick_table = items;
+    unsigned char *flags = items ? (unsigned char *)std::realloc(pick_certain, grown) : nullptr;
+    if (flags) pick_certain = flags;
+    if (!items || !flags) {
       pick_table_full = true;
       return 0;
     }
-    pick_table = grown;
-    pick_capacity += kTableStep;
+    pick_capacity = (int)grown;
   }
   pick_table[pick_count] = item;
+  pick_certain[pick_count] = certain ? 1 : 0;
   return kFirstName + (unsigned)pick_count++;
 }
 
@@ -77,158 +81,12 @@ void *table_item(unsigned name) {
   return pick_table[name - kFirstName];
 }
 
-// ---------------------------------------------------------------- pick pass
-
-void vertex_point(Vertex *v) {
-  Point3 p;
-  vertex_draw_position(v, &p);
-  glVertex3f(p.x, p.y, p.z);
-}
-
-// The vertices of the object (or of its shown copy, those that stand for a
-// control vertex, named after it) as named points.
-void pick_vertices(QBObject *object, QBObject *copy) {
-  QBObject *source = copy ? copy : object;
-  if (render_colour_picking) {
-    // Colours may change inside one run of points.
-    glBegin(GL_POINTS);
-    for (listitem *l = source->geom.vertexlist; l; l = l->next) {
-      Vertex *v = (Vertex *)l->data;
-      if (copy && !v->proxy) continue;
-      pick_name_item(copy ? (void *)v->proxy : (void *)v);
-      vertex_point(v);
-    }
-    glEnd();
-    return;
-  }
-  for (listitem *l = source->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    if (copy && !v->proxy) continue;
-    pick_name_item(copy ? (void *)v->proxy : (void *)v);
-    glBegin(GL_POINTS);
-    vertex_point(v);
-    glEnd();
-  }
-}
-
-// The first four corners of a surface; the count found.
-int corners_of(Surface *s, SVertex *c[4]) {
-  int n = 0;
-  for (listitem *l = s->svlist; l && n < 4; l = l->next) c[n++] = (SVertex *)l->data;
-  return n;
-}
-
-// One surface as the pick pass draws it: lines as strips or loops, a copy's
-// surfaces as quads, polygons through the tessellator (one plain polygon
-// when that fails), with the surface's normal.
-void pick_surface_shape(Surface *s, bool is_copy) {
-  if (s->type == SURFACE_LINE || s->type == SURFACE_CLOSED_LINE) {
-    glBegin(s->type == SURFACE_LINE ? GL_LINE_STRIP : GL_LINE_LOOP);
-    for (listitem *l = s->svlist; l; l = l->next) vertex_point(((SVertex *)l->data)->vertex);
-    glEnd();
-    return;
-  }
-  glNormal3f(s->normal.x, s->normal.y, s->normal.z);
-  SVertex *c[4];
-  if (is_copy && s->numvert == 4 && corners_of(s, c) == 4) {
-    glBegin(GL_QUADS);
-    for (SVertex *corner : c) vertex_point(corner->vertex);
-    glEnd();
-    return;
-  }
-  if (tessellate_surface(s, 0, 0)) return;
-  glBegin(GL_POLYGON);
-  for (listitem *l = s->svlist; l; l = l->next) vertex_point(((SVertex *)l->data)->vertex);
-  glEnd();
-}
-
-// Triangles and quads drawn inside one run of triangles (colours may change
-// between them); other polygons on their own. `name` names each surface
-// before it is drawn; null draws them all in the current colour.
-template <typename Name>
-void pick_polygons_batched(QBObject *source, bool is_copy, Name name) {
-  std::vector<Surface *> others;
-  glBegin(GL_TRIANGLES);
-  for (listitem *l = source->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if ((s->flags & SURFACE_HIDDEN) || !s->svlist) continue;
-    SVertex *c[4];
-    const int n = corners_of(s, c);
-    if (s->type == SURFACE_POLYGON && (s->numvert == 3 || s->numvert == 4) && n == s->numvert) {
-      name(s);
-      vertex_point(c[0]->vertex), vertex_point(c[1]->vertex), vertex_point(c[2]->vertex);
-      if (n == 4) vertex_point(c[0]->vertex), vertex_point(c[2]->vertex), vertex_point(c[3]->vertex);
-    } else {
-      others.push_back(s);
-    }
-  }
-  glEnd();
-  for (Surface *s : others) {
-    name(s);
-    pick_surface_shape(s, is_copy);
-  }
-}
-
-// Colour picking in vertex mode: the polygons in colour 0, pushed back a
-// little, hide the vertices behind them.
-void pick_occluders(QBObject *source) {
-  glColor4f(0, 0, 0, 0);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1, 1);
-  glDisable(GL_CULL_FACE);
-  std::vector<Surface *> others;
-  glBegin(GL_TRIANGLES);
-  for (listitem *l = source->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (s->type != SURFACE_POLYGON || (s->flags & SURFACE_HIDDEN) || !s->svlist) continue;
-    SVertex *c[4];
-    const int n = corners_of(s, c);
-    if ((s->numvert == 3 || s->numvert == 4) && n == s->numvert) {
-      vertex_point(c[0]->vertex), vertex_point(c[1]->vertex), vertex_point(c[2]->vertex);
-      if (n == 4) vertex_point(c[0]->vertex), vertex_point(c[2]->vertex), vertex_point(c[3]->vertex);
-    } else if (s->numvert > 4) {
-      others.push_back(s);
-    }
-  }
-  glEnd();
-  for (Surface *s : others) {
-    if (tessellate_surface(s, 0, 0)) continue;
-    glBegin(GL_POLYGON);
-    for (listitem *l = s->svlist; l; l = l->next) vertex_point(((SVertex *)l->data)->vertex);
-    glEnd();
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-}
-
-// Every surface under its own name (a copy's after its control surface).
-void pick_surfaces(QBObject *source, bool is_copy) {
-  glDisable(GL_CULL_FACE);
-  auto item_of = [is_copy](Surface *s) -> void * { return is_copy && s->source ? s->source : s; };
-  if (render_colour_picking) {
-    pick_polygons_batched(source, is_copy, [&](Surface *s) { pick_name_item(item_of(s)); });
-    return;
-  }
-  for (listitem *l = source->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if ((s->flags & SURFACE_HIDDEN) || !s->svlist) continue;
-    pick_name_item(item_of(s));
-    pick_surface_shape(s, is_copy);
-  }
-}
-
-// All surfaces of the object in the name already loaded.
-void pick_object_surfaces(QBObject *source, bool is_copy) {
-  glDisable(GL_CULL_FACE);
-  pick_polygons_batched(source, is_copy, [](Surface *) {});
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- arithmetic
 
 int select_buffer_grown_size(int size) {
-  if (size <= 0) return 0;
-  if (size > INT_MAX / 2) return 0;
+  if (size <= 0 || size > INT_MAX / 2) return 0;
   return size * 2;
 }
 
@@ -256,7 +114,7 @@ unsigned colour_pick_decode(const unsigned char rgba[4], const ColourPickBits &b
 
 void pick_name_item(void *item) {
   if (view_render_mode != GL_SELECT) return;
-  const unsigned name = table_append(item);
+  const unsigned name = table_append(item, false);
   if (!name) return;
   if (!render_colour_picking) {
     glLoadName(name);
@@ -265,6 +123,10 @@ void pick_name_item(void *item) {
   float rgba[4];
   colour_pick_encode(name >> colour_shift, colour_bits, rgba);
   glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+void pick_name_certain(void *item) {
+  if (view_render_mode == GL_SELECT) table_append(item, true);
 }
 
 void do_pick_projection_matrix(int *viewport) {
@@ -278,50 +140,13 @@ void pick_enter_selection_mode(void) {
   glInitNames();
 }
 
-void render_pick_object(QBObject *object, QBViewWin *view) {
-  QBObject *copy = render_shown_copy(object, view);
-  QBObject *source = copy ? copy : object;
-  switch (qb_get_select_mode()) {
-    case SELECT_MODE_VERTEX:
-      if (render_colour_picking) pick_occluders(source);
-      glPushName(0);
-      pick_vertices(object, copy);
-      glPopName();
-      break;
-    case SELECT_MODE_SURFACE:
-      glPushName(0);
-      pick_surfaces(source, copy != nullptr);
-      glPopName();
-      break;
-    case SELECT_MODE_GROUP:
-    case SELECT_MODE_OBJECT:
-      glPushName(0);
-      pick_name_item(object);
-      if (object->type == OBJECT_TYPE_LIGHT) {
-        draw_light_marker(object, 0, 1, view);
-      } else {
-        pick_object_surfaces(source, copy != nullptr);
-        if (view->is_2d() && prefs_show_objectcentres) draw_object_centre_marker(object, view);
-      }
-      glPopName();
-      break;
-    default:
-      break;
-  }
-}
-
-void render_pick_tree(QBObject *object, QBViewWin *view) {
-  if (object != qb_get_world() && object_is_pickable(object)) render_pick_object(object, view);
-  for (listitem *l = object->children; l; l = l->next) render_pick_tree((QBObject *)l->data, view);
-}
-
 // ---------------------------------------------------------------- transparent
 
 namespace {
 
 // Draws the pick frame until the select buffer holds every hit; the hit
 // count, or -1 when the buffer or the table could not grow.
-int select_hits(int x1, int y1, int x2, int y2, QBViewWin *view) {
+int select_hits(int x1, int y1, int x2, int y2, QBViewWin *view, int nearest_only) {
   for (;;) {
     if (!select_buffer) {
       debugf("select: allocating select buffer\n");
@@ -338,14 +163,22 @@ int select_hits(int x1, int y1, int x2, int y2, QBViewWin *view) {
     pick_w = w ? w : prefs_pick_pixel_range;
     pick_h = h ? h : prefs_pick_pixel_range;
     clear_pick_table();
+    pick_pass.certain_inside = !nearest_only;
     view_render_mode = GL_SELECT;
     view->redraw();
     view_render_mode = GL_RENDER;
+    pick_pass.certain_inside = false;
     const int hits = glRenderMode(GL_RENDER);
     debugf("hits %d\n", hits);
     if (pick_table_full) return -1;
     if (hits >= 0) return hits;
-    const int grown = select_buffer_grown_size(select_buffer_size);
+    // Every named item gives at most one record of three words and its one
+    // name: double until that fits, then draw once more.
+    const long needed = 4L * pick_count + 3;
+    int grown = select_buffer_size;
+    do {
+      grown = select_buffer_grown_size(grown);
+    } while (grown && grown < needed);
     if (!grown) return -1;
     debugf("doubling select buffer to %d\n", grown);
     std::free(select_buffer);
@@ -354,30 +187,37 @@ int select_hits(int x1, int y1, int x2, int y2, QBViewWin *view) {
   }
 }
 
-// The items of the hit records (every one, or the nearest alone), as a new
-// list in the reverse of the buffer's order.
-listitem *decode_hits(int hits, int nearest_only) {
-  listitem *result = nullptr;
-  void *nearest = nullptr;
-  double smallest = 0;
-  bool any = false;
+// Calls found(index, depth) for every name of the hit records, in buffer
+// order (the order in which the items were named).
+template <typename Found>
+void each_hit(int hits, Found found) {
   const GLuint *p = select_buffer, *end = select_buffer + select_buffer_size;
   for (int i = 0; i < hits && p + 3 <= end; i++) {
     const GLuint names = p[0];
     const double depth = (double)p[1] * (1.0 / 2147483648.0);
     p += 3;
-    for (GLuint j = 0; j < names && p < end; j++, p++) {
-      void *item = table_item(*p);
-      if (!item) continue;
-      if (!nearest_only) list_add_item_head(&result, item);
-      if (!any || depth <= smallest) {
-        smallest = depth;
-        nearest = item;
-        any = true;
-      }
-    }
+    for (GLuint j = 0; j < names && p < end; j++, p++)
+      if (table_item(*p)) found(*p - kFirstName, depth);
   }
-  if (nearest_only && nearest) list_add_item_head(&result, nearest);
+}
+
+// The items found, as a new list in the reverse of their naming order: all
+// of them, or the nearest alone (among equal depths the later one).
+listitem *decode_hits(int hits, int nearest_only) {
+  listitem *result = nullptr;
+  if (nearest_only) {
+    int nearest = -1;
+    double smallest = 0;
+    each_hit(hits, [&](unsigned index, double depth) {
+      if (nearest < 0 || depth <= smallest) smallest = depth, nearest = (int)index;
+    });
+    if (nearest >= 0) list_add_item_head(&result, pick_table[nearest]);
+    return result;
+  }
+  std::vector<char> found(pick_certain, pick_certain + pick_count);
+  each_hit(hits, [&](unsigned index, double) { found[index] = 1; });
+  for (int i = 0; i < pick_count; i++)
+    if (found[i]) list_add_item_head(&result, pick_table[i]);
   return result;
 }
 
@@ -395,7 +235,7 @@ void apply_pick(listitem *items, int add, int remove) {
 
 void window_select_transparent(int x1, int y1, int x2, int y2, QBViewWin *view, int add,
                                int remove, int nearest_only) {
-  const int hits = select_hits(x1, y1, x2, y2, view);
+  const int hits = select_hits(x1, y1, x2, y2, view, nearest_only);
   if (hits < 0) {
     report_pick_failure();
   } else {
@@ -411,6 +251,7 @@ void window_select_transparent(int x1, int y1, int x2, int y2, QBViewWin *view, 
 
 listitem *pick_by_colour(int x1, int y1, int x2, int y2, QBViewWin *view) {
   view->set_current();
+  clear_pick_table();
   const GLboolean dithering = glIsEnabled(GL_DITHER);
   GLint r = 0, g = 0, b = 0, a = 0;
   glGetIntegerv(GL_RED_BITS, &r);
@@ -426,7 +267,6 @@ listitem *pick_by_colour(int x1, int y1, int x2, int y2, QBViewWin *view) {
   colour_shift = 0;
   debugf("r %d   g %d   b %d   a %d\n", r, g, b, a);
   render_colour_picking = 1;
-  clear_pick_table();
   view_render_mode = GL_SELECT;
   glDrawBuffer(GL_BACK);
   glDisable(GL_LIGHTING);
@@ -452,23 +292,30 @@ listitem *pick_by_colour(int x1, int y1, int x2, int y2, QBViewWin *view) {
   if (left + w > ww) w = ww - left;
   if (top + h > wh) h = wh - top;
 
+  // Only the rectangle is read back: nothing else needs clearing or drawing.
+  int *rect = pick_pass.colour_rect;
+  rect[0] = left, rect[1] = wh - top - h, rect[2] = w, rect[3] = h;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(rect[0], rect[1], w, h);
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   view->redraw();
+  glDisable(GL_SCISSOR_TEST);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   const size_t pixels = (size_t)w * (size_t)h;
   std::vector<unsigned char> bytes(pixels * 4);
   if (r == 8) {
-    glReadPixels(left, wh - top - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glReadPixels(rect[0], rect[1], w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
   } else {
     std::vector<float> floats(pixels * 4);
-    glReadPixels(left, wh - top - h, w, h, GL_RGBA, GL_FLOAT, floats.data());
+    glReadPixels(rect[0], rect[1], w, h, GL_RGBA, GL_FLOAT, floats.data());
     for (size_t i = 0; i < floats.size(); i++) bytes[i] = (unsigned char)(floats[i] * 255.0f + 0.5f);
   }
   std::vector<unsigned> ids(pixels, 0);
   for (size_t i = 0; i < pixels; i++) ids[i] |= colour_pick_decode(&bytes[i * 4], colour_bits) << colour_shift;
 
+  // Rows bottom first, left to right: each run of one item counts once.
   listitem *result = nullptr;
   unsigned last = 0;
   for (unsigned id : ids) {
