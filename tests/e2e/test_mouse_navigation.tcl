@@ -225,3 +225,14 @@ event generate $front <Motion> -x $x2 -y $y2 -state 257
 event generate $front <ButtonRelease-1> -x $x2 -y $y2 -state 257
 update
 check_eq "shift band over the box adds" [quib selection_get_num_objects] 2
+
+# A view that goes away while its button is held ends the interaction (no
+# release will come for it): the other views take presses again.
+quib clear_selection
+reset
+event generate $front <ButtonPress-2> -x 200 -y 150
+check_eq "panning the front view" [lindex [e2e_draw_mode] 0] 105
+quib view_destroy $front_id
+check_eq "the interaction ended with its view" [e2e_draw_mode] {0 1}
+drag_by [qb_view_widget top] 200 150 10 0 2
+check_eq "the top view pans" [mapping 0] {100 10 0 0}

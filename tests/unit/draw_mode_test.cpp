@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "quib/command.h"
+#include "object_fixtures.h"
 #include "quib/draw_mode.h"
 
 namespace {
@@ -58,13 +59,10 @@ TEST(DrawModes, CodesAndNamesWithoutARow) {
 }
 
 std::string run(std::vector<std::string> words, std::string *console) {
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(&w[0]);
   testing::internal::CaptureStdout();
-  do_command((int)argv.size(), argv.data());
+  std::string result = run_command(std::move(words));
   *console = testing::internal::GetCapturedStdout();
-  const char *r = command_result_get();
-  return r ? r : "";
+  return result;
 }
 
 TEST(DrawModes, SetDrawModeCommand) {
