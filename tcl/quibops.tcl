@@ -49,6 +49,12 @@ foreach {code name label} $qb_select_modes {
     qb_menu_radio select mode_$name "$label Mode" qb_select_mode $name \
         [list quib set_select_mode $code]
 }
+qb_menu_separator select
+# Clicks and bands find hidden items too (transparent picking), or only what
+# can be seen.
+qb_menu_add [dict create menu select tag transparent type check \
+    label "Select Hidden Items Too" variable prefs_select_transparent \
+    help "On: clicks and bands also find what lies behind other surfaces"]
 
 # ---------------------------------------------------------------- by name
 
