@@ -150,6 +150,16 @@ set qbprefs_pages {
         {use_system_file_dialogs bool "Use system file dialogs"}
         {show_startup_tips bool "Show tips at start-up"}
     }}
+    {"Export" {
+        {md2_swap_yz bool "MD2: exchange y and z"}
+        {pov_file_header text "POV-Ray: file header"}
+        {pov_up_aspect num "POV-Ray: up aspect"}
+        {pov_right_aspect num "POV-Ray: right aspect"}
+        {pov_use_object_data bool "POV-Ray: add object data texts"}
+        {output_rib_header bool "RenderMan: write the header and world block"}
+        {rib_textures bool "RenderMan: textures"}
+        {rib_use_object_data bool "RenderMan: add object data texts"}
+    }}
 }
 
 # Names shown as colours wherever they appear.

@@ -10,6 +10,7 @@
 
 #include "model/feedback.h"
 #include "quib/edge.h"
+#include "quib/extrude.h"
 #include "selection_fixtures.h"
 #include "shell/selection_commands.h"
 
@@ -39,6 +40,11 @@ T *pick(std::mt19937 &rng, const std::vector<T *> &items) {
 }
 
 bool on_eighths(float x) { return x * 8 == (float)(int)(x * 8); }
+
+Point3 *nullptr_point() {
+  static Point3 p;
+  return &p;
+}
 
 float coord(std::mt19937 &rng) { return (float)std::uniform_int_distribution<int>(-40, 40)(rng) / 8; }
 
@@ -95,7 +101,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 13)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 15)(rng);
     switch (kind) {
       case 0:
         select_all();
@@ -235,6 +241,20 @@ class RoundTrip {
         base = history.size() - 1;
         base_is_whole_world = true;
         name = "all";
+        break;
+      }
+      case 14: {  // extrusion of what is selected wholly, in 0 to 2 rows
+        int sections = std::uniform_int_distribution<int>(0, 2)(rng);
+        if (!selected_extrude_dist(coord(rng), coord(rng), coord(rng), sections)) return;
+        name = "extrude";
+        break;
+      }
+      case 15: {
+        if (!qb_selection_get_direction(nullptr_point())) return;
+        int before = undo_count;
+        selected_extrude_normal_dist(coord(rng), (float)std::uniform_int_distribution<int>(0, 2)(rng));
+        if (undo_count == before) return;
+        name = "extrude along normals";
         break;
       }
     }
