@@ -1,19 +1,17 @@
 // The benchmarks' view and grid scenes.
 #include "bench_view.h"
 
-#include <cstdlib>
 #include <tcl.h>
 #include <tk.h>
 #include <togl.h>
 
+#include <cstdlib>
 #include <map>
 
-#include "model/world.h"
-#include "quib/entity.h"
+#include "bench_scene.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/object.h"
-#include "quib/palette.h"
 #include "quib/vertex.h"
 #include "quib/view.h"
 #include "shell/tcl_bridge.h"
@@ -26,9 +24,7 @@ QBViewWin *bench_view() {
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return nullptr;
     if (Togl_Init(interp) != TCL_OK) return nullptr;
     tcl_bridge_attach(interp);
-    init_classes();
-    qb_set_new_world();
-    create_palette();
+    bench_scene_once();
     if (Tcl_Eval(interp,
                  "togl .v -width 640 -height 480 -rgba true -double true -depth true; "
                  "pack .v; update") != TCL_OK)
