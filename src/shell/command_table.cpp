@@ -8,6 +8,7 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/draw_mode.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
@@ -65,7 +66,7 @@ command_t table[] = {
     {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
     {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
-    {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
+    {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
     {"edit_palette_entry", H(command_edit_palette_entry), 1, "d", "<int entry>", "open the colour editor on a palette entry"},
     {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
     {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
@@ -240,7 +241,7 @@ command_t table[] = {
     {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
     {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
-    {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
+    {"set_draw_mode", H(set_new_draw_mode_string), 1, "s", "<string draw-mode-num>", "set draw mode (the tool's name: move, rotate, extrude, ...)"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
