@@ -5,11 +5,18 @@
 
 std::vector<unsigned char> read_file_bytes(const char *file_name) {
   std::vector<unsigned char> bytes;
+  read_whole_file(file_name, &bytes);
+  return bytes;
+}
+
+bool read_whole_file(const char *file_name, std::vector<unsigned char> *bytes) {
+  bytes->clear();
   FILE *f = std::fopen(file_name, "rb");
-  if (!f) return bytes;
+  if (!f) return false;
   unsigned char chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
   std::fclose(f);
-  return bytes;
+  return ok;
 }
