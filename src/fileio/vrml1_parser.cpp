@@ -981,8 +981,13 @@ struct Parser {
     result->top = std::move(top);
   }
 
+  // The failure the user is shown: the last message, after the one that
+  // led to it.
   void fail() {
-    if (result->failure.empty() && !result->messages.empty()) result->failure = result->messages.back();
+    if (!result->failure.empty() || result->messages.empty()) return;
+    size_t n = result->messages.size();
+    result->failure = result->messages[n - 1];
+    if (n >= 2) result->failure = result->messages[n - 2] + "\n" + result->failure;
   }
 };
 

@@ -1,6 +1,7 @@
 // Pieces both VRML writers use.
 #include "fileio/vrml_write_common.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "quib/list.h"
@@ -18,8 +19,8 @@ VrmlSurfaceSplit vrml_split_surfaces(QBObject *object) {
     Surface *s = (Surface *)l->data;
     (s->type == SURFACE_POLYGON ? split.polygons : split.lines).push_back(s);
   }
-  std::vector<Surface *> *lists[2] = {&split.polygons, &split.lines};
-  for (auto *list : lists) list->assign(list->rbegin(), list->rend());
+  std::reverse(split.polygons.begin(), split.polygons.end());
+  std::reverse(split.lines.begin(), split.lines.end());
   return split;
 }
 
