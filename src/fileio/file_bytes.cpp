@@ -1,12 +1,17 @@
 // Reading a whole file into memory.
 #include "fileio/file_bytes.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 std::vector<unsigned char> read_file_bytes(const char *file_name) {
   std::vector<unsigned char> bytes;
   FILE *f = std::fopen(file_name, "rb");
   if (!f) return bytes;
+  // One allocation for a regular file; other files grow as they are read.
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve((size_t)st.st_size);
   unsigned char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);

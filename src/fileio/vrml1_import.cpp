@@ -358,6 +358,9 @@ struct Assembly {
     bool per_face = binding == "PER_FACE_INDEXED" && have_mat_index;
 
     ExactPositionIndex &found = reuse_index(object);
+    found.reserve((size_t)object->geom.numvert + npoints);
+    // The vertex each point became, so repeated indices skip the search.
+    std::vector<Vertex *> vertex_of(npoints, nullptr);
     struct Corner {
       size_t point;
       float u, v;
@@ -376,12 +379,15 @@ struct Assembly {
       }
       Surface *s = new_surface();
       for (const Corner &c : face) {
-        const float *p = &points->f[c.point * 3];
-        Vertex *v = found.find(p[0], p[1], p[2]);
+        Vertex *&v = vertex_of[c.point];
         if (!v) {
-          Point3 at{p[0], p[1], p[2]};
-          v = object_add_new_vertex_head(object, &at);
-          found.add(v);
+          const float *p = &points->f[c.point * 3];
+          v = found.find(p[0], p[1], p[2]);
+          if (!v) {
+            Point3 at{p[0], p[1], p[2]};
+            v = object_add_new_vertex_head(object, &at);
+            found.add(v);
+          }
         }
         surface_add_vertex(s, v, c.u, c.v);
       }
