@@ -33,6 +33,7 @@
 #include "quib/prefs.h"
 #include "quib/primitives.h"
 #include "quib/render.h"
+#include "quib/safe_save.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
 #include "quib/tcl.h"

@@ -156,7 +156,7 @@ std::string xml_escape(const std::string &text) {
 int write_kml(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    message_dialog("KML Exporter: can't open file '%s' for writing", file_name);
+    message_dialog("KML Exporter: can't open file '%s' for writing: %s", file_name, out.error());
     return 0;
   }
   Placement at;
@@ -179,7 +179,7 @@ int write_kml(const char *file_name, QBObject *top) {
   write_kml_object(out, top, at);
   out.text("</Document>\n</kml>\n");
   if (!out.commit()) {
-    message_dialog("KML Exporter: can't write file '%s'", file_name);
+    message_dialog("KML Exporter: can't write file '%s': %s", file_name, out.error());
     return 0;
   }
   return 1;

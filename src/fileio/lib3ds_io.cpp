@@ -4,6 +4,7 @@
 #include "fileio/lib3ds_io.h"
 
 #include <lib3ds/file.h>
+#include <lib3ds/io.h>
 #include <lib3ds/material.h>
 #include <lib3ds/matrix.h>
 #include <lib3ds/mesh.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "fileio/position_merge.h"
+#include "fileio/safe_save.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
 #include "quib/material.h"
@@ -214,6 +216,18 @@ void import_3ds_node(Lib3dsNode *node, QBObject *parent) {
 }
 
 // ---------------------------------------------------------------- writing
+
+// lib3ds writes through these over the save path's stream.
+Lib3dsBool io_error(void *self) { return std::ferror((FILE *)self) != 0; }
+long io_seek(void *self, long offset, Lib3dsIoSeek origin) {
+  int whence = origin == LIB3DS_SEEK_SET ? SEEK_SET : origin == LIB3DS_SEEK_CUR ? SEEK_CUR : SEEK_END;
+  return std::fseek((FILE *)self, offset, whence);
+}
+long io_tell(void *self) { return std::ftell((FILE *)self); }
+size_t io_read(void *self, void *buffer, size_t size) { return std::fread(buffer, 1, size, (FILE *)self); }
+size_t io_write(void *self, const void *buffer, size_t size) {
+  return std::fwrite(buffer, 1, size, (FILE *)self);
+}
 
 struct LocalMaterial {
   int number;
@@ -589,8 +603,19 @@ int lib3ds_export(const char *file_name, QBObject *top) {
       return fail();
     }
   display_message("Creating 3DS file");
-  if (!lib3ds_file_save(export_file, file_name)) {
+  SafeSave save;
+  if (!save.open(file_name)) {
+    message_dialog("can't open file '%s' for writing: %s", file_name, save.error().c_str());
+    return fail();
+  }
+  FILE *stream = save.stream();
+  Lib3dsIo *io = lib3ds_io_new(stream, io_error, io_seek, io_tell, io_read, io_write);
+  bool written = io && lib3ds_file_write(export_file, io);
+  if (io) lib3ds_io_free(io);
+  if (!written) save.fail("");
+  if (!save.commit()) {
     std::printf("lib3ds_file_save(file, %s) failed\n", file_name);
+    message_dialog("can't write file '%s': %s", file_name, save.error().c_str());
     return fail();
   }
   display_message("Saving to %s succeeded.", file_name);

@@ -433,13 +433,13 @@ void write_old_object(SafeOutput &out, QBObject *o) {
 int write_qb_old(const char *file_name) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    std::printf("can't open file for writing\n");
+    std::printf("can't open file for writing (%s)\n", out.error());
     return 0;
   }
   out.text("QUIBa\n");
   write_old_object(out, qb_get_world());
   if (!out.commit()) {
-    std::printf("can't write file %s\n", file_name);
+    std::printf("can't write file %s (%s)\n", file_name, out.error());
     return 0;
   }
   std::printf("written file %s\n", file_name);
@@ -447,12 +447,11 @@ int write_qb_old(const char *file_name) {
 }
 
 int write_SKELETON(const char *file_name) {
-  FILE *f = std::fopen(file_name, "w");
-  if (!f) {
-    std::printf("can't open file for writing\n");
+  SafeOutput out;
+  if (!out.open(file_name) || !out.commit()) {
+    std::printf("can't open file for writing (%s)\n", out.error());
     return 0;
   }
-  std::fclose(f);
   std::printf("written file %s\n", file_name);
   return 1;
 }

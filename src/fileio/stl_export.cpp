@@ -77,14 +77,14 @@ void put_f32(std::string *out, float f) {
 int write_stl_ascii(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    message_dialog("STL Exporter: can't open file '%s' for writing", file_name);
+    message_dialog("STL Exporter: can't open file '%s' for writing: %s", file_name, out.error());
     return 0;
   }
   out.text("solid stl file generated from Quib\n");
   write_stl_ascii_object(out, top);
   out.text("endsolid\n");
   if (!out.commit()) {
-    message_dialog("STL Exporter: can't write file '%s'", file_name);
+    message_dialog("STL Exporter: can't write file '%s': %s", file_name, out.error());
     return 0;
   }
   return 1;
@@ -93,7 +93,7 @@ int write_stl_ascii(const char *file_name, QBObject *top) {
 int write_stl_binary(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    message_dialog("STL Exporter: can't open file '%s' for writing", file_name);
+    message_dialog("STL Exporter: can't open file '%s' for writing: %s", file_name, out.error());
     return 0;
   }
   bool swap = prefs_stl_swap_yz != 0;
@@ -125,7 +125,7 @@ int write_stl_binary(const char *file_name, QBObject *top) {
   }
   display_message("exported %d triangles", (int)count);
   if (!out.commit()) {
-    message_dialog("STL Exporter: can't write file '%s'", file_name);
+    message_dialog("STL Exporter: can't write file '%s': %s", file_name, out.error());
     return 0;
   }
   return 1;

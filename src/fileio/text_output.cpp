@@ -1,9 +1,6 @@
 // Buffered, locale-independent text output written beside its target.
 #include "fileio/text_output.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -18,47 +15,17 @@ int format_g(char *out, float value) {
   return (int)(r.ptr - out);
 }
 
-SafeOutput::~SafeOutput() {
-  if (file) {
-    std::fclose(file);
-    std::remove(temp_name.c_str());
-  }
-}
+SafeOutput::~SafeOutput() = default;
 
 bool SafeOutput::open(const char *target) {
-  target_name = target;
-  std::string pattern = target_name + ".XXXXXX";
-  std::string buf = pattern;
-  int fd = mkstemp(&buf[0]);
-  if (fd < 0) return false;
-  temp_name = buf;
-  // Keep the permissions of the file being replaced; a new file gets the
-  // usual ones (0666 less the umask) rather than mkstemp's private 0600.
-  struct stat st;
-  mode_t mode;
-  if (stat(target, &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  fchmod(fd, mode);
-  file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    std::remove(temp_name.c_str());
-    return false;
-  }
-  good = true;
+  buffer.clear();
+  if (!save.open(target)) return false;
   buffer.reserve(flush_size + 4096);
   return true;
 }
 
 void SafeOutput::flush() {
-  if (!buffer.empty() && file && good) {
-    if (std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) good = false;
-  }
+  if (!buffer.empty() && ok()) std::fwrite(buffer.data(), 1, buffer.size(), save.stream());
   buffer.clear();
 }
 
@@ -111,17 +78,10 @@ void SafeOutput::quoted(const char *s) {
 
 FILE *SafeOutput::stream() {
   flush();
-  return file;
+  return save.stream();
 }
 
 bool SafeOutput::commit() {
-  if (!file) return false;
   flush();
-  if (std::fflush(file) != 0) good = false;
-  if (good && fsync(fileno(file)) != 0) good = false;
-  if (std::fclose(file) != 0) good = false;
-  file = nullptr;
-  if (good && std::rename(temp_name.c_str(), target_name.c_str()) != 0) good = false;
-  if (!good) std::remove(temp_name.c_str());
-  return good;
+  return save.commit();
 }

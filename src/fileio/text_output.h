@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <string>
 
-// A file written beside its target ("<name>.XXXXXX" in the same folder) and
-// renamed over it by commit(). Destroying an uncommitted output removes the
-// partial file, so a failed save never touches an earlier file of that name.
+#include "fileio/safe_save.h"
+
+// A file written through the save path (fileio/safe_save.h): beside its
+// target and renamed over it by commit(). Destroying an uncommitted output
+// removes the partial file, so a failed save never touches an earlier file
+// of that name.
 class SafeOutput {
  public:
   SafeOutput() = default;
@@ -17,7 +20,8 @@ class SafeOutput {
   SafeOutput(const SafeOutput &) = delete;
   SafeOutput &operator=(const SafeOutput &) = delete;
 
-  // Creates the temporary file; false when the folder cannot take it.
+  // Creates the temporary file; false when the target may not be replaced
+  // or the folder cannot take it (error() says why).
   bool open(const char *target);
   // Appending never fails by itself; a failed flush is remembered and
   // reported by ok() and commit().
@@ -42,19 +46,19 @@ class SafeOutput {
     ch(' ');
     g(z);
   }
-  bool ok() const { return good; }
+  bool ok() const { return save.stream() && !save.failed() && !std::ferror(save.stream()); }
   // Flushes, syncs and renames over the target; false on any failure (the
   // target is then untouched).
   bool commit();
   // The open FILE (flushed first), for callers that write through stdio.
   FILE *stream();
+  // Why open() or commit() failed, for the message ("" when they did not).
+  const char *error() const { return save.error().c_str(); }
 
  private:
   void flush();
-  std::string target_name, temp_name;
-  FILE *file = nullptr;
+  SafeSave save;
   std::string buffer;
-  bool good = false;
 };
 
 // "%g" of a float as printf gives it in the "C" locale, into `out` (at least

@@ -347,13 +347,13 @@ int write_tri_object(FILE *file, QBObject *object) {
 int write_tri(const char *file_name, QBObject *top) {
   SafeOutput out;
   if (!out.open(file_name)) {
-    message_dialog("File error: can't open file '%s' writing\n", file_name);
+    message_dialog("File error: can't open file '%s' writing\n%s", file_name, out.error());
     return 0;
   }
   FILE *file = out.stream();
   for (listitem *k = top->children; k; k = k->next) write_tri_object(file, (QBObject *)k->data);
   if (!out.commit()) {
-    message_dialog("File error: can't write file '%s'\n", file_name);
+    message_dialog("File error: can't write file '%s'\n%s", file_name, out.error());
     return 0;
   }
   std::printf("written file %s\n", file_name);

@@ -21,6 +21,7 @@
 #include "quib/prefs.h"
 #include "quib/tcl.h"
 #include "quib/tokens.h"
+#include "fileio/safe_save.h"
 #include "shell/pref_table.h"
 #include "shell/tcl_bridge.h"
 
@@ -258,29 +259,20 @@ int save_prefs(void) {
     tcl_get_window_size(&prefs_windowwidth, &prefs_windowheight);
   }
 
-  // Written beside the old file and renamed over it: a save that fails
-  // half-way leaves the previous settings as they were.
+  // Through the save path: a save that fails half-way leaves the previous
+  // settings as they were.
   std::string path = settings_path();
-  std::string temp = path + ".XXXXXX";
-  int fd = mkstemp(&temp[0]);
-  if (fd < 0) {
-    message_dialog("can't open preferences file '%s' for writing - settings not saved\n",
-                   path.c_str());
+  SafeSave save;
+  if (!save.open(path.c_str())) {
+    message_dialog("can't open preferences file '%s' for writing - settings not saved\n(%s)",
+                   path.c_str(), save.error().c_str());
     return 0;
   }
-  struct stat old;
-  if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-  FILE *f = fdopen(fd, "w");
-  bool ok = f && write_all(f) && std::fflush(f) == 0 && fsync(fd) == 0;
-  if (f) ok = std::fclose(f) == 0 && ok;
-  else close(fd);
-  int error = errno;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    if (ok) error = errno;
-    unlink(temp.c_str());
+  if (!write_all(save.stream())) save.fail("");
+  if (!save.commit()) {
     message_dialog("can't write preferences file '%s' (%s) - settings not saved, the previous "
                    "settings are kept\n",
-                   path.c_str(), std::strerror(error));
+                   path.c_str(), save.error().c_str());
     return 0;
   }
   std::printf("Settings have been saved to %s\n", path.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
 #include "quib/entity.h"
@@ -119,6 +120,9 @@ static void exit_handler(ClientData) {
 int quib_main(int argc, char **argv) {
   char cwd[PATH_MAX];
   start_folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  // A write past the file-size limit fails and is reported by the save
+  // path, instead of ending the program with the user's work.
+  ignore_file_size_signal();
 
   std::vector<std::string> files;
   for (int i = 1; i < argc; i++) {

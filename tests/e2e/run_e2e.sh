@@ -17,6 +17,10 @@ log=$work/console.log
 # relative to the test fixtures folder, from which the program then starts.
 args=$(sed -n 's/^# e2e-args: //p' "$script")
 if [ -n "$args" ]; then cd "$here/../fixtures" || exit 1; fi
+# A script may run the program under a file-size limit ("# e2e-ulimit-f:
+# <KiB>"), as a user's shell may set one.
+fsize=$(sed -n 's/^# e2e-ulimit-f: //p' "$script")
+if [ -n "$fsize" ]; then ulimit -f "$fsize"; fi
 
 HOME=$work/home QUIB_HOME=$home QUIB_E2E_SCRIPT=$script QUIB_E2E_WORK=$work \
   QUIB_USER_SCRIPTS=$here/harness.tcl ${E2E_QUIB_ARGS_ENV:-} \

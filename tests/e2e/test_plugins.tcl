@@ -65,6 +65,13 @@ check_eq "redo" [quib testplug_counter] 5
 
 check_eq "version text from the plug-in" [quib testplug_version] [quib get_version_string]
 
+# A plug-in writer on the program's save path: written, then refused once
+# the file is read-only.
+set saved [file join $e2e(work) plugin_saved.txt]
+check_eq "plug-in save" [quib testplug_save $saved "written by a plug-in"] 1
+file attributes $saved -permissions 0444
+check_eq "plug-in save refused" [quib testplug_save $saved "again"] "the file is read-only"
+
 set calls_before [dict get [quib testplug_selection] calls]
 set pyramid [quib testplug_pyramid pyr]
 check_match "handle of the new object" {[0-9]*} $pyramid

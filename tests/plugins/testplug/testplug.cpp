@@ -204,6 +204,15 @@ static void command_selection(void) {
 
 static void command_version(void) { command_result_append_string(qb_get_version_string()); }
 
+// A plug-in writer on the program's save path: "1" when written, else the
+// reason.
+static void command_save(char *name, char *text) {
+  qb_save_t *save = qb_save_open(name);
+  if (save) std::fputs(text, qb_save_stream(save));
+  if (save && qb_save_commit(save)) command_result_append_string("1");
+  else command_result_append_string(qb_save_error());
+}
+
 // ---------------------------------------------------------------- entry points
 
 static void log_line(const std::string &line) {
@@ -247,6 +256,8 @@ int QUIBPluginInit(plugin_init_info_t *info) {
                       "the selection seen through a snapshot, queries and the callback");
   qb_add_command_full("testplug_version", QB_COMMAND_FUNC(command_version), 0, nullptr, nullptr,
                       "the host's version text");
+  qb_add_command_full("testplug_save", QB_COMMAND_FUNC(command_save), 2, "ss", "<file> <text>",
+                      "write a file through the program's save path");
   qb_add_selection_changed_callback(on_selection_changed, nullptr);
 
   std::string script = std::string(info->folder) + "/testplug.tcl";
