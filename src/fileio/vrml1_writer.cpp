@@ -186,7 +186,7 @@ std::string palette_text(QBObject *top) {
 
 int write_vrml1_or_inventor(const char *file_name, QBObject *top, int inventor) {
   SafeOutput out;
-  if (!out.open(file_name)) return vrml_write_failed(file_name, true);
+  if (!out.open(file_name)) return vrml_write_failed(file_name, out, true);
   vrml_announce();
   out.text(inventor ? "#Inventor V2.1 ascii\n\n" : "#VRML V1.0 ascii\n\n");
   out.text("Separator {\n");
@@ -214,7 +214,7 @@ int write_vrml1_or_inventor(const char *file_name, QBObject *top, int inventor) 
     for (QBObject *o : second) w.object(o, false);
   }
   out.text("}\n");
-  if (!out.commit()) return vrml_write_failed(file_name, false);
+  if (!out.commit()) return vrml_write_failed(file_name, out, false);
   std::printf("written file %s\n", file_name);
   return 1;
 }

@@ -218,7 +218,7 @@ struct Vrml2Writer {
 
 int vrml2_write_file(const char *file_name, QBObject *top, bool proto) {
   SafeOutput out;
-  if (!out.open(file_name)) return vrml_write_failed(file_name, true);
+  if (!out.open(file_name)) return vrml_write_failed(file_name, out, true);
   vrml_announce();
   out.text("#VRML V2.0 utf8\n\n");
   std::vector<QBObject *> objects;
@@ -282,7 +282,7 @@ int vrml2_write_file(const char *file_name, QBObject *top, bool proto) {
     out.text("]\n");
     out.text("}\n");
   }
-  if (!out.commit()) return vrml_write_failed(file_name, false);
+  if (!out.commit()) return vrml_write_failed(file_name, out, false);
   std::printf("written file %s\n", file_name);
   return 1;
 }

@@ -120,9 +120,10 @@ QBMaterial *vrml_material(int index) {
   return qb_palette_get_material(index);
 }
 
-int vrml_write_failed(const char *file_name, bool opening) {
+int vrml_write_failed(const char *file_name, const SafeOutput &out, bool opening) {
   if (opening) std::printf("can't open file for writing\n");
-  message_dialog(opening ? "VRML export: can't open file '%s' for writing" : "VRML export: can't write file '%s'",
-                 file_name);
+  message_dialog(opening ? "VRML export: can't open file '%s' for writing: %s"
+                         : "VRML export: can't write file '%s': %s",
+                 file_name, out.error());
   return 0;
 }

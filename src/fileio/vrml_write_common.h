@@ -50,7 +50,7 @@ class QBMaterial;
 QBMaterial *vrml_material(int index);
 
 // "Creating the file failed" / "writing it failed": a message box naming
-// the file; returns 0.
-int vrml_write_failed(const char *file_name, bool opening);
+// the file and the save path's reason; returns 0.
+int vrml_write_failed(const char *file_name, const SafeOutput &out, bool opening);
 
 #endif
