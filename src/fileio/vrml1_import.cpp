@@ -124,13 +124,10 @@ struct Assembly {
   bool restructure_bound_said = false;
 
   void say(const char *format, ...) __attribute__((format(printf, 2, 3))) {
-    char buf[512];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    wrl_vsay(&log->messages, echo, format, ap);
     va_end(ap);
-    log->messages.emplace_back(buf);
-    if (echo) std::printf("%s\n", buf);
   }
 
   static float sf(const WrlNode *n, const char *name, float fallback) {

@@ -239,13 +239,10 @@ struct Parser {
       : lx(data, size, 1), result(r), echo(echo_), node_budget(wrl_node_budget(size)), db(wrl_standard_nodes()) {}
 
   void say(const char *format, ...) __attribute__((format(printf, 2, 3))) {
-    char buf[512];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    wrl_vsay(&result->messages, echo, format, ap);
     va_end(ap);
-    result->messages.emplace_back(buf);
-    if (echo) std::printf("%s\n", buf);
   }
   // Words quoted in messages are cut to a readable length.
   static std::string shown(const std::string &w) { return w.size() > 200 ? w.substr(0, 200) + "..." : w; }
@@ -992,6 +989,13 @@ struct Parser {
 };
 
 }  // namespace
+
+void wrl_vsay(std::vector<std::string> *messages, bool echo, const char *format, va_list args) {
+  char buf[512];
+  std::vsnprintf(buf, sizeof buf, format, args);
+  messages->emplace_back(buf);
+  if (echo) std::printf("%s\n", buf);
+}
 
 size_t WrlField::count() const {
   switch (type) {

@@ -11,6 +11,7 @@
 #ifndef QUIB_FILEIO_VRML1_PARSER_H
 #define QUIB_FILEIO_VRML1_PARSER_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -101,6 +102,10 @@ struct WrlParseResult {
   bool depth_bound_met = false;
   bool node_bound_met = false;
 };
+
+// Adds a console line of an import to the messages (printf-style) and, with
+// `echo`, prints it.
+void wrl_vsay(std::vector<std::string> *messages, bool echo, const char *format, va_list args);
 
 // The most nodes one file may make: a million, or more for big files.
 size_t wrl_node_budget(size_t file_size);
