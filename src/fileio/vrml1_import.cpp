@@ -492,6 +492,10 @@ QBObject *qb_import_vrml(const char *file_name) {
     message_dialog("Could not import the VRML file %s:\n%s", file_name, log.failure.c_str());
     return nullptr;
   }
+  // What could not be understood is on the console; the status line says so.
+  if (!log.messages.empty())
+    display_message("Done - %zu notes on the console (parts of the file may not have been read)",
+                    log.messages.size());
   if (log.depth_bound_met)
     message_dialog("VRML file %s: nodes nested deeper than %d levels were left out.", file_name, kWrlMaxDepth);
   return world;
