@@ -4,6 +4,9 @@
 // forward to the last. A whole-world step destroys the steps before it, so
 // the walk back ends at the scene just before the newest such step (with its
 // selection cleared, as its undo does).
+#include <unistd.h>
+
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +14,8 @@
 #include "model/feedback.h"
 #include "quib/edge.h"
 #include "selection_fixtures.h"
+#include "quib/file_registry.h"
+#include "quib/vrml.h"
 #include "shell/selection_commands.h"
 
 namespace {
@@ -30,6 +35,23 @@ Scene scene_items(void) {
     for (listitem *l = o->geom.vertexlist; l; l = l->next) s.vertices.push_back((Vertex *)l->data);
   });
   return s;
+}
+
+// A small VRML 1.0 file in the temporary folder, its importer registered.
+std::string vrml_fixture() {
+  static std::string name;
+  if (name.empty()) {
+    name = testing::TempDir() + "/undo_roundtrip_" + std::to_string(getpid()) + ".wrl";
+    FILE *f = std::fopen(name.c_str(), "w");
+    std::fputs("#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+               "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } Translation { translation 0 0.5 0 }\n"
+               "Separator { Cube { width 1 } } }\n",
+               f);
+    std::fclose(f);
+  }
+  if (!qb_get_file_importer_by_suffix(".wrl"))
+    qb_register_file_importer("VRML1", ".wrl", "VRML 1.0", qb_import_vrml, "test");
+  return name;
 }
 
 template <typename T>
@@ -95,7 +117,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 13)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 14)(rng);
     switch (kind) {
       case 0:
         select_all();
@@ -220,6 +242,12 @@ class RoundTrip {
         ASSERT_EQ(add_undoable_world_add_objectlist("add two", list), 1);
         list_free(&list);
         name = "add list";
+        break;
+      }
+      case 14: {  // a VRML 1.0 file imported (groups, a face set, a box)
+        if (std::uniform_int_distribution<int>(0, 3)(rng)) return;  // keep these rare
+        ASSERT_EQ(qb_world_import_file(vrml_fixture().c_str()), 1);
+        name = "import vrml";
         break;
       }
       case 13: {  // a direct change of the world under a whole-world step
