@@ -280,6 +280,8 @@ class VrmlPeers : public VrmlWriterTest {
     if (qb_get_num_textures() <= 255) search_and_set_texture(t, path("x.wrl").c_str(), "grey.png");
     object_calc_normals_force(world);
     prefs_output_vrml_normals = 1;
+    // An unused last palette entry: the Material lists end in a comma.
+    qb_palette_append_material(qb_new_material_rgb(0x123456));
   }
 };
 
@@ -289,6 +291,7 @@ TEST_F(VrmlPeers, IvcatReadsVrml1AndInventor) {
   for (auto writer : {write_vrml1, write_inventor}) {
     std::string file = path(writer == write_vrml1 ? "v1.wrl" : "iv.iv");
     ASSERT_EQ(writer(file.c_str(), world), 1);
+    EXPECT_NE(read_bytes(file).find(",]\n"), std::string::npos);
     std::string err = path("ivcat.err");
     CommandResult r = run_command("ivcat -o /dev/null " + shell_quote(file) + " 2>" + shell_quote(err));
     EXPECT_EQ(r.status, 0) << r.output;
