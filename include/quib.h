@@ -12,6 +12,8 @@
 #include "quib/draw_object.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
+#include "quib/exchange_files.h"
+#include "quib/extrude.h"
 #include "quib/file_choosers.h"
 #include "quib/file_registry.h"
 #include "quib/gl_texture.h"

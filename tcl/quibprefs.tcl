@@ -143,6 +143,16 @@ set qbprefs_pages {
         {vrml1_flexsim_mode bool "VRML 1 export: material 0 objects first (Flexsim)"}
         {vrml2_use_object_name_as_desc bool "VRML 2 export: object name as link description"}
     }}
+    {"Export" {
+        {md2_swap_yz bool "MD2: exchange y and z"}
+        {pov_file_header text "POV-Ray: file header"}
+        {pov_up_aspect num "POV-Ray: up aspect"}
+        {pov_right_aspect num "POV-Ray: right aspect"}
+        {pov_use_object_data bool "POV-Ray: add object data texts"}
+        {output_rib_header bool "RenderMan: write the header and world block"}
+        {rib_textures bool "RenderMan: textures"}
+        {rib_use_object_data bool "RenderMan: add object data texts"}
+    }}
 }
 
 # Names shown as colours wherever they appear.

@@ -7,14 +7,21 @@
 
 std::vector<unsigned char> read_file_bytes(const char *file_name) {
   std::vector<unsigned char> bytes;
+  read_whole_file(file_name, &bytes);
+  return bytes;
+}
+
+bool read_whole_file(const char *file_name, std::vector<unsigned char> *bytes) {
+  bytes->clear();
   FILE *f = std::fopen(file_name, "rb");
-  if (!f) return bytes;
+  if (!f) return false;
   // One allocation for a regular file; other files grow as they are read.
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.reserve((size_t)st.st_size);
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve((size_t)st.st_size);
   unsigned char chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
   std::fclose(f);
-  return bytes;
+  return ok;
 }

@@ -10,6 +10,7 @@
 #include "quib/clipboard.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
+#include "quib/extrude.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
@@ -82,8 +83,8 @@ command_t table[] = {
     {"extrude_along_path", nullptr, 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", nullptr, 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
-    {"extrude_normal_dist", nullptr, 2, "ff", "<float> <float>", "extrude normal dist"},
-    {"extrude_dist", nullptr, 4, "fffd", "<float> <float> <float> <int>", "extrude dist"},
+    {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float> <float>", "extrude normal dist"},
+    {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float> <float> <float> <int>", "extrude dist"},
     {"delete", nullptr, 0, nullptr, nullptr, "delete"},
     {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
     {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
