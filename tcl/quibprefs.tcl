@@ -60,6 +60,17 @@ set qbprefs_pages {
         {right_button_zooms_view bool "Right button zooms the view"}
         {allow_3d_spin bool "Allow 3D spin"}
         {pick_pixel_range num "Pick range (pixels)"}
+        {select_transparent bool "Select hidden items too (clicks and bands)"}
+        {swap_middle_right_mbs bool "Swap middle and right mouse buttons"}
+        {zoom_accelerated bool "Accelerated zoom with the mouse"}
+        {nav_select bool "3D view: dragging empty space walks"}
+        {walk_move_speed num "Walk speed with the mouse"}
+        {walk_turn_speed num "Walk turn speed with the mouse"}
+        {pov_active_pointer bool "Pointer shows the handles under it"}
+        {drag_cones bool "Axis cones on the selection box, 3D view"}
+        {drag_cones_orth bool "Axis cones on the selection box, 2D views"}
+        {boundbox_space num "Selection box margin (pixels)"}
+        {bb_line_width num "Selection box line width"}
         {info_decimal_precision num "Read-out decimals (0-7, next start)"}
     }}
     {"Colours" {
