@@ -15,9 +15,13 @@ bool read_whole_file(const char *file_name, std::vector<unsigned char> *bytes) {
   bytes->clear();
   FILE *f = std::fopen(file_name, "rb");
   if (!f) return false;
-  // One allocation for a regular file; other files grow as they are read.
+  // A regular file is read straight into one buffer of its size; the rest
+  // (a file that grew, or one of unknown size) in chunks.
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes->reserve((size_t)st.st_size);
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    bytes->resize((size_t)st.st_size);
+    bytes->resize(std::fread(bytes->data(), 1, bytes->size(), f));
+  }
   unsigned char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
