@@ -42,6 +42,7 @@
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
 #include "quib/tcl.h"
+#include "quib/text.h"
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
 #include "quib/texture_mapping.h"
