@@ -117,6 +117,17 @@ foreach {pane mode method action points want_counts want_centre} $rows {
     check_eq "$label: one undo step" [expr {$undo_count - $before}] 1
 }
 
+# The 3D view looks at the front cube: a click at its middle finds it by
+# either method (the back cube lies behind it).
+set widget(3d) [qb_view_widget 3d]
+quib set_select_mode 1
+foreach method {transparent opaque} {
+    quib clear_selection
+    pick_method $method
+    click 3d [list [expr {[winfo width $widget(3d)] / 2}] [expr {[winfo height $widget(3d)] / 2}]]
+    check_eq "3D view $method click" [names] {{front cube}}
+}
+
 # ---------------------------------------------------------------- modifiers
 
 # Object mode in the top view: a click selects, Shift adds, Shift with the
