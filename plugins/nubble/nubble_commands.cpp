@@ -37,7 +37,9 @@ bool delete_preview(void) {
 
 void remember_preview(listitem *objects) {
   preview = objects;
-  qb_object_set_userdata((QBObject *)objects->data, &preview_mark);
+  // The plug-ins' own field of the object (its setter only warns that it
+  // is old).
+  ((QBObject *)objects->data)->userdata = &preview_mark;
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ QBObject *wynnubble_preview_object(void) {
   if (!preview) return nullptr;
   QBObject *top = (QBObject *)preview->data;
   // The tree is searched for the address before the object is read.
-  if (!object_exists(top) || qb_object_get_userdata(top) != &preview_mark) return nullptr;
+  if (!object_exists(top) || top->userdata != &preview_mark) return nullptr;
   return top;
 }
 

@@ -254,7 +254,7 @@ Surface *wynnubble_bevel_surface(NubbleRun *run, Surface *source, int n, const f
   return cap;
 }
 
-listitem *wynnubble_apply(const wynnubble_settings *settings, bool undoable) {
+listitem *wynnubble_apply(const wynnubble_settings *settings, bool undoable, size_t *draws) {
   const wynnubble_settings &s = *settings;
   if (!s.bevel_on && !s.nubbling_on) {
     nubble_dialog("nubble : neither beveling or nubbling was selected; nothing to do");
@@ -341,5 +341,6 @@ listitem *wynnubble_apply(const wynnubble_settings *settings, bool undoable) {
     nubble_dialog("nubble : %d polygons considered too small/thin (less than %g wide) were skipped.", thin,
                   (double)s.minimum_width);
   nubble_feedback.progress(0);
+  if (draws) *draws = run.random.count();
   return result;
 }

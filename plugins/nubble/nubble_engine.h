@@ -8,6 +8,8 @@
 #ifndef NUBBLE_ENGINE_H
 #define NUBBLE_ENGINE_H
 
+#include <cstddef>
+
 #include "nubble_run.h"
 
 struct Surface;
@@ -15,8 +17,9 @@ struct Surface;
 // Runs the engine on the selection. Returns a new list of the created
 // objects, top object first (the caller frees the list; the objects belong
 // to the scene), or null when nothing was created. Escape during the run
-// stops it and adds nothing.
-listitem *wynnubble_apply(const wynnubble_settings *settings, bool undoable);
+// stops it and adds nothing. `draws`, when given, receives the number of
+// random draws the run took.
+listitem *wynnubble_apply(const wynnubble_settings *settings, bool undoable, size_t *draws = nullptr);
 
 // One bevelled plate on the polygon of n corners (3 or 4) in xs, ys, zs,
 // raised along the normal of `source`, whose properties its faces take.

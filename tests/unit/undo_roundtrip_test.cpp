@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "nubble_commands.h"
+#include "nubble_fixtures.h"
 #include "quib/edge.h"
 #include "quib/extrude.h"
 #include "quib/file_registry.h"
@@ -136,8 +138,9 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, imports ? 18 : 17)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 19)(rng);
     if (imports && kind == 13) return;
+    if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
         select_all();
@@ -300,6 +303,26 @@ class RoundTrip {
         if (std::uniform_int_distribution<int>(0, 3)(rng)) return;  // keep these rare
         ASSERT_EQ(qb_world_import_file(vrml_fixture().c_str()), 1);
         name = "import vrml";
+        break;
+      }
+      case 19: {  // a committed nubble run on what is selected wholly
+        if (std::uniform_int_distribution<int>(0, 2)(rng)) return;  // results grow: keep these rare
+        listitem *whole = qb_selection_get_whole_surfaces_all();
+        const int surfaces = list_count(whole);
+        list_free(&whole);
+        if (surfaces == 0 || surfaces > 40) return;
+        NubbleWords words;
+        words.set(18, std::to_string(rng() % 1000));
+        if (rng() % 2) words.set(19, "1|0|1|1|0|90");  // separate objects
+        std::vector<char *> argv = words.argv();
+        const int before = undo_count;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();  // skipped surfaces are reported
+        wynnubble_go((int)argv.size(), argv.data());
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        if (undo_count == before) return;
+        name = "nubble";
         break;
       }
       case 13: {  // a direct change of the world under a whole-world step
