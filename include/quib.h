@@ -31,6 +31,7 @@
 #include "quib/overlay.h"
 #include "quib/palette.h"
 #include "quib/plugin.h"
+#include "quib/plugin_formats.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/primitives.h"

@@ -153,3 +153,8 @@ void ExactPositionIndex::add(Vertex *vertex) {
   Key k;
   if (make_key(vertex->x, vertex->y, vertex->z, &k)) map_.emplace(k, vertex);
 }
+
+void ExactPositionIndex::put(Vertex *vertex) {
+  Key k;
+  if (make_key(vertex->x, vertex->y, vertex->z, &k)) map_[k] = vertex;
+}

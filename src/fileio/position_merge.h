@@ -27,6 +27,9 @@ class ExactPositionIndex {
   Vertex *find(float x, float y, float z) const;
   // Remembers the vertex at its position unless one is there already.
   void add(Vertex *vertex);
+  // Remembers the vertex at its position in place of the one there (for
+  // vertices put at the front of a list that is searched from the front).
+  void put(Vertex *vertex);
   void reserve(size_t n) { map_.reserve(n); }
 
  private:
