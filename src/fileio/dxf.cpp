@@ -208,6 +208,8 @@ class DxfBuilder {
   QBObject *finish();
   void discard();
 
+  // The vertices of an object by position (the last object's kept at hand).
+  ExactPositionIndex &positions(QBObject *o);
   Vertex *reuse_vertex(QBObject *o, const Point3 &p);
   Vertex *front_vertex(QBObject *o, const Point3 &p);
   long colour() const { return dxf_colour_rgb(colour_number); }
@@ -224,6 +226,8 @@ class DxfBuilder {
   QBObject *world_ = nullptr, *main_ = nullptr, *current_ = nullptr, *block_ = nullptr;
   std::vector<QBObject *> blocks_, instances_;
   std::unordered_map<QBObject *, ExactPositionIndex> positions_;
+  QBObject *indexed_ = nullptr;
+  ExactPositionIndex *index_ = nullptr;
   Entity open_ = Entity::none;
   EntityValues v_;
   Surface *lwpolyline_ = nullptr;  // ours until its entity ends
@@ -234,9 +238,16 @@ class DxfBuilder {
   bool seqend_ = false;
 };
 
+ExactPositionIndex &DxfBuilder::positions(QBObject *o) {
+  if (o != indexed_) {
+    indexed_ = o;
+    index_ = &positions_[o];
+  }
+  return *index_;
+}
+
 Vertex *DxfBuilder::reuse_vertex(QBObject *o, const Point3 &p) {
-  ExactPositionIndex &index = positions_[o];
-  if (Vertex *v = index.find(p.x, p.y, p.z)) return v;
+  if (Vertex *v = positions(o).find(p.x, p.y, p.z)) return v;
   return front_vertex(o, p);
 }
 
@@ -245,7 +256,7 @@ Vertex *DxfBuilder::reuse_vertex(QBObject *o, const Point3 &p) {
 Vertex *DxfBuilder::front_vertex(QBObject *o, const Point3 &p) {
   Vertex *v = new_vertex_set(p.x, p.y, p.z);
   object_add_vertex_head(o, v);
-  positions_[o].put(v);
+  positions(o).put(v);
   return v;
 }
 
