@@ -21,6 +21,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "bench_scene.h"
 #include "fileio/chunk3ds.h"
 #include "fileio/file_bytes.h"
@@ -32,19 +33,6 @@
 #include "quib/vertex.h"
 
 namespace {
-
-std::filesystem::path bench_folder() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quib_formats_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] {
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                  ("quib_formats_bench_" + std::to_string(getpid())));
-    });
-    return d;
-  }();
-  return dir;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
