@@ -1,0 +1,310 @@
+// Shadow and occlusion rays: the exact test of one ray against one
+// geometry record, and the tree that finds the records a ray may meet.
+//
+// The answer is defined by the records alone: a ray is blocked when some
+// record other than the shaded triangle's gives zalrtt_triangle_hit t with
+// 1e-4 < t <= distance. The tree only skips records whose boxes the ray
+// segment misses; its boxes are padded and its segment lengthened, so
+// rounding can never skip a record that the exact test would hit, and the
+// tree answers exactly what the plain loop answers.
+//
+// The tree is a bounding-volume hierarchy built top-down by the surface-area
+// heuristic over 16 bins of the centroids (O(n log n)); rays walk it
+// depth-first, nearer child first, and stop at the first hit.
+#include <math.h>
+
+#include <algorithm>
+#include <new>
+
+#include "texbake.h"
+
+namespace {
+
+inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Point3 cross(Point3 a, Point3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline bool finite3(Point3 p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
+
+const float kHitMin = 1e-4f;
+
+}  // namespace
+
+float zalrtt_sphere_exit(Point3 origin, Point3 direction, Point3 centre, float radius) {
+  const Point3 w = sub(origin, centre);
+  const float a = dot(direction, direction);
+  if (!(a > 0)) return -1;
+  const float b = 2 * dot(direction, w);
+  const float c = dot(w, w) - radius * radius;
+  const float disc = b * b - 4 * a * c;
+  if (disc < 0) return -1;
+  const float t = (-b + sqrtf(disc)) / (2 * a);
+  return t >= 0 ? t : -1;
+}
+
+float zalrtt_ray_triangle(Point3 p, Point3 d, Point3 v0, Point3 v1, Point3 v2) {
+  const Point3 e1 = sub(v1, v0), e2 = sub(v2, v0);
+  const Point3 pv = cross(d, e2);
+  const float det = dot(e1, pv);
+  const Point3 s = sub(p, v0);
+  const float u = dot(s, pv);
+  const Point3 q = cross(s, e1);
+  const float v = dot(d, q);
+  if (det > 1e-5f) {
+    if (u < 0 || u > det || v < 0 || u + v > det) return -1;
+  } else if (det < -1e-5f) {
+    if (u > 0 || u < det || v > 0 || u + v < det) return -1;
+  } else {
+    return -1;
+  }
+  const float bu = u / det, bv = v / det;
+  if (bu > 0.9999f || bu < 1e-4f || bv > 0.9999f || bv < 1e-4f) return -1;
+  return dot(e2, q) / det;
+}
+
+float zalrtt_triangle_hit(Point3 origin, Point3 direction, const zalrtt_triangle *t) {
+  if (zalrtt_sphere_exit(origin, direction, t->centroid, t->radius) < 0) return -1;
+  return zalrtt_ray_triangle(origin, direction, t->corner[0], t->corner[1], t->corner[2]);
+}
+
+static inline bool record_blocks(Point3 o, Point3 d, float distance, const zalrtt_triangle &t,
+                                 int shaded) {
+  if (t.index == shaded) return false;
+  const float hit = zalrtt_triangle_hit(o, d, &t);
+  return hit > kHitMin && hit <= distance;
+}
+
+static bool ray_is_usable(Point3 o, Point3 d, float distance) {
+  return finite3(o) && finite3(d) && dot(d, d) > 0 && !isnan(distance);
+}
+
+bool zalrtt_ray_blocked_plain(Point3 o, Point3 d, float distance, const zalrtt_context *c) {
+  if (!ray_is_usable(o, d, distance)) return false;
+  for (const zalrtt_triangle &t : c->list)
+    if (record_blocks(o, d, distance, t, c->shaded)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- building
+
+namespace {
+
+struct Box {
+  float lo[3] = {INFINITY, INFINITY, INFINITY};
+  float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  void grow(const float p[3]) {
+    for (int a = 0; a < 3; a++) {
+      lo[a] = std::min(lo[a], p[a]);
+      hi[a] = std::max(hi[a], p[a]);
+    }
+  }
+  void grow(const Box &b) {
+    for (int a = 0; a < 3; a++) {
+      lo[a] = std::min(lo[a], b.lo[a]);
+      hi[a] = std::max(hi[a], b.hi[a]);
+    }
+  }
+  float area() const {
+    if (lo[0] > hi[0]) return 0;
+    const float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+    return x * y + y * z + z * x;
+  }
+};
+
+struct Prim {
+  Box box;
+  float centre[3];
+};
+
+const int kBins = 16;
+const int kLeafMax = 4;
+// Below this depth every split halves the node, so no walk needs a deeper
+// stack than kMaxDepth.
+const int kSahDepth = 48;
+const int kMaxDepth = 96;
+
+struct Builder {
+  std::vector<Prim> prims;
+  zalrtt_tree *tree;
+
+  void make_node(int node, int first, int count, int depth) {
+    Box box, centres;
+    for (int i = first; i < first + count; i++) {
+      const Prim &p = prims[tree->order[i]];
+      box.grow(p.box);
+      centres.grow(p.centre);
+    }
+    zalrtt_node &n = tree->nodes[node];
+    for (int a = 0; a < 3; a++) {
+      // Padding keeps rounding in the ray-box test from skipping a record.
+      const float pad = 1e-5f * std::max(fabsf(box.lo[a]), fabsf(box.hi[a])) + 1e-6f;
+      n.lo[a] = box.lo[a] - pad;
+      n.hi[a] = box.hi[a] + pad;
+    }
+    n.first = first;
+    n.count = count;
+    if (count <= kLeafMax) return;
+
+    // The cheapest split over the bins of each axis.
+    int best_axis = -1, best_bin = 0;
+    float best_cost = box.area() * (float)count;
+    for (int a = 0; depth < kSahDepth && a < 3; a++) {
+      const float extent = centres.hi[a] - centres.lo[a];
+      if (!(extent > 0)) continue;
+      Box bins[kBins];
+      int counts[kBins] = {};
+      const float scale = kBins / extent;
+      for (int i = first; i < first + count; i++) {
+        const Prim &p = prims[tree->order[i]];
+        const int b = std::min(kBins - 1, (int)((p.centre[a] - centres.lo[a]) * scale));
+        bins[b].grow(p.box);
+        counts[b]++;
+      }
+      float right_area[kBins];
+      int right_count[kBins];
+      Box acc;
+      int n_acc = 0;
+      for (int b = kBins - 1; b > 0; b--) {
+        acc.grow(bins[b]);
+        n_acc += counts[b];
+        right_area[b] = acc.area();
+        right_count[b] = n_acc;
+      }
+      Box left;
+      int n_left = 0;
+      for (int b = 0; b < kBins - 1; b++) {
+        left.grow(bins[b]);
+        n_left += counts[b];
+        if (n_left == 0 || right_count[b + 1] == 0) continue;
+        const float cost = left.area() * n_left + right_area[b + 1] * right_count[b + 1];
+        if (cost < best_cost) {
+          best_cost = cost;
+          best_axis = a;
+          best_bin = b;
+        }
+      }
+    }
+    int mid;
+    if (best_axis < 0) {
+      // No split pays, or every centre coincides: split in the middle of
+      // the order, unless the node is small enough to stay a leaf.
+      if (count <= 2 * kLeafMax && depth < kSahDepth) return;
+      mid = first + count / 2;
+    } else {
+      const float extent = centres.hi[best_axis] - centres.lo[best_axis];
+      const float scale = kBins / extent;
+      int *begin = tree->order.data() + first, *end = begin + count;
+      int *split = std::partition(begin, end, [&](int i) {
+        const Prim &p = prims[i];
+        const int b =
+            std::min(kBins - 1, (int)((p.centre[best_axis] - centres.lo[best_axis]) * scale));
+        return b <= best_bin;
+      });
+      mid = (int)(split - tree->order.data());
+    }
+    const int left = (int)tree->nodes.size();
+    tree->nodes.push_back({});
+    tree->nodes.push_back({});
+    tree->nodes[node].first = left;
+    tree->nodes[node].count = 0;
+    make_node(left, first, mid - first, depth + 1);
+    make_node(left + 1, mid, first + count - mid, depth + 1);
+  }
+};
+
+}  // namespace
+
+int zalrtt_buildtree(zalrtt_context *context) {
+  zalrtt_destroy_tree(&context->tree);
+  try {
+    Builder b;
+    b.tree = &context->tree;
+    const int n = (int)context->list.size();
+    b.prims.resize(n);
+    context->tree.order.reserve(n);
+    for (int i = 0; i < n; i++) {
+      const zalrtt_triangle &t = context->list[i];
+      Prim &p = b.prims[i];
+      for (const Point3 &c : t.corner) {
+        const float q[3] = {c.x, c.y, c.z};
+        p.box.grow(q);
+      }
+      // A record with a corner that is not finite can never be hit.
+      if (!finite3(t.corner[0]) || !finite3(t.corner[1]) || !finite3(t.corner[2])) continue;
+      for (int a = 0; a < 3; a++) p.centre[a] = 0.5f * (p.box.lo[a] + p.box.hi[a]);
+      context->tree.order.push_back(i);
+    }
+    if (context->tree.order.empty()) return 1;
+    context->tree.nodes.reserve(2 * context->tree.order.size() / kLeafMax + 2);
+    context->tree.nodes.push_back({});
+    b.make_node(0, 0, (int)context->tree.order.size(), 0);
+  } catch (const std::bad_alloc &) {
+    zalrtt_destroy_tree(&context->tree);
+    message_dialog("Out of memory");
+    return 0;
+  }
+  return 1;
+}
+
+void zalrtt_destroy_tree(zalrtt_tree *tree) {
+  std::vector<zalrtt_node>().swap(tree->nodes);
+  std::vector<int>().swap(tree->order);
+}
+
+// ---------------------------------------------------------------- rays
+
+// Entry parameter of the segment [0, far] in the box, or -1 when it misses.
+static inline float box_entry(const zalrtt_node &n, const float o[3], const float inv[3],
+                              float far) {
+  float t0 = 0, t1 = far;
+  for (int a = 0; a < 3; a++) {
+    float tn = (n.lo[a] - o[a]) * inv[a];
+    float tf = (n.hi[a] - o[a]) * inv[a];
+    if (tn > tf) std::swap(tn, tf);
+    // NaN (a direction component of 0 with the origin on a slab plane)
+    // leaves the interval as it is: the box is not skipped on a guess.
+    if (tn > t0) t0 = tn;
+    if (tf < t1) t1 = tf;
+  }
+  return t0 <= t1 ? t0 : -1;
+}
+
+bool zalrtt_ray_blocked(Point3 origin, Point3 d, float distance, const zalrtt_context *c) {
+  if (c->ray_log) c->ray_log->push_back({origin, d, distance, c->shaded});
+  if (c->plain_occlusion) return zalrtt_ray_blocked_plain(origin, d, distance, c);
+  if (!ray_is_usable(origin, d, distance)) return false;
+  const zalrtt_tree &tree = c->tree;
+  if (tree.nodes.empty()) return false;
+  const float o[3] = {origin.x, origin.y, origin.z};
+  const float inv[3] = {1 / d.x, 1 / d.y, 1 / d.z};
+  // The segment is lengthened a little so that a hit the exact test puts
+  // at t <= distance is never outside it.
+  const float far = distance * (1 + 1e-5f) + 1e-5f;
+  int stack[kMaxDepth + 1];
+  int top = 0;
+  int node = 0;
+  if (box_entry(tree.nodes[0], o, inv, far) < 0) return false;
+  for (;;) {
+    const zalrtt_node &n = tree.nodes[node];
+    if (n.count > 0) {
+      for (int i = n.first; i < n.first + n.count; i++)
+        if (record_blocks(origin, d, distance, c->list[tree.order[i]], c->shaded)) return true;
+    } else {
+      const float ta = box_entry(tree.nodes[n.first], o, inv, far);
+      const float tb = box_entry(tree.nodes[n.first + 1], o, inv, far);
+      if (ta >= 0 && tb >= 0) {
+        const bool a_first = ta <= tb;
+        stack[top++] = a_first ? n.first + 1 : n.first;
+        node = a_first ? n.first : n.first + 1;
+        continue;
+      }
+      if (ta >= 0 || tb >= 0) {
+        node = ta >= 0 ? n.first : n.first + 1;
+        continue;
+      }
+    }
+    if (top == 0) return false;
+    node = stack[--top];
+  }
+}
