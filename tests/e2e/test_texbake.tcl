@@ -21,14 +21,23 @@ proc bake {file args} {
 
 proc kind {file} { exec identify -format "%m %w %h %z" $file }
 
+# The files say their rows run from the bottom up; ImageMagick keeps them
+# in file order unless asked to turn them upright.
+proc upright {file} {
+    set png [file rootname $file].upright.png
+    exec convert $file -auto-orient $png
+    return $png
+}
+
 # Number of differing pixels (with a tolerance in percent) between two images.
 proc differing {a b {fuzz 0}} {
-    catch {exec compare -fuzz $fuzz% -metric AE $a $b null:} result
+    catch {exec compare -fuzz $fuzz% -metric AE [upright $a] $b null:} result
     return [lindex [split [string trim $result]] 0]
 }
 
+# The pixel at (x, y) of the upright image, row 0 at the top.
 proc pixel {file x y} {
-    exec convert $file -format "%\[fx:int(255*p{$x,$y}.r)\],%\[fx:int(255*p{$x,$y}.g)\],%\[fx:int(255*p{$x,$y}.b)\]" info:
+    exec convert $file -auto-orient -format "%\[fx:int(255*p{$x,$y}.r)\],%\[fx:int(255*p{$x,$y}.g)\],%\[fx:int(255*p{$x,$y}.b)\]" info:
 }
 
 proc solid {file w h colour} {
@@ -85,7 +94,13 @@ bake $flat 0 64 64 0 6 0 0 0
 check_eq "flat colour file" [kind $flat] "TGA 64 64 8"
 # The plane covers texels 16..48 of each row and column; dilation reaches
 # three texels further along rows and columns (not diagonally).
-check_eq "red where the plane lies, grey border" [pixel $flat 32 32],[pixel $flat 0 0] "255,0,0,127,127,127"
+# The plane's layout covers texels 16..48 of the rows and columns (the last
+# sample of each lies on the far edge); dilation reaches three texels
+# further along rows and columns, not diagonally. Upright, row r of the
+# file is row 63 - r.
+exec convert -size 64x64 xc:rgb(127,127,127) -fill rgb(255,0,0) \
+    -draw "rectangle 16,12 48,50" -draw "rectangle 13,15 51,47" [file join $out flat.png]
+check_eq "red where the plane lies, grey border" [differing $flat [file join $out flat.png]] 0
 foreach mode {3 4} {
     set f [file join $out mode$mode.tga]
     bake $f 0 64 64 0 $mode 0 0 0
@@ -139,7 +154,7 @@ for {set row 0} {$row < 19} {incr row} {
 set fh [open [file join $out far_expected.ppm] w]
 puts -nonewline $fh $ppm
 close $fh
-exec convert $shadow -crop 19x19+45+0 +repage [file join $out far.png]
+exec convert $shadow -auto-orient -crop 19x19+45+0 +repage [file join $out far.png]
 check_eq "far floor as the formula" [differing [file join $out far.png] [file join $out far_expected.ppm] 1] 0
 
 # Supersampling: rasterised at twice the size, reduced to the size asked.
