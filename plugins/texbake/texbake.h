@@ -89,8 +89,8 @@ struct zalrtt_light {
 };
 
 /* A node of the occlusion tree: a bounding-volume hierarchy over the
- * geometry list. A leaf (count > 0) holds `count` entries of the tree's
- * order array from `first`; an inner node (count 0) has its two children at
+ * geometry list. A leaf (count > 0) holds `count` records of the tree's
+ * triangles from `first`; an inner node (count 0) has its two children at
  * `first` and `first` + 1. */
 struct zalrtt_node {
   float lo[3], hi[3];
@@ -101,6 +101,7 @@ struct zalrtt_node {
 struct zalrtt_tree {
   std::vector<zalrtt_node> nodes; /* node 0 is the root; empty: nothing blocks */
   std::vector<int> order;         /* geometry-list indexes, grouped by leaf */
+  std::vector<zalrtt_triangle> triangles; /* copies of those records, in that order */
 };
 
 /* One shadow or occlusion ray as the bake asks it (for the benchmark's

@@ -31,15 +31,31 @@ const float kHitMin = 1e-4f;
 
 }  // namespace
 
+namespace {
+
+// |w + t D|^2 = r^2 with w = origin - centre: a t^2 + b t + c = 0.
+struct SphereQuadratic {
+  float a, b, disc;
+  SphereQuadratic(Point3 origin, Point3 direction, Point3 centre, float radius) {
+    const Point3 w = sub(origin, centre);
+    a = dot(direction, direction);
+    b = 2 * dot(direction, w);
+    const float c = dot(w, w) - radius * radius;
+    disc = b * b - 4 * a * c;
+  }
+  // Whether the larger root is >= 0 (the ray meets the sphere ahead).
+  bool ahead() const {
+    if (!(a > 0) || disc < 0) return false;
+    return b <= 0 || -b + sqrtf(disc) >= 0;
+  }
+};
+
+}  // namespace
+
 float zalrtt_sphere_exit(Point3 origin, Point3 direction, Point3 centre, float radius) {
-  const Point3 w = sub(origin, centre);
-  const float a = dot(direction, direction);
-  if (!(a > 0)) return -1;
-  const float b = 2 * dot(direction, w);
-  const float c = dot(w, w) - radius * radius;
-  const float disc = b * b - 4 * a * c;
-  if (disc < 0) return -1;
-  const float t = (-b + sqrtf(disc)) / (2 * a);
+  const SphereQuadratic q(origin, direction, centre, radius);
+  if (!q.ahead()) return -1;
+  const float t = (-q.b + sqrtf(q.disc)) / (2 * q.a);
   return t >= 0 ? t : -1;
 }
 
@@ -64,7 +80,7 @@ float zalrtt_ray_triangle(Point3 p, Point3 d, Point3 v0, Point3 v1, Point3 v2) {
 }
 
 float zalrtt_triangle_hit(Point3 origin, Point3 direction, const zalrtt_triangle *t) {
-  if (zalrtt_sphere_exit(origin, direction, t->centroid, t->radius) < 0) return -1;
+  if (!SphereQuadratic(origin, direction, t->centroid, t->radius).ahead()) return -1;
   return zalrtt_ray_triangle(origin, direction, t->corner[0], t->corner[1], t->corner[2]);
 }
 
@@ -239,6 +255,9 @@ int zalrtt_buildtree(zalrtt_context *context) {
     context->tree.nodes.reserve(2 * context->tree.order.size() / kLeafMax + 2);
     context->tree.nodes.push_back({});
     b.make_node(0, 0, (int)context->tree.order.size(), 0);
+    // The leaves' records in walk order, next to each other.
+    context->tree.triangles.reserve(context->tree.order.size());
+    for (int i : context->tree.order) context->tree.triangles.push_back(context->list[i]);
   } catch (const std::bad_alloc &) {
     zalrtt_destroy_tree(&context->tree);
     message_dialog("Out of memory");
@@ -250,18 +269,27 @@ int zalrtt_buildtree(zalrtt_context *context) {
 void zalrtt_destroy_tree(zalrtt_tree *tree) {
   std::vector<zalrtt_node>().swap(tree->nodes);
   std::vector<int>().swap(tree->order);
+  std::vector<zalrtt_triangle>().swap(tree->triangles);
 }
 
 // ---------------------------------------------------------------- rays
 
+namespace {
+
+// A ray as the walk uses it: for each axis the box side met first.
+struct WalkRay {
+  float o[3], inv[3];
+  int near[3], far_side[3];  // offsets into a node's lo[3], hi[3]
+  float far;
+};
+
 // Entry parameter of the segment [0, far] in the box, or -1 when it misses.
-static inline float box_entry(const zalrtt_node &n, const float o[3], const float inv[3],
-                              float far) {
-  float t0 = 0, t1 = far;
+inline float box_entry(const zalrtt_node &n, const WalkRay &r) {
+  const float *b = n.lo;  // lo and hi follow each other
+  float t0 = 0, t1 = r.far;
   for (int a = 0; a < 3; a++) {
-    float tn = (n.lo[a] - o[a]) * inv[a];
-    float tf = (n.hi[a] - o[a]) * inv[a];
-    if (tn > tf) std::swap(tn, tf);
+    const float tn = (b[r.near[a]] - r.o[a]) * r.inv[a];
+    const float tf = (b[r.far_side[a]] - r.o[a]) * r.inv[a];
     // NaN (a direction component of 0 with the origin on a slab plane)
     // leaves the interval as it is: the box is not skipped on a guess.
     if (tn > t0) t0 = tn;
@@ -270,29 +298,38 @@ static inline float box_entry(const zalrtt_node &n, const float o[3], const floa
   return t0 <= t1 ? t0 : -1;
 }
 
+}  // namespace
+
 bool zalrtt_ray_blocked(Point3 origin, Point3 d, float distance, const zalrtt_context *c) {
   if (c->ray_log) c->ray_log->push_back({origin, d, distance, c->shaded});
   if (c->plain_occlusion) return zalrtt_ray_blocked_plain(origin, d, distance, c);
   if (!ray_is_usable(origin, d, distance)) return false;
   const zalrtt_tree &tree = c->tree;
   if (tree.nodes.empty()) return false;
-  const float o[3] = {origin.x, origin.y, origin.z};
-  const float inv[3] = {1 / d.x, 1 / d.y, 1 / d.z};
+  WalkRay r;
+  const float o[3] = {origin.x, origin.y, origin.z}, dir[3] = {d.x, d.y, d.z};
+  for (int a = 0; a < 3; a++) {
+    r.o[a] = o[a];
+    r.inv[a] = 1 / dir[a];
+    const bool negative = std::signbit(r.inv[a]);
+    r.near[a] = negative ? 3 + a : a;
+    r.far_side[a] = negative ? a : 3 + a;
+  }
   // The segment is lengthened a little so that a hit the exact test puts
   // at t <= distance is never outside it.
-  const float far = distance * (1 + 1e-5f) + 1e-5f;
+  r.far = distance * (1 + 1e-5f) + 1e-5f;
   int stack[kMaxDepth + 1];
   int top = 0;
   int node = 0;
-  if (box_entry(tree.nodes[0], o, inv, far) < 0) return false;
+  if (box_entry(tree.nodes[0], r) < 0) return false;
   for (;;) {
     const zalrtt_node &n = tree.nodes[node];
     if (n.count > 0) {
       for (int i = n.first; i < n.first + n.count; i++)
-        if (record_blocks(origin, d, distance, c->list[tree.order[i]], c->shaded)) return true;
+        if (record_blocks(origin, d, distance, tree.triangles[i], c->shaded)) return true;
     } else {
-      const float ta = box_entry(tree.nodes[n.first], o, inv, far);
-      const float tb = box_entry(tree.nodes[n.first + 1], o, inv, far);
+      const float ta = box_entry(tree.nodes[n.first], r);
+      const float tb = box_entry(tree.nodes[n.first + 1], r);
       if (ta >= 0 && tb >= 0) {
         const bool a_first = ta <= tb;
         stack[top++] = a_first ? n.first + 1 : n.first;

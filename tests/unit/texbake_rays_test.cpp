@@ -208,6 +208,14 @@ TEST(TexbakeRays, TreeAnswersAsThePlainLoop) {
         o = P(pm(rng) * 7, pm(rng) * 7, pm(rng) * 7);
         c.shaded = -1;
       }
+      // Every fifth ray runs along an axis (components of exactly 0) from a
+      // triangle's corner, on the planes of the tree's boxes.
+      if (r % 5 == 0) {
+        dir = P(0, 0, 0);
+        (&dir.x)[r % 3] = r % 2 ? 1.0f : -1.0f;
+        o = c.list[rng() % n].corner[r % 3];
+        c.shaded = -1;
+      }
       const float distance = r % 3 == 0 ? 10000 : unit(rng) * 8;
       const bool tree = zalrtt_ray_blocked(o, dir, distance, &c);
       ASSERT_EQ(tree, zalrtt_ray_blocked_plain(o, dir, distance, &c))
