@@ -127,6 +127,7 @@ proc zaltexbake_dialog {} {
     bind $w <Return> [list zaltexbake_render $w]
     bind $w <KP_Enter> [list zaltexbake_render $w]
     bind $w <Escape> [list destroy $w]
+    bind $w <Destroy> {if {"%W" eq [winfo toplevel %W]} zaltexbake_tip_hide}
 
     if {[llength [info commands qb_place_dialog]]} {
         qb_place_dialog $w

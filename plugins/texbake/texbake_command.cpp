@@ -101,6 +101,9 @@ void zalrtt_texbake(int apply, float width, float height, float supersample, flo
   const int ok = zalrtt_export(file.c_str(), (QBObject *)qb_get_world(), &context);
   set_progress_bar(0);
   bake_running = false;
+  // The views skipped their repaints while the bar showed, and may show
+  // new textures now.
+  redraw_all();
 
   if (!ok) {
     display_message("Render to texture: Out of memory.");
