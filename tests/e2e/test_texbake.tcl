@@ -44,6 +44,26 @@ proc solid {file w h colour} {
     exec convert -size ${w}x$h xc:$colour -depth 8 $file
 }
 
+# The image a light of strength 1 at (lx, h, lz) over the floor y = 0
+# bakes into a 64 x 64 texture: 255 cos of the angle at each texel (no
+# fall-off). Written as an upright PPM of the n x n texels from column x0
+# and the top row; the file's first row is v = 0, shown at the bottom.
+proc expected_light {file lx lz h x0 n} {
+    set ppm "P3\n$n $n\n255\n"
+    for {set row 0} {$row < $n} {incr row} {
+        set dz [expr {(63 - $row) / 64.0 - $lz}]
+        for {set col $x0} {$col < $x0 + $n} {incr col} {
+            set dx [expr {$col / 64.0 - $lx}]
+            set v [expr {int(255 * $h / sqrt($h * $h + $dx * $dx + $dz * $dz))}]
+            append ppm "$v $v $v "
+        }
+        append ppm "\n"
+    }
+    set fh [open $file w]
+    puts -nonewline $fh $ppm
+    close $fh
+}
+
 # ---------------------------------------------------------------- interface
 
 set tools .mbar.tools.menu
@@ -115,20 +135,7 @@ check_eq "object-space normal of an upward plane" [pixel $f 32 32] "127,255,127"
 scene lit_plane.qb
 set lit [file join $out lit.tga]
 bake $lit 0 64 64 0 0 0 0 0
-set ppm "P3\n64 64\n255\n"
-for {set row 0} {$row < 64} {incr row} {
-    # The file's first row is v = 0, shown at the bottom.
-    set z [expr {(63 - $row) / 64.0}]
-    for {set col 0} {$col < 64} {incr col} {
-        set x [expr {$col / 64.0}]
-        set v [expr {int(255 * 0.5 / sqrt(0.25 + $x * $x + $z * $z))}]
-        append ppm "$v $v $v "
-    }
-    append ppm "\n"
-}
-set fh [open [file join $out lit_expected.ppm] w]
-puts -nonewline $fh $ppm
-close $fh
+expected_light [file join $out lit_expected.ppm] 0 0 0.5 0 64
 check_eq "lit plane as the formula" [differing $lit [file join $out lit_expected.ppm] 1] 0
 
 # A light just above a box: the floor under the box is in shadow, the far
@@ -141,19 +148,7 @@ bake $shadow 0 64 64 0 0 0 0 0
 foreach {x z} {16 14 14 16 18 16 16 18} {
     check_eq "shadow under the box at $x $z" [pixel $shadow $x [expr {63 - $z}]] "0,0,0"
 }
-set ppm "P3\n19 19\n255\n"
-for {set row 0} {$row < 19} {incr row} {
-    set z [expr {(63 - $row) / 64.0 - 0.25}]
-    for {set col 45} {$col < 64} {incr col} {
-        set x [expr {$col / 64.0 - 0.25}]
-        set v [expr {int(255 * 0.3 / sqrt(0.09 + $x * $x + $z * $z))}]
-        append ppm "$v $v $v "
-    }
-    append ppm "\n"
-}
-set fh [open [file join $out far_expected.ppm] w]
-puts -nonewline $fh $ppm
-close $fh
+expected_light [file join $out far_expected.ppm] 0.25 0.25 0.3 45 19
 exec convert $shadow -auto-orient -crop 19x19+45+0 +repage [file join $out far.png]
 check_eq "far floor as the formula" [differing [file join $out far.png] [file join $out far_expected.ppm] 1] 0
 
