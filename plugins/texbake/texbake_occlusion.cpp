@@ -131,6 +131,7 @@ struct Box {
 struct Prim {
   Box box;
   float centre[3];
+  int index; /* in the geometry list */
 };
 
 const int kBins = 16;
@@ -147,7 +148,7 @@ struct Builder {
   void make_node(int node, int first, int count, int depth) {
     Box box, centres;
     for (int i = first; i < first + count; i++) {
-      const Prim &p = prims[tree->order[i]];
+      const Prim &p = prims[i];
       box.grow(p.box);
       centres.grow(p.centre);
     }
@@ -172,7 +173,7 @@ struct Builder {
       int counts[kBins] = {};
       const float scale = kBins / extent;
       for (int i = first; i < first + count; i++) {
-        const Prim &p = prims[tree->order[i]];
+        const Prim &p = prims[i];
         const int b = std::min(kBins - 1, (int)((p.centre[a] - centres.lo[a]) * scale));
         bins[b].grow(p.box);
         counts[b]++;
@@ -210,14 +211,13 @@ struct Builder {
     } else {
       const float extent = centres.hi[best_axis] - centres.lo[best_axis];
       const float scale = kBins / extent;
-      int *begin = tree->order.data() + first, *end = begin + count;
-      int *split = std::partition(begin, end, [&](int i) {
-        const Prim &p = prims[i];
+      Prim *begin = prims.data() + first, *end = begin + count;
+      Prim *split = std::partition(begin, end, [&](const Prim &p) {
         const int b =
             std::min(kBins - 1, (int)((p.centre[best_axis] - centres.lo[best_axis]) * scale));
         return b <= best_bin;
       });
-      mid = (int)(split - tree->order.data());
+      mid = (int)(split - prims.data());
     }
     const int left = (int)tree->nodes.size();
     tree->nodes.push_back({});
@@ -237,27 +237,31 @@ int zalrtt_buildtree(zalrtt_context *context) {
     Builder b;
     b.tree = &context->tree;
     const int n = (int)context->list.size();
-    b.prims.resize(n);
-    context->tree.order.reserve(n);
+    b.prims.reserve(n);
     for (int i = 0; i < n; i++) {
       const zalrtt_triangle &t = context->list[i];
-      Prim &p = b.prims[i];
+      // A record with a corner that is not finite can never be hit.
+      if (!finite3(t.corner[0]) || !finite3(t.corner[1]) || !finite3(t.corner[2])) continue;
+      Prim p;
       for (const Point3 &c : t.corner) {
         const float q[3] = {c.x, c.y, c.z};
         p.box.grow(q);
       }
-      // A record with a corner that is not finite can never be hit.
-      if (!finite3(t.corner[0]) || !finite3(t.corner[1]) || !finite3(t.corner[2])) continue;
       for (int a = 0; a < 3; a++) p.centre[a] = 0.5f * (p.box.lo[a] + p.box.hi[a]);
-      context->tree.order.push_back(i);
+      p.index = i;
+      b.prims.push_back(p);
     }
-    if (context->tree.order.empty()) return 1;
-    context->tree.nodes.reserve(2 * context->tree.order.size() / kLeafMax + 2);
+    if (b.prims.empty()) return 1;
+    context->tree.nodes.reserve(2 * b.prims.size() / kLeafMax + 2);
     context->tree.nodes.push_back({});
-    b.make_node(0, 0, (int)context->tree.order.size(), 0);
+    b.make_node(0, 0, (int)b.prims.size(), 0);
     // The leaves' records in walk order, next to each other.
-    context->tree.triangles.reserve(context->tree.order.size());
-    for (int i : context->tree.order) context->tree.triangles.push_back(context->list[i]);
+    context->tree.order.reserve(b.prims.size());
+    context->tree.triangles.reserve(b.prims.size());
+    for (const Prim &p : b.prims) {
+      context->tree.order.push_back(p.index);
+      context->tree.triangles.push_back(context->list[p.index]);
+    }
   } catch (const std::bad_alloc &) {
     zalrtt_destroy_tree(&context->tree);
     message_dialog("Out of memory");
