@@ -25,7 +25,10 @@ class NubblePlacement : public NubbleTest {
   }
 };
 
-TEST(NubbleGeometry, AreaCentroidAngleAndDistance) {
+// The corner collection reads a cube of the scene.
+class NubbleGeometry : public NubbleTest {};
+
+TEST_F(NubbleGeometry, AreaCentroidAngleAndDistance) {
   // A 2 x 1 rectangle, and the same with a repeated corner (a triangle fan
   // from the last corner gives a zero triangle).
   const float xs[4] = {0, 2, 2, 0}, ys[4] = {0, 0, 0, 0}, zs[4] = {0, 0, 1, 1};
@@ -58,7 +61,7 @@ TEST(NubbleGeometry, AreaCentroidAngleAndDistance) {
   EXPECT_DOUBLE_EQ(nubble_point_segment_distance({0, 0, 2}, a, a), 2);
 }
 
-TEST(NubbleGeometry, PointInPolygonAndSegments) {
+TEST_F(NubbleGeometry, PointInPolygonAndSegments) {
   const Point3 square[5] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}};
   EXPECT_TRUE(wynnubble_point_in_polygon(square, 4, {1, 1, 0}));
   EXPECT_FALSE(wynnubble_point_in_polygon(square, 4, {3, 1, 0}));

@@ -128,6 +128,7 @@ class RoundTrip {
 
   // With imports, files are imported too.
   bool imports;
+  int nubble_runs = 0;
 
   explicit RoundTrip(unsigned seed, bool with_imports = false) : rng(seed), imports(with_imports) {
     history.push_back(take_scene_snapshot());
@@ -303,14 +304,16 @@ class RoundTrip {
         break;
       }
       case 19: {  // a committed nubble run on what is selected wholly
-        if (std::uniform_int_distribution<int>(0, 2)(rng)) return;  // results grow: keep these rare
+        // Each run adds many faces that every later step's snapshot carries:
+        // a few runs on a few surfaces per walk.
+        if (nubble_runs >= 2) return;
         listitem *whole = qb_selection_get_whole_surfaces_all();
         const int surfaces = list_count(whole);
         list_free(&whole);
-        if (surfaces == 0 || surfaces > 40) return;
+        if (surfaces == 0 || surfaces > 3) return;
         NubbleWords words;
-        words.set(18, std::to_string(rng() % 1000));
-        if (rng() % 2) words.set(19, "1|0|1|1|0|90");  // separate objects
+        words.set(11, "1").set(12, "1").set(18, std::to_string(rng() % 1000));
+        words.set(19, rng() % 2 ? "1|0|1|1|0|50" : "1|0|1|0|0|50");  // separate objects or one
         std::vector<char *> argv = words.argv();
         const int before = undo_count;
         testing::internal::CaptureStdout();
@@ -319,6 +322,7 @@ class RoundTrip {
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         if (undo_count == before) return;
+        nubble_runs++;
         name = "nubble";
         break;
       }
