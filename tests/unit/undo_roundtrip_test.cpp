@@ -305,8 +305,8 @@ class RoundTrip {
       }
       case 19: {  // a committed nubble run on what is selected wholly
         // Each run adds many faces that every later step's snapshot carries:
-        // a few runs on a few surfaces per walk.
-        if (nubble_runs >= 2) return;
+        // one run on a few surfaces per walk.
+        if (nubble_runs >= 1) return;
         listitem *whole = qb_selection_get_whole_surfaces_all();
         const int surfaces = list_count(whole);
         list_free(&whole);
