@@ -3,17 +3,18 @@
 // meshes become vertices and surfaces.
 #include "fileio/assimp_import.h"
 
-#include <assimp/cimport.h>
 #include <assimp/material.h>
-#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include <assimp/Importer.hpp>
 #include <cstdio>
 #include <vector>
 
 #include "fileio/file_transforms.h"
+#include "fileio/import_failure.h"
 #include "fileio/position_merge.h"
+#include "fileio/reader_process.h"
+#include "fileio/reader_protocol.h"
+#include "fileio/scene_stream.h"
 #include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -31,9 +32,6 @@ namespace {
 // its diffuse texture (-1 for none).
 std::vector<int> material_palette_index;
 std::vector<int> material_texture_id;
-
-const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
-                            aiProcess_TransformUVCoords | aiProcess_FindInstances;
 
 int texture_of_material(unsigned material) {
   return material < material_texture_id.size() ? material_texture_id[material] : -1;
@@ -208,25 +206,7 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
   return added;
 }
 
-QBObject *assimp_build_world(const char *file_name) {
-  Assimp::Importer importer;
-  if (qb_debug_mode()) {
-    static bool attached = false;
-    if (!attached) {
-      static aiLogStream stream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
-      aiAttachLogStream(&stream);
-      aiEnableVerboseLogging(1);
-      attached = true;
-    }
-  }
-  display_message("reading file");
-  const aiScene *scene = importer.ReadFile(file_name, kReadFlags);
-  if (!scene || !scene->mRootNode) {
-    const char *error = importer.GetErrorString();
-    std::printf("error importing file: %s\n", error);
-    display_message("error importing file: %s", error);
-    return nullptr;
-  }
+QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   display_message("assembling...");
   material_palette_index.clear();
   material_texture_id.clear();
@@ -234,7 +214,7 @@ QBObject *assimp_build_world(const char *file_name) {
 
   QBObject *world = qb_new_world();
   const aiNode *root = scene->mRootNode;
-  if (root->mNumChildren) {
+  if (root && root->mNumChildren) {
     for (unsigned k = 0; k < root->mNumChildren; k++) assimp_node_to_objects(root->mChildren[k], world, scene);
     object_apply_file_transforms(world);
   } else {
@@ -251,6 +231,31 @@ QBObject *assimp_build_world(const char *file_name) {
     return nullptr;
   }
   object_calc_normals(world);
+  return world;
+}
+
+QBObject *assimp_build_world(const char *file_name) {
+  display_message("reading file");
+  // The library reads in a process of its own; what comes back is checked
+  // by our own decoder before the glue sees it.
+  ReaderResult read = run_reader(READER_JOB_SCENE, file_name);
+  std::string fault;
+  aiScene *scene = nullptr;
+  if (read.status == ReaderStatus::Done) {
+    scene = decode_import_scene(read.data.data(), read.data.size(), &fault);
+    if (!scene) read.reason = "the reader's answer was damaged: " + fault;
+  }
+  if (!scene) {
+    std::printf("error importing file: %s\n", read.reason.c_str());
+    display_message("error importing file: %s", read.reason.c_str());
+    if (read.status == ReaderStatus::Cancelled) note_import_cancelled();
+    else note_import_failure(read.reason);
+    return nullptr;
+  }
+  read.data = std::vector<unsigned char>();
+  QBObject *world = assimp_scene_to_world(scene, file_name);
+  delete scene;
+  if (!world) note_import_failure("the file holds no objects");
   return world;
 }
 

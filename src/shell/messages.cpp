@@ -15,9 +15,16 @@
 #include "quib/list.h"
 #include "quib/pref_values.h"
 #include "quib/tcl.h"
+#include "shell/message_boxes.h"
 #include "shell/tcl_bridge.h"
 
 static int last_progress = 0;
+static int boxes_shown = 0;
+
+static bool boxes_to_console = true;
+
+int message_box_count(void) { return boxes_shown; }
+void message_boxes_to_console(bool on) { boxes_to_console = on; }
 
 static std::string format_text(const char *format, va_list args) {
   char text[2048];  // messages are cut to 2047 characters
@@ -35,9 +42,10 @@ void display_message(const char *format, ...) {
 }
 
 static int show_dialog(const std::string &text) {
+  boxes_shown++;
   // Without a display the box has nowhere to go: the console gets it.
   if (!tcl_has_main_window()) {
-    std::fprintf(stderr, "Quib Message: %s\n", text.c_str());
+    if (boxes_to_console) std::fprintf(stderr, "Quib Message: %s\n", text.c_str());
     return 1;
   }
   tcl_call("qb_message_box", "Quib Message", text.c_str(), nullptr);

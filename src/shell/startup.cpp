@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/reader_process.h"
 #include "fileio/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
@@ -181,6 +182,7 @@ int quib_main(int argc, char **argv) {
   qb_register_builtin_texture_loaders();
   qb_register_internal_file_importers();
   qb_register_internal_file_exporters();
+  register_reader_prefs();
 
   load_all_plugins();
   process_user_tcl_scripts();
