@@ -10,6 +10,14 @@
 #include <cstring>
 #include <string>
 
+// Arrays go through in one copy where the host's order is the stream's.
+inline bool host_is_little_endian() {
+  const uint32_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
 class ByteWriter {
  public:
   explicit ByteWriter(std::string *out) : out_(out) {}
@@ -29,7 +37,18 @@ class ByteWriter {
     u32(bits);
   }
   void floats(const float *v, size_t n) {
+    if (host_is_little_endian()) {
+      bytes(v, n * 4);
+      return;
+    }
     for (size_t i = 0; i < n; i++) f32(v[i]);
+  }
+  void u32s(const uint32_t *v, size_t n) {
+    if (host_is_little_endian()) {
+      bytes(v, n * 4);
+      return;
+    }
+    for (size_t i = 0; i < n; i++) u32(v[i]);
   }
   // A length and the bytes, without a terminating zero.
   void text(const char *s, size_t max_size) {
@@ -85,8 +104,21 @@ class ByteReader {
     return true;
   }
   bool floats(float *v, size_t n) {
+    if (host_is_little_endian()) {
+      if (left() / 4 < n) return fail("ends early");
+      return bytes(v, n * 4);
+    }
     for (size_t i = 0; i < n; i++)
       if (!f32(&v[i])) return false;
+    return true;
+  }
+  bool u32s(uint32_t *v, size_t n) {
+    if (host_is_little_endian()) {
+      if (left() / 4 < n) return fail("ends early");
+      return bytes(v, n * 4);
+    }
+    for (size_t i = 0; i < n; i++)
+      if (!u32(&v[i])) return false;
     return true;
   }
   // A count of items of at least `item_bytes` each that must fit in what is

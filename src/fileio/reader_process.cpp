@@ -143,6 +143,24 @@ ReaderResult run_reader(const char *job, const char *file_name) {
   if (qb_debug_mode()) argv.push_back("debug");
   argv.push_back(nullptr);
 
+  // The reader's environment: ours, with the C library asked to back the
+  // heap with huge pages (a fresh process spends much of a large import
+  // faulting in small pages).
+  std::vector<std::string> env_texts;
+  bool tuned = false;
+  for (char **e = environ; e && *e; e++) {
+    std::string entry = *e;
+    if (entry.rfind("GLIBC_TUNABLES=", 0) == 0) {
+      entry += ":glibc.malloc.hugetlb=1";
+      tuned = true;
+    }
+    env_texts.push_back(entry);
+  }
+  if (!tuned) env_texts.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+  std::vector<char *> envp;
+  for (std::string &e : env_texts) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     result.reason = std::string("the reader could not be started: ") + std::strerror(errno);
@@ -154,7 +172,7 @@ ReaderResult run_reader(const char *job, const char *file_name) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], kReaderChannel);
   posix_spawn_file_actions_addclosefrom_np(&actions, kReaderChannel + 1);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char **>(argv.data()), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char **>(argv.data()), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (spawned != 0) {
@@ -163,6 +181,7 @@ ReaderResult run_reader(const char *job, const char *file_name) {
     return result;
   }
   fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // fewer switches between the two for a large answer
 
   Frames frames;
   std::vector<unsigned char> chunk(1 << 20);

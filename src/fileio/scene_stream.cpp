@@ -9,12 +9,17 @@
 #include <assimp/scene.h>
 
 #include <memory>
+#include <vector>
 
 #include "fileio/byte_stream.h"
 
 namespace {
 
 const char kMagic[] = "QBSCENE1";
+
+// Positions and face indices travel as plain arrays.
+static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "aiVector3D is three packed floats");
+static_assert(sizeof(unsigned) == sizeof(uint32_t), "face indices are 32 bits");
 
 enum MaterialValue : uint32_t {
   kDiffuse = 1,
@@ -60,19 +65,25 @@ void encode_mesh(ByteWriter &w, const aiMesh *m) {
   w.floats(vertices ? &m->mVertices[0].x : nullptr, 3 * (size_t)vertices);
   const aiVector3D *uv = m->mTextureCoords[0];
   w.u8(uv && vertices ? 1 : 0);
-  if (uv && vertices)
-    for (uint32_t i = 0; i < vertices; i++) {
-      w.f32(uv[i].x);
-      w.f32(uv[i].y);
-    }
+  if (uv && vertices) {
+    std::vector<float> pairs(2 * (size_t)vertices);
+    for (uint32_t i = 0; i < vertices; i++) pairs[2 * i] = uv[i].x, pairs[2 * i + 1] = uv[i].y;
+    w.floats(pairs.data(), pairs.size());
+  }
   uint32_t faces = m->mFaces ? m->mNumFaces : 0;
   w.u32(faces);
+  std::vector<uint32_t> face_words;
   for (uint32_t f = 0; f < faces; f++) {
     const aiFace &face = m->mFaces[f];
     uint32_t k = face.mIndices ? face.mNumIndices : 0;
-    w.u32(k);
-    for (uint32_t i = 0; i < k; i++) w.u32(face.mIndices[i]);
+    face_words.push_back(k);
+    face_words.insert(face_words.end(), face.mIndices, face.mIndices + k);
+    if (face_words.size() > 65536) {
+      w.u32s(face_words.data(), face_words.size());
+      face_words.clear();
+    }
   }
+  w.u32s(face_words.data(), face_words.size());
 }
 
 void encode_node(ByteWriter &w, const aiNode *node, int depth) {
@@ -130,10 +141,11 @@ bool decode_mesh(ByteReader &r, aiMesh *m) {
   if (has_uv > 1) return r.fail("bad texture-coordinate flag");
   if (has_uv) {
     if (r.left() / 8 < vertices) return r.fail("texture coordinates exceed the data");
+    std::vector<float> pairs(2 * (size_t)vertices);
+    if (!r.floats(pairs.data(), pairs.size())) return false;
     m->mTextureCoords[0] = new aiVector3D[vertices];
     m->mNumUVComponents[0] = 2;
-    for (uint32_t i = 0; i < vertices; i++)
-      if (!r.f32(&m->mTextureCoords[0][i].x) || !r.f32(&m->mTextureCoords[0][i].y)) return false;
+    for (uint32_t i = 0; i < vertices; i++) m->mTextureCoords[0][i] = aiVector3D(pairs[2 * i], pairs[2 * i + 1], 0);
   }
   if (!r.count(&faces, 4, "face count")) return false;
   m->mFaces = new aiFace[faces];
@@ -144,8 +156,7 @@ bool decode_mesh(ByteReader &r, aiMesh *m) {
     if (!r.count(&k, 4, "face size")) return false;
     face.mIndices = new unsigned[k];
     face.mNumIndices = k;
-    for (uint32_t i = 0; i < k; i++)
-      if (!r.u32(&face.mIndices[i])) return false;
+    if (!r.u32s(face.mIndices, k)) return false;
   }
   return true;
 }
@@ -159,8 +170,7 @@ bool decode_node(ByteReader &r, aiNode *node, int depth) {
   if (!r.floats(&node->mTransformation.a1, 16) || !r.count(&meshes, 4, "mesh index count")) return false;
   node->mMeshes = new unsigned[meshes];
   node->mNumMeshes = meshes;
-  for (uint32_t i = 0; i < meshes; i++)
-    if (!r.u32(&node->mMeshes[i])) return false;
+  if (!r.u32s(node->mMeshes, meshes)) return false;
   // A child takes at least a name length, a matrix and two counts.
   if (!r.count(&children, 4 + 64 + 8, "child count")) return false;
   node->mChildren = new aiNode *[children]();

@@ -22,6 +22,9 @@ static int last_progress = 0;
 static int boxes_shown = 0;
 
 static bool boxes_to_console = true;
+static std::string status_text;
+
+const char *last_status_message(void) { return status_text.c_str(); }
 
 int message_box_count(void) { return boxes_shown; }
 void message_boxes_to_console(bool on) { boxes_to_console = on; }
@@ -38,6 +41,7 @@ void display_message(const char *format, ...) {
   std::string text = format_text(format, args);
   va_end(args);
   debugf("sending command to TCL: %s\n", text.c_str());
+  status_text = text;
   tcl_call("display_message", text.c_str(), nullptr);
 }
 

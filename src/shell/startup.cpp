@@ -30,6 +30,7 @@
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/spacemouse.h"
+#include "shell/selection_readout.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -159,6 +160,7 @@ int quib_main(int argc, char **argv) {
     return 1;
   }
   install_shell_feedback();
+  install_selection_readout();
   Tcl_CreateExitHandler(exit_handler, nullptr);
   std::printf("%s\n\n", QUIB_VERSION_TITLE);
   if (fullscreen_requested) tcl_command("wm attributes . -fullscreen 1");

@@ -182,6 +182,14 @@ void QBCamera::view_box(Point3 *max, Point3 *min, float) {
   } else {
     origin = c;
     zero_offset();
+    // The eye stays at the start distance (init3d); the scene is scaled so
+    // the box fills the view as walk mode's distance would frame it, rather
+    // than a large model filling the view from inside.
+    float eye = std::sqrt((float)(prefs_init3d_x * prefs_init3d_x + prefs_init3d_y * prefs_init3d_y +
+                                  prefs_init3d_z * prefs_init3d_z));
+    float extent = std::max(s.x, std::max(s.y, s.z));
+    if (eye > 0 && extent > 0 && std::isfinite(extent))
+      scale = eye * std::sin((float)prefs_fov * kPi / 360.0f) / (extent * 0.5f * 1.6f);
   }
 }
 

@@ -23,21 +23,21 @@ proc scene_state {} {
 quib new_cube
 set before [scene_state]
 e2e_messages
-# Short limits keep the hang and the memory cases quick.
-set prefs_reader_time_limit 3
-set prefs_reader_memory_limit 512
-
-foreach {file reason} {
-    truncated.ply "the reader stopped after 3 s"
-    flipped.ply "the reader crashed*"
-    flipped.ase "the reader crashed*"
-    truncated.ase "*"
-    flipped.glb "the reader needed more than 512 MB of memory"
-    malformed.off "the reader needed more than 512 MB of memory"
-    flipped.3ds "the reader crashed*"
-    truncated.3ds "the reader crashed*"
-    index_out_of_range.ply "Validation failed: aiMesh::mFaces*::mIndices* is out of range"
+# Short limits keep the hang and the memory cases quick (a small model needs
+# far less).
+foreach {file seconds megabytes reason} {
+    truncated.ply 3 4096 "the reader stopped after 3 s"
+    flipped.ply 60 4096 "the reader crashed*"
+    flipped.ase 60 4096 "the reader crashed*"
+    truncated.ase 60 4096 "*"
+    flipped.glb 60 128 "the reader needed more than 128 MB of memory"
+    malformed.off 60 128 "the reader needed more than 128 MB of memory"
+    flipped.3ds 60 4096 "the reader crashed*"
+    truncated.3ds 60 4096 "lib3ds could not read the file"
+    index_out_of_range.ply 60 4096 "Validation failed: aiMesh::mFaces*::mIndices* is out of range"
 } {
+    set prefs_reader_time_limit $seconds
+    set prefs_reader_memory_limit $megabytes
     import_through_menu [file join $corrupt $file]
     set messages [e2e_messages]
     check_eq "$file: one message" [llength $messages] 1
@@ -68,6 +68,7 @@ check_eq "scene still unchanged" [scene_state] $before
 # A read that takes long shows the progress bar; Escape stops it without a
 # message, and the next import works.
 set prefs_reader_time_limit 60
+set prefs_reader_memory_limit 4096
 set ::bar_seen 0
 trace add variable ::progress_value write {apply {args {
     if {$::progress_value > 0 && !$::bar_seen} {

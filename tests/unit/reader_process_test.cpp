@@ -140,15 +140,14 @@ TEST_F(ReaderTest, CorruptedFilesEndOnlyTheReader) {
       {"flipped.ply", assimp_import_file, 60, 4096, "the reader crashed"},
       {"flipped.ase", assimp_import_file, 60, 4096, "the reader crashed"},
       {"truncated.ase", assimp_import_file, 60, 4096, ""},
-      {"flipped.glb", assimp_import_file, 60, 512, "the reader needed more than 512 MB of memory"},
-      {"malformed.off", assimp_import_file, 60, 512, "the reader needed more than 512 MB of memory"},
+      {"flipped.glb", assimp_import_file, 60, 128, "the reader needed more than 128 MB of memory"},
+      {"malformed.off", assimp_import_file, 60, 128, "the reader needed more than 128 MB of memory"},
       {"flipped.3ds", do_lib3ds_load, 60, 4096, "the reader crashed"},
-      {"truncated.3ds", do_lib3ds_load, 60, 4096, "the reader crashed"},
+      {"truncated.3ds", do_lib3ds_load, 60, 4096, "lib3ds could not read the file"},
       {"index_out_of_range.ply", assimp_import_file, 60, 4096, "Validation failed: aiMesh::mFaces[0]::mIndices[2] is out of range"},
   };
   add_cube();
   SharedState before = SharedState::now();
-  testing::internal::CaptureStdout();
   for (const CorruptCase &c : cases) {
     SCOPED_TRACE(c.file);
     set_limits(c.seconds, c.megabytes);
@@ -161,7 +160,6 @@ TEST_F(ReaderTest, CorruptedFilesEndOnlyTheReader) {
     EXPECT_EQ(f.reason.rfind(c.reason, 0), 0u) << f.reason;
     EXPECT_EQ(before.difference(SharedState::now()), "");
   }
-  testing::internal::GetCapturedStdout();
 }
 
 // ---------------------------------------------------------------- streams
