@@ -34,13 +34,13 @@ proc add_palette_button {colour index} {
 
 # The buttons in rows as wide as the main window allows: the strip wraps
 # instead of running off the window's right edge.
-proc palette_buttons {} {
+proc palette_button_list {} {
     lsort -dictionary [lsearch -all -inline -regexp [winfo children .palette] {^\.palette\.b[0-9]+$}]
 }
 
 proc palette_layout {} {
     if {![winfo exists .palette]} return
-    set buttons [palette_buttons]
+    set buttons [palette_button_list]
     if {![llength $buttons]} return
     set width [winfo width .palette]
     if {$width <= 1} { set width [winfo reqwidth .] }

@@ -238,21 +238,13 @@ QBObject *assimp_build_world(const char *file_name) {
   display_message("reading file");
   // The library reads in a process of its own; what comes back is checked
   // by our own decoder before the glue sees it.
-  ReaderResult read = run_reader(READER_JOB_SCENE, file_name);
-  std::string fault;
-  aiScene *scene = nullptr;
-  if (read.status == ReaderStatus::Done) {
-    scene = decode_import_scene(read.data.data(), read.data.size(), &fault);
-    if (!scene) read.reason = "the reader's answer was damaged: " + fault;
-  }
+  std::string reason;
+  aiScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
   if (!scene) {
-    std::printf("error importing file: %s\n", read.reason.c_str());
-    display_message("error importing file: %s", read.reason.c_str());
-    if (read.status == ReaderStatus::Cancelled) note_import_cancelled();
-    else note_import_failure(read.reason);
+    std::printf("error importing file: %s\n", reason.c_str());
+    display_message("error importing file: %s", reason.c_str());
     return nullptr;
   }
-  read.data = std::vector<unsigned char>();
   QBObject *world = assimp_scene_to_world(scene, file_name);
   delete scene;
   if (!world) note_import_failure("the file holds no objects");

@@ -22,7 +22,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fileio/import_failure.h"
 #include "fileio/position_merge.h"
 #include "fileio/reader_process.h"
 #include "fileio/reader_protocol.h"
@@ -518,20 +517,12 @@ QBObject *do_lib3ds_load(const char *file_name) {
   debugf("do_lib3ds_load\n");
   // lib3ds reads in a process of its own (and evaluates the keyframer
   // there); what comes back is checked by our own decoder.
-  ReaderResult read = run_reader(READER_JOB_3DS, file_name);
-  std::string fault;
-  Lib3dsFile *file = nullptr;
-  if (read.status == ReaderStatus::Done) {
-    file = decode_3ds_file(read.data.data(), read.data.size(), &fault);
-    if (!file) read.reason = "the reader's answer was damaged: " + fault;
-  }
+  std::string reason;
+  Lib3dsFile *file = read_for_import(READER_JOB_3DS, file_name, decode_3ds_file, &reason);
   if (!file) {
-    std::printf("can't open file '%s' for reading (%s)\n", file_name, read.reason.c_str());
-    if (read.status == ReaderStatus::Cancelled) note_import_cancelled();
-    else note_import_failure(read.reason);
+    std::printf("can't open file '%s' for reading (%s)\n", file_name, reason.c_str());
     return nullptr;
   }
-  read.data = std::vector<unsigned char>();
   QBObject *world = lib3ds_file_to_world(file, file_name);
   lib3ds_file_free(file);
   debugf("Done.\n");

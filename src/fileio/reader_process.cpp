@@ -13,11 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "fileio/import_failure.h"
 #include "fileio/reader_protocol.h"
 #include "quib/list.h"
 #include "quib/messages.h"
@@ -132,6 +134,11 @@ std::string reader_program_path(void) {
   return std::string(READER_PROGRAM_NAME);
 }
 
+void note_reader_failure(const ReaderResult &read) {
+  if (read.status == ReaderStatus::Cancelled) note_import_cancelled();
+  else note_import_failure(read.reason);
+}
+
 ReaderResult run_reader(const char *job, const char *file_name) {
   ReaderResult result;
   const int seconds = reader_time_limit();
@@ -216,8 +223,16 @@ ReaderResult run_reader(const char *job, const char *file_name) {
       stop = ReaderStatus::OutOfMemory;
     }
     if (!killed && !closed && elapsed > 0.25) {
-      // Showing the bar also keeps the window drawn and lets Escape in.
-      int percent = frames.progress < 1 ? 1 : frames.progress > 99 ? 99 : frames.progress;
+      // Showing the bar also keeps the window drawn and lets Escape in. It
+      // moves with the library's own progress or, failing that, with the
+      // time used of the time limit.
+      int by_time = (int)(elapsed * 100.0 / seconds);
+      int percent = std::max(frames.progress, by_time);
+      percent = percent < 1 ? 1 : percent > 99 ? 99 : percent;
+      if (!bar_shown) {
+        const char *base = std::strrchr(file_name, '/');
+        display_message("reading %s - press Escape to stop", base ? base + 1 : file_name);
+      }
       set_progress_bar(percent);
       bar_shown = true;
       if (check_escape_pressed()) {

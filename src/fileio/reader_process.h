@@ -8,6 +8,7 @@
 #ifndef QUIB_FILEIO_READER_PROCESS_H
 #define QUIB_FILEIO_READER_PROCESS_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ constexpr int kReaderDefaultMegabytes = 4096;
 // waits for it. The progress bar shows after a quarter of a second; Escape
 // then ends the reader.
 ReaderResult run_reader(const char *job, const char *file_name);
+// Notes a failed read for the import message (a cancel as a cancel).
+void note_reader_failure(const ReaderResult &read);
+// For importers: runs the reader and decodes its answer with `decode` (one
+// of the stream decoders). Null when the reader failed or the answer is
+// damaged: `reason` says why, and the failure (or the user's cancel) is
+// noted for the import message (fileio/import_failure.h).
+template <typename Decoded>
+Decoded *read_for_import(const char *job, const char *file_name,
+                         Decoded *(*decode)(const unsigned char *, size_t, std::string *), std::string *reason) {
+  ReaderResult read = run_reader(job, file_name);
+  Decoded *result = nullptr;
+  if (read.status == ReaderStatus::Done) {
+    std::string fault;
+    result = decode(read.data.data(), read.data.size(), &fault);
+    if (!result) read.reason = "the reader's answer was damaged: " + fault;
+  }
+  if (!result) note_reader_failure(read);
+  *reason = read.reason;
+  return result;
+}
 // Where the reader program is: beside the running program, else in the
 // build folder (for tests and benchmarks).
 std::string reader_program_path(void);

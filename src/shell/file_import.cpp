@@ -31,6 +31,7 @@ static void report_failed_import(const char *name, const char *suffix, bool alre
     display_message("loading of %s was cancelled", name);
     return;
   }
+  display_message("could not import %s", name);
   if (already_told) return;
   std::string reason = failure.reason;
   struct stat st;
@@ -77,7 +78,10 @@ QBObject *qb_import_file(const char *name) {
     tried.push_back(r->load);
     top = r->load(name);
     if (top || import_was_cancelled()) break;
-    display_message("trying next import for %s", dot);
+    bool more = false;
+    for (listitem *n = l->next; n && !more; n = n->next)
+      more = std::find(tried.begin(), tried.end(), ((file_importer_t *)n->data)->load) == tried.end();
+    if (more) display_message("trying next import for %s", dot);
   }
   list_free(&found);
   if (!top && !settings_cancelled) report_failed_import(name, dot, message_box_count() != boxes_before);

@@ -12,12 +12,12 @@ proc import_through_menu {name} {
     .mbar.file.menu invoke [qb_menu_find file import]
 }
 
-proc palette_buttons {} {
+proc palette_button_count {} {
     llength [lsearch -all -regexp [winfo children [winfo parent [palette_button_path 0]]] {\.b[0-9]+$}]
 }
 
 proc scene_state {} {
-    list [llength [quib object_get_children [quib get_world]]] $::undo_count [palette_buttons]
+    list [llength [quib object_get_children [quib get_world]]] $::undo_count [palette_button_count]
 }
 
 quib new_cube

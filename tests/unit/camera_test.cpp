@@ -108,6 +108,14 @@ TEST_F(CameraTest, ViewBoxInSpinModeScalesTheSceneToFit) {
     float half_size = b.half * camera->scale * std::sqrt(3.0f);
     EXPECT_LT(half_size, 10 * std::tan(25 * M_PI / 180));
   }
+  // A wide view (fov horizontal) fits with its narrower vertical angle, a
+  // tall one with its narrower horizontal angle.
+  Point3 max{1, 1, 1}, min{-1, -1, -1};
+  for (float aspect : {2.0f, 0.5f}) {
+    camera->view_box(&max, &min, aspect);
+    float half = std::atan(std::tan(25 * (float)M_PI / 180) / 2);
+    EXPECT_NEAR(camera->scale, 10 * std::sin(half) / 1.6f, 1e-4) << aspect;
+  }
   // A box of no extent (one point, or two equal ones) keeps the scale.
   float before = camera->scale;
   Point3 p{1, 2, 3};
