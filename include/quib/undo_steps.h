@@ -48,7 +48,9 @@ class UndoableSelection : public Undoable {
   void redo() override;
 };
 
-/* One object added as the last child of the world, then selected alone. */
+/* One object added as the last child of the world, then selected alone.
+ * Redo gives back the selection exactly as the step left it (in vertex mode
+ * the order numbers too), whatever happened to the object's lists since. */
 class UndoableAddObjectWorld : public UndoableSelection {
  protected:
   QBObject *object;
@@ -62,12 +64,14 @@ class UndoableAddObjectWorld : public UndoableSelection {
   void redo() override;
 };
 
-/* Objects put first among the world's children, in the caller's order. */
+/* Objects put first among the world's children, in the caller's order, and
+ * selected; redo gives back the selection exactly as the step left it. */
 class UndoableAddObjectlistWorld : public Undoable {
  protected:
   QBSelection *snapshot; /* taken at construction */
   listitem *objects;     /* own copy, reverse order */
   int detached;
+  QBSelection *after;    /* the selection the step left, kept by undo for redo */
 
  public:
   explicit UndoableAddObjectlistWorld(listitem *objects);

@@ -75,17 +75,33 @@ void UndoableAddObjectWorld::execute() {
 }
 
 void UndoableAddObjectWorld::undo() {
+  // The selection the step left, taken while the object is still in it.
+  replace_snapshot(&after);
   object_remove_child(object->parent, object);
   // Out of the world it must not keep selected marks that no count knows of.
   set_all_unselected(object);
   detached = 1;
   scan_lights();
-  UndoableSelection::undo();
+  if (before) qb_selection_restore_from_snapshot(before);
   model_feedback.redraw_all();
+  model_feedback.status();
+  selection_changed("undo");
 }
 
+// Selecting the object again would number its vertices in the order its
+// list has now, which later steps and their undos may have changed: the
+// selection the step left is put back as it was.
 void UndoableAddObjectWorld::redo() {
-  execute();
+  if (!after) {
+    execute();
+  } else {
+    object_add_child(qb_get_world(), object);
+    detached = 0;
+    scan_lights();
+    qb_selection_restore_from_snapshot(after);
+    qb_selection_free(after);
+    after = nullptr;
+  }
   model_feedback.redraw_all();
 }
 
@@ -97,10 +113,11 @@ int add_undoable_world_add_object(const char *name, QBObject *object) {
 // ---- UndoableAddObjectlistWorld ----
 
 UndoableAddObjectlistWorld::UndoableAddObjectlistWorld(listitem *list)
-    : snapshot(qb_selection_get_snapshot()), objects(list_clone_reverse(list)), detached(0) {}
+    : snapshot(qb_selection_get_snapshot()), objects(list_clone_reverse(list)), detached(0), after(nullptr) {}
 
 UndoableAddObjectlistWorld::~UndoableAddObjectlistWorld() {
   qb_selection_free(snapshot);
+  qb_selection_free(after);
   if (detached)
     objectlist_free(&objects);
   else
@@ -117,6 +134,8 @@ void UndoableAddObjectlistWorld::execute() {
 }
 
 void UndoableAddObjectlistWorld::undo() {
+  qb_selection_free(after);
+  after = qb_selection_get_snapshot();
   objectlist_remove_from_parent(objects);
   for (listitem *l = objects; l; l = l->next) set_all_unselected(static_cast<QBObject *>(l->data));
   detached = 1;
@@ -126,7 +145,18 @@ void UndoableAddObjectlistWorld::undo() {
 }
 
 void UndoableAddObjectlistWorld::redo() {
-  execute();
+  if (!after) {
+    execute();
+  } else {
+    // As UndoableAddObjectWorld::redo: the selection as the step left it.
+    for (listitem *l = objects; l; l = l->next)
+      object_add_child_head(qb_get_world(), static_cast<QBObject *>(l->data));
+    detached = 0;
+    scan_lights();
+    qb_selection_restore_from_snapshot(after);
+    qb_selection_free(after);
+    after = nullptr;
+  }
   model_feedback.redraw_all();
 }
 

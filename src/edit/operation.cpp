@@ -1,0 +1,48 @@
+// The pieces every editing operation shares: the refresh at its end, the
+// check of the numbers it is given, and progress with Escape for long loops.
+#include "edit/operation.h"
+
+#include <cmath>
+
+#include "model/feedback.h"
+#include "quib/messages.h"
+#include "quib/selection.h"
+#include "quib/undo.h"
+
+void edit_refresh_views(void) {
+  find_bounding_box();
+  model_feedback.redraw_all();
+  model_feedback.status();
+}
+
+bool edit_values_are_finite(const char *operation, std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) {
+      model_dialog("%s: the values must be finite numbers.", operation);
+      return false;
+    }
+  return true;
+}
+
+// Below this many items a loop is short enough to need neither bar nor poll.
+static const int progress_threshold = 2000;
+// Escape is asked for after every this many items (each ask is a round trip
+// to the display).
+static const int escape_interval = 256;
+
+EditProgress::EditProgress(const Undoable *s, int n, const char *status)
+    : step(s), total(n), shown(false) {
+  if (status) model_message("%s", status);
+}
+
+EditProgress::~EditProgress() {
+  if (shown) set_progress_bar(0);
+}
+
+bool EditProgress::cancelled(int done) {
+  if (total < progress_threshold) return false;
+  set_progress_bar_tick(total, done);
+  shown = shown || progress_bar_is_visible();
+  if (done % escape_interval != 0) return false;
+  return step->user_break() != 0;
+}

@@ -1,0 +1,59 @@
+// The shape every editing operation follows, and the small pieces they share.
+//
+// An operation is a handler (a command of the built-in table, a function the
+// views or plug-ins call, or both) and at most one undo step of its own:
+//
+//  1. The handler checks its input. Nothing to work on, or numbers it cannot
+//     use: a message (status line when mild, message box when the user must
+//     see it) and nothing is recorded.
+//  2. It builds one step that holds only what the operation needs and hands
+//     it to add_undoable under the name the interface shows ("extrude").
+//     add_undoable runs the step's execute and keeps it unless execute
+//     aborted; a handler that returns a value returns add_undoable's (1 kept,
+//     0 aborted).
+//  3. execute does the work. Long work shows the progress bar, polls Escape
+//     and, when cancelled, takes back what it did and aborts.
+//  4. execute refreshes what changed (normals of the touched objects, the
+//     selection where the operation sets it, the selection box) and reports:
+//     redraw, a status-line message, the interface refresh.
+//  5. undo restores the state before the step, redo re-applies it.
+//
+// The step takes one of the forms the undo framework offers: a geometry
+// record (UndoableModifyGeometry: what was added and removed), a snapshot
+// taken first (vertex positions, object locations, the whole world), an own
+// step that applies the inverse, or a record filled while working
+// (UndoableModifyGeometryVT). Operations never draw themselves: they ask for
+// a redraw of all views.
+#ifndef QUIB_EDIT_OPERATION_H
+#define QUIB_EDIT_OPERATION_H
+
+#include <initializer_list>
+
+class Undoable;
+
+// The selection's bounding box, a redraw of all views and the interface
+// refresh: the common end of an operation.
+void edit_refresh_views(void);
+
+// True when every value is a finite number; otherwise the message box says
+// "<operation>: the values must be finite numbers." and false comes back.
+bool edit_values_are_finite(const char *operation, std::initializer_list<float> values);
+
+// Progress of a loop over `total` items inside a step's execute: the status
+// line shows the text once, the bar moves in steps of ten per cent and Escape
+// is polled every few hundred items (the poll asks the display). The bar is
+// hidden again when the object goes.
+class EditProgress {
+ public:
+  EditProgress(const Undoable *step, int total, const char *status);
+  ~EditProgress();
+  // After item `done` (counting from 1): true when the user pressed Escape.
+  bool cancelled(int done);
+
+ private:
+  const Undoable *step;
+  int total;
+  bool shown;
+};
+
+#endif

@@ -1,0 +1,138 @@
+// Scenes and checks for the editing-operation tests: the selection fixture
+// with the status line and message boxes recorded, the small objects the
+// tables use (a cube, a two-quad strip, a triangle, an open line) and the
+// sorted vertex positions of an object.
+#ifndef QUIB_TESTS_EDIT_FIXTURES_H
+#define QUIB_TESTS_EDIT_FIXTURES_H
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "model/feedback.h"
+#include "quib/normals.h"
+#include "selection_fixtures.h"
+
+using Position = std::array<float, 3>;
+
+inline std::vector<std::string> edit_messages, edit_dialogs;
+
+class EditTest : public SelectionTest {
+ protected:
+  void (*saved_message)(const char *) = nullptr;
+  void (*saved_dialog)(const char *) = nullptr;
+
+  void SetUp() override {
+    SelectionTest::SetUp();
+    edit_messages.clear();
+    edit_dialogs.clear();
+    saved_message = model_feedback.message;
+    saved_dialog = model_feedback.dialog;
+    model_feedback.message = [](const char *t) { edit_messages.push_back(t); };
+    model_feedback.dialog = [](const char *t) { edit_dialogs.push_back(t); };
+  }
+  void TearDown() override {
+    model_feedback.message = saved_message;
+    model_feedback.dialog = saved_dialog;
+    SelectionTest::TearDown();
+  }
+
+ public:
+  using SceneTest::add_cube;
+  using SceneTest::add_group;
+  using SceneTest::add_two_quads;
+
+  static bool said(const std::vector<std::string> &texts, const std::string &text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  // An object of the world with vertices at the points and surfaces of the
+  // given corner indexes (type per surface: 0 polygon, 2 open line).
+  QBObject *add_object(const char *name, std::initializer_list<Position> points,
+                       std::initializer_list<std::vector<int>> surfaces, int type = SURFACE_POLYGON) {
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, name);
+    std::vector<Vertex *> v;
+    for (const Position &p : points) {
+      v.push_back(new_vertex_set(p[0], p[1], p[2]));
+      object_add_vertex(o, v.back());
+    }
+    for (const std::vector<int> &corners : surfaces) {
+      Surface *s = new_surface();
+      surface_set_type(s, type);
+      for (int c : corners) surface_add_vertex(s, v[(size_t)c], 0.25f * c, 0.5f);
+      object_add_surface(o, s);
+    }
+    object_add_child(world, o);
+    object_calc_normals_force(o);
+    return o;
+  }
+  QBObject *add_triangle() { return add_object("triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}); }
+  QBObject *add_line() {
+    return add_object("line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}, SURFACE_LINE);
+  }
+
+  // The object's vertex positions, sorted.
+  static std::vector<Position> positions(QBObject *o) {
+    std::vector<Position> out;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      out.push_back({v->x, v->y, v->z});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The positions of the corners of the selected surfaces, sorted.
+  static std::vector<Position> selected_corner_positions() {
+    std::vector<Position> out;
+    listitem *surfaces = qb_selection_get_surfaces();
+    for (listitem *l = surfaces; l; l = l->next)
+      for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
+        Vertex *v = ((SVertex *)c->data)->vertex;
+        out.push_back({v->x, v->y, v->z});
+      }
+    list_free(&surfaces);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // Surface mode with exactly these surfaces selected (no undo step).
+  static void select_surfaces(std::initializer_list<Surface *> surfaces) {
+    select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+    listitem *list = nullptr;
+    for (Surface *s : surfaces) list_add_item(&list, s);
+    qb_selection_select_surfacelist(list);
+    list_free(&list);
+  }
+  // Vertex mode with exactly these vertices selected (no undo step).
+  static void select_vertices(std::initializer_list<Vertex *> vertices) {
+    select_mode_raw_and_clear(SELECT_MODE_VERTEX);
+    listitem *list = nullptr;
+    for (Vertex *v : vertices) list_add_item(&list, v);
+    qb_selection_select_vertexlist(list);
+    list_free(&list);
+  }
+  // Object mode (or group mode) with these objects selected (no undo step).
+  static void select_objects(std::initializer_list<QBObject *> objects, int mode = SELECT_MODE_OBJECT) {
+    select_mode_raw_and_clear(mode);
+    listitem *list = nullptr;
+    for (QBObject *o : objects) list_add_item(&list, o);
+    qb_selection_select_objectlist(list);
+    list_free(&list);
+  }
+
+  // Undo then redo of the newest step, checked against the snapshots before
+  // and after it.
+  void expect_undo_redo(const SceneSnapshot &before, const SceneSnapshot &after) {
+    UNDO();
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "") << "after undo";
+    EXPECT_EQ(selection_count_mismatch(), "");
+    REDO();
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), after), "") << "after redo";
+    EXPECT_EQ(selection_count_mismatch(), "");
+  }
+};
+
+#endif
