@@ -839,6 +839,13 @@ proc kml_settings {} {
 
 set savefile_name ""
 
+# The undo and redo counts, for scripts that check whether a command
+# recorded a step.
+proc qb_undo_counts {} {
+    if {![info exists ::undo_count] || ![info exists ::redo_count]} { return "" }
+    return [list $::undo_count $::redo_count]
+}
+
 # The program keeps unsaved_changes: it turns 1 with every change of the
 # scene and back to 0 when undo or redo return to the scene as it was last
 # saved or loaded. Writing 0 tells the program that the scene as it is now
