@@ -7,6 +7,8 @@
 #include <assimp/scene.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "fileio/file_transforms.h"
@@ -39,6 +41,23 @@ int texture_of_material(unsigned material) {
 
 int palette_of_material(unsigned material) {
   return material < material_palette_index.size() ? material_palette_index[material] : 1;
+}
+
+// The library's stand-in name for the skin of a model whose file names
+// none (Quake II models).
+const char kUnnamedSkin[] = "$texture_dummy.bmp";
+
+// The texture name to look for: the name the file gives, or, for a skin it
+// leaves unnamed, the model's own name with the stand-in's suffix, so that
+// "sydney.bmp" beside "sydney.md2" is found as any named texture would be.
+std::string texture_name_to_search(const char *file_name, const char *texture_name) {
+  if (std::strcmp(texture_name, kUnnamedSkin) != 0) return texture_name;
+  std::string bare = file_name;
+  size_t slash = bare.find_last_of("/\\");
+  if (slash != std::string::npos) bare.erase(0, slash + 1);
+  size_t dot = bare.rfind('.');
+  if (dot != std::string::npos && dot > 0) bare.erase(dot);
+  return bare + std::strrchr(kUnnamedSkin, '.');
 }
 
 void read_material(const aiMaterial *material, const char *file_name) {
@@ -77,7 +96,7 @@ void read_material(const aiMaterial *material, const char *file_name) {
   aiString path;
   int id = -1;
   if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
-    id = search_and_load_texture(file_name, path.C_Str());
+    id = search_and_load_texture(file_name, texture_name_to_search(file_name, path.C_Str()).c_str());
   material_texture_id.push_back(id);
 }
 
