@@ -13,11 +13,12 @@
 // Working data lives on the source while the step runs and is gone when it
 // returns: the adjacency records and boundary flags of the edge builder,
 // each source vertex's scratch link to its new vertex and each edge's edge
-// point. Cost: linear in the source's corners.
+// point. A weight names each source once (the rules may name a source
+// several times; those shares are summed). The copy's edges are built when
+// first asked for. Cost: linear in the source's corners.
 #include <cstdio>
 #include <vector>
 
-#include "model/edge_table.h"
 #include "model/geometry_store.h"
 #include "quib/edge.h"
 #include "quib/object.h"
@@ -27,15 +28,13 @@
 
 namespace {
 
-inline void add_weight(Vertex *v, Vertex *source, float weight) { v->weights.push_back({source, weight}); }
-
 inline Vertex *other_end(const QBEdge_t *e, const Vertex *v) { return e->v1 == v ? e->v2 : e->v1; }
 
 class LevelBuilder {
  public:
-  LevelBuilder(QBObject *source, QBObject *copy, int edge_count)
+  LevelBuilder(QBObject *source, QBObject *copy)
       : source(source), copy(copy), first(source->subdivision_level != 0),
-        hard_boundaries(prefs_subdiv_hard_boundaries != 0), table(6 * edge_count) {}
+        hard_boundaries(prefs_subdiv_hard_boundaries != 0) {}
 
   void surface(Surface *s) {
     corners.clear();
@@ -69,19 +68,38 @@ class LevelBuilder {
     }
   }
 
-  // The copy's edges: those of its quads, without surface lists.
-  QBArray *edges() {
-    table.clear_surface_lists();
-    return table.to_array();
-  }
-
  private:
   QBObject *source, *copy;
   const bool first;  // the source is the control mesh
   const bool hard_boundaries;
-  EdgeTable table;
   std::vector<SVertex *> corners;
   std::vector<Vertex *> news, points, reached;
+
+  // The weights of one new vertex are gathered here first: a source named
+  // more than once (a vertex is a corner of each of its surfaces) gets one
+  // entry with the sum. A source's index field holds its slot + 1 while its
+  // vertex's weights are gathered (checked against the slot, so a stale
+  // value is harmless).
+  std::vector<VertexWeight> gathered;
+
+  void add(Vertex *source, float weight) {
+    const size_t slot = (size_t)(source->index - 1);
+    if (source->index > 0 && slot < gathered.size() && gathered[slot].source == source) {
+      gathered[slot].weight += weight;
+      return;
+    }
+    gathered.push_back({source, weight});
+    source->index = (int)gathered.size();
+  }
+
+  void set_weights(Vertex *v) {
+    v->weights.reserve(gathered.size());
+    for (const VertexWeight &w : gathered) {
+      v->weights.push_back(w);
+      w.source->index = 0;
+    }
+    gathered.clear();
+  }
 
   // The new vertex of a source vertex, made on first use (without weights).
   Vertex *new_of(Vertex *v) {
@@ -116,15 +134,15 @@ class LevelBuilder {
       for (int i = 0; i < edge_count; i++)
         if (((QBEdge_t *)qb_array_get(&adj->edges, i))->num_surfaces == 1) open++;
       if (open == 0 || (hard_boundaries && from_polygon && open == 2 && edge_count == 2)) {
-        add_weight(n, v, 1.0f);
-        return;
+        add(v, 1.0f);
+      } else {
+        for (int i = 0; i < edge_count; i++) {
+          QBEdge_t *e = (QBEdge_t *)qb_array_get(&adj->edges, i);
+          if (e->num_surfaces == 1) add(other_end(e, v), 0.25f / (float)open);
+        }
+        add(v, 0.75f);
       }
-      n->weights.reserve((size_t)open + 1);
-      for (int i = 0; i < edge_count; i++) {
-        QBEdge_t *e = (QBEdge_t *)qb_array_get(&adj->edges, i);
-        if (e->num_surfaces == 1) add_weight(n, other_end(e, v), 0.25f / (float)open);
-      }
-      add_weight(n, v, 0.75f);
+      set_weights(n);
       return;
     }
     // Interior: the face points' mean (over all corners of the surfaces
@@ -135,7 +153,8 @@ class LevelBuilder {
     int total_corners = 0;
     for (int i = 0; i < surface_count; i++) total_corners += ((Surface *)qb_array_get(&adj->surfaces, i))->numvert;
     if (edge_count == 0 || total_corners == 0) {
-      add_weight(n, v, 1.0f);
+      add(v, 1.0f);
+      set_weights(n);
       return;
     }
     float a, b, d;
@@ -144,16 +163,15 @@ class LevelBuilder {
     } else {
       a = 1.0f / n_edges, b = 2.0f / n_edges, d = (n_edges - 3.0f) / n_edges;
     }
-    n->weights.reserve((size_t)(edge_count + 2 + total_corners));
     const float per_corner = a / (float)total_corners;
     for (int i = 0; i < surface_count; i++)
       for (listitem *l = ((Surface *)qb_array_get(&adj->surfaces, i))->svlist; l; l = l->next)
-        add_weight(n, ((SVertex *)l->data)->vertex, per_corner);
-    if (d > 0) add_weight(n, v, d);
+        add(((SVertex *)l->data)->vertex, per_corner);
+    if (d > 0) add(v, d);
     const float per_neighbour = (b / 2) / n_edges;
-    for (int i = 0; i < edge_count; i++)
-      add_weight(n, other_end((QBEdge_t *)qb_array_get(&adj->edges, i), v), per_neighbour);
-    add_weight(n, v, b / 2);
+    for (int i = 0; i < edge_count; i++) add(other_end((QBEdge_t *)qb_array_get(&adj->edges, i), v), per_neighbour);
+    add(v, b / 2);
+    set_weights(n);
   }
 
   // The edge point of a source edge, made on first use with its weights.
@@ -163,20 +181,19 @@ class LevelBuilder {
     Vertex *p = new_vertex_set((a->x + b->x) / 2, (a->y + b->y) / 2, (a->z + b->z) / 2);
     if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) p->flags |= VERTEX_CONTROL;
     if (e->num_surfaces == 1) {
-      p->weights.reserve(2);
-      add_weight(p, e->v1, 0.5f);
-      add_weight(p, e->v2, 0.5f);
+      add(e->v1, 0.5f);
+      add(e->v2, 0.5f);
     } else {
-      p->weights.reserve(10);
       const float share = 0.5f / (float)e->num_surfaces;
       for (listitem *sl = e->surfaces; sl; sl = sl->next) {
         Surface *s = (Surface *)sl->data;
         const float w = share / (float)s->numvert;
-        for (listitem *l = s->svlist; l; l = l->next) add_weight(p, ((SVertex *)l->data)->vertex, w);
+        for (listitem *l = s->svlist; l; l = l->next) add(((SVertex *)l->data)->vertex, w);
       }
-      add_weight(p, e->v1, 0.25f);
-      add_weight(p, e->v2, 0.25f);
+      add(e->v1, 0.25f);
+      add(e->v2, 0.25f);
     }
+    set_weights(p);
     object_add_vertex_head(copy, p);
     e->edge_point = p;
     return p;
@@ -206,8 +223,8 @@ class LevelBuilder {
     }
     mu /= (float)k, mv /= (float)k;
     Vertex *face = new_vertex_set(centre.x / (float)k, centre.y / (float)k, centre.z / (float)k);
-    face->weights.reserve((size_t)k);
-    for (SVertex *c : corners) add_weight(face, c->vertex, 1.0f / (float)k);
+    for (SVertex *c : corners) add(c->vertex, 1.0f / (float)k);
+    set_weights(face);
     object_add_vertex_head(copy, face);
 
     news.resize((size_t)k);
@@ -231,9 +248,6 @@ class LevelBuilder {
                          (cp->u + c->u) / 2, (cp->v + c->v) / 2, c->u, c->v};
     Surface *q = new_piece(p);
     set_corners(q, v, uv, 4);
-    int j = 0;
-    for (listitem *l = q->svlist; l; l = l->next, j++)
-      ((SVertex *)l->data)->edge = table.add_edge(q, v[j], v[(j + 1) % 4]);
     object_add_surface_head(copy, q);
   }
 
@@ -263,7 +277,10 @@ class LevelBuilder {
       if (i == 0 || i == k - 1) {
         // The ends keep their places unless an earlier surface chose.
         n = new_of(c->vertex);
-        if (n->weights.empty()) add_weight(n, c->vertex, 1.0f);
+        if (n->weights.empty()) {
+          add(c->vertex, 1.0f);
+          set_weights(n);
+        }
       } else {
         n = corner_vertex(c->vertex, false);
       }
@@ -295,13 +312,14 @@ QBObject *QBObject::subdivide_level() {
     size_t corners = 0;
     for (listitem *l = geom.surfacelist; l; l = l->next) corners += ((Surface *)l->data)->numvert;
     GeomScope scope(copy, 11 * corners);
-    LevelBuilder builder(this, copy, qb_array_count(source_edges));
+    LevelBuilder builder(this, copy);
     for (listitem *l = geom.surfacelist; l; l = l->next) builder.surface((Surface *)l->data);
     qb_position_subdivided_vertices(copy);
-    copy->edges = builder.edges();
     builder.release_links();
   }
-  copy->flags &= ~(OBJECT_EDGES_DIRTY | OBJECT_CHANGED);
+  // A new copy has nothing a refresh would count as changed; its edges are
+  // built when first asked for, as any object's.
+  copy->flags &= ~OBJECT_CHANGED;
   free_vertex_subdiv_data();
   qb_edgearray_free(source_edges);
   return copy;

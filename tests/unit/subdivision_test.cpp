@@ -128,25 +128,26 @@ TEST(Subdivision, OneStepGivesTheRulesWeightsAndCounts) {
   }
 }
 
-// The cube corner's weights as the rule lists them: each corner of its three
-// faces (1/3)/12, each neighbour 1/9, itself 1/3, no (n-3)/n entry.
-TEST(Subdivision, CubeCornerWeightsAreStoredEntryByEntry) {
+// A source the rules name several times (the vertex itself is a corner of
+// each of its surfaces) has one weight with the sum: seven for a cube
+// corner, six for an edge point between two quads.
+TEST(Subdivision, EachSourceHasOneWeight) {
   init_classes();
   Geometry g;
   build_cube(g);
   qb_object_set_subdivision_level(g.o, 1);
-  Vertex *v = copy_of(qb_object_get_subdivision(g.o), g.v[0]);
-  ASSERT_NE(v, nullptr);
-  int corner_entries = 0, neighbour_entries = 0, self_entries = 0;
-  for (const VertexWeight &w : v->weights) {
-    if (std::fabs(w.weight - 1.0f / 36) < 1e-7f) corner_entries++;
-    else if (std::fabs(w.weight - 1.0f / 9) < 1e-7f) neighbour_entries++;
-    else if (std::fabs(w.weight - 1.0f / 3) < 1e-7f && w.source == g.v[0]) self_entries++;
+  QBObject *copy = qb_object_get_subdivision(g.o);
+  Vertex *corner = copy_of(copy, g.v[0]);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->weights.size(), 7u);
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    std::map<int, double> by_source = weights_by_source(v, g.v);
+    EXPECT_EQ(by_source.size(), v->weights.size());
+    EXPECT_TRUE(v->weights.size() == 7 || v->weights.size() == 6 || v->weights.size() == 4) << v->weights.size();
   }
-  EXPECT_EQ(v->weights.size(), 16u);
-  EXPECT_EQ(corner_entries, 12);
-  EXPECT_EQ(neighbour_entries, 3);
-  EXPECT_EQ(self_entries, 1);
+  // The sources' index fields are left as the edge builder leaves them.
+  for (Vertex *v : g.v) EXPECT_EQ(v->index, 0);
 }
 
 // A single quad with corners and texture coordinates at the same place: the
