@@ -203,14 +203,18 @@ proc fontmodel_text_create {text} {
         qb_message_box "Text from font model" "Type the text to make."
         return 0
     }
+    set font [expr {[info exists ::prefs_fontpath] ? $::prefs_fontpath : ""}]
+    set about "The font model is a model file with one object per character, named with\
+        that character (preference \"fontpath\")."
+    if {![file readable $font]} {
+        qb_message_box "Text from font model" "There is no font model \"$font\". $about"
+        return 0
+    }
     set before [qb_undo_counts]
     quib add_text $text
     if {[qb_undo_counts] eq $before} {
-        set font [expr {[info exists ::prefs_fontpath] ? $::prefs_fontpath : ""}]
         qb_message_box "Text from font model" "No text was made: the font model \"$font\"\
-            could not be read, or it holds none of these characters. The font model is a model\
-            file with one object per character, named with that character\
-            (preference \"fontpath\")."
+            could not be read, or it holds none of these characters. $about"
         return 0
     }
     display_message "Text \"$text\" created"

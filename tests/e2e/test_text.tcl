@@ -88,4 +88,17 @@ after 300 {
 }
 qb_menu_invoke object.create fontmodel
 check_eq "no font model: no step" $undo_count $undos
-check_match "no font model: the user is told" {*font model*no-such-font.qb*} [join [e2e_messages]]
+check_match "no font model: the user is told once" {{There is no font model*no-such-font.qb*}} [e2e_messages]
+
+# A font model of one cube named "A", saved and used for two lines.
+quib new_cube
+set cube [lindex [children [quib get_world]] end]
+quib object_set_name $cube A
+quib save_qb [file join $e2e(work) font.qb]
+quib clear_all
+set prefs_fontpath [file join $e2e(work) font.qb]
+check_eq "text from the font model" [fontmodel_text_create "AA\nA"] 1
+set text [lindex [children [quib get_world]] end]
+check_eq "named after the text" [quib object_get_name $text] "AA\nA"
+check_eq "one copy per character" [lmap k [children $text] { quib object_get_name $k }] {A A A}
+check_eq "one step" $undo_count 1

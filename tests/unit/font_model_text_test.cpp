@@ -62,6 +62,9 @@ class FontModelText : public ExchangeTest {
     object_add_child(top, group);
     object_add_child(group, character("B", 0.4f, 1.5f));
     object_add_child(top, character("\xE9", 0.5f, 1));
+    QBObject *empty = qb_new_object();  // a character with nothing in it
+    qb_object_set_name(empty, "E");
+    object_add_child(top, empty);
     const std::string file = path(name);
     EXPECT_EQ(write_qb_object(file.c_str(), top), 1);
     object_free(top);
@@ -94,6 +97,7 @@ TEST_F(FontModelText, CharactersAreLaidOutLeftToRight) {
       {"A\nB\nA", {{0, 0}, {0, -1}, {0, -2.5f}}},
       {"AxB", {{0, 0}, {0.65f, 0}}},  // no "x": skipped without moving the pen
       {"\xC3\xA9" "A", {{0, 0}, {0.55f, 0}}},  // "é" by its one-byte name
+      {"AEA", {{0, 0}, {0.65f, 0}, {0.7f, 0}}},  // an empty character is 0 wide
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
