@@ -95,8 +95,10 @@ QBObject *QBObject::get_subdivision() {
     QBObject *below = subdiv_levels_built ? subdivisions[subdiv_levels_built - 1] : this;
     QBObject *copy = below->subdivide_level();
     if (!copy) {
+      // Nothing to subdivide: the levels that could be built stay, and so
+      // does the level asked for (a request that undo records; asking for
+      // the copy never changes it).
       flags &= ~OBJECT_SUBDIV_DIRTY;
-      subdivision_level = subdiv_levels_built;
       return nullptr;
     }
     compute_copy_normals(copy);

@@ -496,11 +496,18 @@ TEST(Subdivision, CopiesAreRebuiltWhenTheTopologyChanges) {
   EXPECT_EQ(qb_object_get_subdivision(g.o), g.o->subdivisions[0]);
   EXPECT_EQ(g.o->subdiv_levels_built, 1);
   EXPECT_EQ(g.o->subdivisions[1], nullptr);
-  // An object with nothing to subdivide falls back to level 0.
+  // An object with nothing to subdivide has no copy; the level it was given
+  // stays (undo records it).
   QBObject *empty = qb_new_object();
-  empty->subdivision_level = 1;
+  empty->subdivision_level = 2;
   EXPECT_EQ(qb_object_get_subdivision(empty), nullptr);
-  EXPECT_EQ(empty->subdivision_level, 0);
+  EXPECT_EQ(empty->subdivision_level, 2);
+  EXPECT_EQ(empty->subdiv_levels_built, 0);
+  Vertex *lone = new_vertex_set(1, 2, 3);
+  object_add_vertex(empty, lone);
+  EXPECT_EQ(qb_object_get_subdivision(empty), nullptr);  // level 1 is an empty copy
+  EXPECT_EQ(empty->subdiv_levels_built, 1);
+  EXPECT_EQ(empty->subdivision_level, 2);
   object_free(empty);
 }
 

@@ -421,14 +421,14 @@ class RoundTrip {
   }
 };
 
-// Subdivided meshes stay small in the sequences: two levels, a few hundred
+// Subdivided meshes stay small in the sequences: two levels, at most 200
 // surfaces (the refusals' message boxes are not shown).
 struct SubdivLimits {
   int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
   void (*dialog)(const char *) = model_feedback.dialog;
   SubdivLimits() {
     prefs_subdiv_max_level = 2;
-    prefs_subdivision_max_polys = 600;
+    prefs_subdivision_max_polys = 200;
     model_feedback.dialog = [](const char *) {};
   }
   ~SubdivLimits() {
