@@ -158,8 +158,8 @@ QBWorld *dae_read_text(dae_read_context &ctx, const char *text, size_t size) {
   ctx.cut_short = false;
   // What one read may build: generous for any document that instances its
   // content a few hundred times, bounded for one that multiplies it.
-  ctx.nodes_left = std::max<int64_t>(1000000, (int64_t)size);
-  ctx.corners_left = std::max<int64_t>(4000000, 256 * (int64_t)size);
+  ctx.nodes_left = std::max<int64_t>(ctx.min_node_budget, 4 * (int64_t)size);
+  ctx.corners_left = std::max<int64_t>(ctx.min_corner_budget, 256 * (int64_t)size);
 
   tinyxml2::XMLDocument doc(true, tinyxml2::COLLAPSE_WHITESPACE);
   if (size == 0 || doc.Parse(text, size) != tinyxml2::XML_SUCCESS)

@@ -205,8 +205,11 @@ struct dae_read_context {
   // here), and what the read may still build: a document whose node
   // instances multiply beyond these is cut short.
   std::vector<const dae_node_t *> path;
-  int64_t nodes_left = 1000000, corners_left = 4000000;
+  int64_t nodes_left = 0, corners_left = 0;
   bool cut_short = false;
+  // The budget is four node instances and 256 corners a byte of the
+  // document, and at least these.
+  int64_t min_node_budget = 100000, min_corner_budget = 4000000;
   // The last child node of the world objects are appended to.
   QBWorld *world_tail_of = nullptr;
   struct listitem *world_tail = nullptr;

@@ -47,6 +47,38 @@ inline std::string dae_node(const std::string &name, const std::string &inside) 
   return "<node id=\"" + name + "\" name=\"" + name + "\">" + inside + "</node>";
 }
 
+// An instance of the geometry with its material symbols bound to targets
+// (pairs "symbol", "#material").
+inline std::string dae_instance(const std::string &geometry,
+                                const std::vector<std::pair<std::string, std::string>> &bindings = {}) {
+  std::string t = "<instance_geometry url=\"#" + geometry + "\">";
+  if (!bindings.empty()) {
+    t += "<bind_material><technique_common>";
+    for (const auto &b : bindings)
+      t += "<instance_material symbol=\"" + b.first + "\" target=\"" + b.second + "\"/>";
+    t += "</technique_common></bind_material>";
+  }
+  return t + "</instance_geometry>";
+}
+
+// An effect of one shader ("blinn", "phong", "lambert") with a diffuse colour.
+inline std::string dae_effect(const std::string &id, const std::string &shader, const std::string &diffuse) {
+  return "<effect id=\"" + id + "\"><profile_COMMON><technique sid=\"t\"><" + shader + "><diffuse><color>" +
+         diffuse + "</color></diffuse></" + shader + "></technique></profile_COMMON></effect>";
+}
+// A blinn effect whose diffuse texture is the image, through a sampler and
+// a surface parameter.
+inline std::string dae_textured_effect(const std::string &id, const std::string &image) {
+  return "<effect id=\"" + id + "\"><profile_COMMON>"
+         "<newparam sid=\"" + id + "-surface\"><surface type=\"2D\"><init_from>" + image + "</init_from></surface></newparam>"
+         "<newparam sid=\"" + id + "-sampler\"><sampler2D><source>" + id + "-surface</source></sampler2D></newparam>"
+         "<technique sid=\"t\"><blinn><diffuse><texture texture=\"" + id + "-sampler\" texcoord=\"UV\"/></diffuse>"
+         "</blinn></technique></profile_COMMON></effect>";
+}
+inline std::string dae_material(const std::string &id, const std::string &effect) {
+  return "<material id=\"" + id + "\"><instance_effect url=\"#" + effect + "\"/></material>";
+}
+
 // The objects directly below the world, in order.
 inline std::vector<QBObject *> dae_objects(QBObject *world) {
   std::vector<QBObject *> objects;
@@ -54,9 +86,11 @@ inline std::vector<QBObject *> dae_objects(QBObject *world) {
   return objects;
 }
 
+// Six significant digits; rounding noise of turned points (below 1e-6)
+// reads as 0.
 inline std::string dae_number(float f) {
   char b[32];
-  std::snprintf(b, sizeof b, "%g", f + 0.0f);
+  std::snprintf(b, sizeof b, "%g", (f > -1e-6f && f < 1e-6f) ? 0.0f : f);
   return b;
 }
 
