@@ -55,6 +55,7 @@
 #include "quib/vertex.h"
 #include "quib/vertex_marks.h"
 #include "quib/view.h"
+#include "quib/vrml.h"
 #include "quib/window.h"
 #include "quib/winglue.h"
 

@@ -149,6 +149,10 @@ set qbprefs_pages {
         {use_system_dialogs bool "Use system dialogs"}
         {use_system_file_dialogs bool "Use system file dialogs"}
         {show_startup_tips bool "Show tips at start-up"}
+        {output_vrml_normals bool "VRML export: write normals"}
+        {output_vrml_textures bool "VRML export: write textures"}
+        {vrml1_flexsim_mode bool "VRML 1 export: material 0 objects first (Flexsim)"}
+        {vrml2_use_object_name_as_desc bool "VRML 2 export: object name as link description"}
     }}
     {"Export" {
         {md2_swap_yz bool "MD2: exchange y and z"}
