@@ -59,6 +59,18 @@ static double piece_value(const char *begin, const char *end) {
   return strtod_l(piece.c_str(), nullptr, c_locale);
 }
 
+// The number of pieces of the text, so that a list grows once.
+static size_t count_pieces(const char *p) {
+  size_t n = 0;
+  bool in_piece = false;
+  for (; *p; p++) {
+    bool space = is_space(*p);
+    n += !space && !in_piece;
+    in_piece = !space;
+  }
+  return n;
+}
+
 // Calls `take` with the value of every piece of the text.
 template <typename Take>
 static void split_numbers(const char *text, Take take) {
@@ -74,10 +86,12 @@ static void split_numbers(const char *text, Take take) {
 }
 
 void dae_split_floats(const char *text, std::vector<float> *out) {
+  if (text) out->reserve(out->size() + count_pieces(text));
   split_numbers(text, [out](double v) { out->push_back((float)v); });
 }
 
 void dae_split_indices(const char *text, std::vector<int32_t> *out) {
+  if (text) out->reserve(out->size() + count_pieces(text));
   split_numbers(text, [out](double v) {
     double t = std::trunc(v);
     out->push_back(t >= 0 && t <= (double)INT32_MAX ? (int32_t)t : (int32_t)DAE_BAD_INDEX);

@@ -6,6 +6,8 @@
 
 #include "exchange_fuzz_scene.h"
 #include "fileio/dae_reader.h"
+#include "quib/material.h"
+#include "quib/palette.h"
 
 static int made_up_texture(dae_read_context &, const std::string &name) {
   return name.empty() ? -1 : (int)(name.size() % 3) - 1;
@@ -13,13 +15,18 @@ static int made_up_texture(dae_read_context &, const std::string &name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_scene_once();
-  // Effects add palette entries for good; start again now and then.
-  if (qb_get_num_palette() > 2000) create_palette();
+  int palette = qb_get_num_palette();
   dae_read_context ctx;
   ctx.quiet = true;
   ctx.model_file = "fuzz.dae";
   ctx.image_texture = made_up_texture;
   QBWorld *world = dae_read_text(ctx, (const char *)data, size);
   if (world) object_free(world);
+  // The materials its effects added go again, so that no run keeps memory.
+  while (qb_get_num_palette() > palette) {
+    QBMaterial *m = qb_palette_get_material(qb_get_num_palette() - 1);
+    qb_palette_remove_material(m);
+    delete m;
+  }
   return 0;
 }
