@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <assimp/Importer.hpp>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,24 +17,14 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "bench_scene.h"
 #include "fileio/dae_reader.h"
 #include "quib/object.h"
 
 namespace {
 
-std::filesystem::path folder() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quib_dae_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] {
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                  ("quib_dae_bench_" + std::to_string(getpid())));
-    });
-    return d;
-  }();
-  return dir;
-}
+std::filesystem::path folder() { return bench_temp_folder("dae_bench"); }
 
 // A 2x2 uncompressed TGA for the grid's texture.
 void write_texture(const std::string &name) {
@@ -83,32 +72,26 @@ void BM_DaeRead(benchmark::State &state) {
     state.SkipWithError("assimp export failed");
     return;
   }
-  double library_total = 0, ours_total = 0;
+  QBWorld *world = nullptr;
   double surfaces = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    {
-      Assimp::Importer importer;
-      benchmark::DoNotOptimize(importer.ReadFile(file, 0));
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    dae_read_context ctx;
-    ctx.quiet = true;
-    QBWorld *world = dae_read_file(ctx, file.c_str());
-    auto t2 = std::chrono::steady_clock::now();
-    surfaces = 0;
-    for (listitem *l = world ? world->children : nullptr; l; l = l->next)
-      surfaces += ((QBObject *)l->data)->geom.numsurface;
-    if (world) object_free(world);
-    double library = std::chrono::duration<double>(t1 - t0).count();
-    double ours = std::chrono::duration<double>(t2 - t1).count();
-    library_total += library;
-    ours_total += ours;
-    state.SetIterationTime(ours);
-  }
-  state.counters["library_s"] = library_total / (double)state.iterations();
-  state.counters["ours_s"] = ours_total / (double)state.iterations();
-  state.counters["ratio"] = ours_total / library_total;
+  time_against_library(
+      state,
+      [&] {
+        dae_read_context ctx;
+        ctx.quiet = true;
+        return (world = dae_read_file(ctx, file.c_str())) != nullptr;
+      },
+      [&] {
+        Assimp::Importer importer;
+        return importer.ReadFile(file, 0) != nullptr;
+      },
+      [&] {
+        surfaces = 0;
+        for (listitem *l = world ? world->children : nullptr; l; l = l->next)
+          surfaces += ((QBObject *)l->data)->geom.numsurface;
+        if (world) object_free(world);
+        world = nullptr;
+      });
   state.counters["surfaces"] = surfaces;
 }
 

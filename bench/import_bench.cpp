@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "fileio/assimp_import.h"
 #include "quib/entity.h"
 #include "quib/object.h"
@@ -28,16 +29,7 @@ namespace {
 const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
                             aiProcess_TransformUVCoords | aiProcess_FindInstances;
 
-std::filesystem::path bench_folder() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quib_import_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                 ("quib_import_bench_" + std::to_string(getpid()))); });
-    return d;
-  }();
-  return dir;
-}
+std::filesystem::path bench_folder() { return bench_temp_folder("import_bench"); }
 
 // A wavy grid of about `triangles` triangles (two per cell).
 std::string grid_file(int64_t triangles, bool ply) {
@@ -88,29 +80,19 @@ void import(benchmark::State &state, bool ply) {
   static bool palette = false;
   if (!palette) create_palette(), palette = true;
   std::string file = grid_file(state.range(0), ply);
-  double library_total = 0, ours_total = 0;
+  QBObject *world = nullptr;
   long surfaces = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    {
-      Assimp::Importer importer;
-      const aiScene *scene = importer.ReadFile(file, kReadFlags);
-      benchmark::DoNotOptimize(scene);
-    }
-    auto t1 = std::chrono::steady_clock::now();
-    QBObject *world = assimp_build_world(file.c_str());
-    auto t2 = std::chrono::steady_clock::now();
-    surfaces = world ? ((QBObject *)world->children->data)->geom.numsurface : 0;
-    object_delete(world);
-    double library = std::chrono::duration<double>(t1 - t0).count();
-    double ours = std::chrono::duration<double>(t2 - t1).count();
-    library_total += library;
-    ours_total += ours;
-    state.SetIterationTime(ours);
-  }
-  state.counters["library_s"] = library_total / (double)state.iterations();
-  state.counters["ours_s"] = ours_total / (double)state.iterations();
-  state.counters["ratio"] = ours_total / library_total;
+  time_against_library(
+      state, [&] { return (world = assimp_build_world(file.c_str())) != nullptr; },
+      [&] {
+        Assimp::Importer importer;
+        return importer.ReadFile(file, kReadFlags) != nullptr;
+      },
+      [&] {
+        surfaces = world ? ((QBObject *)world->children->data)->geom.numsurface : 0;
+        object_delete(world);
+        world = nullptr;
+      });
   state.counters["surfaces"] = (double)surfaces;
 }
 

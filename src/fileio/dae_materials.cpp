@@ -67,6 +67,13 @@ void dae_read_image(dae_read_context &ctx, const dae_element *element) {
   if (id != -1) ctx.images[image.id] = id;
 }
 
+// Appends read(child) to the list for each child of the name, in order.
+template <typename T, typename Read>
+static void read_children(const dae_element *element, const char *name, std::vector<T> *list, Read read) {
+  for (const dae_element *c = element->FirstChildElement(name); c; c = c->NextSiblingElement(name))
+    list->push_back(read(c));
+}
+
 dae_colour_t dae_read_colour(const dae_element *element) {
   dae_colour_t colour;
   if (const dae_element *c = element->FirstChildElement("color"))
@@ -76,44 +83,34 @@ dae_colour_t dae_read_colour(const dae_element *element) {
 
 dae_shader_t dae_read_shader(const dae_element *element) {
   dae_shader_t shader;
-  struct {
-    const char *name;
-    std::vector<dae_colour_t> *list;
-  } lists[] = {{"diffuse", &shader.diffuse}, {"ambient", &shader.ambient}, {"specular", &shader.specular}};
-  for (auto &l : lists)
-    for (const dae_element *c = element->FirstChildElement(l.name); c; c = c->NextSiblingElement(l.name))
-      l.list->push_back(dae_read_colour(c));
+  read_children(element, "diffuse", &shader.diffuse, dae_read_colour);
+  read_children(element, "ambient", &shader.ambient, dae_read_colour);
+  read_children(element, "specular", &shader.specular, dae_read_colour);
   return shader;
 }
 
 dae_technique_t dae_read_technique(const dae_element *element) {
   dae_technique_t technique;
-  struct {
-    const char *name;
-    std::vector<dae_shader_t> *list;
-  } lists[] = {{"blinn", &technique.blinn}, {"phong", &technique.phong}, {"lambert", &technique.lambert}};
-  for (auto &l : lists)
-    for (const dae_element *s = element->FirstChildElement(l.name); s; s = s->NextSiblingElement(l.name))
-      l.list->push_back(dae_read_shader(s));
+  read_children(element, "blinn", &technique.blinn, dae_read_shader);
+  read_children(element, "phong", &technique.phong, dae_read_shader);
+  read_children(element, "lambert", &technique.lambert, dae_read_shader);
   return technique;
 }
 
 dae_newparam_t dae_read_newparam(const dae_element *element) {
   dae_newparam_t param;
   dae_attribute(element, "sid", &param.sid);
-  for (const dae_element *s = element->FirstChildElement("surface"); s; s = s->NextSiblingElement("surface"))
-    param.surfaces.push_back(dae_child_texts(s, "init_from"));
-  for (const dae_element *s = element->FirstChildElement("sampler2D"); s; s = s->NextSiblingElement("sampler2D"))
-    param.samplers.push_back(dae_child_texts(s, "source"));
+  auto init_froms = [](const dae_element *e) { return dae_child_texts(e, "init_from"); };
+  auto sources = [](const dae_element *e) { return dae_child_texts(e, "source"); };
+  read_children(element, "surface", &param.surfaces, init_froms);
+  read_children(element, "sampler2D", &param.samplers, sources);
   return param;
 }
 
 dae_profile_t dae_read_profile(const dae_element *element) {
   dae_profile_t profile;
-  for (const dae_element *t = element->FirstChildElement("technique"); t; t = t->NextSiblingElement("technique"))
-    profile.techniques.push_back(dae_read_technique(t));
-  for (const dae_element *n = element->FirstChildElement("newparam"); n; n = n->NextSiblingElement("newparam"))
-    profile.newparams.push_back(dae_read_newparam(n));
+  read_children(element, "technique", &profile.techniques, dae_read_technique);
+  read_children(element, "newparam", &profile.newparams, dae_read_newparam);
   // A sampler names a surface parameter, the surface names an image.
   std::map<std::string, std::string> sampler_sources, surface_images;
   for (const dae_newparam_t &p : profile.newparams) {
@@ -130,9 +127,7 @@ dae_profile_t dae_read_profile(const dae_element *element) {
 dae_effect_t dae_read_effect(dae_read_context &ctx, dae_element *element) {
   dae_effect_t effect;
   dae_attribute(element, "id", &effect.id);
-  for (const dae_element *p = element->FirstChildElement("profile_COMMON"); p;
-       p = p->NextSiblingElement("profile_COMMON"))
-    effect.profiles.push_back(dae_read_profile(p));
+  read_children(element, "profile_COMMON", &effect.profiles, dae_read_profile);
   if (effect.profiles.empty()) return effect;
   dae_element *texture = dae_find_element(dae_find_element(element, "diffuse"), "texture");
   std::string sampler = dae_attribute(texture, "texture");

@@ -5,10 +5,11 @@
 // the node's full transform (and, for top nodes, the document's up-axis
 // turn) applied to its vertex positions.
 //
-// instance_node may name any library node, so instancing can cycle or
-// multiply: a node already being instantiated is not instantiated again
-// inside itself, and a read stops instancing once it has built more nodes
-// or corners than its budget (counted from the document's size) allows.
+// instance_node may name any library node, so instancing can cycle, chain
+// or multiply: a node already being instantiated is not instantiated again
+// inside itself, instances nest at most DAE_MAX_INSTANCE_DEPTH deep, and a
+// read stops instancing once it has built more nodes or corners than its
+// budget (counted from the document's size) allows.
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -128,18 +129,20 @@ dae_node_t *dae_find_library_node(dae_read_context &ctx, const std::string &id) 
 
 // ---- Instantiating ----
 
-// Takes the node off the instantiation path however the instantiation ends.
-struct PathEntry {
-  std::vector<const dae_node_t *> &path;
-  PathEntry(std::vector<const dae_node_t *> &p, const dae_node_t *node) : path(p) { path.push_back(node); }
-  ~PathEntry() { path.pop_back(); }
+// Marks the node as being instantiated, and counts the depth, however the
+// instantiation ends.
+struct Instancing {
+  dae_read_context &ctx;
+  dae_node_t *node;
+  Instancing(dae_read_context &c, dae_node_t *n) : ctx(c), node(n) {
+    node->instancing = true;
+    ctx.depth++;
+  }
+  ~Instancing() {
+    node->instancing = false;
+    ctx.depth--;
+  }
 };
-
-static bool on_path(const dae_read_context &ctx, const dae_node_t *node) {
-  for (const dae_node_t *n : ctx.path)
-    if (n == node) return true;
-  return false;
-}
 
 static void cut_short(dae_read_context &ctx) {
   if (ctx.cut_short) return;
@@ -188,7 +191,7 @@ void dae_instantiate_node(dae_read_context &ctx, dae_node_t *node, const dae_nod
   else
     dae_up_axis_matrix(ctx.up_axis, start);
   matrix4_multiply(node->world, start, node->local);
-  PathEntry entry(ctx.path, node);
+  Instancing mark(ctx, node);
 
   for (const dae_instance_geometry_t &instance : node->geometries) instantiate_geometry(ctx, *node, instance, world);
   for (const std::string &url : node->node_urls) {
@@ -196,8 +199,10 @@ void dae_instantiate_node(dae_read_context &ctx, dae_node_t *node, const dae_nod
     dae_node_t *library_node = dae_find_library_node(ctx, id);
     if (!library_node)
       ctx.debug("failed to find node in library (%s)\n", id.c_str());
-    else if (on_path(ctx, library_node))
+    else if (library_node->instancing)
       ctx.say("node '%s' is instanced inside itself; that instance is left out\n", id.c_str());
+    else if (ctx.depth >= DAE_MAX_INSTANCE_DEPTH)
+      ctx.say("node '%s' is instanced %zu levels deep; that instance is left out\n", id.c_str(), ctx.depth);
     else
       dae_instantiate_node(ctx, library_node, node, world);
   }

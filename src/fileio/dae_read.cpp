@@ -25,38 +25,40 @@
 
 // ---- The context ----
 
-static std::string format_line(const char *format, va_list args) {
+// Formats the line into the read's lines; returns it.
+static const std::string &add_line(std::vector<std::string> &lines, const char *format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   int n = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   std::string text(n > 0 ? (size_t)n : 0, '\0');
   if (n > 0) std::vsnprintf(&text[0], (size_t)n + 1, format, args);
-  return text;
+  lines.push_back(std::move(text));
+  return lines.back();
 }
 
 void dae_read_context::say(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  lines.push_back(format_line(format, args));
+  const std::string &line = add_line(lines, format, args);
   va_end(args);
-  if (!quiet) std::fputs(lines.back().c_str(), stdout);
+  if (!quiet) std::fputs(line.c_str(), stdout);
 }
 
 void dae_read_context::debug(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  lines.push_back(format_line(format, args));
+  const std::string &line = add_line(lines, format, args);
   va_end(args);
-  if (!quiet) debugf("%s", lines.back().c_str());
+  if (!quiet) debugf("%s", line.c_str());
 }
 
 void dae_read_context::status(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  lines.push_back(format_line(format, args));
+  const std::string &line = add_line(lines, format, args);
   va_end(args);
-  if (!quiet) display_message("%s", lines.back().c_str());
+  if (!quiet) display_message("%s", line.c_str());
 }
 
 void dae_read_context::set_progress(int percent) {
@@ -74,7 +76,7 @@ void dae_read_context::clear() {
   visual_scene_libraries.clear();
   geometry_index.clear();
   library_node_index.clear();
-  path.clear();
+  depth = 0;
   world_tail_of = nullptr;
   world_tail = nullptr;
 }

@@ -166,10 +166,15 @@ struct dae_node_t {
   std::vector<std::string> node_urls;
   float local[16];
   float world[16];
+  bool instancing = false;  // set while the node's own instantiation runs
 };
 
 // Source id -> source, of one mesh.
 using dae_source_table = std::unordered_map<std::string, const dae_source_t *>;
+
+// How deep node instances may nest (node children nest no deeper than the
+// XML reader's element depth, far less).
+enum { DAE_MAX_INSTANCE_DEPTH = 1000 };
 
 // Material symbol -> target ("#material id").
 using dae_binding_table = std::map<std::string, std::string>;
@@ -201,10 +206,10 @@ struct dae_read_context {
   std::unordered_map<std::string, const dae_geometry_t *> geometry_index;
   std::unordered_map<std::string, dae_node_t *> library_node_index;
 
-  // Nodes being instantiated, outermost first (instance_node cycles are cut
-  // here), and what the read may still build: a document whose node
-  // instances multiply beyond these is cut short.
-  std::vector<const dae_node_t *> path;
+  // How many node instantiations are running (instance_node cycles are cut
+  // by the nodes' own marks), and what the read may still build: a document
+  // whose node instances multiply beyond these is cut short.
+  size_t depth = 0;
   int64_t nodes_left = 0, corners_left = 0;
   bool cut_short = false;
   // The budget is four node instances and 256 corners a byte of the

@@ -152,4 +152,18 @@ TEST_F(DaeTest, MultiplyingInstancesStopAtTheBudget) {
   EXPECT_EQ(lines_with("beyond what one read builds"), 2) << all_lines();  // the console line and the status line
 }
 
+// A chain of library nodes each instancing the next runs no deeper than
+// the nesting bound; the nodes above it are built.
+TEST_F(DaeTest, InstanceChainsStopAtTheirDepthBound) {
+  const int n = 5000;
+  std::string libraries = "<library_nodes>";
+  for (int k = 0; k < n; k++)
+    libraries += "<node id=\"n" + std::to_string(k) + "\" name=\"n" + std::to_string(k) + "\">" +
+                 dae_instance("seg") + "<instance_node url=\"#n" + std::to_string(k + 1) + "\"/></node>";
+  libraries += "</library_nodes>";
+  ASSERT_NE(read(dae_document(kGeometries + libraries + dae_scene("<node><instance_node url=\"#n0\"/></node>"))), nullptr);
+  EXPECT_EQ((int)objects().size(), DAE_MAX_INSTANCE_DEPTH - 1);
+  EXPECT_EQ(lines_with("levels deep; that instance is left out"), 1) << ctx.lines.size();
+}
+
 }  // namespace
