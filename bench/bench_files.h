@@ -1,35 +1,28 @@
-// Shared pieces of the benchmarks that read and write files: a temporary
-// folder for the files they generate, and the counters of a run against
-// the import library.
+// Shared pieces of the benchmarks that read and write files: the scratch
+// folder for the files they generate (one per run, removed when the run
+// ends), and the timing and counters of a run against the import library.
 #ifndef QUIB_BENCH_BENCH_FILES_H
 #define QUIB_BENCH_BENCH_FILES_H
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-// A folder of its own under the temporary folder ("quib_<label>_<pid>"),
-// made on first use; every such folder is removed when the run ends.
-inline std::filesystem::path bench_temp_folder(const std::string &label) {
-  static std::vector<std::filesystem::path> *made = [] {
-    auto *list = new std::vector<std::filesystem::path>;
-    std::atexit([] {
-      for (const auto &d : *made) std::filesystem::remove_all(d);
-    });
-    return list;
-  }();
-  auto d = std::filesystem::temp_directory_path() / ("quib_" + label + "_" + std::to_string(getpid()));
-  if (std::find(made->begin(), made->end(), d) == made->end()) {
+inline std::filesystem::path bench_folder() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("quib_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
-    made->push_back(d);
-  }
-  return d;
+    std::atexit([] {
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                  ("quib_bench_" + std::to_string(getpid())));
+    });
+    return d;
+  }();
+  return dir;
 }
 
 // Seconds of ours and of the library per iteration, and their ratio.

@@ -24,8 +24,6 @@
 
 namespace {
 
-std::filesystem::path folder() { return bench_temp_folder("dae_bench"); }
-
 // A 2x2 uncompressed TGA for the grid's texture.
 void write_texture(const std::string &name) {
   const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
@@ -41,13 +39,13 @@ std::string grid_document(int64_t triangles) {
   static std::map<int64_t, std::string> made;
   if (made.count(triangles)) return made[triangles];
   int k = (int)std::lround(std::sqrt((double)triangles / 2)), n = k + 1;
-  std::string base = (folder() / ("grid_" + std::to_string(triangles))).string();
-  write_texture((folder() / "wood.tga").string());
+  std::string base = (bench_folder() / ("dae_grid_" + std::to_string(triangles))).string();
+  write_texture((bench_folder() / "dae_wood.tga").string());
   FILE *m = std::fopen((base + ".mtl").c_str(), "w");
-  std::fprintf(m, "newmtl wood\nKd 1 1 1\nmap_Kd wood.tga\n");
+  std::fprintf(m, "newmtl wood\nKd 1 1 1\nmap_Kd dae_wood.tga\n");
   std::fclose(m);
   FILE *f = std::fopen((base + ".obj").c_str(), "w");
-  std::fprintf(f, "mtllib grid_%lld.mtl\no grid\nusemtl wood\n", (long long)triangles);
+  std::fprintf(f, "mtllib dae_grid_%lld.mtl\no grid\nusemtl wood\n", (long long)triangles);
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++)
       std::fprintf(f, "v %d %g %d\nvt %g %g\n", i, 0.25 * std::sin(0.1 * i) * std::cos(0.13 * j), j, (double)i / k,

@@ -34,7 +34,18 @@
 
 namespace {
 
-std::filesystem::path folder() { return bench_temp_folder("exchange_bench"); }
+std::filesystem::path folder() {
+  static std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("quib_exchange_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    std::atexit([] {
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                  ("quib_exchange_bench_" + std::to_string(getpid())));
+    });
+    return d;
+  }();
+  return dir;
+}
 
 float height(int i, int j) { return 0.25f * std::sin(0.1f * (float)i) * std::cos(0.13f * (float)j); }
 

@@ -29,8 +29,6 @@ namespace {
 const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
                             aiProcess_TransformUVCoords | aiProcess_FindInstances;
 
-std::filesystem::path bench_folder() { return bench_temp_folder("import_bench"); }
-
 // A wavy grid of about `triangles` triangles (two per cell).
 std::string grid_file(int64_t triangles, bool ply) {
   static std::map<std::pair<int64_t, bool>, std::string> made;

@@ -27,8 +27,6 @@
 
 namespace {
 
-std::filesystem::path bench_folder() { return bench_temp_folder("vrml_bench"); }
-
 float height(int i, int j) { return 0.25f * std::sin(0.1f * (float)i) * std::cos(0.13f * (float)j); }
 
 // A wavy grid of about `quads` quads as one Coordinate3 and one face set.
