@@ -21,6 +21,7 @@
 #include "bench_scene.h"
 #include "fileio/dae_reader.h"
 #include "quib/object.h"
+#include "quib/texture_loader.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ std::string grid_document(int64_t triangles) {
 
 void BM_DaeRead(benchmark::State &state) {
   bench_scene_once();
+  if (!qb_get_texture_loaders()) qb_register_builtin_texture_loaders();
   std::string file = grid_document(state.range(0));
   if (file.empty()) {
     state.SkipWithError("assimp export failed");
@@ -93,6 +95,8 @@ void BM_DaeRead(benchmark::State &state) {
   state.counters["surfaces"] = surfaces;
 }
 
-BENCHMARK(BM_DaeRead)->RangeMultiplier(10)->Range(10000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// The small grid reads in tens of milliseconds: more iterations steady its figure.
+BENCHMARK(BM_DaeRead)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DaeRead)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -372,12 +372,6 @@ std::vector<QBObject *> dae_build_mesh(dae_read_context &ctx, const dae_mesh_t &
         object_texture_set(own.object, material->texture_id);
       }
       ObjectBuild &build = textured ? own : untextured;
-      // The element adds at most as many vertices as it has corners, and
-      // no more than its source has positions.
-      size_t values = 0;
-      for (const std::vector<int32_t> &list : primitive.index_lists) values += list.size();
-      build.positions.reserve(std::min(map.positions->values.size() / (size_t)map.positions->stride,
-                                       values / (size_t)map.corner_stride));
       for (const std::vector<int32_t> &list : primitive.index_lists) {
         std::vector<dae_corner_t> corners = dae_corners(list, map);
         SurfaceMaker make(ctx, build, corners, col, is_line ? SURFACE_LINE : SURFACE_POLYGON);
