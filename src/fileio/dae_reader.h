@@ -265,6 +265,10 @@ std::string dae_text(const dae_element *element);
 // The first element of that name below the element: its first child of the
 // name, else the same search in each child in document order; null.
 dae_element *dae_find_element(dae_element *element, const char *name);
+// The element's first child of that name when its "sid" is `sid`;
+// otherwise the first dae_find_element result (by name alone) of each child
+// in turn; null. The read itself does not use it.
+dae_element *dae_find_element_sid(dae_element *element, const char *name, const char *sid);
 // The id a "#id" reference names (its text after the first character); an
 // empty reference throws dae_fault naming `what`.
 std::string dae_url_id(const std::string &url, const char *what);

@@ -37,6 +37,15 @@ dae_element *dae_find_element(dae_element *element, const char *name) {
   return nullptr;
 }
 
+dae_element *dae_find_element_sid(dae_element *element, const char *name, const char *sid) {
+  if (!element) return nullptr;
+  dae_element *child = element->FirstChildElement(name);
+  if (child && dae_attribute(child, "sid") == sid) return child;
+  for (dae_element *c = element->FirstChildElement(); c; c = c->NextSiblingElement())
+    if (dae_element *found = dae_find_element(c, name)) return found;
+  return nullptr;
+}
+
 std::vector<std::string> dae_child_texts(const dae_element *element, const char *name) {
   std::vector<std::string> texts;
   for (const dae_element *c = element->FirstChildElement(name); c; c = c->NextSiblingElement(name))

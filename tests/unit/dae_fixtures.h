@@ -149,6 +149,15 @@ class DaeTest : public QbFileTest {
     for (const std::string &l : ctx.lines) s += l + (l.empty() || l.back() != '\n' ? "\n" : "");
     return s;
   }
+  // The last read said the line once, or (for "") said nothing beyond its
+  // status line.
+  void expect_line(const char *line) const {
+    if (*line) {
+      EXPECT_EQ(lines_with(line), 1) << all_lines();
+    } else {
+      EXPECT_EQ(all_lines(), "parsing scene\n");
+    }
+  }
 };
 
 #endif

@@ -309,8 +309,7 @@ TEST_F(DaeTest, GeometryThatIsNotThere) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(read(dae_document(c.libraries + dae_scene(dae_node("n", dae_instance(c.instance))))), nullptr);
     EXPECT_EQ((int)objects().size(), c.objects);
-    if (*c.line) EXPECT_EQ(lines_with(c.line), 1) << all_lines();
-    if (!*c.line) EXPECT_EQ(all_lines(), "parsing scene\n");
+    expect_line(c.line);
   }
 }
 

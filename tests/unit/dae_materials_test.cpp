@@ -231,8 +231,7 @@ TEST_F(DaeTest, MaterialSymbolsBindThroughTheTables) {
         "</library_geometries>" + dae_scene(dae_node("n", dae_instance("g", {{"S", c.target}}))));
     ASSERT_NE(read(doc), nullptr) << ctx.fault;
     EXPECT_EQ(surface_material(world), c.made ? qb_palette_find_material_by_name("fx") : 1);
-    if (*c.line) EXPECT_EQ(lines_with(c.line), 1) << all_lines();
-    if (!*c.line) EXPECT_EQ(all_lines(), "parsing scene\n");
+    expect_line(c.line);
   }
 }
 

@@ -126,8 +126,7 @@ TEST_F(DaeTest, LibraryNodesThatAreMissingOrCycle) {
     SCOPED_TRACE(c.what);
     ASSERT_NE(read(dae_document(kGeometries + c.libraries + dae_scene(c.scene))), nullptr) << ctx.fault;
     EXPECT_EQ(world_text(world), c.objects);
-    if (*c.line) EXPECT_EQ(lines_with(c.line), 1) << all_lines();
-    if (!*c.line) EXPECT_EQ(all_lines(), "parsing scene\n");
+    expect_line(c.line);
   }
 }
 

@@ -127,10 +127,11 @@ TEST_F(DaeTest, TestModelsOutsideWhatTheReaderTakes) {
     QBWorld *w = dae_read_file(c, file.c_str());
     ASSERT_NE(w, nullptr) << c.fault;
     EXPECT_EQ(counts_of(w).surfaces, m.surfaces);
-    if (*m.line)
+    if (*m.line) {
       EXPECT_NE(std::find_if(c.lines.begin(), c.lines.end(),
                              [&](const std::string &l) { return l.find(m.line) != std::string::npos; }),
                 c.lines.end());
+    }
     object_free(w);
   }
   // UTF-16 text is no document for our XML reader (nor for the library).
