@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 
+#include "bench_scene.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
@@ -50,14 +51,7 @@ std::string temp_name(const char *what, int side) {
   return "/tmp/quib_bench_" + std::to_string(getpid()) + "_" + what + std::to_string(side);
 }
 
-void setup_once() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  init_classes();
-  qb_set_new_world();
-  create_palette();
-}
+void setup_once() { bench_scene_once(); }
 
 // A side x side grid of quads in one object, texture coordinates per corner.
 QBObject *make_grid(int side) {

@@ -109,6 +109,8 @@ class QBObject : public QBGlobalEntity {
                                changed (qb_object_touch); drawing caches compare it */
   struct QBDrawCache *draw_cache; /* the views' arrays for drawing it, or null;
                                      freed with the object */
+  struct GeomStore *store;  /* where a big object's records are made (the
+                               program's own; plug-ins leave it alone), or null */
 
   explicit QBObject(QBClass *c);
   virtual ~QBObject();

@@ -5,13 +5,14 @@
  * corners (SVertex); a corner refers to a vertex of the same object. Vertices
  * and surfaces are made and released only through the functions here
  * (new_vertex / vertex_free, new_surface / surface_free); corners and corner
- * list nodes are plain myalloc blocks, so list_free_all frees a corner list.
- * Live vertices and surfaces are also known to the handle check, so handles
- * that come back from Tcl are accepted only while the record exists. */
+ * list nodes are freed with myfree (or svertex_free), so list_free_all frees
+ * a corner list. The records come from the program's record stores, in
+ * address order and without per-block headers; myfree knows them. A handle
+ * that comes back from Tcl is accepted only while its record is live. */
 #ifndef QUIB_VERTEX_H
 #define QUIB_VERTEX_H
 
-#include <vector>
+#include <stddef.h>
 
 #include "quib/list.h"
 #include "quib/vector.h"
@@ -38,6 +39,30 @@ struct VertexWeight {
   float weight;
 };
 
+/* The weights of a vertex: a growable array in one heap block, a single
+ * pointer (null while empty) inside the vertex. Copies are deep. */
+struct VertexWeights {
+  struct Block;
+  Block *block = nullptr;
+
+  VertexWeights() = default;
+  VertexWeights(const VertexWeights &other);
+  VertexWeights &operator=(const VertexWeights &other);
+  ~VertexWeights();
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  /* Appends a weight; amortised O(1). */
+  void push_back(const VertexWeight &weight);
+  /* Empties the array and gives its block back. */
+  void clear();
+  VertexWeight *begin();
+  VertexWeight *end();
+  const VertexWeight *begin() const;
+  const VertexWeight *end() const;
+  VertexWeight &operator[](size_t i) { return begin()[i]; }
+  const VertexWeight &operator[](size_t i) const { return begin()[i]; }
+};
+
 /* A model vertex. It is a Point3 (its position), so a Vertex* can be passed
  * wherever a Point3* is expected. */
 struct Vertex : Point3 {
@@ -46,8 +71,9 @@ struct Vertex : Point3 {
   int index;                       /* numbering slot for exporters and mesh builders */
   QBJoint *joint;                  /* bone the vertex is bound to, or null */
   unsigned short selection_order;  /* selection count when it was selected */
+  unsigned char alive;             /* set by the record store while the vertex is in use; never write */
   QBVertexAdjacency *adjacency;    /* built by the edge builder; null otherwise */
-  std::vector<VertexWeight> weights; /* only vertices of subdivided copies have entries */
+  VertexWeights weights;           /* only vertices of subdivided copies have entries */
   Vertex *proxy;                   /* control vertex a subdivided copy's vertex stands for */
   Point3 pending;                  /* live drag offset added for normals and subdivision */
   void *scratch;                   /* used by one algorithm at a time; null when idle */
@@ -99,6 +125,7 @@ struct Surface {
   unsigned short col;      /* material (palette index); 1 when new */
   Point3 normal;           /* unit once computed; (0, 0, 0) when new */
   unsigned char type;      /* SURFACE_POLYGON, SURFACE_CLOSED_LINE, SURFACE_LINE */
+  unsigned char alive;     /* set by the record store while the surface is in use; never write */
   unsigned int flags;      /* SURFACE_* bits */
   QBObject *owner;         /* object whose surface list holds it, or null */
   Point3 centre;           /* mean of the corner positions, computed with the normal */

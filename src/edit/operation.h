@@ -29,11 +29,19 @@
 
 #include <initializer_list>
 
+#include "quib/vector.h"
+
 class Undoable;
 
 // The selection's bounding box, a redraw of all views and the interface
 // refresh: the common end of an operation.
 void edit_refresh_views(void);
+
+// An object without geometry can have a location at the float limit (the
+// "no bound" value of object_calculate_mincentre): it names no place, and
+// turning or scaling it would overflow to values undo cannot bring back, so
+// operations leave such a location as it is.
+bool edit_location_is_placeless(const Point3 &location);
 
 // True when every value is a finite number; otherwise the message box says
 // "<operation>: the values must be finite numbers." and false comes back.

@@ -34,7 +34,7 @@ void turn_vertex(Vertex *v, const Point3 &centre) {
 // An object and its descendants: vertices, location, all normals dirty.
 void turn_tree(QBObject *o, const Point3 &centre) {
   for (listitem *l = o->geom.vertexlist; l; l = l->next) turn_vertex(static_cast<Vertex *>(l->data), centre);
-  turn_point(&o->loc, centre);
+  if (!edit_location_is_placeless(o->loc)) turn_point(&o->loc, centre);
   o->flags |= OBJECT_NORMALS_DIRTY;
   qb_object_touch(o);
   for (listitem *k = o->children; k; k = k->next) turn_tree(static_cast<QBObject *>(k->data), centre);

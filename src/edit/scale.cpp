@@ -85,7 +85,7 @@ void box_mapping(Point3 *a1, Point3 *a2, Point3 *b1, Point3 *b2, Point3 *c1, Poi
 
 void object_scale_about(QBObject *object, Point3 *c1, Point3 *f, Point3 *c2) {
   debugf("object scale %s\n", object->name ? object->name : "");
-  map_point(&object->loc, *c1, *f, *c2);
+  if (!edit_location_is_placeless(object->loc)) map_point(&object->loc, *c1, *f, *c2);
   for (listitem *l = object->geom.vertexlist; l; l = l->next)
     map_vertex(static_cast<Vertex *>(l->data), *c1, *f, *c2);
   qb_object_touch(object);

@@ -188,7 +188,9 @@ bool SafeSave::open(const char *name) {
   return true;
 }
 
-bool SafeSave::commit() {
+bool SafeSave::commit() { return finish() && rename_over(); }
+
+bool SafeSave::finish() {
   if (!file) {
     fail("the file was not opened");
     return false;
@@ -204,15 +206,27 @@ bool SafeSave::commit() {
   int error = cookie->write_errno;
   delete cookie;
   cookie_ = nullptr;
-  if (ok && !broken && std::rename(temp.c_str(), real_target.c_str()) != 0) {
-    error = errno;
-    ok = false;
-  }
   if (!ok || broken) {
     unlink(temp.c_str());
     temp.clear();
     // The writer's own reason first, then what the system said.
     if (reason.empty()) reason = error ? save_error_text(error) : "the file could not be written";
+    broken = true;
+    return false;
+  }
+  return true;
+}
+
+bool SafeSave::rename_over() {
+  if (file || temp.empty() || broken) {
+    if (reason.empty()) reason = "the file was not finished";
+    return false;
+  }
+  if (std::rename(temp.c_str(), real_target.c_str()) != 0) {
+    int error = errno;
+    unlink(temp.c_str());
+    temp.clear();
+    if (reason.empty()) reason = save_error_text(error);
     broken = true;
     return false;
   }

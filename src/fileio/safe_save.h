@@ -25,6 +25,12 @@ class SafeSave {
   // Flush, sync, close, rename over the target; false (error() says why)
   // when anything failed, and the temporary file is gone then.
   bool commit();
+  // commit() in two halves, for a save of several files that replaces none
+  // unless all were written: finish() flushes, syncs and closes the
+  // temporary file, rename_over() then renames it over the target. Each is
+  // false (error() says why, the temporary file gone) when it failed.
+  bool finish();
+  bool rename_over();
   // Removes the temporary file; nothing happens to the target.
   void cancel();
   // Marks the save failed, with a reason found by the writer itself or ""

@@ -2,6 +2,7 @@
 #include "fileio/text_output.h"
 
 #include <charconv>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -84,4 +85,53 @@ FILE *SafeOutput::stream() {
 bool SafeOutput::commit() {
   flush();
   return save.commit();
+}
+
+bool SafeOutput::finish() {
+  flush();
+  return save.finish();
+}
+
+bool SafeOutput::rename_over() { return save.rename_over(); }
+
+void SafeOutput::format(const char *fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  const char *run = fmt;
+  for (const char *p = fmt; *p; p++) {
+    if (*p != '%') continue;
+    append(run, (size_t)(p - run));
+    char tmp[400];
+    switch (*++p) {
+      case 'g': {
+        auto r = std::to_chars(tmp, tmp + sizeof tmp, va_arg(args, double), std::chars_format::general, 6);
+        append(tmp, (size_t)(r.ptr - tmp));
+        break;
+      }
+      case 'f':
+        f6(va_arg(args, double));
+        break;
+      case 'd':
+        integer(va_arg(args, int));
+        break;
+      case 's': {
+        const char *s = va_arg(args, const char *);
+        text(s ? s : "");
+        break;
+      }
+      case '%':
+        ch('%');
+        break;
+      default:  // not one of ours: written as it stands
+        ch('%');
+        if (!*p) {
+          va_end(args);
+          return;
+        }
+        ch(*p);
+    }
+    run = p + 1;
+  }
+  append(run, std::strlen(run));
+  va_end(args);
 }

@@ -46,10 +46,18 @@ class SafeOutput {
     ch(' ');
     g(z);
   }
+  // printf's directives %g, %f, %d, %s and %% with the "C" notation
+  // whatever the locale (%g and %f take doubles, as floats reach printf).
+  void format(const char *fmt, ...);
   bool ok() const { return save.stream() && !save.failed() && !std::ferror(save.stream()); }
   // Flushes, syncs and renames over the target; false on any failure (the
   // target is then untouched).
   bool commit();
+  // The two halves of commit(), for a save of several files that replaces
+  // none of them unless all were written: finish() writes the rest, syncs
+  // and closes the temporary file, rename_over() then replaces the target.
+  bool finish();
+  bool rename_over();
   // The open FILE (flushed first), for callers that write through stdio.
   FILE *stream();
   // Why open() or commit() failed, for the message ("" when they did not).

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "model/geometry_store.h"
 #include "quib/object.h"
 
 QBGeom_t *new_geometry(void) {
@@ -67,14 +68,12 @@ QBGeom_t *qb_object_transfer_geometry(QBObject *object, QBObject *other) {
 
 void qb_geometry_free(QBGeom_t *geometry) {
   if (!geometry) return;
-  qb_surfacelist_free(&geometry->surfacelist);
-  qb_vertexlist_free(&geometry->vertexlist);
+  geom_free_lists(&geometry->surfacelist, &geometry->vertexlist);
   myfree(geometry);
 }
 
 void qb_object_replace_geometry(QBObject *object, QBObject *other) {
-  qb_surfacelist_free(&object->geom.surfacelist);
-  qb_vertexlist_free(&object->geom.vertexlist);
+  geom_free_lists(&object->geom.surfacelist, &object->geom.vertexlist);
   take_geometry(&object->geom, &other->geom);
   set_owners(object);
   other->flags |= OBJECT_CHANGED;

@@ -5,15 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/geometry_store.h"
+
 void *myalloc(int size) {
   if (size < 0) return nullptr;
   return std::malloc(size > 0 ? (size_t)size : 1);
 }
 
-void myfree(void *block) { std::free(block); }
+// Records of the record stores (list nodes, corners, vertices, surfaces)
+// go back to their store; anything else is a heap block.
+void myfree(void *block) {
+  if (!geom_free(block)) std::free(block);
+}
 
 static listitem *new_node(void *item) {
-  listitem *node = (listitem *)myalloc(sizeof(listitem));
+  listitem *node = (listitem *)geom_alloc(GEOM_NODE);
   if (node) {
     node->data = item;
     node->next = nullptr;

@@ -49,6 +49,7 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
   edges = nullptr;
   revision = 0;
   draw_cache = nullptr;
+  store = nullptr;
 }
 
 void (*qb_draw_cache_free)(QBDrawCache *cache) = nullptr;

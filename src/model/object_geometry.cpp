@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "model/geometry_store.h"
 #include "quib/object.h"
 
 static void geometry_changed(QBObject *object) { object->flags |= OBJECT_CHANGED; }
@@ -332,8 +333,7 @@ int vertex_delete(Vertex *vertex) {
 }
 
 void qb_object_delete_all_geometry(QBObject *object) {
-  qb_vertexlist_free(&object->geom.vertexlist);
-  qb_surfacelist_free(&object->geom.surfacelist);
+  geom_free_lists(&object->geom.surfacelist, &object->geom.vertexlist);
   object->geom.numvert = object->geom.numsurface = 0;
   geometry_changed(object);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/geometry_store.h"
+#include "quib/edge.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -123,8 +125,12 @@ void object_delete_actual(QBObject *object, int clean_up) {
   myfree(object->url);
   object->url = nullptr;
   debugf("freeing all %d surfaces and list\n", object->geom.numsurface);
-  qb_surfacelist_free(&object->geom.surfacelist);
-  qb_vertexlist_free(&object->geom.vertexlist);
+  // The edge cache refers to the geometry: it goes first. A big object's
+  // store is then emptied in bulk with the lists.
+  qb_edgearray_free(object->edges);
+  object->edges = nullptr;
+  geom_free_lists(&object->geom.surfacelist, &object->geom.vertexlist);
+  geom_object_released(object);
   object->geom.numsurface = object->geom.numvert = 0;
   debugf("freeing childrenlist\n");
   list_free(&object->children);

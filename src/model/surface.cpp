@@ -2,33 +2,33 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/live_geometry.h"
+#include <new>
+
+#include "model/geometry_store.h"
 #include "quib/object.h"
 #include "quib/palette.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
 
-PointerSet &live_surfaces(void) {
-  static PointerSet set;
-  return set;
-}
-
-int qb_surface_is_live(void *address) { return live_surfaces().contains(address) ? 1 : 0; }
+int qb_surface_is_live(void *address) { return geom_is_live(address, GEOM_SURFACE) ? 1 : 0; }
 
 Surface *new_surface(void) {
-  Surface *s = new Surface();  // value-initialised: every field zero or null
+  Surface *s = new (geom_alloc(GEOM_SURFACE)) Surface();  // every field zero or null
   s->col = 1;
   s->type = SURFACE_POLYGON;
   s->flags = SURFACE_SMOOTH | SURFACE_TWOSIDED | SURFACE_NORMAL_DIRTY;
-  live_surfaces().insert(s);
+  s->alive = 1;
   return s;
 }
 
 void surface_free(Surface *surface) {
   if (!surface) return;
-  live_surfaces().erase(surface);
-  list_free_all(&surface->svlist);
-  delete surface;
+  if (!geom_is_record(surface)) {
+    std::printf("surface_free: %p was not made by new_surface - not freed\n", (void *)surface);
+    return;
+  }
+  if (surface->alive) list_free_all(&surface->svlist);
+  geom_free(surface);
 }
 
 void surface_copy_properties(Surface *from, Surface *to) {

@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "model/geometry_store.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/selection.h"
 #include "quib/vertex.h"
 
-void qb_surfacelist_free(listitem **list) {
-  for (listitem *l = *list; l; l = l->next) surface_free((Surface *)l->data);
-  list_free(list);
-}
+void qb_surfacelist_free(listitem **list) { geom_free_lists(list, nullptr); }
 
 int qb_surfacearray_free(QBArray *array) {
   int n = 0;

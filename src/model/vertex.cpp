@@ -2,22 +2,21 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/live_geometry.h"
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "model/geometry_store.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
-PointerSet &live_vertices(void) {
-  static PointerSet set;
-  return set;
-}
-
-int qb_vertex_is_live(void *address) { return live_vertices().contains(address) ? 1 : 0; }
+int qb_vertex_is_live(void *address) { return geom_is_live(address, GEOM_VERTEX) ? 1 : 0; }
 
 Vertex *new_vertex(void) {
-  Vertex *v = new Vertex();  // value-initialised: every field zero or null
+  Vertex *v = new (geom_alloc(GEOM_VERTEX)) Vertex();  // every field zero or null
   v->flags = VERTEX_BOUNDARY | VERTEX_NORMALS_DIRTY;
-  live_vertices().insert(v);
+  v->alive = 1;
   return v;
 }
 
@@ -33,14 +32,67 @@ Vertex *vertex_clone(Vertex *vertex) { return new_vertex_set(vertex->x, vertex->
 
 void vertex_free(Vertex *vertex) {
   if (!vertex) return;
-  live_vertices().erase(vertex);
-  delete vertex;  // the weights go with it
+  if (!geom_is_record(vertex)) {
+    std::printf("vertex_free: %p was not made by new_vertex - not freed\n", (void *)vertex);
+    return;
+  }
+  if (vertex->alive) vertex->weights.clear();
+  geom_free(vertex);
 }
 
-void qb_vertexlist_free(listitem **list) {
-  for (listitem *l = *list; l; l = l->next) vertex_free((Vertex *)l->data);
-  list_free(list);
+// ---- Weights ----
+
+struct VertexWeights::Block {
+  unsigned count, capacity;
+  VertexWeight *items() { return reinterpret_cast<VertexWeight *>(this + 1); }
+};
+
+static_assert(sizeof(VertexWeights::Block) % alignof(VertexWeight) == 0, "weights follow the block header");
+
+VertexWeights::VertexWeights(const VertexWeights &other) { *this = other; }
+
+VertexWeights &VertexWeights::operator=(const VertexWeights &other) {
+  if (this == &other) return *this;
+  clear();
+  for (const VertexWeight &w : other) push_back(w);
+  return *this;
 }
+
+VertexWeights::~VertexWeights() { clear(); }
+
+size_t VertexWeights::size() const { return block ? block->count : 0; }
+
+void VertexWeights::push_back(const VertexWeight &weight) {
+  if (!block || block->count == block->capacity) {
+    unsigned capacity = block ? block->capacity * 2 : 4;
+    Block *grown = (Block *)std::malloc(sizeof(Block) + capacity * sizeof(VertexWeight));
+    if (!grown) std::abort();
+    grown->count = block ? block->count : 0;
+    grown->capacity = capacity;
+    if (block) {
+      std::memcpy(grown->items(), block->items(), block->count * sizeof(VertexWeight));
+      std::free(block);
+    } else {
+      geom_note_extra_block(this, 1);  // the vertex's store must free it
+    }
+    block = grown;
+  }
+  block->items()[block->count++] = weight;
+}
+
+void VertexWeights::clear() {
+  if (!block) return;
+  std::free(block);
+  block = nullptr;
+  geom_note_extra_block(this, -1);
+}
+
+VertexWeight *VertexWeights::begin() { return block ? block->items() : nullptr; }
+VertexWeight *VertexWeights::end() { return block ? block->items() + block->count : nullptr; }
+const VertexWeight *VertexWeights::begin() const { return block ? block->items() : nullptr; }
+const VertexWeight *VertexWeights::end() const { return block ? block->items() + block->count : nullptr; }
+
+void qb_vertexlist_free(listitem **list) { geom_free_lists(nullptr, list); }
 
 int qb_vertexarray_free(QBArray *array) {
   int n = 0;
@@ -117,7 +169,7 @@ Vertex *find_nearest_vertex(QBObject *object, Point3 *point, float *distance) {
 // ---- Corners ----
 
 SVertex *new_svertex(Vertex *vertex, float u, float v) {
-  SVertex *c = (SVertex *)myalloc(sizeof(SVertex));
+  SVertex *c = (SVertex *)geom_alloc(GEOM_CORNER);
   if (!c) {
     debugf("new_svertex failed to allocate svertex\n");
     return nullptr;

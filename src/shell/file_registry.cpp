@@ -11,14 +11,17 @@
 #include "fileio/kml_export.h"
 #include "fileio/lib3ds_io.h"
 #include "fileio/opengl_export.h"
+#include "fileio/rwx.h"
 #include "fileio/stl_export.h"
 #include "fileio/tri.h"
 #include "quib/command.h"
+#include "quib/exchange_files.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
 #include "quib/menu.h"
 #include "quib/model_file.h"
 #include "quib/tcl.h"
+#include "quib/vrml.h"
 #include "shell/file_commands.h"
 
 namespace {
@@ -130,24 +133,33 @@ int qb_replace_exporter_function(const char *suffix, exporter_write_func write) 
 void qb_register_internal_file_importers(void) {
   qb_register_file_importer("3DS", ".3ds", "3D Studio", do_lib3ds_load, "internal, version 1.3, by Velmor");
   qb_register_file_importer("QB", ".qb", "Quib", qb_import_qb, "internal, version 1.1, by Velmor");
-  // QUAKEBSP and RWX come here.
+  qb_register_file_importer("QUAKEBSP", ".bsp", "Quake3 BSP", qb_import_quake3bsp, "internal, version 1.11, by Velmor");
+  qb_register_file_importer("RWX", ".rwx", "Renderware", qb_import_rwx, "internal, version 1.0, by Velmor");
   qb_register_file_importer("TRI", ".tri", "Alias/Triangle", qb_import_aliastri, "internal, version 1.1, by Velmor");
-  // VEC and VRML1 come here.
+  qb_register_file_importer("VEC", ".vec .r2v", "Vector", qb_import_vector, "internal, version 1.0, by Velmor");
+  qb_register_file_importer("VRML1", ".wrl", "VRML 1.0", qb_import_vrml, "internal, version 1.23, by Velmor");
   register_assimp_file_handlers();
 }
 
 void qb_register_internal_file_exporters(void) {
   qb_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export, "internal, version 1.3, by Velmor");
-  // DIVE, DVS and INVENTOR come here.
+  qb_register_file_exporter("DIVE", ".vr", "Dive", write_dive, "internal, V1.1, by Velmor");
+  qb_register_file_exporter("DVS", ".dvs", "DVS", write_dvs, "internal, Version 1.1, by Velmor");
+  qb_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor, "internal, version 1.3, by Velmor");
   register_kml_export();
-  // MASSIVE comes here.
+  qb_register_file_exporter("MASSIVE", ".massive", "Massive", write_massive, "internal, version 1.1, by Velmor");
   qb_register_file_exporter("OPENGLDL", ".cxx", "OpenGL Display List", write_opengldl,
                             "internal, version 1.0, by Velmor");
-  // POV, QUAKEMD2 and RENDERMAN come here.
+  qb_register_file_exporter("POV", ".pov", "Povray", write_POV, "internal, version 1.41, by Velmor");
+  qb_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2, "Quake MD2 file exporter 1.0 by Velmor");
+  qb_register_file_exporter("RENDERMAN", ".rib", "Renderman", write_renderman, "internal, version 1.1, by Velmor");
   qb_register_file_exporter("STLASC", ".stl", "STL ASCII", write_stl_ascii, "internal, version 1.0, by Velmor");
   qb_register_file_exporter("STLBIN", ".stl", "STL Binary", write_stl_binary, "internal, version 1.0, by Velmor");
   qb_register_file_exporter("TRI", ".tri", "Triangle", write_tri, "internal, version 1.0, by Velmor");
-  // VRML1, VRML2 and VRML2PROTO come here.
+  qb_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, "internal, version 1.3, by Velmor");
+  qb_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, "internal, version 1.22, by Velmor");
+  qb_register_file_exporter("VRML2PROTO", ".wrl", "VRML 2 Proto", write_vrml2_proto,
+                            "internal, version 1.22, by Velmor");
 }
 
 listitem *qb_get_file_importers_by_suffix(const char *suffix) {

@@ -16,6 +16,7 @@
 #include "fileio/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
+#include "quib/draw_mode.h"
 #include "quib/entity.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
@@ -23,6 +24,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
+#include "quib/selection.h"
 #include "quib/tcl.h"
 #include "quib/texture_loader.h"
 #include "quib/window.h"
@@ -176,6 +178,8 @@ int quib_main(int argc, char **argv) {
   // The scripts made the views; the last one's context is current.
   if (QBWin::get_current()) init_view3d();
   create_palette();
+  set_new_select_mode(SELECT_MODE_GROUP);
+  set_new_draw_mode(DRAW_MODE_MOVE);
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "quib/colour.h"
 #include "quib/hierarchy.h"

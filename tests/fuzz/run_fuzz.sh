@@ -20,13 +20,21 @@ for source in "$top"/tests/fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
   seeds=$top/tests/fuzz/corpus/${name%_fuzz}
   target=$build/tests/fuzz/$name
-  echo "== $name: replaying $seeds"
-  "$target" -runs=0 -close_fd_mask=1 "$seeds"
+  # Folders of real files from installed packages, one a line in
+  # corpus/<name>.extra, seed the target too where they exist.
+  extra=()
+  if [ -f "$seeds.extra" ]; then
+    while read -r folder; do
+      [ -d "$folder" ] && extra+=("$folder")
+    done <"$seeds.extra"
+  fi
+  echo "== $name: replaying $seeds ${extra[*]}"
+  "$target" -runs=0 -close_fd_mask=1 "$seeds" "${extra[@]}"
   # New inputs go to a scratch corpus; the committed seeds stay as they are.
   work=$build/corpus/$name
   mkdir -p "$work"
   echo "== $name: fuzzing for ${seconds}s"
   "$target" -max_total_time="$seconds" -close_fd_mask=1 -rss_limit_mb=2048 \
-    -artifact_prefix="$build/artifacts/$name-" "$work" "$seeds"
+    -artifact_prefix="$build/artifacts/$name-" "$work" "$seeds" "${extra[@]}"
 done
 echo "fuzzing done"

@@ -269,3 +269,23 @@ TEST(PointHelpers, DistanceAndNearest) {
   EXPECT_EQ(point_find_nearest(&o, list), &c);
   list_free(&list);
 }
+
+TEST_F(EditTest, AnEmptyObjectsLocationAtTheFloatLimitStaysPut) {
+  // object_calculate_mincentre gives an object without geometry the float
+  // limit as location; turning or scaling it must not make it infinite.
+  QBObject *group = qb_new_group(), *empty = qb_new_object(), *cube = create_regular_cube();
+  object_add_child(world, group);
+  object_add_child(group, empty);
+  object_add_child(group, cube);
+  object_calculate_mincentre(empty);
+  ASSERT_EQ(empty->loc.x, 3.4028e38f);
+  select_objects({group}, SELECT_MODE_GROUP);
+  SceneSnapshot before = take_scene_snapshot();
+  run_command({"rotate", "30", "40", "50"});
+  run_command({"scale", "2", "3", "0.5"});
+  EXPECT_EQ(empty->loc.x, 3.4028e38f);
+  EXPECT_TRUE(std::isfinite(positions(cube).back()[0]));
+  UNDO();
+  UNDO();
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), before, 1e-5f), "");
+}

@@ -16,6 +16,7 @@
 #include "fileio/safe_save.h"
 #include "fileio/stl_export.h"
 #include "fileio/tri.h"
+#include "quib/exchange_files.h"
 #include "quib/prefs.h"
 #include "quib/safe_save.h"
 #include "shell/pref_table.h"
@@ -180,6 +181,11 @@ TEST_F(SafeSaveTest, EveryWriterGoesThroughTheSavePath) {
       {"opengl", [this](const char *n) { return write_opengldl(n, world); }},
       {"tri", [this](const char *n) { return write_tri(n, world); }},
       {"3ds", [this](const char *n) { return lib3ds_export(n, world); }},
+      {"md2", [this](const char *n) { return write_md2(n, world); }},
+      {"dive", [this](const char *n) { return write_dive(n, world); }},
+      {"massive", [this](const char *n) { return write_massive(n, world); }},
+      {"pov", [this](const char *n) { return write_POV(n, world); }},
+      {"renderman", [this](const char *n) { return write_renderman(n, world); }},
       {"settings", [this](const char *n) {
          setenv("USERPROFILE", dir.c_str(), 1);
          int ok = save_prefs();

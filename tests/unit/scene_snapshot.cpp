@@ -96,10 +96,22 @@ bool same_surface(const SnapshotSurface &a, const SnapshotSurface &b) {
   return true;
 }
 
+// How far apart two matching items lie (for choosing among candidates).
+float gap(const SnapshotVertex &a, const SnapshotVertex &b) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+float gap(const SnapshotSurface &a, const SnapshotSurface &b) {
+  float g = 0;
+  for (size_t i = 0; i < a.corners.size() && i < b.corners.size(); i++)
+    g += std::fabs(a.corners[i].x - b.corners[i].x) + std::fabs(a.corners[i].y - b.corners[i].y) +
+         std::fabs(a.corners[i].z - b.corners[i].z);
+  return g;
+}
+
 // Index of the first item of a that no item of b matches, item by item in
 // sorted order; with a tolerance, positions that moved by rounding may sort
-// differently, so a miss is looked for again among all unmatched items.
-// -1 when every item has its match.
+// differently, so a miss is looked for again among all unmatched items,
+// taking the nearest match. -1 when every item has its match.
 template <typename T, typename Same>
 long first_unmatched(const std::vector<T> &a, const std::vector<T> &b, Same same) {
   size_t i = 0;
@@ -109,12 +121,44 @@ long first_unmatched(const std::vector<T> &a, const std::vector<T> &b, Same same
   std::vector<char> used(b.size(), 0);
   for (size_t k = 0; k < i; k++) used[k] = 1;
   for (size_t j = i; j < a.size(); j++) {
-    size_t m = 0;
-    while (m < b.size() && (used[m] || !same(a[j], b[m]))) m++;
-    if (m == b.size()) return (long)j;
-    used[m] = 1;
+    if (!used[j] && same(a[j], b[j])) {
+      used[j] = 1;
+      continue;
+    }
+    size_t best = b.size();
+    for (size_t m = 0; m < b.size(); m++)
+      if (!used[m] && same(a[j], b[m]) && (best == b.size() || gap(a[j], b[m]) < gap(a[j], b[best]))) best = m;
+    if (best == b.size()) return (long)j;
+    used[best] = 1;
   }
   return -1;
+}
+
+// With a tolerance the items are compared in an order that rounding noise
+// rarely changes: positions rounded to 1/1024 first.
+float coarse(float v) { return std::nearbyint(v * 1024.0f); }
+
+std::vector<SnapshotVertex> coarse_sorted(std::vector<SnapshotVertex> v) {
+  auto key = [](const SnapshotVertex &x) {
+    return std::make_tuple(coarse(x.x), coarse(x.y), coarse(x.z), x.flags, x.selection_order);
+  };
+  std::stable_sort(v.begin(), v.end(), [&](const SnapshotVertex &a, const SnapshotVertex &b) { return key(a) < key(b); });
+  return v;
+}
+
+std::vector<SnapshotSurface> coarse_sorted(std::vector<SnapshotSurface> v) {
+  auto less = [](const SnapshotSurface &a, const SnapshotSurface &b) {
+    auto head = [](const SnapshotSurface &x) { return std::make_tuple(x.material, x.type, x.flags, x.corners.size()); };
+    if (head(a) != head(b)) return head(a) < head(b);
+    for (size_t i = 0; i < a.corners.size(); i++) {
+      auto ka = std::make_tuple(coarse(a.corners[i].x), coarse(a.corners[i].y), coarse(a.corners[i].z));
+      auto kb = std::make_tuple(coarse(b.corners[i].x), coarse(b.corners[i].y), coarse(b.corners[i].z));
+      if (ka != kb) return ka < kb;
+    }
+    return false;
+  };
+  std::stable_sort(v.begin(), v.end(), less);
+  return v;
 }
 
 std::string num(const char *what, double a, double b) {
@@ -135,9 +179,12 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
   if (a.vertices.size() != b.vertices.size())
     return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
-  if (long miss = first_unmatched(a.vertices, b.vertices, same_vertex); miss >= 0) {
+  const bool tolerant = position_tolerance > 0;
+  const std::vector<SnapshotVertex> av = tolerant ? coarse_sorted(a.vertices) : a.vertices,
+                                    bv = tolerant ? coarse_sorted(b.vertices) : b.vertices;
+  if (long miss = first_unmatched(av, bv, same_vertex); miss >= 0) {
     size_t i = (size_t)miss;
-    const SnapshotVertex &x = a.vertices[i], &y = b.vertices[i];
+    const SnapshotVertex &x = av[i], &y = bv[i];
     char text[200];
     std::snprintf(text, sizeof text, ": v%zu (%g %g %g f%u o%d) != (%g %g %g f%u o%d)", i, x.x, x.y, x.z, x.flags,
                   x.selection_order, y.x, y.y, y.z, y.flags, y.selection_order);
@@ -145,10 +192,12 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   }
   if (a.surfaces.size() != b.surfaces.size())
     return here + num(": surface count", (double)a.surfaces.size(), (double)b.surfaces.size());
-  if (long miss = first_unmatched(a.surfaces, b.surfaces, same_surface); miss >= 0) {
+  const std::vector<SnapshotSurface> as = tolerant ? coarse_sorted(a.surfaces) : a.surfaces,
+                                     bs = tolerant ? coarse_sorted(b.surfaces) : b.surfaces;
+  if (long miss = first_unmatched(as, bs, same_surface); miss >= 0) {
     size_t i = (size_t)miss;
     std::string text = here + ": surface " + std::to_string(i);
-    for (const SnapshotSurface *f : {&a.surfaces[i], &b.surfaces[i]}) {
+    for (const SnapshotSurface *f : {&as[i], &bs[i]}) {
       text += " [";
       for (const SnapshotCorner &c : f->corners) {
         char one[120];

@@ -1,0 +1,616 @@
+// Record stores: chunks of records of one kind, handed out in address
+// order, found again from any address through a two-level page map.
+//
+// Memory: chunks below 2 MB come from a pool of 2 MB regions and go back to
+// it (they are reused, not returned to the system); chunks of 2 MB and more
+// are mapped on their own, aligned for huge pages, and unmapped when their
+// store is emptied. Under the address sanitizer chunks are heap blocks (so
+// the leak checker sees what records point to), freed records are poisoned
+// and kept out of reuse for a while, so a stale record pointer is caught.
+#include "model/geometry_store.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "quib/object.h"
+#include "quib/vertex.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUIB_STORE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUIB_STORE_ASAN 1
+#endif
+#endif
+
+#ifdef QUIB_STORE_ASAN
+#include <sanitizer/asan_interface.h>
+#define STORE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define STORE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define STORE_POISON(p, n) ((void)(p), (void)(n))
+#define STORE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+// The exported records keep their sizes: a store lays them out back to back.
+static_assert(sizeof(Vertex) == 96, "Vertex record size");
+static_assert(sizeof(Surface) == 64, "Surface record size");
+static_assert(sizeof(SVertex) == 48, "SVertex record size");
+static_assert(sizeof(listitem) == 16, "listitem record size");
+
+namespace {
+
+constexpr unsigned kGranuleShift = 16;  // 64 KB: the smallest chunk and its alignment
+constexpr size_t kGranule = size_t(1) << kGranuleShift;
+constexpr size_t kHuge = size_t(2) << 20;  // chunks this big are mapped alone, on huge pages
+constexpr size_t kMaxGrowth = size_t(32) << 20;
+constexpr unsigned kLeafBits = 18;
+constexpr unsigned kAddressBits = 47;
+constexpr size_t kTopSize = size_t(1) << (kAddressBits - kGranuleShift - kLeafBits);
+constexpr size_t kLeafSize = size_t(1) << kLeafBits;
+#ifdef QUIB_STORE_ASAN
+constexpr size_t kQuarantine = 256;  // freed records wait this long before reuse
+#else
+constexpr size_t kQuarantine = 0;
+#endif
+
+struct KindInfo {
+  uint32_t size;
+  int mark;  // offset of the live mark, -1 for kinds without one
+};
+
+// Constant, so that records can be made before any dynamic initialisation.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr KindInfo kind_info[GEOM_KINDS] = {
+    {sizeof(Vertex), (int)offsetof(Vertex, alive)},
+    {sizeof(Surface), (int)offsetof(Surface, alive)},
+    {sizeof(SVertex), -1},
+    {sizeof(listitem), -1},
+};
+#pragma GCC diagnostic pop
+
+struct Chunk {
+  char *base;
+  size_t bytes;
+  size_t capacity;  // records it holds
+  size_t used;      // records handed out from it (in address order)
+  GeomStore *store;
+  Chunk *next;      // the store's chunks of this kind
+  uint32_t record;
+  uint8_t kind;
+};
+
+}  // namespace
+
+struct GeomStore {
+  struct Part {
+    Chunk *current = nullptr;  // the chunk records are cut from
+    Chunk *chunks = nullptr;
+    char *free_head = nullptr, *free_tail = nullptr;
+    size_t free_count = 0;
+    size_t live = 0;
+    size_t next_bytes = kGranule;
+  } part[GEOM_KINDS];
+  int holds = 0;     // scopes and objects holding it
+  size_t extra = 0;  // weight blocks of its vertices
+  GeomStore *prev = nullptr, *next = nullptr;  // every store, for the statistics
+
+  size_t live() const {
+    size_t n = 0;
+    for (const Part &p : part) n += p.live;
+    return n;
+  }
+};
+
+namespace {
+
+// ---- Page map: 64 KB granule -> chunk ----
+
+std::atomic<std::atomic<Chunk *> *> page_top[kTopSize];
+std::mutex page_mutex;
+
+Chunk *page_lookup(const void *p) {
+  uintptr_t a = (uintptr_t)p;
+  if (a >> kAddressBits) return nullptr;
+  uintptr_t g = a >> kGranuleShift;
+  std::atomic<Chunk *> *leaf = page_top[g >> kLeafBits].load(std::memory_order_acquire);
+  if (!leaf) return nullptr;
+  return leaf[g & (kLeafSize - 1)].load(std::memory_order_acquire);
+}
+
+void page_set(const char *base, size_t bytes, Chunk *chunk) {
+  std::lock_guard<std::mutex> lock(page_mutex);
+  for (uintptr_t g = (uintptr_t)base >> kGranuleShift, e = ((uintptr_t)base + bytes) >> kGranuleShift; g < e; g++) {
+    std::atomic<Chunk *> *leaf = page_top[g >> kLeafBits].load(std::memory_order_relaxed);
+    if (!leaf) {
+      // A heap block, so that the leak checker follows it.
+      leaf = (std::atomic<Chunk *> *)std::calloc(kLeafSize, sizeof(std::atomic<Chunk *>));
+      if (!leaf) std::abort();
+      page_top[g >> kLeafBits].store(leaf, std::memory_order_release);
+    }
+    leaf[g & (kLeafSize - 1)].store(chunk, std::memory_order_release);
+  }
+}
+
+// ---- Chunk memory ----
+
+#ifdef QUIB_STORE_ASAN
+char *memory_get(size_t bytes) {
+  char *p = (char *)std::aligned_alloc(kGranule, bytes);
+  if (!p) std::abort();
+  return p;
+}
+void memory_put(char *p, size_t) { std::free(p); }
+#else
+std::mutex pool_mutex;
+char *pool[5];  // free chunks of 64 KB << k, k = 0..4, linked through their first bytes
+
+int pool_class(size_t bytes) {
+  int k = 0;
+  while ((kGranule << k) < bytes) k++;
+  return k;
+}
+
+// A mapping of `bytes` aligned to `align`; null when the system refuses.
+char *map_aligned(size_t bytes, size_t align) {
+  size_t span = bytes + align;
+  char *raw = (char *)mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char *p = (char *)(((uintptr_t)raw + align - 1) & ~(uintptr_t)(align - 1));
+  if (p > raw) munmap(raw, (size_t)(p - raw));
+  char *end = p + bytes, *raw_end = raw + span;
+  if (raw_end > end) munmap(end, (size_t)(raw_end - end));
+  return p;
+}
+
+char *memory_get(size_t bytes) {
+  if (bytes >= kHuge) {
+    char *p = map_aligned(bytes, kHuge);
+    if (!p) std::abort();
+    madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+  }
+  int k = pool_class(bytes);
+  std::lock_guard<std::mutex> lock(pool_mutex);
+  if (!pool[k]) {
+    char *region = map_aligned(kHuge, kGranule);
+    if (!region) std::abort();
+    for (size_t off = kHuge; off > 0; off -= bytes) {
+      *(char **)(region + off - bytes) = pool[k];
+      pool[k] = region + off - bytes;
+    }
+  }
+  char *p = pool[k];
+  pool[k] = *(char **)p;
+  return p;
+}
+
+void memory_put(char *p, size_t bytes) {
+  if (bytes >= kHuge) {
+    munmap(p, bytes);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(pool_mutex);
+  int k = pool_class(bytes);
+  *(char **)p = pool[k];
+  pool[k] = p;
+}
+#endif
+
+size_t round_chunk(size_t bytes) {
+  if (bytes >= kHuge) return (bytes + kHuge - 1) & ~(kHuge - 1);
+  size_t b = kGranule;
+  while (b < bytes) b <<= 1;
+  return b;
+}
+
+// ---- Stores ----
+
+std::mutex registry_mutex;
+GeomStore *registry = nullptr;
+
+GeomStore &shared_store() {
+  static GeomStore *s = [] {
+    GeomStore *store = geom_store_new();
+    store->holds = 1;  // never goes away
+    return store;
+  }();
+  return *s;
+}
+
+thread_local GeomStore *current_store = nullptr;
+
+Chunk *open_chunk(GeomStore *s, GeomKind kind, size_t bytes) {
+  GeomStore::Part &part = s->part[kind];
+  if (bytes == 0) {
+    bytes = part.next_bytes;
+    if (part.next_bytes < kMaxGrowth) part.next_bytes *= 2;
+  }
+  bytes = round_chunk(bytes);
+  Chunk *c = new Chunk;
+  c->base = memory_get(bytes);
+  c->bytes = bytes;
+  c->record = kind_info[kind].size;
+  c->capacity = bytes / c->record;
+  c->used = 0;
+  c->store = s;
+  c->kind = (uint8_t)kind;
+  c->next = part.chunks;
+  part.chunks = c;
+  part.current = c;
+  STORE_POISON(c->base, bytes);
+  page_set(c->base, bytes, c);
+  return c;
+}
+
+void close_chunk(Chunk *c) {
+  page_set(c->base, c->bytes, nullptr);
+  STORE_UNPOISON(c->base, c->bytes);
+  memory_put(c->base, c->bytes);
+  delete c;
+}
+
+// Gives every chunk back; the store stays, empty.
+void store_empty(GeomStore *s) {
+  for (GeomStore::Part &part : s->part) {
+    for (Chunk *c = part.chunks; c;) {
+      Chunk *next = c->next;
+      close_chunk(c);
+      c = next;
+    }
+    size_t next_bytes = part.next_bytes;
+    part = GeomStore::Part();
+    part.next_bytes = next_bytes;
+  }
+  s->extra = 0;
+}
+
+void store_destroy(GeomStore *s) {
+  store_empty(s);
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    if (s->prev) s->prev->next = s->next;
+    else registry = s->next;
+    if (s->next) s->next->prev = s->prev;
+  }
+  delete s;
+}
+
+void hold(GeomStore *s) { s->holds++; }
+
+void let_go(GeomStore *s) {
+  if (--s->holds == 0 && s->live() == 0) store_destroy(s);
+}
+
+void push_free(GeomStore::Part &part, char *p) {
+  *(char **)p = nullptr;
+  if (part.free_tail) *(char **)part.free_tail = p;
+  else part.free_head = p;
+  part.free_tail = p;
+  part.free_count++;
+}
+
+// Poisons a freed record except its free-list link and its live mark.
+void poison_freed(char *p, const KindInfo &k) {
+#ifdef QUIB_STORE_ASAN
+  size_t keep_from = k.mark >= 0 ? (size_t)k.mark & ~(size_t)7 : k.size;
+  if (keep_from > 8) STORE_POISON(p + 8, keep_from - 8);
+  size_t after = k.mark >= 0 ? keep_from + 8 : k.size;
+  if (after < k.size) STORE_POISON(p + after, k.size - after);
+#else
+  (void)p;
+  (void)k;
+#endif
+}
+
+}  // namespace
+
+GeomStore *geom_store_new(void) {
+  GeomStore *s = new GeomStore;
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  s->next = registry;
+  if (registry) registry->prev = s;
+  registry = s;
+  return s;
+}
+
+void *geom_alloc_in(GeomStore *s, GeomKind kind) {
+  GeomStore::Part &part = s->part[kind];
+  char *r;
+  if (part.free_count > kQuarantine) {
+    r = part.free_head;
+    STORE_UNPOISON(r, kind_info[kind].size);
+    part.free_head = *(char **)r;
+    if (!part.free_head) part.free_tail = nullptr;
+    part.free_count--;
+  } else {
+    Chunk *c = part.current;
+    if (!c || c->used == c->capacity) c = open_chunk(s, kind, 0);
+    r = c->base + c->used++ * c->record;
+    STORE_UNPOISON(r, c->record);
+  }
+  part.live++;
+  return r;
+}
+
+GeomStore *geom_current_store(void) { return current_store; }
+
+void *geom_alloc(GeomKind kind) {
+  return geom_alloc_in(current_store ? current_store : &shared_store(), kind);
+}
+
+bool geom_is_record(const void *address) { return page_lookup(address) != nullptr; }
+
+bool geom_free(void *block) {
+  Chunk *c = page_lookup(block);
+  if (!c) return false;
+  char *p = (char *)block;
+  size_t offset = (size_t)(p - c->base);
+  if (offset % c->record || offset / c->record >= c->used) {
+    std::printf("myfree: %p is not the start of a block - not freed\n", block);
+    return true;
+  }
+  const KindInfo &k = kind_info[c->kind];
+  if (k.mark >= 0) {
+    if (!p[k.mark]) {
+      std::printf("myfree: %p was freed before - not freed again\n", block);
+      return true;
+    }
+    p[k.mark] = 0;
+  }
+  GeomStore *s = c->store;
+  GeomStore::Part &part = s->part[c->kind];
+  push_free(part, p);
+  part.live--;
+  poison_freed(p, k);
+  if (s->holds == 0 && part.live == 0 && s->live() == 0) store_destroy(s);
+  return true;
+}
+
+bool geom_is_live(const void *address, GeomKind kind) {
+  Chunk *c = page_lookup(address);
+  if (!c || c->kind != kind) return false;
+  size_t offset = (size_t)((const char *)address - c->base);
+  if (offset % c->record || offset / c->record >= c->used) return false;
+  return ((const char *)address)[kind_info[kind].mark] != 0;
+}
+
+void geom_store_reserve(GeomStore *s, GeomKind kind, size_t count) {
+  if (count == 0) return;
+  GeomStore::Part &part = s->part[kind];
+  Chunk *c = part.current;
+  if (c && c->capacity - c->used >= count) return;
+  if (part.free_count > kQuarantine + count) return;
+  open_chunk(s, kind, count * kind_info[kind].size);
+}
+
+void geom_store_merge(GeomStore *into, GeomStore *from) {
+  if (!from || from == into) return;
+  for (int k = 0; k < GEOM_KINDS; k++) {
+    GeomStore::Part &a = into->part[k], &b = from->part[k];
+    if (b.chunks) {
+      Chunk *last = b.chunks;
+      for (Chunk *c = b.chunks; c; c = c->next) {
+        c->store = into;
+        last = c;
+      }
+      last->next = a.chunks;
+      a.chunks = b.chunks;
+      // Keep cutting from whichever current chunk has more room.
+      if (!a.current || (b.current && b.current->capacity - b.current->used > a.current->capacity - a.current->used))
+        a.current = b.current;
+    }
+    if (b.free_head) {
+      if (a.free_tail) *(char **)a.free_tail = b.free_head;
+      else a.free_head = b.free_head;
+      a.free_tail = b.free_tail;
+      a.free_count += b.free_count;
+    }
+    a.live += b.live;
+    if (b.next_bytes > a.next_bytes) a.next_bytes = b.next_bytes;
+    size_t next_bytes = b.next_bytes;
+    b = GeomStore::Part();
+    b.next_bytes = next_bytes;
+  }
+  into->extra += from->extra;
+  from->extra = 0;
+  if (from->holds == 0) store_destroy(from);
+}
+
+GeomStore *geom_store_of_object(QBObject *object, bool create) {
+  if (!object) return nullptr;
+  if (!object->store && create) {
+    object->store = geom_store_new();
+    hold(object->store);
+  }
+  return object->store;
+}
+
+void geom_object_released(QBObject *object) {
+  if (!object || !object->store) return;
+  GeomStore *s = object->store;
+  object->store = nullptr;
+  let_go(s);
+}
+
+GeomScope::GeomScope(GeomStore *store) : store_(store), previous_(current_store) {
+  if (store_) {
+    hold(store_);
+    current_store = store_;
+  }
+}
+
+GeomScope::GeomScope(QBObject *object, size_t expected_records) : previous_(current_store) {
+  store_ = geom_store_of_object(object, expected_records >= GEOM_OWN_STORE_RECORDS);
+  if (store_) {
+    hold(store_);
+    current_store = store_;
+  }
+}
+
+GeomScope::~GeomScope() {
+  if (!store_) return;
+  current_store = previous_;
+  let_go(store_);
+}
+
+void geom_note_extra_block(const void *record, int delta) {
+  Chunk *c = page_lookup(record);
+  if (c) c->store->extra += (size_t)(long)delta;
+}
+
+// ---- Freeing whole lists ----
+
+namespace {
+
+// How many records of each store a set of lists holds, found with the last
+// chunk of each kind remembered (records of one store lie in few chunks).
+struct Tally {
+  struct Entry {
+    GeomStore *store;
+    size_t count[GEOM_KINDS];
+    bool mixed;  // a pointer of one kind into a chunk of another: never emptied in bulk
+  };
+  std::vector<Entry> entries;
+  Chunk *last[GEOM_KINDS] = {};
+  size_t last_entry[GEOM_KINDS] = {};
+
+  Entry &entry_of(GeomStore *s) {
+    for (Entry &e : entries)
+      if (e.store == s) return e;
+    entries.push_back(Entry{s, {0, 0, 0, 0}, false});
+    return entries.back();
+  }
+
+  void add(const void *p, GeomKind kind) {
+    Chunk *c = last[kind];
+    if (!c || (const char *)p < c->base || (const char *)p >= c->base + c->bytes) {
+      c = page_lookup(p);
+      if (!c) return;  // a heap block
+      last[kind] = c;
+      last_entry[kind] = (size_t)(&entry_of(c->store) - entries.data());
+    }
+    Entry &e = entries[last_entry[kind]];
+    if (c->kind != kind || ((size_t)((const char *)p - c->base)) % c->record) e.mixed = true;
+    else e.count[kind]++;
+  }
+
+  bool whole(const Entry &e) const {
+    if (e.mixed || e.store->extra) return false;
+    for (int k = 0; k < GEOM_KINDS; k++)
+      if (e.count[k] != e.store->part[k].live) return false;
+    return true;
+  }
+};
+
+struct Bulk {
+  std::vector<GeomStore *> stores;
+  Chunk *last = nullptr;
+  bool last_bulk = false;
+
+  bool covers(const void *p) {
+    if (last && (const char *)p >= last->base && (const char *)p < last->base + last->bytes) return last_bulk;
+    Chunk *c = page_lookup(p);
+    if (!c) return false;
+    last = c;
+    last_bulk = false;
+    for (GeomStore *s : stores)
+      if (s == c->store) last_bulk = true;
+    return last_bulk;
+  }
+};
+
+void free_surface_list(listitem **list) {
+  for (listitem *n = *list; n; n = n->next) surface_free((Surface *)n->data);
+  list_free(list);
+}
+
+void free_vertex_list(listitem **list) {
+  for (listitem *n = *list; n; n = n->next) vertex_free((Vertex *)n->data);
+  list_free(list);
+}
+
+}  // namespace
+
+void geom_free_lists(listitem **surfaces, listitem **vertices) {
+  listitem *slist = surfaces ? *surfaces : nullptr, *vlist = vertices ? *vertices : nullptr;
+  if (!slist && !vlist) return;
+  Tally tally;
+  for (listitem *n = slist; n; n = n->next) {
+    tally.add(n, GEOM_NODE);
+    Surface *s = (Surface *)n->data;
+    if (!s) continue;
+    tally.add(s, GEOM_SURFACE);
+    for (listitem *c = s->svlist; c; c = c->next) {
+      tally.add(c, GEOM_NODE);
+      if (c->data) tally.add(c->data, GEOM_CORNER);
+    }
+  }
+  for (listitem *n = vlist; n; n = n->next) {
+    tally.add(n, GEOM_NODE);
+    if (n->data) tally.add(n->data, GEOM_VERTEX);
+  }
+  Bulk bulk;
+  for (const Tally::Entry &e : tally.entries)
+    if (tally.whole(e)) bulk.stores.push_back(e.store);
+  if (bulk.stores.empty()) {
+    if (surfaces) free_surface_list(surfaces);
+    if (vertices) free_vertex_list(vertices);
+    return;
+  }
+  // What lies outside the stores that go whole is freed record by record,
+  // while the stores that go whole are held so none of them goes early.
+  for (GeomStore *s : bulk.stores) hold(s);
+  for (listitem *n = slist; n;) {
+    listitem *next = n->next;
+    Surface *s = (Surface *)n->data;
+    if (s && !bulk.covers(s)) {
+      surface_free(s);
+    } else if (s) {
+      for (listitem *c = s->svlist; c;) {
+        listitem *cnext = c->next;
+        if (c->data && !bulk.covers(c->data)) myfree(c->data);
+        if (!bulk.covers(c)) myfree(c);
+        c = cnext;
+      }
+    }
+    if (!bulk.covers(n)) myfree(n);
+    n = next;
+  }
+  for (listitem *n = vlist; n;) {
+    listitem *next = n->next;
+    if (n->data && !bulk.covers(n->data)) vertex_free((Vertex *)n->data);
+    if (!bulk.covers(n)) myfree(n);
+    n = next;
+  }
+  for (GeomStore *s : bulk.stores) {
+    store_empty(s);
+    let_go(s);
+  }
+  if (surfaces) *surfaces = nullptr;
+  if (vertices) *vertices = nullptr;
+}
+
+GeomStats geom_stats(void) {
+  GeomStats st{};
+  for (int k = 0; k < GEOM_KINDS; k++) st.kind[k].record = kind_info[k].size;
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  for (GeomStore *s = registry; s; s = s->next) {
+    st.stores++;
+    for (int k = 0; k < GEOM_KINDS; k++) {
+      st.kind[k].live += s->part[k].live;
+      st.live_bytes += s->part[k].live * kind_info[k].size;
+      for (Chunk *c = s->part[k].chunks; c; c = c->next) st.chunk_bytes += c->bytes;
+    }
+  }
+  return st;
+}
