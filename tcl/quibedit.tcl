@@ -89,12 +89,16 @@ proc edit_move {} {
     if {$values ne ""} { qb_edit_run move {*}$values }
 }
 
-# Move To starts from where the selection is.
+# Move To starts from where the selection is, Size To from its size.
+proc edit_from_selection {title what labels command} {
+    set fields {}
+    foreach label $labels value [qb_edit_selection $what] { lappend fields [list $label $value] }
+    if {![qb_value_dialog $title $fields values]} return
+    qb_edit_run $command {*}$values
+}
+
 proc edit_move_to {} {
-    lassign [qb_edit_selection centre] x y z
-    if {![qb_value_dialog "Move To" [list [list "Centre X" $x] [list "Centre Y" $y] \
-            [list "Centre Z" $z]] values]} return
-    qb_edit_run move_to {*}$values
+    edit_from_selection "Move To" centre {"Centre X" "Centre Y" "Centre Z"} move_to
 }
 
 proc edit_rotate {} {
@@ -131,12 +135,8 @@ proc edit_scale {} {
     if {$values ne ""} { qb_edit_run scale {*}$values }
 }
 
-# Size To starts from the selection's size.
 proc edit_size_to {} {
-    lassign [qb_edit_selection size] x y z
-    if {![qb_value_dialog "Size To" [list [list "Width (X)" $x] [list "Height (Y)" $y] \
-            [list "Depth (Z)" $z]] values]} return
-    qb_edit_run size_to {*}$values
+    edit_from_selection "Size To" size {"Width (X)" "Height (Y)" "Depth (Z)"} size_to
 }
 
 proc edit_align_objects {} {

@@ -40,47 +40,6 @@ void turn_tree(QBObject *o, const Point3 &centre) {
   for (listitem *k = o->children; k; k = k->next) turn_tree(static_cast<QBObject *>(k->data), centre);
 }
 
-void turn_selection(QBObject *o, int mode, const Point3 &centre) {
-  switch (mode) {
-    case SELECT_MODE_VERTEX:
-      for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        if (v->flags & VERTEX_SELECTED) turn_vertex(v, centre);
-      }
-      break;
-    case SELECT_MODE_SURFACE:
-      // A vertex of several selected surfaces turns once.
-      for (listitem *l = o->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
-      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        if (!(s->flags & SURFACE_SELECTED)) continue;
-        for (listitem *c = s->svlist; c; c = c->next) {
-          Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-          if (!(v->flags & VERTEX_MARKED)) continue;
-          v->flags &= ~VERTEX_MARKED;
-          turn_vertex(v, centre);
-        }
-      }
-      break;
-    case SELECT_MODE_OBJECT:
-      // The whole tree turns with it: a selected descendant turns once.
-      if (o != qb_get_world() && (o->flags & OBJECT_SELECTED)) {
-        turn_tree(o, centre);
-        return;
-      }
-      break;
-    case SELECT_MODE_GROUP:
-      if (o != qb_get_world()) {
-        if (o->flags & OBJECT_SELECTED) turn_tree(o, centre);
-        return;
-      }
-      break;
-    default:
-      return;
-  }
-  for (listitem *k = o->children; k; k = k->next) turn_selection(static_cast<QBObject *>(k->data), mode, centre);
-}
-
 // The Euler angles that turn by `a` about a view axis (face codes 0..5).
 void set_matrix_for_view_axis(int axis, float a) {
   switch (axis) {
@@ -121,7 +80,9 @@ void rotate_selected_with_global_matrix(Point3 *centre) {
     about = *centre;
   else
     std::printf("rotate_selected_with_global_matrix fixing for NULL about point\n");
-  turn_selection(qb_get_world(), qb_get_select_mode(), about);
+  edit_walk_selection(
+      qb_get_world(), qb_get_select_mode(), [&about](Vertex *v) { turn_vertex(v, about); },
+      [&about](QBObject *o) { turn_tree(o, about); });
   find_bounding_box();
 }
 

@@ -94,27 +94,11 @@ void object_scale_about(QBObject *object, Point3 *c1, Point3 *f, Point3 *c2) {
 void selection_scale_recurse(QBObject *object, Point3 *c1, Point3 *f, Point3 *c2) {
   if (!object) return;
   QBObject *world = qb_get_world();
-  switch (qb_get_select_mode()) {
+  const int mode = qb_get_select_mode();
+  switch (mode) {
     case SELECT_MODE_VERTEX:
-      for (listitem *l = object->geom.vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        if (v->flags & VERTEX_SELECTED) map_vertex(v, *c1, *f, *c2);
-      }
-      break;
     case SELECT_MODE_SURFACE:
-      // A vertex of several selected surfaces is mapped once.
-      for (listitem *l = object->geom.vertexlist; l; l = l->next)
-        static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
-      for (listitem *l = object->geom.surfacelist; l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        if (!(s->flags & SURFACE_SELECTED)) continue;
-        for (listitem *c = s->svlist; c; c = c->next) {
-          Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-          if (!(v->flags & VERTEX_MARKED)) continue;
-          v->flags &= ~VERTEX_MARKED;
-          map_vertex(v, *c1, *f, *c2);
-        }
-      }
+      edit_each_covered_vertex(object, mode, [&](Vertex *v) { map_vertex(v, *c1, *f, *c2); });
       break;
     case SELECT_MODE_OBJECT:
       if (object != world && (object->flags & OBJECT_SELECTED)) object_scale_about(object, c1, f, c2);
@@ -126,6 +110,8 @@ void selection_scale_recurse(QBObject *object, Point3 *c1, Point3 *f, Point3 *c2
     default:
       return;
   }
+  // Below a scaled object too: its children are scaled only when covered
+  // themselves.
   for (listitem *k = object->children; k; k = k->next)
     selection_scale_recurse(static_cast<QBObject *>(k->data), c1, f, c2);
 }

@@ -46,49 +46,9 @@ void translate_pointlist(listitem *points, Point3 *offset) {
 // ---- The walk over the selection ----
 
 void selection_translate_recurse(QBObject *object, Point3 *offset) {
-  if (!object) return;
-  switch (qb_get_select_mode()) {
-    case SELECT_MODE_VERTEX:
-      for (listitem *l = object->geom.vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        if (v->flags & VERTEX_SELECTED) qb_vertex_translate(v, offset);
-      }
-      break;
-    case SELECT_MODE_SURFACE:
-      // A vertex shared by several selected surfaces moves once.
-      for (listitem *l = object->geom.vertexlist; l; l = l->next)
-        static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
-      for (listitem *l = object->geom.surfacelist; l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        if (!(s->flags & SURFACE_SELECTED)) continue;
-        for (listitem *c = s->svlist; c; c = c->next) {
-          Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-          if (!(v->flags & VERTEX_MARKED)) continue;
-          qb_vertex_translate(v, offset);
-          v->flags &= ~VERTEX_MARKED;
-        }
-      }
-      break;
-    case SELECT_MODE_OBJECT:
-      // The object carries its descendants: a selected one below it must
-      // not move a second time.
-      if (object != qb_get_world() && (object->flags & OBJECT_SELECTED)) {
-        translate_object(object, offset);
-        return;
-      }
-      break;
-    case SELECT_MODE_GROUP:
-      if (object != qb_get_world()) {
-        if (object_top_ancestor(object) == object && (object->flags & OBJECT_SELECTED))
-          translate_object(object, offset);
-        return;  // below a child of the world there is nothing more to find
-      }
-      break;
-    default:
-      return;
-  }
-  for (listitem *k = object->children; k; k = k->next)
-    selection_translate_recurse(static_cast<QBObject *>(k->data), offset);
+  edit_walk_selection(
+      object, qb_get_select_mode(), [offset](Vertex *v) { qb_vertex_translate(v, offset); },
+      [offset](QBObject *o) { translate_object(o, offset); });
 }
 
 // Normals follow moved vertices; moved objects keep theirs.

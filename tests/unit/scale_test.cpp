@@ -36,6 +36,18 @@ class ScaleTest : public EditTest {
     translate_object(box, &d);
     select_objects({box});
   }
+
+  // Vertex mode with the box's vertices at that coordinate selected.
+  void select_face(int axis, float at) {
+    select_mode_raw_and_clear(SELECT_MODE_VERTEX);
+    listitem *face = nullptr;
+    for (listitem *l = box->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      if ((axis == 0 ? v->x : axis == 1 ? v->y : v->z) == at) list_add_item(&face, v);
+    }
+    qb_selection_select_vertexlist(face);
+    list_free(&face);
+  }
 };
 
 TEST_F(ScaleTest, ScaleTable) {
@@ -87,13 +99,7 @@ TEST_F(ScaleTest, UndoOfAnInvertibleScaleIsItsInverse) {
 }
 
 TEST_F(ScaleTest, SizeToKeepsAFlatAxis) {
-  select_mode_raw_and_clear(SELECT_MODE_VERTEX);
-  // The four vertices of one face: flat on z.
-  listitem *face = nullptr;
-  for (listitem *l = box->geom.vertexlist; l; l = l->next)
-    if (((Vertex *)l->data)->z == 1) list_add_item(&face, l->data);
-  qb_selection_select_vertexlist(face);
-  list_free(&face);
+  select_face(2, 1);  // the four vertices of one face: flat on z
   run_command({"size_to", "4", "6", "9"});
   Point3 s = box_size();
   EXPECT_EQ(s.x, 4);
@@ -130,12 +136,7 @@ TEST_F(ScaleTest, MoveToPutsTheBoxCentreOnThePoint) {
 TEST_F(ScaleTest, MapBoxOntoBox) {
   // A box flat on x mapped onto a box 4 wide: factor 4 on x.
   Point3 a1{2, 1, 1}, a2{2, 4, 6}, b1{0, 0, 0}, b2{4, 3, 5};
-  select_mode_raw_and_clear(SELECT_MODE_VERTEX);
-  listitem *face = nullptr;
-  for (listitem *l = box->geom.vertexlist; l; l = l->next)
-    if (((Vertex *)l->data)->x == 1) list_add_item(&face, l->data);
-  qb_selection_select_vertexlist(face);
-  list_free(&face);
+  select_face(0, 1);
   SceneSnapshot before = take_scene_snapshot();
   ASSERT_EQ(selected_scale_to_bound(&a1, &a2, &b1, &b2), 1);
   EXPECT_EQ(edit_undo_label, "size selection");
