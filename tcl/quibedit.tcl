@@ -70,6 +70,10 @@ proc edit_extrude_normals {} {
 
 qb_menu_entry surface extrude "Extrude..." edit_extrude
 qb_menu_entry surface extrudenormals "Extrude Along Normals..." edit_extrude_normals
+qb_menu_separator surface
+qb_menu_entry surface divide "Divide" {qb_edit_run surface_subdivide}
+qb_menu_entry surface divideedge "Divide Edge" {qb_edit_run divide_edge}
+qb_menu_entry surface extrudeedges "Extrude Edges" {qb_edit_run extrude_edges}
 
 # ---------------------------------------------------------------- Vertex menu
 
