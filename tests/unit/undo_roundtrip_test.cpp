@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "quib/clipboard.h"
+#include "quib/delete.h"
 #include "quib/edge.h"
+#include "quib/edge_edit.h"
 #include "quib/align.h"
 #include "quib/extrude.h"
 #include "quib/file_registry.h"
@@ -145,7 +148,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 32)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 39)(rng);
     if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
@@ -467,6 +470,74 @@ class RoundTrip {
         name = "object subdivision level";
         break;
       }
+      case 33: {
+        int before = undo_count;
+        delete_all_selected();
+        if (undo_count == before) return;
+        name = "delete";
+        break;
+      }
+      case 34: {  // dividing multiplies the surfaces: only while the scene is small
+        if (s.surfaces.size() > 400) return;
+        int before = undo_count;
+        selected_subdivide_surfaces();
+        if (undo_count == before) return;
+        name = "divide surfaces";
+        break;
+      }
+      case 35:
+      case 36:
+      case 37: {  // two neighbouring vertices picked (a step of its own), then an edge command
+        if (kind == 35 && qb_get_select_mode() != SELECT_MODE_VERTEX) {
+          set_new_select_mode(SELECT_MODE_VERTEX);
+          names.push_back("mode 3");
+          history.push_back(take_scene_snapshot());
+        }
+        if (kind == 35) {
+          std::vector<Surface *> triangles;  // where an edge can be divided
+          for (Surface *t : s.surfaces)
+            if (t->numvert == 3) triangles.push_back(t);
+          Surface *f = pick(rng, triangles.empty() || std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? s.surfaces : triangles);
+          if (!f || f->numvert < 2) return;
+          listitem *items = nullptr;
+          list_add_item(&items, ((SVertex *)f->svlist->data)->vertex);
+          list_add_item(&items, ((SVertex *)f->svlist->next->data)->vertex);
+          int before = undo_count;
+          selection_alter(items, 0, 0);
+          list_free(&items);
+          if (undo_count != before) {
+            names.push_back("alter edge");
+            history.push_back(take_scene_snapshot());
+          }
+        }
+        int before = undo_count;
+        const bool divide = kind == 35 ? std::uniform_int_distribution<int>(0, 1)(rng) == 0 : kind == 36;
+        if (divide) selected_divide_edges();
+        else selected_extrude_edges();
+        if (undo_count == before) return;
+        name = divide ? "divide edge" : "extrude edges";
+        break;
+      }
+      case 38: {  // copy records nothing; cut, paste and duplicate do
+        if (s.surfaces.size() > 400) return;
+        int before = undo_count;
+        switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+          case 0: clipboard_copy(); return;
+          case 1: clipboard_cut(); break;
+          case 2: clipboard_paste(); break;
+          default: selected_duplicate(); break;
+        }
+        if (undo_count == before) return;
+        name = "clipboard";
+        break;
+      }
+      case 39: {
+        if (s.surfaces.size() > 400) return;
+        QBObject *o = pick(rng, s.objects);
+        if (!o || !object_duplicate_in_place(o)) return;
+        name = "duplicate in place";
+        break;
+      }
     }
     // The views build the copies they show and every step refreshes what it
     // touched: both are done here for one object now and then.
@@ -509,6 +580,11 @@ class RoundTrip {
   }
 };
 
+// The clipboard holds copies from the sequences: they go with the scene.
+struct ClearClipboard {
+  ~ClearClipboard() { clipboard_clear(); }
+};
+
 // Operations that find nothing to do say so in message boxes: not here.
 struct QuietDialogs {
   void (*dialog)(const char *) = model_feedback.dialog;
@@ -537,6 +613,7 @@ struct SubdivLimits {
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
   QuietDialogs quiet;
+  ClearClipboard clipboard;
   // Text from a font model reads the file the preference names.
   char *saved_fontpath = prefs_fontpath;
   prefs_fontpath = nullptr;
@@ -568,6 +645,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
 
 TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   QuietDialogs quiet;
+  ClearClipboard clipboard;
   SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
