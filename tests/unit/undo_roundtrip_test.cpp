@@ -592,14 +592,15 @@ struct QuietDialogs {
   ~QuietDialogs() { model_feedback.dialog = dialog; }
 };
 
-// Subdivided meshes stay small in the sequences: two levels, at most 200
-// surfaces (the refusals' message boxes are not shown).
+// Subdivided meshes stay small in the sequences: two levels, at most 64
+// surfaces, so a cube reaches level 1 and is refused level 2 (the refusals'
+// message boxes are not shown).
 struct SubdivLimits {
   int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
   void (*dialog)(const char *) = model_feedback.dialog;
   SubdivLimits() {
     prefs_subdiv_max_level = 2;
-    prefs_subdivision_max_polys = 200;
+    prefs_subdivision_max_polys = 64;
     model_feedback.dialog = [](const char *) {};
   }
   ~SubdivLimits() {
