@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "fileio/file_bytes.h"
 #include "fileio/vrml1_import.h"
 #include "quib/entity.h"
@@ -25,19 +26,6 @@
 #include "quib/vrml.h"
 
 namespace {
-
-std::filesystem::path bench_folder() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quib_vrml_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] {
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                  ("quib_vrml_bench_" + std::to_string(getpid())));
-    });
-    return d;
-  }();
-  return dir;
-}
 
 float height(int i, int j) { return 0.25f * std::sin(0.1f * (float)i) * std::cos(0.13f * (float)j); }
 

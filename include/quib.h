@@ -35,6 +35,7 @@
 #include "quib/palette.h"
 #include "quib/picking.h"
 #include "quib/plugin.h"
+#include "quib/plugin_formats.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
 #include "quib/primitives.h"

@@ -100,6 +100,10 @@ static void find_home_folder(const char *argv0) {
   std::string home;
   if (env && *env) {
     home = env;
+    // The program moves into its home folder once Tcl starts, so a relative
+    // name would then point somewhere else (the plug-ins' folder among them).
+    char cwd[PATH_MAX];
+    if (home[0] != '/' && getcwd(cwd, sizeof cwd)) home = std::string(cwd) + "/" + home;
   } else {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);

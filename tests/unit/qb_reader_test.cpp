@@ -1,12 +1,11 @@
 // Reading model files: hand-written files of the old format at each version
 // where the layout changes, files the reader must refuse whole (each with
 // its message and the shared state left as it was), and saves that fail.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <functional>
 
+#include "file_size_limit.h"
 #include "qb_file_fixtures.h"
 #include "quib/colour.h"
 #include "quib/hierarchy.h"
@@ -235,18 +234,13 @@ TEST_F(QbFileTest, FailedSaveKeepsThePreviousFileAndReportsFailure) {
   std::string before = read_bytes(name);
   for (int i = 0; i < 200; i++) add_two_quads();
   // The file system refuses to let the file grow past a few bytes midway.
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 64;
-  sighandler_t old = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  std::string messages;
   testing::internal::CaptureStderr();
-  int result = write_qb(name.c_str());
-  messages = testing::internal::GetCapturedStderr();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old);
+  int result;
+  {
+    FileSizeLimit limit(64);
+    result = write_qb(name.c_str());
+  }
+  std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
   EXPECT_NE(messages.find("An error occured when writing the .qb file"), std::string::npos) << messages;
   EXPECT_EQ(read_bytes(name), before);

@@ -133,9 +133,7 @@ class RoundTrip {
   std::vector<std::string> names;
   bool font_model_saved = false;
 
-  // With imports, files are imported too, and the whole-world step is left
-  // out (its copy of the world does not yet give every scene back exactly;
-  // the sequences without imports keep testing it).
+  // With imports, files are imported too.
   bool imports;
 
   explicit RoundTrip(unsigned seed, bool with_imports = false) : rng(seed), imports(with_imports) {
@@ -146,7 +144,6 @@ class RoundTrip {
     Scene s = scene_items();
     std::string name;
     int kind = std::uniform_int_distribution<int>(0, 28)(rng);
-    if (imports && kind == 13) return;
     if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
