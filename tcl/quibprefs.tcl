@@ -113,6 +113,7 @@ set qbprefs_pages {
         {default_crease_angle num "Default crease angle (degrees)"}
         {subdiv_max_level num "Highest subdivision level"}
         {subdivision_max_polys num "Most subdivided surfaces"}
+        {subdiv_hard_boundaries bool "Subdivision keeps outline corners"}
         {cylinder_segments num "Cylinder segments"}
         {cylinder_has_ends bool "Cylinders have ends"}
         {disk_segments num "Disk segments"}

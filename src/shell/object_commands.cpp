@@ -14,6 +14,7 @@
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+#include "quib/subdivision.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
 
@@ -86,11 +87,10 @@ void report_object(std::string &out, QBObject *object, int depth, Totals &totals
     const char *file = texture_id_to_name(object->texture_index);
     appendf(out, " texture(%d) '%s' ", object->texture_index, file ? file : "");
   }
-  int level = object->subdivision_level;
-  if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && object->subdivisions[level - 1]) {
-    QBObject *copy = object->subdivisions[level - 1];
-    appendf(out, "[subdivided (%d) v %d, s %d] ", level, copy->geom.numvert, copy->geom.numsurface);
-  }
+  if (object->is_subdivided())
+    if (QBObject *copy = qb_object_get_subdivision(object))
+      appendf(out, "[subdivided (%d) v %d, s %d] ", object->subdivision_level, copy->geom.numvert,
+              copy->geom.numsurface);
   if (object->flags & OBJECT_SELECTED) out += "*";
   out += "\n";
   if (object->geom.numvert != nv)
