@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "model/geometry_store.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
@@ -32,7 +33,8 @@ namespace {
 // Freed heap stays with the process, so rounds do not time page faults.
 const bool keep_heap = [] { return mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1; }();
 
-size_t heap_in_use() { return mallinfo2().uordblks; }
+// Heap blocks in use plus live records of the geometry stores.
+size_t heap_in_use() { return mallinfo2().uordblks + geom_stats().live_bytes; }
 
 QBObject *new_grid(int k) {
   const int oldx = prefs_meshx, oldy = prefs_meshy;

@@ -70,12 +70,19 @@ class EditProgress {
 // object the selection covers (its selected vertices; the vertices of its
 // selected surfaces, a vertex shared by several of them once, through the
 // vertex marks). Other modes: nothing.
+// When most of an object's vertices are covered, its normals are flagged
+// for the whole pass, which then costs less than the incremental one over
+// the ring of every moved vertex (the normals come out the same).
 template <typename V>
 void edit_each_covered_vertex(QBObject *object, int mode, V vertex) {
+  int covered = 0;
   if (mode == SELECT_MODE_VERTEX) {
     for (listitem *l = object->geom.vertexlist; l; l = l->next) {
       Vertex *v = static_cast<Vertex *>(l->data);
-      if (v->flags & VERTEX_SELECTED) vertex(v);
+      if (v->flags & VERTEX_SELECTED) {
+        vertex(v);
+        covered++;
+      }
     }
   } else if (mode == SELECT_MODE_SURFACE) {
     for (listitem *l = object->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
@@ -87,9 +94,11 @@ void edit_each_covered_vertex(QBObject *object, int mode, V vertex) {
         if (!(v->flags & VERTEX_MARKED)) continue;
         v->flags &= ~VERTEX_MARKED;
         vertex(v);
+        covered++;
       }
     }
   }
+  if (4 * covered > object->geom.numvert) qb_object_dirty_all_normals(object);
 }
 
 // What moving and turning the selection covers, from the object down:

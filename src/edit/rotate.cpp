@@ -54,9 +54,11 @@ Point3 selection_centre(void) {
   return c;
 }
 
-// Handlers end with the views showing the result.
+// Handlers end with the views showing the result (the turn left the
+// selection box up to date).
 int refreshed(int recorded) {
-  edit_refresh_views();
+  model_feedback.redraw_all();
+  model_feedback.status();
   return recorded;
 }
 
