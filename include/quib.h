@@ -4,6 +4,7 @@
 #ifndef QUIB_H
 #define QUIB_H
 
+#include "quib/align.h"
 #include "quib/app.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
@@ -39,6 +40,8 @@
 #include "quib/prefs.h"
 #include "quib/primitives.h"
 #include "quib/render.h"
+#include "quib/rotate.h"
+#include "quib/scale.h"
 #include "quib/safe_save.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
@@ -48,6 +51,7 @@
 #include "quib/texture_loader.h"
 #include "quib/texture_mapping.h"
 #include "quib/tokens.h"
+#include "quib/translate.h"
 #include "quib/triangle_files.h"
 #include "quib/triangulate.h"
 #include "quib/undo.h"
@@ -57,6 +61,7 @@
 #include "quib/vertex_marks.h"
 #include "quib/view.h"
 #include "quib/vrml.h"
+#include "quib/weld.h"
 #include "quib/window.h"
 #include "quib/winglue.h"
 
