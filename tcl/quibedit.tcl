@@ -70,6 +70,8 @@ proc edit_extrude_normals {} {
 
 qb_menu_entry surface extrude "Extrude..." edit_extrude
 qb_menu_entry surface extrudenormals "Extrude Along Normals..." edit_extrude_normals
+# The profile object selected first, the path object second.
+qb_menu_entry surface extrudepath "Extrude Along Path" {qb_edit_run extrude_along_path}
 
 # ---------------------------------------------------------------- Vertex menu
 
@@ -81,6 +83,10 @@ proc edit_flatten {} {
 
 qb_menu_entry vertex weld "Weld Vertices" {qb_edit_run weld_vertices}
 qb_menu_entry vertex flatten "Align Vertices to Axis..." edit_flatten
+qb_menu_separator vertex
+qb_menu_entry vertex delaunayxy "Delaunay (XY)" {qb_edit_run delaunay 0}
+qb_menu_entry vertex delaunayzy "Delaunay (ZY)" {qb_edit_run delaunay 1}
+qb_menu_entry vertex delaunayxz "Delaunay (XZ)" {qb_edit_run delaunay 2}
 
 # ---------------------------------------------------------------- Object menu
 
@@ -163,9 +169,10 @@ qb_menu_entry object mincentre "Centre at Minimum Corner" {qb_edit_run object_mi
 # ---------------------------------------------------------------- greying
 
 # Entries that need something selected are greyed out while nothing is;
-# Align Objects needs two objects.
+# Align Objects needs two objects, Extrude Along Path exactly two.
 set qb_edit_needs_selection {
     surface extrude surface extrudenormals vertex weld vertex flatten
+    vertex delaunayxy vertex delaunayzy vertex delaunayxz
     object move object moveto object rotate object rotateabout object rotateaxis
     object rotatefull object scale object sizeto object recentre object mincentre
 }
@@ -176,6 +183,8 @@ proc edit_menu_sync {} {
     foreach {menu tag} $::qb_edit_needs_selection {
         qb_menu_set_state $menu $tag $any
     }
-    qb_menu_set_state object align [expr {[quib selection_get_num_objects] >= 2}]
+    set objects [quib selection_get_num_objects]
+    qb_menu_set_state object align [expr {$objects >= 2}]
+    qb_menu_set_state surface extrudepath [expr {$objects == 2}]
 }
 qb_on_sync edit_menu_sync
