@@ -18,6 +18,7 @@ array set qb_edit {
     scale_x 1 scale_y 1 scale_z 1
     align_x 1 align_y 0 align_z 0 align_kind 3
     flatten_axis 2
+    reduce_percentage 50
 }
 
 set qb_edit_axes {X Y Z}
@@ -152,6 +153,13 @@ proc edit_align_objects {} {
     if {$values ne ""} { qb_edit_run align_objects {*}$values }
 }
 
+# Keeps the percentage of each selected object's vertices; the preference
+# reduce_keep_original decides whether the originals stay beside the copies.
+proc edit_reduce {} {
+    set values [qb_edit_ask "Reduce" {{"Vertices to keep (%)" reduce_percentage int}}]
+    if {$values ne ""} { qb_edit_run reduce {*}$values }
+}
+
 qb_menu_separator object
 qb_menu_entry object move "Move..." edit_move
 qb_menu_entry object moveto "Move To..." edit_move_to
@@ -165,6 +173,8 @@ qb_menu_entry object align "Align Objects..." edit_align_objects
 qb_menu_separator object
 qb_menu_entry object recentre "Centre at Middle" {qb_edit_run object_recentre}
 qb_menu_entry object mincentre "Centre at Minimum Corner" {qb_edit_run object_mincentre}
+qb_menu_separator object
+qb_menu_entry object reduce "Reduce..." edit_reduce
 
 # ---------------------------------------------------------------- greying
 
@@ -175,6 +185,7 @@ set qb_edit_needs_selection {
     vertex delaunayxy vertex delaunayzy vertex delaunayxz
     object move object moveto object rotate object rotateabout object rotateaxis
     object rotatefull object scale object sizeto object recentre object mincentre
+    object reduce
 }
 
 proc edit_menu_sync {} {

@@ -18,6 +18,7 @@
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
+#include "quib/reduce.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
 #include "quib/selection.h"
@@ -209,7 +210,7 @@ command_t table[] = {
     {"redraw_all", H(redraw_all), 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", H(redraw_3d), 0, nullptr, nullptr, "redraw 3d"},
     {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
-    {"reduce", nullptr, 1, "d", "<int>", "reduce"},
+    {"reduce", H(selected_objects_reduce), 1, "d", "<int target percentage vertex loss>", "reduce polys"},
     {"remake_subdivisions", nullptr, 0, nullptr, nullptr, "remake subdivisions"},
     {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
