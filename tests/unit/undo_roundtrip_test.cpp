@@ -385,16 +385,6 @@ class RoundTrip {
         name = "object subdivision level";
         break;
       }
-    }
-    // The views build the copies they show and every step refreshes what it
-    // touched: both are done here for one object now and then.
-    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
-      std::vector<QBObject *> meshes;
-      for (QBObject *o : scene_items().objects)
-        if (o->geom.numsurface > 0) meshes.push_back(o);
-      if (QBObject *o = pick(rng, meshes)) {
-        qb_object_get_subdivision(o);
-        qb_object_refresh(o);
       case 23: {
         Point3 d = {coord(rng), coord(rng), coord(rng)};
         ASSERT_EQ(selected_translate(&d), 1);
@@ -478,6 +468,17 @@ class RoundTrip {
         break;
       }
     }
+    // The views build the copies they show and every step refreshes what it
+    // touched: both are done here for one object now and then.
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      std::vector<QBObject *> meshes;
+      for (QBObject *o : scene_items().objects)
+        if (o->geom.numsurface > 0) meshes.push_back(o);
+      if (QBObject *o = pick(rng, meshes)) {
+        qb_object_get_subdivision(o);
+        qb_object_refresh(o);
+      }
+    }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
     names.push_back(name);
     history.push_back(take_scene_snapshot());
@@ -495,7 +496,8 @@ class RoundTrip {
         ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1]), kTolerance), "")
             << "undo of step " << i << " " << names[i - 1];
       } else {
-        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "") << "undo of step " << i << " " << names[i - 1];
+        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "")
+            << "undo of step " << i << " " << names[i - 1] << " (after " << (i >= 2 ? names[i - 2] : "") << ")";
       }
     }
     EXPECT_EQ(undo_count, 0);
