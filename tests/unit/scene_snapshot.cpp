@@ -45,6 +45,7 @@ SnapshotObject snap_object(QBObject *o) {
   s.loc[2] = o->loc.z;
   s.crease_angle = o->crease_angle;
   s.texture_index = o->texture_index;
+  s.subdivision_level = o->subdivision_level;
   std::unordered_map<Vertex *, int> index;
   int i = 0;
   for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
@@ -179,6 +180,8 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   for (int i = 0; i < 3; i++)
     if (!near(a.loc[i], b.loc[i])) return here + num(": loc", a.loc[i], b.loc[i]);
   if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
+  if (a.subdivision_level != b.subdivision_level)
+    return here + num(": subdivision level", a.subdivision_level, b.subdivision_level);
   if (a.vertices.size() != b.vertices.size())
     return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
   const bool tolerant = position_tolerance > 0;
@@ -264,7 +267,10 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
   if (a.numobjects != b.numobjects) return num("selected objects", a.numobjects, b.numobjects);
   if (a.box_valid != b.box_valid) return num("box valid", a.box_valid, b.box_valid);
   for (int i = 0; i < 3; i++)
-    if (!near(a.box_min[i], b.box_min[i]) || !near(a.box_max[i], b.box_max[i])) return "selection box";
+    if (!near(a.box_min[i], b.box_min[i]) || !near(a.box_max[i], b.box_max[i]))
+      return "selection box axis " + std::to_string(i) + ": " + std::to_string(a.box_min[i]) + " .. " +
+             std::to_string(a.box_max[i]) + " against " + std::to_string(b.box_min[i]) + " .. " +
+             std::to_string(b.box_max[i]);
   return diff_object(a.world, b.world, "");
 }
 

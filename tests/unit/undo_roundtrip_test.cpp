@@ -18,6 +18,8 @@
 #include "quib/file_registry.h"
 #include "quib/model_file.h"
 #include "quib/pref_values.h"
+#include "quib/normals.h"
+#include "quib/subdivision.h"
 #include "quib/prefs.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
@@ -143,7 +145,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 28)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 32)(rng);
     if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
@@ -338,20 +340,65 @@ class RoundTrip {
         name = "extrude along normals";
         break;
       }
-      case 19: {
+      case 19: {  // subdivision levels of the selection up or down
+        if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) command_selected_remake_subdivisions();
+        int before = undo_count;
+        command_selected_change_subdivision_level(std::uniform_int_distribution<int>(-2, 2)(rng));
+        if (undo_count == before) return;
+        name = "change subdiv level";
+        break;
+      }
+      case 20:
+      case 22: {  // commit, or first select a subdivided object to commit
+        bool ready = false;
+        listitem *selected = qb_selection_get_poly_objects();
+        for (listitem *l = selected; l; l = l->next) ready = ready || ((QBObject *)l->data)->subdivision_level > 0;
+        list_free(&selected);
+        if (!ready && qb_get_select_mode() >= SELECT_MODE_SURFACE) {
+          set_new_select_mode(SELECT_MODE_OBJECT);
+          name = "mode 1";
+          break;
+        }
+        if (!ready) {
+          std::vector<QBObject *> subdivided;
+          for (QBObject *o : s.objects)
+            if (o->subdivision_level > 0 && o->geom.numsurface > 0) subdivided.push_back(o);
+          QBObject *o = pick(rng, subdivided);
+          if (!o) return;
+          command_object_select(o);
+          name = "object select";
+          break;
+        }
+        int before = undo_count;
+        selected_commit_subdivisions();
+        if (undo_count == before) return;
+        name = "commit subdivisions";
+        break;
+      }
+      case 21: {
+        QBObject *o = pick(rng, s.objects);
+        if (!o) return;
+        int before = undo_count;
+        run_command({"object_set_subdivision_level", entity_handle(o),
+                     std::to_string(std::uniform_int_distribution<int>(0, 2)(rng))});
+        if (undo_count == before) return;
+        name = "object subdivision level";
+        break;
+      }
+      case 23: {
         Point3 d = {coord(rng), coord(rng), coord(rng)};
         ASSERT_EQ(selected_translate(&d), 1);
         name = "move";
         break;
       }
-      case 20: {
+      case 24: {
         int before = undo_count;
         command_weld_selected_vertices();
         if (undo_count == before) return;
         name = "weld";
         break;
       }
-      case 21: {  // three angles, whose undo is the inverse matrix
+      case 25: {  // three angles, whose undo is the inverse matrix
         const float angles[] = {0, 30, 90, 180, -45};
         auto angle = [&] { return angles[std::uniform_int_distribution<int>(0, 4)(rng)]; };
         if (std::uniform_int_distribution<int>(0, 1)(rng))
@@ -361,13 +408,13 @@ class RoundTrip {
         name = "rotate";
         break;
       }
-      case 22: {
+      case 26: {
         float axis = (float)std::uniform_int_distribution<int>(0, 2)(rng);
         ASSERT_EQ(selection_rotate_axis_angle(axis, std::uniform_int_distribution<int>(0, 1)(rng) ? 90.0f : 45.0f), 1);
         name = "rotate axis angle";
         break;
       }
-      case 23: {
+      case 27: {
         std::vector<std::string> words = {"rotate_full_axis_angle"};
         for (int i = 0; i < 6; i++) words.push_back(std::to_string(coord(rng)));
         words.push_back("60");
@@ -378,7 +425,7 @@ class RoundTrip {
         name = "rotate about axis";
         break;
       }
-      case 24: {
+      case 28: {
         std::vector<std::string> words = {"align_objects"};
         for (int i = 0; i < 3; i++) words.push_back(std::to_string(std::uniform_int_distribution<int>(0, 1)(rng)));
         words.push_back(std::to_string(std::uniform_int_distribution<int>(0, 3)(rng)));
@@ -390,18 +437,18 @@ class RoundTrip {
         name = "align objects";
         break;
       }
-      case 25:
+      case 29:
         selected_vertices_align_to_axis(std::uniform_int_distribution<int>(0, 2)(rng));
         name = "align vertices";
         break;
-      case 26:
+      case 30:
         if (std::uniform_int_distribution<int>(0, 1)(rng))
           selected_recentre();
         else
           selected_mincentre();
         name = "centres";
         break;
-      case 27: {  // factors whose undo is exact, and a zero one
+      case 31: {  // factors whose undo is exact, and a zero one
         const float factors[] = {2, 0.5f, -1, 0, 1};
         auto factor = [&] { return factors[std::uniform_int_distribution<int>(0, 4)(rng)]; };
         int before = undo_count;
@@ -410,7 +457,7 @@ class RoundTrip {
         name = "scale";
         break;
       }
-      case 28: {
+      case 32: {
         int before = undo_count;
         if (std::uniform_int_distribution<int>(0, 1)(rng))
           selection_size_to_f(coord(rng), coord(rng), coord(rng));
@@ -419,6 +466,17 @@ class RoundTrip {
         if (undo_count == before) return;
         name = "size to or move to";
         break;
+      }
+    }
+    // The views build the copies they show and every step refreshes what it
+    // touched: both are done here for one object now and then.
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      std::vector<QBObject *> meshes;
+      for (QBObject *o : scene_items().objects)
+        if (o->geom.numsurface > 0) meshes.push_back(o);
+      if (QBObject *o = pick(rng, meshes)) {
+        qb_object_get_subdivision(o);
+        qb_object_refresh(o);
       }
     }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
@@ -438,7 +496,8 @@ class RoundTrip {
         ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1]), kTolerance), "")
             << "undo of step " << i << " " << names[i - 1];
       } else {
-        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "") << "undo of step " << i << " " << names[i - 1];
+        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "")
+            << "undo of step " << i << " " << names[i - 1] << " (after " << (i >= 2 ? names[i - 2] : "") << ")";
       }
     }
     EXPECT_EQ(undo_count, 0);
@@ -451,17 +510,28 @@ class RoundTrip {
   }
 };
 
-// Operations that find nothing to do say so in message boxes: not here.
-struct QuietDialogs {
+// Subdivided meshes stay small in the sequences: two levels, at most 64
+// surfaces, so a cube reaches level 1 and is refused level 2 (the refusals'
+// message boxes are not shown, nor those of operations that find nothing
+// to do).
+struct SubdivLimits {
+  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
   void (*dialog)(const char *) = model_feedback.dialog;
-  QuietDialogs() { model_feedback.dialog = [](const char *) {}; }
-  ~QuietDialogs() { model_feedback.dialog = dialog; }
+  SubdivLimits() {
+    prefs_subdiv_max_level = 2;
+    prefs_subdivision_max_polys = 64;
+    model_feedback.dialog = [](const char *) {};
+  }
+  ~SubdivLimits() {
+    prefs_subdiv_max_level = max_level;
+    prefs_subdivision_max_polys = max_polys;
+    model_feedback.dialog = dialog;
+  }
 };
 
 }  // namespace
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
-  QuietDialogs quiet;
   // Text from a font model reads the file the preference names.
   char *saved_fontpath = prefs_fontpath;
   prefs_fontpath = nullptr;
@@ -474,6 +544,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
       *pref = saved;
     }
   } restore{&prefs_fontpath, saved_fontpath};
+  SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
@@ -491,7 +562,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
 }
 
 TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
-  QuietDialogs quiet;
+  SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
