@@ -73,6 +73,10 @@ qb_menu_entry surface extrude "Extrude..." edit_extrude
 qb_menu_entry surface extrudenormals "Extrude Along Normals..." edit_extrude_normals
 # The profile object selected first, the path object second.
 qb_menu_entry surface extrudepath "Extrude Along Path" {qb_edit_run extrude_along_path}
+qb_menu_separator surface
+qb_menu_entry surface divide "Divide" {qb_edit_run surface_subdivide}
+qb_menu_entry surface divideedge "Divide Edge" {qb_edit_run divide_edge}
+qb_menu_entry surface extrudeedges "Extrude Edges" {qb_edit_run extrude_edges}
 
 # ---------------------------------------------------------------- Vertex menu
 

@@ -409,11 +409,20 @@ proc qb_menu_invoke {menu tag} {
 # would not. Check and radio entries toggle through the menu.
 proc qb_menu_key {menu tag} {
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    # In a text field the editing keys belong to the field.
+    if {[dict get $record accel] in {Ctrl+X Ctrl+C Ctrl+V Del}
+            && [qb_focus_is_text_field]} return
     if {[dict get $record type] eq "command"} {
         uplevel #0 [dict get $record command]
     } else {
         qb_menu_invoke $menu $tag
     }
+}
+
+proc qb_focus_is_text_field {} {
+    set w [focus]
+    return [expr {$w ne "" && [winfo exists $w]
+        && [winfo class $w] in {Entry TEntry Text Spinbox TSpinbox TCombobox}}]
 }
 
 # "Ctrl+Shift+Z" -> <Control-Shift-Key-Z>, "F1" -> <Key-F1>, "Del" -> <Key-Delete>.

@@ -67,6 +67,9 @@ class UndoableRotateSelectedAxis : public Undoable {
  * vertices get their normals-dirty bit, turned objects their location and
  * all-normals flag. Ends with find_bounding_box. No undo step. */
 void rotate_selected_with_global_matrix(Point3 *centre);
+/* The global matrix := the turn by `a` radians that rotate_selected makes
+ * about a view axis (face code 0..5; any other code: no turn). */
+void set_matrix_for_view_axis(int axis, float a);
 /* Records "rotate selected": the angle (degrees) about the view axis through
  * the centre. Returns add_undoable's result; non-finite numbers are refused
  * with a message (0). */

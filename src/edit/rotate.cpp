@@ -41,18 +41,6 @@ void turn_tree(QBObject *o, const Point3 &centre) {
 }
 
 // The Euler angles that turn by `a` about a view axis (face codes 0..5).
-void set_matrix_for_view_axis(int axis, float a) {
-  switch (axis) {
-    case 0: set_global_matrix_rotate(0, 0, -a); break;
-    case 1: set_global_matrix_rotate(a, 0, 0); break;
-    case 2: set_global_matrix_rotate(0, -a, 0); break;
-    case 3: set_global_matrix_rotate(0, 0, a); break;
-    case 4: set_global_matrix_rotate(-a, 0, 0); break;
-    case 5: set_global_matrix_rotate(0, a, 0); break;
-    default: set_global_matrix_rotate(0, 0, 0); break;  // no such axis: no turn
-  }
-}
-
 void turn_and_refresh_normals(Point3 *centre) {
   model_message("rotating...");
   rotate_selected_with_global_matrix(centre);
@@ -73,6 +61,18 @@ int refreshed(int recorded) {
 }
 
 }  // namespace
+
+void set_matrix_for_view_axis(int axis, float a) {
+  switch (axis) {
+    case 0: set_global_matrix_rotate(0, 0, -a); break;
+    case 1: set_global_matrix_rotate(a, 0, 0); break;
+    case 2: set_global_matrix_rotate(0, -a, 0); break;
+    case 3: set_global_matrix_rotate(0, 0, a); break;
+    case 4: set_global_matrix_rotate(-a, 0, 0); break;
+    case 5: set_global_matrix_rotate(0, a, 0); break;
+    default: set_global_matrix_rotate(0, 0, 0); break;  // no such axis: no turn
+  }
+}
 
 void rotate_selected_with_global_matrix(Point3 *centre) {
   Point3 about{0, 0, 0};

@@ -8,6 +8,8 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/delete.h"
+#include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
 #include "quib/delaunay.h"
 #include "quib/edge.h"
@@ -64,9 +66,9 @@ command_t table[] = {
     {"camera_turn_up", H(qb_camera_turn_up), 2, "pf", "<camera entity> <angle degs>", "camera turn up"},
     {"clear_all", H(command_clear_all), 0, nullptr, nullptr, "clear all"},
     {"clear_selection", H(clear_selection_refresh), 0, nullptr, nullptr, "clear selection"},
-    {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
-    {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
-    {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
+    {"clipboard_copy", H(clipboard_copy), 0, nullptr, nullptr, "clipboard copy"},
+    {"clipboard_cut", H(clipboard_cut), 0, nullptr, nullptr, "clipboard cut"},
+    {"clipboard_paste", H(clipboard_paste), 0, nullptr, nullptr, "clipboard paste"},
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
@@ -94,13 +96,13 @@ command_t table[] = {
     {"exporters_get_descs", H(command_exporters_get_descs), 0, nullptr, nullptr, "the descriptions of all exporters"},
     {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", H(qb_extrude_along_path), 0, nullptr, nullptr, "extrude along path"},
-    {"extrude_edges", nullptr, 0, nullptr, nullptr, "extrude edges"},
+    {"extrude_edges", H(selected_extrude_edges), 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
     {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float distance> <float sections>", "extrude normal dist"},
     {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float x> <float y> <float z> <int sections>", "extrude dist"},
-    {"delete", nullptr, 0, nullptr, nullptr, "delete"},
-    {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
-    {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
+    {"delete", H(delete_all_selected), 0, nullptr, nullptr, "delete"},
+    {"divide_edge", H(selected_divide_edges), 0, nullptr, nullptr, "divide edge"},
+    {"duplicate", H(selected_duplicate), 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
@@ -160,7 +162,7 @@ command_t table[] = {
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
     {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
-    {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
+    {"object_duplicate_in_place", H(command_duplicate_object_in_place), 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
     {"object_find_bound", H(command_object_find_bound), 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
     {"object_get_children", H(command_object_get_children), 1, "p", "<entity>", "object get children"},
@@ -284,7 +286,7 @@ command_t table[] = {
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
-    {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
+    {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
