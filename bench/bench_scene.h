@@ -3,9 +3,13 @@
 #ifndef QUIB_BENCH_BENCH_SCENE_H
 #define QUIB_BENCH_BENCH_SCENE_H
 
+#include <vector>
+
 #include "model/world.h"
 #include "quib/entity.h"
+#include "quib/object.h"
 #include "quib/palette.h"
+#include "quib/vertex.h"
 
 inline void bench_scene_once() {
   static bool done = false;
@@ -14,6 +18,26 @@ inline void bench_scene_once() {
   init_classes();
   qb_set_new_world();
   create_palette();
+}
+
+// A polygon object of quads given as flat arrays: x, y, z per vertex and four
+// vertex indexes per quad (texture coordinates zero).
+inline QBObject *bench_quad_object(const std::vector<float> &positions, const std::vector<int> &quads) {
+  bench_scene_once();
+  QBObject *o = qb_new_object();
+  std::vector<Vertex *> verts;
+  listitem *tail = nullptr;
+  for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+    verts.push_back(new_vertex_set(positions[i], positions[i + 1], positions[i + 2]));
+    tail = qb_object_add_vertex_fast(o, verts.back(), tail);
+  }
+  listitem *stail = nullptr;
+  for (size_t q = 0; q + 3 < quads.size(); q += 4) {
+    Surface *s = new_surface();
+    for (size_t k = 0; k < 4; k++) surface_add_vertex(s, verts[(size_t)quads[q + k]], 0, 0);
+    stail = object_add_surface_fast(o, s, stail);
+  }
+  return o;
 }
 
 #endif

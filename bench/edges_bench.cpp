@@ -20,6 +20,7 @@
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
+#include "bench_scene.h"
 
 namespace {
 
@@ -49,23 +50,7 @@ Grid make_grid(int n) {
   return g;
 }
 
-QBObject *make_object(const Grid &g) {
-  init_classes();
-  QBObject *o = qb_new_object();
-  std::vector<Vertex *> verts;
-  listitem *tail = nullptr;
-  for (size_t i = 0; i < g.positions.size(); i += 3) {
-    verts.push_back(new_vertex_set(g.positions[i], g.positions[i + 1], g.positions[i + 2]));
-    tail = qb_object_add_vertex_fast(o, verts.back(), tail);
-  }
-  listitem *stail = nullptr;
-  for (size_t q = 0; q < g.quads.size(); q += 4) {
-    Surface *s = new_surface();
-    for (int k = 0; k < 4; k++) surface_add_vertex(s, verts[(size_t)g.quads[q + (size_t)k]], 0, 0);
-    stail = object_add_surface_fast(o, s, stail);
-  }
-  return o;
-}
+QBObject *make_object(const Grid &g) { return bench_quad_object(g.positions, g.quads); }
 
 OMesh *make_openmesh(const Grid &g) {
   OMesh *m = new OMesh;

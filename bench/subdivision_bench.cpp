@@ -60,20 +60,7 @@ Torus make_torus(int nu, int nv) {
 }
 
 QBObject *make_object(const Torus &t) {
-  bench_scene_once();
-  QBObject *o = qb_new_object();
-  std::vector<Vertex *> verts;
-  listitem *tail = nullptr;
-  for (size_t i = 0; i < t.positions.size(); i += 3) {
-    verts.push_back(new_vertex_set(t.positions[i], t.positions[i + 1], t.positions[i + 2]));
-    tail = qb_object_add_vertex_fast(o, verts.back(), tail);
-  }
-  listitem *stail = nullptr;
-  for (size_t q = 0; q < t.indexes.size(); q += 4) {
-    Surface *s = new_surface();
-    for (int k = 0; k < 4; k++) surface_add_vertex(s, verts[(size_t)t.indexes[q + (size_t)k]], 0, 0);
-    stail = object_add_surface_fast(o, s, stail);
-  }
+  QBObject *o = bench_quad_object(t.positions, t.indexes);
   object_calc_normals_force(o);
   o->subdivision_level = 2;
   return o;

@@ -18,6 +18,7 @@ array set qb_edit {
     scale_x 1 scale_y 1 scale_z 1
     align_x 1 align_y 0 align_z 0 align_kind 3
     flatten_axis 2
+    reduce_percentage 50
 }
 
 set qb_edit_axes {X Y Z}
@@ -70,6 +71,8 @@ proc edit_extrude_normals {} {
 
 qb_menu_entry surface extrude "Extrude..." edit_extrude
 qb_menu_entry surface extrudenormals "Extrude Along Normals..." edit_extrude_normals
+# The profile object selected first, the path object second.
+qb_menu_entry surface extrudepath "Extrude Along Path" {qb_edit_run extrude_along_path}
 qb_menu_separator surface
 qb_menu_entry surface divide "Divide" {qb_edit_run surface_subdivide}
 qb_menu_entry surface divideedge "Divide Edge" {qb_edit_run divide_edge}
@@ -85,6 +88,10 @@ proc edit_flatten {} {
 
 qb_menu_entry vertex weld "Weld Vertices" {qb_edit_run weld_vertices}
 qb_menu_entry vertex flatten "Align Vertices to Axis..." edit_flatten
+qb_menu_separator vertex
+qb_menu_entry vertex delaunayxy "Delaunay (XY)" {qb_edit_run delaunay 0}
+qb_menu_entry vertex delaunayzy "Delaunay (ZY)" {qb_edit_run delaunay 1}
+qb_menu_entry vertex delaunayxz "Delaunay (XZ)" {qb_edit_run delaunay 2}
 
 # ---------------------------------------------------------------- Object menu
 
@@ -150,6 +157,13 @@ proc edit_align_objects {} {
     if {$values ne ""} { qb_edit_run align_objects {*}$values }
 }
 
+# Keeps the percentage of each selected object's vertices; the preference
+# reduce_keep_original decides whether the originals stay beside the copies.
+proc edit_reduce {} {
+    set values [qb_edit_ask "Reduce" {{"Vertices to keep (%)" reduce_percentage int}}]
+    if {$values ne ""} { qb_edit_run reduce {*}$values }
+}
+
 qb_menu_separator object
 qb_menu_entry object move "Move..." edit_move
 qb_menu_entry object moveto "Move To..." edit_move_to
@@ -163,15 +177,19 @@ qb_menu_entry object align "Align Objects..." edit_align_objects
 qb_menu_separator object
 qb_menu_entry object recentre "Centre at Middle" {qb_edit_run object_recentre}
 qb_menu_entry object mincentre "Centre at Minimum Corner" {qb_edit_run object_mincentre}
+qb_menu_separator object
+qb_menu_entry object reduce "Reduce..." edit_reduce
 
 # ---------------------------------------------------------------- greying
 
 # Entries that need something selected are greyed out while nothing is;
-# Align Objects needs two objects.
+# Align Objects needs two objects, Extrude Along Path exactly two.
 set qb_edit_needs_selection {
     surface extrude surface extrudenormals vertex weld vertex flatten
+    vertex delaunayxy vertex delaunayzy vertex delaunayxz
     object move object moveto object rotate object rotateabout object rotateaxis
     object rotatefull object scale object sizeto object recentre object mincentre
+    object reduce
 }
 
 proc edit_menu_sync {} {
@@ -180,6 +198,8 @@ proc edit_menu_sync {} {
     foreach {menu tag} $::qb_edit_needs_selection {
         qb_menu_set_state $menu $tag $any
     }
-    qb_menu_set_state object align [expr {[quib selection_get_num_objects] >= 2}]
+    set objects [quib selection_get_num_objects]
+    qb_menu_set_state object align [expr {$objects >= 2}]
+    qb_menu_set_state surface extrudepath [expr {$objects == 2}]
 }
 qb_on_sync edit_menu_sync

@@ -54,11 +54,9 @@ Point3 selection_centre(void) {
   return c;
 }
 
-// Handlers end with the views showing the result (the turn left the
-// selection box up to date).
+// Handlers end with the views showing the result.
 int refreshed(int recorded) {
-  model_feedback.redraw_all();
-  model_feedback.status();
+  edit_refresh_views();
   return recorded;
 }
 

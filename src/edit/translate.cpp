@@ -81,7 +81,9 @@ void UndoableTranslateSelection::execute() {
 void UndoableTranslateSelection::undo() {
   Point3 back{-offset.x, -offset.y, -offset.z};
   selection_translate(&back);
-  move_bounding_box(&back);
+  // Measured again rather than shifted: a box pinned at 0 on an axis where
+  // nothing selected has extent (an object without geometry) must not move.
+  find_bounding_box();
   model_feedback.redraw_all();
   model_message("undo move done");
   model_feedback.status();

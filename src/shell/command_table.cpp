@@ -11,13 +11,16 @@
 #include "quib/delete.h"
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
+#include "quib/delaunay.h"
 #include "quib/edge.h"
 #include "quib/align.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
+#include "quib/extrude_path.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
+#include "quib/reduce.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
 #include "quib/selection.h"
@@ -74,7 +77,7 @@ command_t table[] = {
     {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
     {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
     {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
-    {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
+    {"delaunay", H(selected_delaunay), 1, "d", "<int axis 0 XY, 1 ZY, 2 XZ>", "delaunay"},
     {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
     {"edit_palette_entry", H(command_edit_palette_entry), 1, "d", "<int entry>", "open the colour editor on a palette entry"},
     {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
@@ -92,7 +95,7 @@ command_t table[] = {
     {"exporters_get_names", H(command_exporters_get_names), 0, nullptr, nullptr, "the ids of all exporters"},
     {"exporters_get_descs", H(command_exporters_get_descs), 0, nullptr, nullptr, "the descriptions of all exporters"},
     {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
-    {"extrude_along_path", nullptr, 0, nullptr, nullptr, "extrude along path"},
+    {"extrude_along_path", H(qb_extrude_along_path), 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", H(selected_extrude_edges), 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
     {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float distance> <float sections>", "extrude normal dist"},
@@ -211,7 +214,7 @@ command_t table[] = {
     {"redraw_all", H(redraw_all), 0, nullptr, nullptr, "redraw all"},
     {"redraw_3d", H(redraw_3d), 0, nullptr, nullptr, "redraw 3d"},
     {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
-    {"reduce", nullptr, 1, "d", "<int>", "reduce"},
+    {"reduce", H(selected_objects_reduce), 1, "d", "<int target percentage vertex loss>", "reduce polys"},
     {"remake_subdivisions", H(command_selected_remake_subdivisions), 0, nullptr, nullptr, "remake subdivisions on selected objects"},
     {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},

@@ -221,6 +221,16 @@ float drag_angle(int x) {
   return prefs_mouse_rotate_degs > 0 ? a * (float)prefs_mouse_rotate_degs : a;
 }
 
+// A rotate drag at (x, y): the pointer's point becomes the current point;
+// the angle in degrees.
+float rotation_at(QBViewWin *view, int x, int y) {
+  MouseState &m = mouse_state;
+  Point3 p = m.current;
+  view->xy2point(x, y, &p);
+  m.current = p;
+  return drag_angle(x);
+}
+
 // Extrudes the whole selected surfaces from the start point by a hair and
 // enters the extrude drag, or state 999 when nothing was extruded.
 void start_extrude(const Point3 &start) {
@@ -344,10 +354,7 @@ void selection_drag_motion(QBViewWin *view, int x, int y) {
       return;
     }
     case DRAW_MODE_SUBROTATE: {
-      Point3 p = m.current;
-      view->xy2point(x, y, &p);
-      m.current = p;
-      const float a = drag_angle(x);
+      const float a = rotation_at(view, x, y);
       set_matrix_for_view_axis(drag.face, a * degrees_to_radians);
       if (drag.vertex_level) {
         const Point3 centre = drag.centre;
@@ -392,10 +399,7 @@ void selection_drag_release(QBViewWin *view, int x, int y) {
       break;
     }
     case DRAW_MODE_SUBROTATE: {
-      Point3 p = m.current;
-      view->xy2point(x, y, &p);
-      m.current = p;
-      const float angle = drag_angle(x);
+      const float angle = rotation_at(view, x, y);
       if (drag.vertex_level) {
         fold_pending();
         rotate_selected_rotated_already(angle, drag.face, &drag.centre);

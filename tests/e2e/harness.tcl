@@ -38,6 +38,36 @@ proc check_match {name pattern got} {
     }
 }
 
+# Menu entries by tag, as a click on them would run them, and their state
+# once the interface has caught up with the scene.
+proc menu_entry {menu tag} {
+    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
+}
+proc entry_state {menu tag} {
+    sync_ui
+    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
+}
+
+# A colour preference (0xRRGGBB) as the {r g b} of a photo image's pixel.
+proc rgb_of {hex} {
+    list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]
+}
+
+# What the named view shows now, as a photo image (delete it after use).
+proc view_image {name} {
+    update
+    set w [qb_view_widget $name]
+    set file [file join $::e2e(work) shot-[incr ::e2e(shots)].png]
+    exec import -window [winfo id $w] $file
+    return [image create photo -file $file]
+}
+
+# Whether a pixel {r g b} is the views' background colour.
+proc is_background {rgb} {
+    foreach x $rgb y [rgb_of $::prefs_col_background] { if {abs($x - $y) > 3} { return 0 } }
+    return 1
+}
+
 # Message boxes are recorded instead of waiting for a click.
 proc qb_message_box {title text} {
     lappend ::e2e(messages) $text

@@ -22,10 +22,6 @@ proc pixel {name x y} {
     return $rgb
 }
 
-proc rgb_of {hex} {
-    list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]
-}
-
 proc near_rgb {a b {tolerance 3}} {
     foreach x $a y $b { if {abs($x - $y) > $tolerance} { return 0 } }
     return 1

@@ -70,38 +70,13 @@ proc press_key {d key} {
     after 300 [list press_key $d $key]
 }
 
-proc menu_entry {menu tag} {
-    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
-}
-proc entry_state {menu tag} {
-    sync_ui
-    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
-}
-
 # ---------------------------------------------------------------- pixels
-
-proc grab {name} {
-    update
-    set w [qb_view_widget $name]
-    set file [file join $::e2e(work) shot-[incr ::shots].png]
-    exec import -window [winfo id $w] $file
-    return [image create photo -file $file]
-}
-
-proc rgb_of {hex} {
-    list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]
-}
-set background [rgb_of $prefs_col_background]
-proc is_background {rgb} {
-    foreach x $rgb y $::background { if {abs($x - $y) > 3} { return 0 } }
-    return 1
-}
 
 # Whether the view shows something other than background at the model
 # point (a, b) of its two screen axes (100 pixels a unit, the origin at the
 # centre; the second axis is tried both ways up).
 proc shows {view a b} {
-    set img [grab $view]
+    set img [view_image $view]
     set w [image width $img]
     set h [image height $img]
     set x [expr {$w / 2 + int(round($a * 100))}]

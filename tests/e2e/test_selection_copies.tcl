@@ -4,10 +4,6 @@
 
 proc world_children {} { quib object_get_children [quib get_world] }
 
-proc menu_entry {menu tag} {
-    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
-}
-
 check "save selection entry present" {[qb_menu_find file saveselection] ne ""}
 check "duplicate selection entry present" {[qb_menu_find object duplicateselection] ne ""}
 

@@ -6,33 +6,10 @@ proc world_children {} { quib object_get_children [quib get_world] }
 proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
 proc level_of {o} { quib object_get_subdivision_level $o }
 
-proc menu_entry {menu tag} {
-    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
-}
-proc entry_state {menu tag} {
-    sync_ui
-    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
-}
-
-proc grab {name} {
-    update
-    set w [qb_view_widget $name]
-    set file [file join $::e2e(work) shot-[incr ::shots].png]
-    exec import -window [winfo id $w] $file
-    return [image create photo -file $file]
-}
-proc rgb_of {hex} {
-    list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]
-}
-set background [rgb_of $prefs_col_background]
-proc is_background {rgb} {
-    foreach x $rgb y $::background { if {abs($x - $y) > 3} { return 0 } }
-    return 1
-}
 # Whether the front view shows something at the model point (x, y) (100
 # pixels a unit, the origin at the centre).
 proc front_shows {x y} {
-    set img [grab front]
+    set img [view_image front]
     set px [expr {[image width $img] / 2 + int(round($x * 100))}]
     set py [expr {[image height $img] / 2 - int(round($y * 100))}]
     set shown [expr {![is_background [$img get $px $py]]}]

@@ -16,10 +16,6 @@ proc widget_pixel {w x y} {
     return $rgb
 }
 
-proc rgb_of {hex} {
-    list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]
-}
-
 proc near_rgb {a b} {
     foreach x $a y $b { if {abs($x - $y) > 2} { return 0 } }
     return 1

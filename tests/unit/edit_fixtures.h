@@ -49,6 +49,14 @@ class EditTest : public SelectionTest {
   using SceneTest::add_group;
   using SceneTest::add_two_quads;
 
+  // An empty world, no steps recorded, nothing selected.
+  void clear_world() {
+    clear_all_undos();
+    clear_all_redos();
+    for (listitem *k; (k = world->children);) object_delete((QBObject *)k->data);
+    clear_selection();
+  }
+
   static bool said(const std::vector<std::string> &texts, const std::string &text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }

@@ -267,7 +267,10 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
   if (a.numobjects != b.numobjects) return num("selected objects", a.numobjects, b.numobjects);
   if (a.box_valid != b.box_valid) return num("box valid", a.box_valid, b.box_valid);
   for (int i = 0; i < 3; i++)
-    if (!near(a.box_min[i], b.box_min[i]) || !near(a.box_max[i], b.box_max[i])) return "selection box";
+    if (!near(a.box_min[i], b.box_min[i]) || !near(a.box_max[i], b.box_max[i]))
+      return "selection box axis " + std::to_string(i) + ": " + std::to_string(a.box_min[i]) + " .. " +
+             std::to_string(a.box_max[i]) + " against " + std::to_string(b.box_min[i]) + " .. " +
+             std::to_string(b.box_max[i]);
   return diff_object(a.world, b.world, "");
 }
 

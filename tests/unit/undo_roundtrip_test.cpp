@@ -19,13 +19,16 @@
 #include "quib/edge.h"
 #include "quib/edge_edit.h"
 #include "quib/align.h"
+#include "quib/delaunay.h"
 #include "quib/extrude.h"
+#include "quib/extrude_path.h"
 #include "quib/file_registry.h"
 #include "quib/model_file.h"
 #include "quib/pref_values.h"
 #include "quib/normals.h"
 #include "quib/subdivision.h"
 #include "quib/prefs.h"
+#include "quib/reduce.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
 #include "quib/text.h"
@@ -151,7 +154,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 40)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 43)(rng);
     if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
@@ -317,7 +320,7 @@ class RoundTrip {
         name = "import vrml";
         break;
       }
-      case 40: {  // a committed nubble run on what is selected wholly
+      case 43: {  // a committed nubble run on what is selected wholly
         // Each run adds many faces that every later step's snapshot carries:
         // one run on a few surfaces per walk.
         if (nubble_runs >= 1) return;
@@ -562,6 +565,58 @@ class RoundTrip {
         QBObject *o = pick(rng, s.objects);
         if (!o || !object_duplicate_in_place(o)) return;
         name = "duplicate in place";
+        break;
+      }
+      case 40: {
+        if (s.vertices.size() > 600) return;
+        int before = undo_count;
+        selected_delaunay(std::uniform_int_distribution<int>(0, 2)(rng));
+        if (undo_count == before) return;
+        name = "delaunay";
+        break;
+      }
+      case 41: {  // a profile and a path added (steps of their own), then swept
+        if (qb_get_select_mode() != SELECT_MODE_OBJECT) {
+          set_new_select_mode(SELECT_MODE_OBJECT);
+          names.push_back("mode 1");
+          history.push_back(take_scene_snapshot());
+        }
+        listitem *objects = nullptr;
+        for (int k = 0; k < 2; k++) {
+          QBObject *o = qb_new_object();
+          Surface *sf = new_surface();
+          surface_set_type(sf, k ? SURFACE_LINE : SURFACE_POLYGON);
+          for (int c = 0; c < 3 + k; c++) {
+            Vertex *v = new_vertex_set(coord(rng), coord(rng), coord(rng));
+            object_add_vertex(o, v);
+            surface_add_vertex(sf, v, 0, 0);
+          }
+          object_add_surface(o, sf);
+          object_calc_normals_force(o);
+          list_add_item(&objects, o);
+        }
+        ASSERT_EQ(add_undoable_world_add_objectlist("add profile and path", objects), 1);
+        list_free(&objects);
+        names.push_back("add profile and path");
+        history.push_back(take_scene_snapshot());
+        ASSERT_EQ(extrude_along_path(), 1);
+        name = "extrude along path";
+        break;
+      }
+      case 42: {
+        if (s.surfaces.size() > 400) return;
+        const int keep = std::uniform_int_distribution<int>(0, 3)(rng) != 0;  // replacing: rare
+        const int saved = prefs_reduce_keep_original;
+        prefs_reduce_keep_original = keep;
+        int before = undo_count;
+        selected_objects_reduce(std::uniform_int_distribution<int>(0, 4)(rng) * 25);
+        prefs_reduce_keep_original = saved;
+        if (undo_count == before) return;
+        if (!keep) {
+          base = history.size() - 1;
+          base_is_whole_world = true;
+        }
+        name = "reduce";
         break;
       }
     }

@@ -1,0 +1,418 @@
+// Polygon reduction by edge collapse on a structure of its own: vertices
+// with their neighbours and triangles, triangles with corner texture
+// coordinates. The cheapest vertex is kept at the front of an ordered set
+// keyed by (cost, position in the vertex list), which picks exactly the
+// vertex a front-to-back search for the strictly lowest cost would.
+#include "quib/reduce.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "model/feedback.h"
+#include "quib/mesh.h"
+#include "quib/messages.h"
+#include "quib/normals.h"
+#include "quib/object.h"
+#include "quib/pref_values.h"
+#include "quib/selection.h"
+#include "quib/undo_steps.h"
+#include "quib/vertex.h"
+
+namespace {
+
+struct PMTriangle;
+
+struct PMVertex {
+  Point3 position;
+  int id;
+  std::vector<PMVertex *> neighbours;
+  std::vector<PMTriangle *> face;
+  float cost = 0;
+  PMVertex *collapse = nullptr;
+  int index = 0;
+};
+
+struct PMTriangle {
+  PMVertex *vertex[3];
+  Point3 normal;
+  int flags;
+  float uv[3][2];
+  int index = 0;
+
+  bool has(const PMVertex *v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
+  int corner_of(const PMVertex *v) const { return vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2; }
+  void compute_normal() {
+    const Point3 &a = vertex[0]->position, &b = vertex[1]->position, &c = vertex[2]->position;
+    Point3 u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+    normal = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    normalize_point(&normal);
+  }
+};
+
+template <typename T>
+void remove_shifting(std::vector<T *> &list, T *item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it != list.end()) list.erase(it);
+}
+
+template <typename T>
+void add_unique(std::vector<T *> &list, T *item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+float distance(const Point3 &a, const Point3 &b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+class Reduction {
+ public:
+  Reduction(const QBMesh_t *mesh, ReduceSearch how) : search(how) {
+    vertex_store.resize((size_t)mesh->num_vertices);
+    for (int i = 0; i < mesh->num_vertices; i++) {
+      PMVertex *v = &vertex_store[(size_t)i];
+      v->position = mesh->vertices[i];
+      v->id = i;
+      v->index = i;
+      vertices.push_back(v);
+    }
+    triangle_store.resize((size_t)mesh->num_triangles);
+    for (int t = 0; t < mesh->num_triangles; t++) {
+      const QBMeshTriangle_t &m = mesh->triangles[t];
+      PMTriangle *tri = &triangle_store[(size_t)t];
+      for (int k = 0; k < 3; k++) {
+        tri->vertex[k] = vertices[(size_t)m.v[k]];
+        tri->uv[k][0] = m.u[k];
+        tri->uv[k][1] = m.tv[k];
+      }
+      tri->flags = m.flags;
+      if (tri->vertex[0] == tri->vertex[1] || tri->vertex[1] == tri->vertex[2] || tri->vertex[0] == tri->vertex[2]) {
+        std::printf("triangle vertices are not unique\n");
+        continue;
+      }
+      tri->compute_normal();
+      tri->index = (int)triangles.size();
+      triangles.push_back(tri);
+      for (int k = 0; k < 3; k++) {
+        tri->vertex[k]->face.push_back(tri);
+        for (int j = 0; j < 3; j++)
+          if (j != k) add_unique(tri->vertex[k]->neighbours, tri->vertex[j]);
+      }
+    }
+    for (PMVertex *v : vertices) {
+      compute_cost_at(v);
+      if (search == REDUCE_QUEUE) queue.insert({v->cost, v->index});
+    }
+  }
+
+  int vertex_count() const { return (int)vertices.size(); }
+  int triangle_count() const { return (int)triangles.size(); }
+
+  PMVertex *cheapest() {
+    if (search == REDUCE_QUEUE) return vertices[(size_t)queue.begin()->second];
+    PMVertex *best = vertices[0];
+    for (PMVertex *v : vertices)
+      if (v->cost < best->cost) best = v;
+    return best;
+  }
+
+  void collapse(PMVertex *a, PMVertex *b) {
+    if (!b) {
+      remove_vertex(a);
+      return;
+    }
+    std::vector<PMVertex *> around = a->neighbours;
+    sides.clear();
+    for (PMTriangle *t : a->face)
+      if (t->has(b)) sides.push_back(t);
+    // Texture coordinates at a move to b's in the side they matched.
+    for (PMTriangle *t : a->face) {
+      if (t->has(b)) continue;
+      const float *at = t->uv[t->corner_of(a)];
+      for (PMTriangle *s : sides) {
+        const float *sa = s->uv[s->corner_of(a)];
+        if (sa[0] == at[0] && sa[1] == at[1]) {
+          const float *sb = s->uv[s->corner_of(b)];
+          t->uv[t->corner_of(a)][0] = sb[0];
+          t->uv[t->corner_of(a)][1] = sb[1];
+          break;
+        }
+      }
+    }
+    for (size_t i = a->face.size(); i-- > 0;)
+      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i]);
+    for (size_t i = a->face.size(); i-- > 0;) replace_corner(a->face[i], a, b);
+    remove_vertex(a);
+    // A queued vertex is keyed by its cost as it stands: out of the queue
+    // while the cost changes.
+    for (PMVertex *n : around) {
+      if (search == REDUCE_QUEUE) queue.erase({n->cost, n->index});
+      compute_cost_at(n);
+      if (search == REDUCE_QUEUE) queue.insert({n->cost, n->index});
+    }
+  }
+
+  // The remaining vertices' positions first and the triangles, as a new
+  // object.
+  QBObject *build() const {
+    QBObject *o = qb_new_object();
+    for (const PMVertex *v : vertices) {
+      Point3 p = v->position;
+      object_add_new_vertex_head(o, &p);
+    }
+    for (const PMTriangle *t : triangles) {
+      Vertex *c[3];
+      for (int k = 0; k < 3; k++) {
+        Point3 p = t->vertex[k]->position;
+        c[k] = object_add_new_vertex_reuse(o, &p);
+      }
+      Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
+                                             t->uv[1][1], t->uv[2][0], t->uv[2][1]);
+      if (s) qb_surface_set_flags(s, t->flags);
+    }
+    return o;
+  }
+
+ private:
+  ReduceSearch search;
+  std::vector<PMVertex> vertex_store;
+  std::vector<PMTriangle> triangle_store;
+  std::vector<PMVertex *> vertices;
+  std::vector<PMTriangle *> triangles;
+  std::vector<PMTriangle *> sides;
+  std::set<std::pair<float, int>> queue;
+
+  float edge_cost(PMVertex *a, PMVertex *b) {
+    sides.clear();
+    for (PMTriangle *t : a->face)
+      if (t->has(b)) sides.push_back(t);
+    float curvature = 0.001f;
+    for (PMTriangle *f : a->face) {
+      float m = 1;
+      for (PMTriangle *s : sides) {
+        const float d = f->normal.x * s->normal.x + f->normal.y * s->normal.y + f->normal.z * s->normal.z;
+        m = std::min(m, (1.002f - d) * 0.5f);
+      }
+      curvature = std::max(curvature, m);
+    }
+    // A seam: a triangle at a whose coordinates there no side shares.
+    for (PMTriangle *f : a->face) {
+      const float *fa = f->uv[f->corner_of(a)];
+      bool matched = false;
+      for (PMTriangle *s : sides) {
+        const float *sa = s->uv[s->corner_of(a)];
+        if (sa[0] == fa[0] && sa[1] == fa[1]) {
+          matched = true;
+          break;
+        }
+      }
+      if (!matched) {
+        curvature = 1;
+        break;
+      }
+    }
+    // A border: a neighbour that only one triangle at a uses.
+    for (PMVertex *n : a->neighbours) {
+      int users = 0;
+      for (PMTriangle *f : a->face)
+        if (f->has(n)) users++;
+      if (users == 1) {
+        curvature = 9999.9f;
+        break;
+      }
+    }
+    return curvature * distance(a->position, b->position);
+  }
+
+  void compute_cost_at(PMVertex *v) {
+    if (v->neighbours.empty()) {
+      v->collapse = nullptr;
+      v->cost = -0.01f;
+      return;
+    }
+    v->cost = 1000000;
+    v->collapse = nullptr;
+    for (PMVertex *n : v->neighbours) {
+      float c = edge_cost(v, n);
+      if (!v->collapse || c < v->cost) {
+        v->collapse = n;
+        v->cost = c;
+      }
+    }
+  }
+
+  void drop_if_not_neighbour(PMVertex *v, PMVertex *n) {
+    if (std::find(v->neighbours.begin(), v->neighbours.end(), n) == v->neighbours.end()) return;
+    for (PMTriangle *f : v->face)
+      if (f->has(n)) return;
+    remove_shifting(v->neighbours, n);
+  }
+
+  void remove_triangle(PMTriangle *t) {
+    PMTriangle *last = triangles.back();
+    triangles[(size_t)t->index] = last;
+    last->index = t->index;
+    triangles.pop_back();
+    for (PMVertex *v : t->vertex) remove_shifting(v->face, t);
+    for (int k = 0; k < 3; k++) {
+      PMVertex *p = t->vertex[k], *q = t->vertex[(k + 1) % 3];
+      drop_if_not_neighbour(p, q);
+      drop_if_not_neighbour(q, p);
+    }
+  }
+
+  void replace_corner(PMTriangle *t, PMVertex *old_vertex, PMVertex *new_vertex) {
+    t->vertex[t->corner_of(old_vertex)] = new_vertex;
+    remove_shifting(old_vertex->face, t);
+    new_vertex->face.push_back(t);
+    for (PMVertex *c : t->vertex) {
+      drop_if_not_neighbour(old_vertex, c);
+      drop_if_not_neighbour(c, old_vertex);
+    }
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++)
+        if (i != j) add_unique(t->vertex[i]->neighbours, t->vertex[j]);
+    t->compute_normal();
+  }
+
+  void remove_vertex(PMVertex *v) {
+    for (PMVertex *n : v->neighbours) remove_shifting(n->neighbours, v);
+    v->neighbours.clear();
+    PMVertex *last = vertices.back();
+    // The last vertex takes v's place in the list, and its key the new
+    // position.
+    if (search == REDUCE_QUEUE) {
+      queue.erase({v->cost, v->index});
+      queue.erase({last->cost, last->index});
+    }
+    vertices[(size_t)v->index] = last;
+    last->index = v->index;
+    vertices.pop_back();
+    if (search == REDUCE_QUEUE && last != v) queue.insert({last->cost, last->index});
+  }
+};
+
+// Totals of one run of the command.
+struct Totals {
+  int vertices = 0, triangles = 0;
+};
+
+// Progress of the collapses of one object; true when Escape was pressed.
+bool reduce_stopped(int done, int total) {
+  if (total < 2000 || done % 256 != 0) return false;
+  set_progress_bar_tick(total, done);
+  return check_escape_pressed() != 0;
+}
+
+// The reduction of one object; null when it has no triangle or the user
+// stopped (then *stopped is set).
+QBObject *reduce_one(QBObject *object, int percentage, ReduceSearch search, Totals *totals, bool *stopped) {
+  QBMesh_t *mesh = qb_object_to_mesh(object);
+  if (!mesh) return nullptr;
+  Reduction r(mesh, search);
+  const int target = (int)((long long)percentage * mesh->num_vertices / 100);
+  model_message("Reducing '%s' v:%d, tri:%d, target v:%d", qb_object_get_name(object) ? qb_object_get_name(object) : "",
+                mesh->num_vertices, mesh->num_triangles, target);
+  const int start_vertices = r.vertex_count(), start_triangles = r.triangle_count();
+  const int to_remove = start_vertices - target;
+  int done = 0;
+  while (r.vertex_count() > target) {
+    PMVertex *v = r.cheapest();
+    r.collapse(v, v->collapse);
+    if (stopped && reduce_stopped(++done, to_remove)) {
+      *stopped = true;
+      qb_mesh_free(mesh);
+      return nullptr;
+    }
+  }
+  if (totals) {
+    totals->vertices += start_vertices - r.vertex_count();
+    totals->triangles += start_triangles - r.triangle_count();
+  }
+  QBObject *result = r.build();
+  object_copy_data(object, result);
+  qb_object_refresh(result);
+  qb_mesh_free(mesh);
+  return result;
+}
+
+// One reduction per object of the tree, each before its children; an
+// object met again (below another selected one) is reduced from its
+// earlier result.
+bool reduce_tree(QBObject *object, int percentage, Totals *totals,
+                 std::vector<std::pair<QBObject *, QBObject *>> *results) {
+  bool stopped = false;
+  auto earlier = std::find_if(results->begin(), results->end(), [object](auto &r) { return r.first == object; });
+  QBObject *source = earlier != results->end() ? earlier->second : object;
+  QBObject *result = reduce_one(source, percentage, REDUCE_QUEUE, totals, &stopped);
+  if (stopped) return false;
+  if (result) {
+    if (earlier != results->end()) {
+      object_free(earlier->second);
+      earlier->second = result;
+    } else {
+      results->push_back({object, result});
+    }
+  }
+  for (listitem *k = object->children; k; k = k->next)
+    if (!reduce_tree(static_cast<QBObject *>(k->data), percentage, totals, results)) return false;
+  return true;
+}
+
+}  // namespace
+
+QBObject *object_reduce_with(QBObject *object, int percentage, ReduceSearch search) {
+  if (!object) return nullptr;
+  return reduce_one(object, percentage, search, nullptr, nullptr);
+}
+
+QBObject *object_reduce(QBObject *object, int percentage) { return object_reduce_with(object, percentage, REDUCE_QUEUE); }
+
+void selected_objects_reduce(int percentage) {
+  percentage = std::clamp(percentage, 0, 100);
+  const int keep = prefs_reduce_keep_original;
+  listitem *selected = qb_selection_get_objects();
+  if (!selected) {
+    model_message("Reduce: select some objects to reduce");
+    return;
+  }
+  model_message("reduce...");
+  Totals totals;
+  std::vector<std::pair<QBObject *, QBObject *>> results;
+  bool completed = true;
+  for (listitem *l = selected; l && completed; l = l->next)
+    completed = reduce_tree(static_cast<QBObject *>(l->data), percentage, &totals, &results);
+  list_free(&selected);
+  if (progress_bar_is_visible()) set_progress_bar(0);
+  if (!completed) {
+    for (auto &r : results) object_free(r.second);
+    model_message("reduce cancelled");
+    return;
+  }
+  listitem *out = nullptr;
+  if (keep) {
+    for (auto &r : results) list_add_item(&out, r.second);
+    if (!add_undoable_world_add_objectlist("reduce", out))
+      for (auto &r : results) object_free(r.second);
+  } else if (add_undoable_all("reduce")) {
+    for (auto &r : results) {
+      qb_object_replace_geometry(r.first, r.second);
+      object_free(r.second);
+      list_add_item(&out, r.first);
+    }
+    clear_selection();
+    qb_selection_select_objectlist(out);
+  } else {
+    for (auto &r : results) object_free(r.second);
+  }
+  list_free(&out);
+  selected_objects_refresh();
+  model_feedback.status();
+  model_feedback.redraw_all();
+  model_message("vertices removed %d, triangles removed: %d", totals.vertices, totals.triangles);
+}

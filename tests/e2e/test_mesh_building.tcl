@@ -1,0 +1,92 @@
+# Reduce, Extrude Along Path and Delaunay through their menu entries on
+# small model files, the results read back through the program's commands,
+# and one undo each.
+
+proc world_children {} { quib object_get_children [quib get_world] }
+proc named {name} {
+    foreach o [world_children] {
+        if {[quib object_get_name $o] eq $name} { return $o }
+    }
+    return ""
+}
+proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
+proc vertices_of {o} { llength [quib object_get_vertices $o] }
+
+proc dialog {} {
+    lindex [lsort -dictionary [lsearch -all -inline [winfo children .] .qbvalues*]] end
+}
+# Types the values into the dialog the next menu entry opens, then Enter.
+proc answer_dialog {values} { after 100 [list fill_dialog $values] }
+proc fill_dialog {values} {
+    set d [dialog]
+    if {$d eq "" || ![winfo viewable $d]} {
+        after 50 [list fill_dialog $values]
+        return
+    }
+    set i 0
+    foreach v $values {
+        $d.body.e$i delete 0 end
+        $d.body.e$i insert 0 $v
+        incr i
+    }
+    focus -force $d.body.e0
+    update idletasks
+    event generate $d.body.e0 <Key-Return>
+}
+proc menu_entry {menu tag} {
+    sync_ui
+    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
+}
+proc entry_state {menu tag} {
+    sync_ui
+    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
+}
+
+set fixtures [file normalize [file join [file dirname $env(QUIB_E2E_SCRIPT)] .. fixtures qb]]
+proc load {file} {
+    quib clear_all
+    quib load_qb [file join $::fixtures $file]
+    quib clear_selection
+}
+
+# ---- Reduce: the grid's 36 vertices to half, replacing its geometry
+load mesh_building.qb
+set grid [named grid]
+quib set_select_mode 1
+quib object_select $grid
+set prefs_reduce_keep_original 0
+answer_dialog {50}
+menu_entry object reduce
+check_eq "reduce keeps half the vertices" [vertices_of $grid] 18
+check_eq "reduce undo label" $undo_label "Undo reduce"
+quib undo
+check_eq "undo restores the grid" [list [vertices_of [named grid]] [surfaces_of [named grid]]] {36 25}
+
+# ---- Extrude Along Path: profile then path
+load mesh_building.qb
+quib set_select_mode 1
+quib object_select [named profile]
+check_eq "extrude along path greyed with one object" [entry_state surface extrudepath] disabled
+quib object_select [named path]
+check_eq "extrude along path enabled with two objects" [entry_state surface extrudepath] normal
+set before [llength [world_children]]
+menu_entry surface extrudepath
+set children [world_children]
+check_eq "extrude along path adds one object" [llength $children] [expr {$before + 1}]
+set made [lindex $children end]
+check_eq "three rings of four, two rows of quads" [list [vertices_of $made] [surfaces_of $made]] {12 8}
+check_eq "extrude along path undo label" $undo_label "Undo Extrude along path"
+quib undo
+check_eq "undo removes the swept object" [llength [world_children]] $before
+
+# ---- Delaunay: four points, one inside the others' triangle
+load delaunay_points.qb
+set points [named points]
+quib set_select_mode 3
+quib select_all
+check_eq "delaunay enabled with vertices selected" [entry_state vertex delaunayxy] normal
+menu_entry vertex delaunayxy
+check_eq "delaunay makes three triangles" [surfaces_of $points] 3
+check_eq "delaunay undo label" $undo_label "Undo create mesh"
+quib undo
+check_eq "undo takes the triangles away" [surfaces_of $points] 0
