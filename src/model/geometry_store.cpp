@@ -3,8 +3,10 @@
 //
 // Memory: chunks below 2 MB come from a pool of 2 MB regions and go back to
 // it (they are reused, not returned to the system); chunks of 2 MB and more
-// are mapped on their own, aligned for huge pages, and unmapped when their
-// store is emptied. Under the address sanitizer chunks are heap blocks (so
+// are mapped on their own, aligned for huge pages; when their store is
+// emptied they are kept for the next big build up to 1 GB (the first touch
+// of fresh pages costs more than filling them) and unmapped beyond that or
+// on geom_trim. Under the address sanitizer chunks are heap blocks (so
 // the leak checker sees what records point to), freed records are poisoned
 // and kept out of reuse for a while, so a stale record pointer is caught.
 #include "model/geometry_store.h"
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "model/parallel.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
@@ -150,6 +154,7 @@ char *memory_get(size_t bytes) {
   return p;
 }
 void memory_put(char *p, size_t) { std::free(p); }
+void memory_trim() {}
 #else
 std::mutex pool_mutex;
 char *pool[5];  // free chunks of 64 KB << k, k = 0..4, linked through their first bytes
@@ -172,8 +177,32 @@ char *map_aligned(size_t bytes, size_t align) {
   return p;
 }
 
+// Big chunks given back are kept for the next big build, up to a limit:
+// the first touch of fresh memory costs more than filling it.
+constexpr size_t kCacheLimit = size_t(1) << 30;
+struct BigCache {
+  std::multimap<size_t, char *> chunks;
+  size_t bytes = 0;
+};
+BigCache &big_cache() {
+  static BigCache *c = new BigCache;
+  return *c;
+}
+
+char *big_from_cache(size_t bytes) {
+  std::lock_guard<std::mutex> lock(pool_mutex);
+  BigCache &c = big_cache();
+  auto it = c.chunks.find(bytes);
+  if (it == c.chunks.end()) return nullptr;
+  char *p = it->second;
+  c.chunks.erase(it);
+  c.bytes -= bytes;
+  return p;
+}
+
 char *memory_get(size_t bytes) {
   if (bytes >= kHuge) {
+    if (char *p = big_from_cache(bytes)) return p;
     char *p = map_aligned(bytes, kHuge);
     if (!p) std::abort();
     madvise(p, bytes, MADV_HUGEPAGE);
@@ -196,6 +225,15 @@ char *memory_get(size_t bytes) {
 
 void memory_put(char *p, size_t bytes) {
   if (bytes >= kHuge) {
+    {
+      std::lock_guard<std::mutex> lock(pool_mutex);
+      BigCache &c = big_cache();
+      if (c.bytes + bytes <= kCacheLimit) {
+        c.chunks.emplace(bytes, p);
+        c.bytes += bytes;
+        return;
+      }
+    }
     munmap(p, bytes);
     return;
   }
@@ -203,6 +241,15 @@ void memory_put(char *p, size_t bytes) {
   int k = pool_class(bytes);
   *(char **)p = pool[k];
   pool[k] = p;
+}
+
+// Unmaps the big chunks kept for reuse.
+void memory_trim() {
+  std::lock_guard<std::mutex> lock(pool_mutex);
+  BigCache &c = big_cache();
+  for (auto &e : c.chunks) munmap(e.second, e.first);
+  c.chunks.clear();
+  c.bytes = 0;
 }
 #endif
 
@@ -481,6 +528,7 @@ struct Tally {
     bool mixed;  // a pointer of one kind into a chunk of another: never emptied in bulk
   };
   std::vector<Entry> entries;
+  size_t heap = 0;  // blocks outside every store
   Chunk *last[GEOM_KINDS] = {};
   size_t last_entry[GEOM_KINDS] = {};
 
@@ -495,7 +543,10 @@ struct Tally {
     Chunk *c = last[kind];
     if (!c || (const char *)p < c->base || (const char *)p >= c->base + c->bytes) {
       c = page_lookup(p);
-      if (!c) return;  // a heap block
+      if (!c) {
+        heap++;
+        return;
+      }
       last[kind] = c;
       last_entry[kind] = (size_t)(&entry_of(c->store) - entries.data());
     }
@@ -539,25 +590,65 @@ void free_vertex_list(listitem **list) {
   list_free(list);
 }
 
+// A run of nodes of one list: counted by one thread.
+struct Segment {
+  listitem *first;
+  size_t count;
+  bool surfaces;
+};
+
+constexpr size_t kSegment = 1 << 14;
+
+// Counts the records of a run of the surface list (nodes, records, corner
+// nodes and corners) or of the vertex list (nodes and records).
+void tally_segment(Tally &t, const Segment &seg) {
+  listitem *n = seg.first;
+  for (size_t i = 0; i < seg.count; i++, n = n->next) {
+    t.add(n, GEOM_NODE);
+    if (!n->data) continue;
+    if (!seg.surfaces) {
+      t.add(n->data, GEOM_VERTEX);
+      continue;
+    }
+    Surface *s = (Surface *)n->data;
+    t.add(s, GEOM_SURFACE);
+    for (listitem *c = s->svlist; c; c = c->next) {
+      t.add(c, GEOM_NODE);
+      if (c->data) t.add(c->data, GEOM_CORNER);
+    }
+  }
+}
+
+// Cuts a list into runs (a walk over its nodes only).
+void cut(listitem *list, bool surfaces, std::vector<Segment> &out) {
+  while (list) {
+    Segment seg{list, 0, surfaces};
+    while (list && seg.count < kSegment) list = list->next, seg.count++;
+    out.push_back(seg);
+  }
+}
+
 }  // namespace
 
 void geom_free_lists(listitem **surfaces, listitem **vertices) {
   listitem *slist = surfaces ? *surfaces : nullptr, *vlist = vertices ? *vertices : nullptr;
   if (!slist && !vlist) return;
+  // The lists are cut into runs (both side by side), then the records of
+  // the runs are counted over the threads.
+  std::vector<Segment> cuts[2];
+  parallel_tasks(2, [&](size_t which) { cut(which ? vlist : slist, which == 0, cuts[which]); });
+  std::vector<Segment> segments = cuts[0];
+  segments.insert(segments.end(), cuts[1].begin(), cuts[1].end());
+  std::vector<Tally> parts(segments.size());
+  parallel_tasks(segments.size(), [&](size_t k) { tally_segment(parts[k], segments[k]); });
   Tally tally;
-  for (listitem *n = slist; n; n = n->next) {
-    tally.add(n, GEOM_NODE);
-    Surface *s = (Surface *)n->data;
-    if (!s) continue;
-    tally.add(s, GEOM_SURFACE);
-    for (listitem *c = s->svlist; c; c = c->next) {
-      tally.add(c, GEOM_NODE);
-      if (c->data) tally.add(c->data, GEOM_CORNER);
+  for (const Tally &part : parts) {
+    tally.heap += part.heap;
+    for (const Tally::Entry &e : part.entries) {
+      Tally::Entry &sum = tally.entry_of(e.store);
+      for (int k = 0; k < GEOM_KINDS; k++) sum.count[k] += e.count[k];
+      sum.mixed |= e.mixed;
     }
-  }
-  for (listitem *n = vlist; n; n = n->next) {
-    tally.add(n, GEOM_NODE);
-    if (n->data) tally.add(n->data, GEOM_VERTEX);
   }
   Bulk bulk;
   for (const Tally::Entry &e : tally.entries)
@@ -570,7 +661,8 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
   // What lies outside the stores that go whole is freed record by record,
   // while the stores that go whole are held so none of them goes early.
   for (GeomStore *s : bulk.stores) hold(s);
-  for (listitem *n = slist; n;) {
+  bool all_bulk = tally.heap == 0 && bulk.stores.size() == tally.entries.size();
+  for (listitem *n = all_bulk ? nullptr : slist; n;) {
     listitem *next = n->next;
     Surface *s = (Surface *)n->data;
     if (s && !bulk.covers(s)) {
@@ -586,7 +678,7 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
     if (!bulk.covers(n)) myfree(n);
     n = next;
   }
-  for (listitem *n = vlist; n;) {
+  for (listitem *n = all_bulk ? nullptr : vlist; n;) {
     listitem *next = n->next;
     if (n->data && !bulk.covers(n->data)) vertex_free((Vertex *)n->data);
     if (!bulk.covers(n)) myfree(n);
@@ -599,6 +691,8 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
   if (surfaces) *surfaces = nullptr;
   if (vertices) *vertices = nullptr;
 }
+
+void geom_trim(void) { memory_trim(); }
 
 GeomStats geom_stats(void) {
   GeomStats st{};

@@ -96,6 +96,9 @@ struct GeomStats {
   size_t live_bytes;    // bytes of live records
 };
 GeomStats geom_stats(void);
+// Gives the memory of emptied big chunks, kept for reuse (up to 1 GB), back
+// to the system.
+void geom_trim(void);
 
 // Called by a vertex's weights when they take or give back their block
 // (a store holding such a vertex cannot be emptied in bulk).
