@@ -146,16 +146,33 @@ void page_set(const char *base, size_t bytes, Chunk *chunk) {
 }
 
 // ---- Chunk memory ----
+//
+// From the system: mappings aligned for the page map (and for huge pages
+// when big); under the address sanitizer heap blocks instead, so the leak
+// checker follows the pointers records hold.
 
 #ifdef QUIB_STORE_ASAN
-char *memory_get(size_t bytes) {
-  char *p = (char *)std::aligned_alloc(kGranule, bytes);
+char *system_get(size_t bytes, size_t align, bool) {
+  char *p = (char *)std::aligned_alloc(align, bytes);
   if (!p) std::abort();
   return p;
 }
-void memory_put(char *p, size_t) { std::free(p); }
-void memory_trim() {}
+void system_put(char *p, size_t) { std::free(p); }
 #else
+char *system_get(size_t bytes, size_t align, bool huge) {
+  size_t span = bytes + align;
+  char *raw = (char *)mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) std::abort();
+  char *p = (char *)(((uintptr_t)raw + align - 1) & ~(uintptr_t)(align - 1));
+  if (p > raw) munmap(raw, (size_t)(p - raw));
+  char *end = p + bytes, *raw_end = raw + span;
+  if (raw_end > end) munmap(end, (size_t)(raw_end - end));
+  if (huge) madvise(p, bytes, MADV_HUGEPAGE);
+  return p;
+}
+void system_put(char *p, size_t bytes) { munmap(p, bytes); }
+#endif
+
 std::mutex pool_mutex;
 char *pool[5];  // free chunks of 64 KB << k, k = 0..4, linked through their first bytes
 
@@ -163,18 +180,6 @@ int pool_class(size_t bytes) {
   int k = 0;
   while ((kGranule << k) < bytes) k++;
   return k;
-}
-
-// A mapping of `bytes` aligned to `align`; null when the system refuses.
-char *map_aligned(size_t bytes, size_t align) {
-  size_t span = bytes + align;
-  char *raw = (char *)mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  char *p = (char *)(((uintptr_t)raw + align - 1) & ~(uintptr_t)(align - 1));
-  if (p > raw) munmap(raw, (size_t)(p - raw));
-  char *end = p + bytes, *raw_end = raw + span;
-  if (raw_end > end) munmap(end, (size_t)(raw_end - end));
-  return p;
 }
 
 // Big chunks given back are kept for the next big build, up to a limit:
@@ -189,30 +194,24 @@ BigCache &big_cache() {
   return *c;
 }
 
-char *big_from_cache(size_t bytes) {
-  std::lock_guard<std::mutex> lock(pool_mutex);
-  BigCache &c = big_cache();
-  auto it = c.chunks.find(bytes);
-  if (it == c.chunks.end()) return nullptr;
-  char *p = it->second;
-  c.chunks.erase(it);
-  c.bytes -= bytes;
-  return p;
-}
-
 char *memory_get(size_t bytes) {
+  std::unique_lock<std::mutex> lock(pool_mutex);
   if (bytes >= kHuge) {
-    if (char *p = big_from_cache(bytes)) return p;
-    char *p = map_aligned(bytes, kHuge);
-    if (!p) std::abort();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
+    BigCache &c = big_cache();
+    auto it = c.chunks.find(bytes);
+    if (it != c.chunks.end()) {
+      char *p = it->second;
+      c.chunks.erase(it);
+      c.bytes -= bytes;
+      return p;
+    }
+    lock.unlock();
+    return system_get(bytes, kHuge, true);
   }
   int k = pool_class(bytes);
-  std::lock_guard<std::mutex> lock(pool_mutex);
   if (!pool[k]) {
-    char *region = map_aligned(kHuge, kGranule);
-    if (!region) std::abort();
+    // Small chunks are cut from 2 MB regions and never go back.
+    char *region = system_get(kHuge, kGranule, false);
     for (size_t off = kHuge; off > 0; off -= bytes) {
       *(char **)(region + off - bytes) = pool[k];
       pool[k] = region + off - bytes;
@@ -224,34 +223,31 @@ char *memory_get(size_t bytes) {
 }
 
 void memory_put(char *p, size_t bytes) {
+  std::unique_lock<std::mutex> lock(pool_mutex);
   if (bytes >= kHuge) {
-    {
-      std::lock_guard<std::mutex> lock(pool_mutex);
-      BigCache &c = big_cache();
-      if (c.bytes + bytes <= kCacheLimit) {
-        c.chunks.emplace(bytes, p);
-        c.bytes += bytes;
-        return;
-      }
+    BigCache &c = big_cache();
+    if (c.bytes + bytes <= kCacheLimit) {
+      c.chunks.emplace(bytes, p);
+      c.bytes += bytes;
+      return;
     }
-    munmap(p, bytes);
+    lock.unlock();
+    system_put(p, bytes);
     return;
   }
-  std::lock_guard<std::mutex> lock(pool_mutex);
   int k = pool_class(bytes);
   *(char **)p = pool[k];
   pool[k] = p;
 }
 
-// Unmaps the big chunks kept for reuse.
+// Gives the big chunks kept for reuse back to the system.
 void memory_trim() {
   std::lock_guard<std::mutex> lock(pool_mutex);
   BigCache &c = big_cache();
-  for (auto &e : c.chunks) munmap(e.second, e.first);
+  for (auto &e : c.chunks) system_put(e.second, e.first);
   c.chunks.clear();
   c.bytes = 0;
 }
-#endif
 
 size_t round_chunk(size_t bytes) {
   if (bytes >= kHuge) return (bytes + kHuge - 1) & ~(kHuge - 1);
@@ -369,6 +365,9 @@ GeomStore *geom_store_new(void) {
   registry = s;
   return s;
 }
+
+void geom_store_hold(GeomStore *store) { hold(store); }
+void geom_store_let_go(GeomStore *store) { let_go(store); }
 
 void *geom_alloc_in(GeomStore *s, GeomKind kind) {
   GeomStore::Part &part = s->part[kind];
@@ -633,14 +632,17 @@ void cut(listitem *list, bool surfaces, std::vector<Segment> &out) {
 void geom_free_lists(listitem **surfaces, listitem **vertices) {
   listitem *slist = surfaces ? *surfaces : nullptr, *vlist = vertices ? *vertices : nullptr;
   if (!slist && !vlist) return;
-  // The lists are cut into runs (both side by side), then the records of
-  // the runs are counted over the threads.
-  std::vector<Segment> cuts[2];
-  parallel_tasks(2, [&](size_t which) { cut(which ? vlist : slist, which == 0, cuts[which]); });
-  std::vector<Segment> segments = cuts[0];
-  segments.insert(segments.end(), cuts[1].begin(), cuts[1].end());
+  // The lists are cut into runs, whose records are counted over the
+  // threads when there are enough of them.
+  std::vector<Segment> segments;
+  cut(slist, true, segments);
+  cut(vlist, false, segments);
   std::vector<Tally> parts(segments.size());
-  parallel_tasks(segments.size(), [&](size_t k) { tally_segment(parts[k], segments[k]); });
+  auto count_run = [&](size_t k) { tally_segment(parts[k], segments[k]); };
+  if (segments.size() >= 4)
+    parallel_tasks(segments.size(), count_run);
+  else
+    for (size_t k = 0; k < segments.size(); k++) count_run(k);
   Tally tally;
   for (const Tally &part : parts) {
     tally.heap += part.heap;

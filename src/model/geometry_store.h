@@ -46,6 +46,9 @@ bool geom_is_record(const void *address);
 // A new store nobody holds yet; it lives while a scope or an object holds it
 // or while it has live records.
 GeomStore *geom_store_new(void);
+// Holds a store (it stays, even empty, until every hold is let go).
+void geom_store_hold(GeomStore *store);
+void geom_store_let_go(GeomStore *store);
 // Makes room for `count` more records of the kind in one chunk.
 void geom_store_reserve(GeomStore *store, GeomKind kind, size_t count);
 // Moves every chunk, record and free slot of `from` into `into`; `from` is

@@ -422,12 +422,22 @@ void object_calc_normals_force(QBObject *object) {
   std::vector<QBObject *> objects;
   collect_tree(object, objects);
   std::vector<QBObject *> small;
+  long small_surfaces = 0;
   for (QBObject *o : objects) {
     o->flags |= OBJECT_NORMALS_DIRTY;
-    if (o->geom.numsurface >= kParallelSurfaces) o->refresh();
-    else small.push_back(o);
+    if (o->geom.numsurface >= kParallelSurfaces) {
+      o->refresh();
+    } else {
+      small.push_back(o);
+      small_surfaces += o->geom.numsurface;
+    }
   }
-  parallel_tasks(small.size(), [&](size_t i) { small[i]->refresh(); });
+  auto refresh = [&](size_t i) { small[i]->refresh(); };
+  // Handing work to the threads costs more than a few small objects' pass.
+  if (small.size() >= 16 && small_surfaces >= kParallelSurfaces / 4)
+    parallel_tasks(small.size(), refresh);
+  else
+    for (size_t i = 0; i < small.size(); i++) refresh(i);
 }
 
 void objectlist_calc_normals(listitem *objects) {

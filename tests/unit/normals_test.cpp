@@ -372,7 +372,7 @@ TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {
   QBObject *g = (QBObject *)qb_new_group();
   object_add_child(world, g);
   for (int i = 0; i < 60; i++) {
-    QBObject *o = bumpy_grid(3 + i % 7);
+    QBObject *o = bumpy_grid(10 + i % 7);
     qb_object_set_crease_angle(o, (float)(i * 3));
     object_add_child(g, o);
   }
