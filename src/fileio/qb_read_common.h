@@ -25,6 +25,8 @@ enum : size_t { kFileStoreBytes = 1 << 20 };
 struct ModelReadOptions {
   bool quiet = false;
   bool commit = true;
+  // The mapped file the bytes are in: its pages are let go once read.
+  class MappedFile *file = nullptr;
 };
 
 // What a read tells the user: each fault of the file as one console line

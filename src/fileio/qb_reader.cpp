@@ -73,7 +73,14 @@ struct Reader {
   std::string failure;
   int failure_line = 0;
 
+  MappedFile *file = nullptr;
+
   Reader(const char *data, size_t size, ReadReport &r) : in(data, size), report(r) {}
+
+  // The bytes read so far are not needed again: a mapped file's pages may go.
+  void done_with_bytes() {
+    if (file) file->done_with(0, (size_t)in.position());
+  }
 
   // Tokenizes the line; the count, or MAX_TOKENS + 1 for a line with more
   // words than the tokenizer keeps (every keyword that counts words then
@@ -225,7 +232,10 @@ void Reader::read_vertices(QBObject *object, long n) {
   GeomScope scope(object, 2 * (size_t)n);
   listitem *tail = list_end(object->geom.vertexlist);
   long i = read_vertex_lines(in, object, n, &tail);
-  if (i) progress_now();
+  if (i) {
+    progress_now();
+    done_with_bytes();
+  }
   for (; i < n; i++) {
     char *line = in.next_line();
     if (!line) {
@@ -320,7 +330,10 @@ bool Reader::read_surfaces(QBObject *object, long n) {
   GeomScope scope(object, 10 * (size_t)n);
   listitem *tail = list_end(object->geom.surfacelist);
   long i = read_surface_blocks(in, object, n, vertices, (int)result.materials.size(), &tail);
-  if (i) progress_now();
+  if (i) {
+    progress_now();
+    done_with_bytes();
+  }
   for (; i < n; i++) {
     Surface *s = nullptr;
     BlockEnd end = read_surface_block(vertices, &s);
@@ -542,6 +555,7 @@ QBObject *Reader::read_object(int depth) {
 QBObject *read_model_bytes(const char *data, size_t size, const char *file_name, const ModelReadOptions &options) {
   ReadReport report(options.quiet);
   Reader r(data, size, report);
+  r.file = options.file;
   int version = read_header(r.in, file_name, report);
   if (version < 0) return nullptr;
   if (version > QB_FILE_VERSION_MAX)
@@ -568,6 +582,7 @@ QBObject *read_model_bytes(const char *data, size_t size, const char *file_name,
     report.refuse(file_name, r.failure_line, r.failure);
     return nullptr;
   }
+  r.done_with_bytes();
   if (options.commit)
     r.result.commit(top, file_name);
   else
@@ -588,7 +603,9 @@ QBObject *readfile_qb2(const char *file_name) {
     message_dialog("Load Quib file:\n\ncan't open file %s for reading\n", file_name);
     return nullptr;
   }
-  return read_model_bytes(file.data(), file.size(), file_name, ModelReadOptions());
+  ModelReadOptions options;
+  options.file = &file;
+  return read_model_bytes(file.data(), file.size(), file_name, options);
 }
 
 QBObject *qb_import_qb(const char *file_name) { return readfile_qb2(file_name); }

@@ -78,6 +78,7 @@ bool count_after(const Words &w, long *n) {
 struct Block {
   size_t next;   // where the line after the block starts
   long lines;    // lines it took
+  long corners;
   Surface *surface;
 };
 
@@ -131,6 +132,7 @@ bool take_block(const char *data, size_t size, size_t pos, int materials, const 
       }
       out->next = pos;
       out->lines = lines;
+      out->corners = count;
       out->surface = s;
       return true;
     } else {
@@ -199,6 +201,18 @@ listitem *cut_after(Run &r, long keep) {
 void free_surfaces(listitem *list) { geom_free_lists(&list, nullptr); }
 void free_vertices(listitem *list) { geom_free_lists(nullptr, &list); }
 
+// The lines of a run, and of them those that begin with SURF.
+void count_lines(const char *data, size_t size, const Run &r, size_t *lines, size_t *surf) {
+  *lines = *surf = 0;
+  for (size_t p = r.begin; p < r.end;) {
+    (*lines)++;
+    if (size - p >= 4 && std::memcmp(data + p, "SURF", 4) == 0) (*surf)++;
+    const char *nl = (const char *)std::memchr(data + p, '\n', r.end - p);
+    if (!nl) break;
+    p = (size_t)(nl - data) + 1;
+  }
+}
+
 // Hands the runs' stores to the object: its own store takes their chunks.
 void merge_stores(QBObject *object, std::vector<Run> &runs) {
   GeomStore *into = geom_store_of_object(object, true);
@@ -224,9 +238,9 @@ double bytes_per_item(size_t from, long count, Step step) {
 
 // The common road: rounds of pieces over windows of the section's expected
 // size, read by `read_piece`, joined by `join`.
-template <class ReadPiece, class Skip>
+template <class ReadPiece, class Skip, class Reserve>
 long read_section(TextInput &in, QBObject *object, long count, listitem **tail, double per_item, bool surfaces,
-                  ReadPiece read_piece, Skip skip) {
+                  ReadPiece read_piece, Skip skip, Reserve reserve) {
   const char *data = in.data();
   const size_t size = (size_t)in.size();
   size_t pos = (size_t)in.position();
@@ -234,8 +248,12 @@ long read_section(TextInput &in, QBObject *object, long count, listitem **tail, 
   long taken = 0;
   std::vector<Run> all;
   bool stopped = false;
+  size_t section_start = pos;
   while (taken < count && !stopped && pos < size) {
-    size_t window = (size_t)((double)(count - taken) * per_item * 1.05) + 65536;
+    // The window the rest is expected in: from the sample at first, then
+    // from what the rounds before took.
+    if (taken) per_item = (double)(pos - section_start) / (double)taken;
+    size_t window = (size_t)((double)(count - taken) * per_item * (taken ? 1.02 : 1.15)) + 65536;
     size_t to = window >= size - pos ? size : line_start_at_or_after(data, size, pos + window);
     std::vector<Run> runs = cut(data, size, pos, to);
     for (Run &r : runs) {
@@ -244,6 +262,7 @@ long read_section(TextInput &in, QBObject *object, long count, listitem **tail, 
     }
     parallel_tasks(runs.size(), [&](size_t k) {
       GeomScope scope(runs[k].store);
+      reserve(runs[k]);
       read_piece(runs[k], k == 0);
     });
     // Join in file order while each run starts where the one before stopped.
@@ -345,7 +364,14 @@ long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **t
     *stop = p;
     *lines = items;
   };
-  return read_section(in, object, count, tail, per, false, read_piece, skip);
+  // Room for the piece's records, one chunk a kind: one vertex a line.
+  auto reserve = [&](Run &r) {
+    size_t lines, surf;
+    count_lines(data, size, r, &lines, &surf);
+    geom_store_reserve(r.store, GEOM_VERTEX, lines);
+    geom_store_reserve(r.store, GEOM_NODE, lines);
+  };
+  return read_section(in, object, count, tail, per, false, read_piece, skip, reserve);
 }
 
 long read_surface_blocks(TextInput &in, QBObject *object, long count, const std::vector<Vertex *> &vertices,
@@ -361,6 +387,16 @@ long read_surface_blocks(TextInput &in, QBObject *object, long count, const std:
   };
   double per = bytes_per_item((size_t)in.position(), count, step);
   if (per <= 0) return 0;
+  // Room for the piece's records, one chunk a kind: a block a SURF line,
+  // a corner for every other line but the block's mat and refs lines.
+  auto reserve = [&](Run &r) {
+    size_t lines, surf;
+    count_lines(data, size, r, &lines, &surf);
+    size_t corners = lines > 3 * surf ? lines - 3 * surf : 0;
+    geom_store_reserve(r.store, GEOM_SURFACE, surf + 1);
+    geom_store_reserve(r.store, GEOM_CORNER, corners);
+    geom_store_reserve(r.store, GEOM_NODE, surf + 1 + corners);
+  };
   auto read_piece = [&](Run &r, bool first) {
     size_t p = first ? r.begin : first_surf_line(data, size, r.begin, r.end);
     if (p == (size_t)-1) return;
@@ -390,5 +426,5 @@ long read_surface_blocks(TextInput &in, QBObject *object, long count, const std:
     *stop = p;
     *lines = n;
   };
-  return read_section(in, object, count, tail, per, true, read_piece, skip);
+  return read_section(in, object, count, tail, per, true, read_piece, skip, reserve);
 }

@@ -194,15 +194,19 @@ BigCache &big_cache() {
   return *c;
 }
 
-char *memory_get(size_t bytes) {
+// A chunk of at least `*bytes`; `*bytes` becomes its size (a kept big chunk
+// up to twice as big may be handed out whole).
+char *memory_get(size_t *bytes_io) {
+  size_t bytes = *bytes_io;
   std::unique_lock<std::mutex> lock(pool_mutex);
   if (bytes >= kHuge) {
     BigCache &c = big_cache();
-    auto it = c.chunks.find(bytes);
-    if (it != c.chunks.end()) {
+    auto it = c.chunks.lower_bound(bytes);
+    if (it != c.chunks.end() && it->first <= 2 * bytes) {
       char *p = it->second;
+      *bytes_io = it->first;
+      c.bytes -= it->first;
       c.chunks.erase(it);
-      c.bytes -= bytes;
       return p;
     }
     lock.unlock();
@@ -249,8 +253,10 @@ void memory_trim() {
   c.bytes = 0;
 }
 
+// Big chunks start on a huge page and end on a granule: huge pages cover
+// their whole 2 MB stretches, and at most a granule is left unused.
 size_t round_chunk(size_t bytes) {
-  if (bytes >= kHuge) return (bytes + kHuge - 1) & ~(kHuge - 1);
+  if (bytes >= kHuge) return (bytes + kGranule - 1) & ~(kGranule - 1);
   size_t b = kGranule;
   while (b < bytes) b <<= 1;
   return b;
@@ -280,7 +286,7 @@ Chunk *open_chunk(GeomStore *s, GeomKind kind, size_t bytes) {
   }
   bytes = round_chunk(bytes);
   Chunk *c = new Chunk;
-  c->base = memory_get(bytes);
+  c->base = memory_get(&bytes);
   c->bytes = bytes;
   c->record = kind_info[kind].size;
   c->capacity = bytes / c->record;
@@ -705,7 +711,10 @@ GeomStats geom_stats(void) {
     for (int k = 0; k < GEOM_KINDS; k++) {
       st.kind[k].live += s->part[k].live;
       st.live_bytes += s->part[k].live * kind_info[k].size;
-      for (Chunk *c = s->part[k].chunks; c; c = c->next) st.chunk_bytes += c->bytes;
+      for (Chunk *c = s->part[k].chunks; c; c = c->next) {
+        st.chunk_bytes += c->bytes;
+        st.kind[k].chunk_bytes += c->bytes;
+      }
     }
   }
   return st;

@@ -91,6 +91,7 @@ void geom_free_lists(listitem **surfaces, listitem **vertices);
 struct GeomKindStats {
   size_t live;    // records in use
   size_t record;  // bytes per record
+  size_t chunk_bytes;
 };
 struct GeomStats {
   GeomKindStats kind[GEOM_KINDS];
