@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileio/model_file_state.h"
+#include "model/parallel.h"
 #include "quib/hierarchy.h"
 #include "quib/messages.h"
 #include "quib/palette.h"
@@ -100,17 +101,28 @@ void ModelRead::forget_textures(QBObject *object) {
   textures.swap(kept);
 }
 
-static void commit_tree(QBObject *object, const std::vector<int> &palette_index, bool top) {
-  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (s->index >= 0 && s->index < (int)palette_index.size()) surface_set_col(s, palette_index[s->index]);
-    s->index = 0;
-  }
-  if (!top && object_is_light(object)) register_light(object);
-  for (listitem *k = object->children; k; k = k->next) commit_tree((QBObject *)k->data, palette_index, false);
+static void commit_surface(Surface *s, const std::vector<int> &palette_index) {
+  if (s->index >= 0 && s->index < (int)palette_index.size()) surface_set_col(s, palette_index[s->index]);
+  s->index = 0;
 }
 
-void ModelRead::commit(QBObject *top, const char *model_file) {
+static void commit_tree(QBObject *object, const std::vector<int> &palette_index, bool top,
+                        const ListsAtHand &at_hand) {
+  const std::vector<Surface *> *surfaces;
+  const std::vector<Vertex *> *vertices;
+  if (at_hand && at_hand(object, &surfaces, &vertices)) {
+    parallel_for(surfaces->size(), 4096, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) commit_surface((*surfaces)[i], palette_index);
+    });
+  } else {
+    for (listitem *l = object->geom.surfacelist; l; l = l->next) commit_surface((Surface *)l->data, palette_index);
+  }
+  if (!top && object_is_light(object)) register_light(object);
+  for (listitem *k = object->children; k; k = k->next)
+    commit_tree((QBObject *)k->data, palette_index, false, at_hand);
+}
+
+void ModelRead::commit(QBObject *top, const char *model_file, const ListsAtHand &at_hand) {
   std::vector<int> palette_index;
   palette_index.reserve(materials.size());
   for (const FileMaterial &m : materials) {
@@ -134,7 +146,7 @@ void ModelRead::commit(QBObject *top, const char *model_file) {
     debugf("new material (number %d in file, global id is %d)\n", (int)palette_index.size(), index);
     palette_index.push_back(index);
   }
-  commit_tree(top, palette_index, true);
+  commit_tree(top, palette_index, true, at_hand);
   for (const FileTexture &t : textures) {
     if (t.search)
       search_and_set_texture(t.object, model_file, t.name.c_str());
@@ -143,7 +155,7 @@ void ModelRead::commit(QBObject *top, const char *model_file) {
   }
 }
 
-void ModelRead::drop(QBObject *top) { commit_tree(top, {}, true); }
+void ModelRead::drop(QBObject *top) { commit_tree(top, {}, true, nullptr); }
 
 int read_header(TextInput &in, const char *file_name, const ReadReport &report) {
   std::string word = in.word();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio/text_input.h"
+#include "model/normals_pass.h"
 #include "quib/material.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
@@ -85,8 +86,9 @@ struct ModelRead {
   void forget_textures(QBObject *object);
   // Enters the materials into the palette, gives every surface of the tree
   // its palette material, registers the lights below the top and loads the
-  // textures (names relative to the model file).
-  void commit(QBObject *top, const char *model_file);
+  // textures (names relative to the model file). Surfaces of objects whose
+  // lists are at hand are set over the threads.
+  void commit(QBObject *top, const char *model_file, const ListsAtHand &at_hand = nullptr);
   // Gives every surface of the tree palette material 1 (no commit).
   void drop(QBObject *top);
 };

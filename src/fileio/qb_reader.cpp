@@ -21,6 +21,7 @@
 // reading.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fileio/file_transforms.h"
@@ -31,6 +32,7 @@
 #include "fileio/qb_sections.h"
 #include "fileio/text_input.h"
 #include "model/geometry_store.h"
+#include "model/normals_pass.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/material.h"
@@ -74,6 +76,42 @@ struct Reader {
   int failure_line = 0;
 
   MappedFile *file = nullptr;
+
+  // Each object's vertices and surfaces in list order, kept while only the
+  // reading of its numvert and numsurf lines made them: the later passes
+  // (transforms, materials, normals) and the corners' vertex lookup then
+  // need not walk the lists.
+  struct AtHand {
+    std::vector<Vertex *> vertices;
+    std::vector<Surface *> surfaces;
+    bool valid = true;
+  };
+  std::unordered_map<QBObject *, AtHand> at_hand;
+
+  // Forgets the object and those below it (they are being freed).
+  void forget(QBObject *o) {
+    if (!o) return;
+    at_hand.erase(o);
+    for (listitem *k = o->children; k; k = k->next) forget((QBObject *)k->data);
+  }
+  // The lists of the object, when they are at hand.
+  bool lists_at_hand(QBObject *o, const std::vector<Surface *> **surfaces, const std::vector<Vertex *> **vertices) {
+    auto it = at_hand.find(o);
+    if (it == at_hand.end()) return false;
+    const AtHand &h = it->second;
+    if (!h.valid || (long)h.vertices.size() != o->geom.numvert || (long)h.surfaces.size() != o->geom.numsurface)
+      return false;
+    if (!h.vertices.empty() && o->geom.vertexlist->data != h.vertices.front()) return false;
+    if (!h.surfaces.empty() && o->geom.surfacelist->data != h.surfaces.front()) return false;
+    *surfaces = &h.surfaces;
+    *vertices = &h.vertices;
+    return true;
+  }
+  ListsAtHand lookup() {
+    return [this](QBObject *o, const std::vector<Surface *> **s, const std::vector<Vertex *> **v) {
+      return lists_at_hand(o, s, v);
+    };
+  }
 
   Reader(const char *data, size_t size, ReadReport &r) : in(data, size), report(r) {}
 
@@ -231,7 +269,9 @@ void Reader::read_vertices(QBObject *object, long n) {
   in.check_count(n, MIN_VERTEX_BYTES, "numvert");
   GeomScope scope(object, 2 * (size_t)n);
   listitem *tail = list_end(object->geom.vertexlist);
-  long i = read_vertex_lines(in, object, n, &tail);
+  AtHand &hand = at_hand[object];
+  if ((long)hand.vertices.size() != object->geom.numvert) hand.valid = false;
+  long i = read_vertex_lines(in, object, n, &tail, &hand.vertices);
   if (i) {
     progress_now();
     done_with_bytes();
@@ -245,7 +285,9 @@ void Reader::read_vertices(QBObject *object, long n) {
     progress();
     float p[3];
     if (parse_numbers(line, p, 3) < 3) in.fail("expected three numbers for vertex " + std::to_string(i));
-    tail = qb_object_add_vertex_fast(object, new_vertex_set(p[0], p[1], p[2]), tail);
+    Vertex *v = new_vertex_set(p[0], p[1], p[2]);
+    tail = qb_object_add_vertex_fast(object, v, tail);
+    hand.vertices.push_back(v);
   }
 }
 
@@ -324,12 +366,20 @@ BlockEnd Reader::read_surface_block(const std::vector<Vertex *> &vertices, Surfa
 // file (the object's read then fails).
 bool Reader::read_surfaces(QBObject *object, long n) {
   in.check_count(n, MIN_SURFACE_BYTES, "numsurf");
-  std::vector<Vertex *> vertices;
-  vertices.reserve((size_t)object->geom.numvert);
-  for (listitem *l = object->geom.vertexlist; l; l = l->next) vertices.push_back((Vertex *)l->data);
+  const std::vector<Surface *> *surfaces;
+  const std::vector<Vertex *> *kept;
+  std::vector<Vertex *> walked;
+  if (!lists_at_hand(object, &surfaces, &kept)) {
+    walked.reserve((size_t)object->geom.numvert);
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
+    kept = &walked;
+  }
+  const std::vector<Vertex *> &vertices = *kept;
   GeomScope scope(object, 10 * (size_t)n);
   listitem *tail = list_end(object->geom.surfacelist);
-  long i = read_surface_blocks(in, object, n, vertices, (int)result.materials.size(), &tail);
+  AtHand &hand = at_hand[object];
+  if ((long)hand.surfaces.size() != object->geom.numsurface) hand.valid = false;
+  long i = read_surface_blocks(in, object, n, vertices, (int)result.materials.size(), &tail, &hand.surfaces);
   if (i) {
     progress_now();
     done_with_bytes();
@@ -344,6 +394,7 @@ bool Reader::read_surfaces(QBObject *object, long n) {
       return false;
     }
     tail = object_add_surface_fast(object, s, tail);
+    hand.surfaces.push_back(s);
     if (end == BlockEnd::interrupted) break;
   }
   return true;
@@ -377,6 +428,7 @@ void Reader::read_kids(QBObject *o, int depth) {
         !std::strcmp(qb_entity_get_class_name(child), "group")) {
       debugf("discarding empty group '%s'\n", child->name ? child->name : "");
       result.forget_textures(child);
+      forget(child);
       object_free(child);
       continue;
     }
@@ -422,7 +474,10 @@ QBObject *Reader::read_object(int depth) {
     }
     if (!std::strcmp(w, "OBJECT")) {
       // A second OBJECT line before the kids line replaces the object begun.
-      if (o) result.forget_textures(o);
+      if (o) {
+        result.forget_textures(o);
+        forget(o);
+      }
       object.reset(new_object(object_type_of_word(n > 1 ? tok[1] : nullptr)));
       if (!object.get()) in.fail("can't create object (memory problem?)");
       continue;
@@ -506,6 +561,7 @@ QBObject *Reader::read_object(int depth) {
       debugf("numsurf %ld\n", count);
       if (count > 0 && !read_surfaces(o, count)) {
         result.forget_textures(o);
+        forget(o);
         return nullptr;  // the holder frees the object
       }
     } else if (!std::strcmp(w, "kids")) {
@@ -516,16 +572,19 @@ QBObject *Reader::read_object(int depth) {
         report.fault("expected 'cube <float> <float> <float>' at line %d\n", in.line());
       else
         object_add_cube_view(o, float_word(*this, 1), float_word(*this, 2), float_word(*this, 3));
+      at_hand[o].valid = false;  // shapes change the lists
     } else if (!std::strcmp(w, "sphere")) {
       if (n != 2)
         report.fault("expected 'sphere <float>' at line %d\n", in.line());
       else
         object_add_sphere_view(o, float_word(*this, 1));
+      at_hand[o].valid = false;  // shapes change the lists
     } else if (!std::strcmp(w, "ellipse")) {
       if (n != 3)
         report.fault("expected 'ellipse <float> <float>' at line %d\n", in.line());
       else
         object_add_disk_view(o, 0, float_word(*this, 1), float_word(*this, 2), prefs_disk_segments);
+      at_hand[o].valid = false;  // shapes change the lists
     } else if (!std::strcmp(w, "cylinder")) {
       if (n != 4) {
         report.fault(
@@ -536,6 +595,7 @@ QBObject *Reader::read_object(int depth) {
         parse_leading_int(tok[2], &top);
         parse_leading_int(tok[3], &bottom);
         object_add_cylinder_view(o, 2, float_word(*this, 1), 1.0f, (int)top, (int)bottom);
+        at_hand[o].valid = false;  // shapes change the lists
       }
     } else if (!std::strcmp(w, "mat")) {
       long m = count_word(*this, 1, "mat");
@@ -583,13 +643,14 @@ QBObject *read_model_bytes(const char *data, size_t size, const char *file_name,
     return nullptr;
   }
   r.done_with_bytes();
+  ListsAtHand at_hand = r.lookup();
   if (options.commit)
-    r.result.commit(top, file_name);
+    r.result.commit(top, file_name, at_hand);
   else
     r.result.drop(top);
-  object_apply_file_transforms(top);
+  object_apply_file_transforms(top, at_hand);
   report.status("calculating normals...");
-  object_calc_normals_force(top);
+  object_calc_normals_force_with(top, at_hand);
   report.status("Done.");
   report.progress(0);
   report.summarise(file_name);

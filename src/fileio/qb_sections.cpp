@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "fileio/qb_read_common.h"
 #include "model/geometry_store.h"
@@ -74,7 +75,9 @@ bool count_after(const Words &w, long *n) {
 }
 
 // Where one block ends and what it holds, read the way the model reader
-// reads a surface block, or false at anything it would not take silently.
+// reads a surface block, or false at anything it would not take silently
+// (then `surface` is the part built, or null, for the main thread to free:
+// records are freed only there while threads share chunks).
 struct Block {
   size_t next;   // where the line after the block starts
   long lines;    // lines it took
@@ -84,6 +87,7 @@ struct Block {
 
 bool take_block(const char *data, size_t size, size_t pos, int materials, const std::vector<Vertex *> &vertices,
                 bool build, Block *out) {
+  out->surface = nullptr;
   long lines = 0;
   long flags = -1, material = -1;
   Line line;
@@ -114,7 +118,7 @@ bool take_block(const char *data, size_t size, size_t pos, int materials, const 
       }
       for (long i = 0; i < count; i++) {
         if (pos >= size) {
-          if (s) surface_free(s);
+          out->surface = s;
           return false;
         }
         pos = line_at(data, size, pos, &line);
@@ -122,7 +126,7 @@ bool take_block(const char *data, size_t size, size_t pos, int materials, const 
         long index;
         float uv[2];
         if (parse_corner(line.begin, line.end, &index, uv) < 3 || index < 0 || index >= (long)vertices.size()) {
-          if (s) surface_free(s);
+          out->surface = s;
           return false;
         }
         if (s) {
@@ -162,6 +166,8 @@ struct Run {
   long items = 0, lines = 0;     // read, and lines they took
   bool short_of_end = false;     // stopped at something it does not take
   listitem *head = nullptr, *tail = nullptr;
+  Surface *trash = nullptr;      // a block left half made, freed after the join
+  std::vector<void *> made;      // its items in order
   GeomStore *store = nullptr;
 };
 
@@ -201,21 +207,8 @@ listitem *cut_after(Run &r, long keep) {
 void free_surfaces(listitem *list) { geom_free_lists(&list, nullptr); }
 void free_vertices(listitem *list) { geom_free_lists(nullptr, &list); }
 
-// The lines of a run, and of them those that begin with SURF.
-void count_lines(const char *data, size_t size, const Run &r, size_t *lines, size_t *surf) {
-  *lines = *surf = 0;
-  for (size_t p = r.begin; p < r.end;) {
-    (*lines)++;
-    if (size - p >= 4 && std::memcmp(data + p, "SURF", 4) == 0) (*surf)++;
-    const char *nl = (const char *)std::memchr(data + p, '\n', r.end - p);
-    if (!nl) break;
-    p = (size_t)(nl - data) + 1;
-  }
-}
-
 // Hands the runs' stores to the object: its own store takes their chunks.
-void merge_stores(QBObject *object, std::vector<Run> &runs) {
-  GeomStore *into = geom_store_of_object(object, true);
+void merge_stores(GeomStore *into, std::vector<Run> &runs) {
   for (Run &r : runs) {
     geom_store_merge(into, r.store);
     geom_store_let_go(r.store);
@@ -238,9 +231,15 @@ double bytes_per_item(size_t from, long count, Step step) {
 
 // The common road: rounds of pieces over windows of the section's expected
 // size, read by `read_piece`, joined by `join`.
-template <class ReadPiece, class Skip, class Reserve>
-long read_section(TextInput &in, QBObject *object, long count, listitem **tail, double per_item, bool surfaces,
-                  ReadPiece read_piece, Skip skip, Reserve reserve) {
+// The records a window of `items` items takes, per kind.
+struct Needs {
+  size_t records[GEOM_KINDS];
+};
+
+template <class ReadPiece, class Skip, class NeedsOf>
+long read_section(TextInput &in, QBObject *object, long count, listitem **tail, std::vector<void *> &made,
+                  double per_item, bool surfaces, ReadPiece read_piece, Skip skip, NeedsOf needs_of) {
+  GeomStore *into = geom_store_of_object(object, true);
   const char *data = in.data();
   const size_t size = (size_t)in.size();
   size_t pos = (size_t)in.position();
@@ -260,11 +259,25 @@ long read_section(TextInput &in, QBObject *object, long count, listitem **tail, 
       r.store = geom_store_new();
       geom_store_hold(r.store);
     }
+    // The records come from chunks of the object's store that the threads
+    // share, sized for the window (each thread's own store takes what does
+    // not fit).
+    Needs needs = needs_of((double)(to - pos) / per_item * 1.05 + 16);
+    std::vector<std::unique_ptr<GeomShared>> shared;
+    std::vector<GeomShared *> slab_sources;
+    for (int k = 0; k < GEOM_KINDS; k++)
+      if (needs.records[k]) {
+        shared.emplace_back(new GeomShared(into, (GeomKind)k, needs.records[k]));
+        slab_sources.push_back(shared.back().get());
+      }
     parallel_tasks(runs.size(), [&](size_t k) {
       GeomScope scope(runs[k].store);
-      reserve(runs[k]);
+      GeomSlabs slabs(slab_sources.data(), (int)slab_sources.size());
       read_piece(runs[k], k == 0);
     });
+    for (auto &sh : shared) sh->finish();
+    for (Run &r : runs)
+      if (r.trash) surface_free(r.trash);
     // Join in file order while each run starts where the one before stopped.
     size_t expected = pos;
     for (Run &r : runs) {
@@ -291,10 +304,7 @@ long read_section(TextInput &in, QBObject *object, long count, listitem **tail, 
         skip(r.start, keep, &r.stop, &r.lines);
       }
       if (r.head) {
-        for (listitem *n = r.head; n; n = n->next) {
-          if (surfaces) ((Surface *)n->data)->owner = object;
-          else ((Vertex *)n->data)->owner = object;
-        }
+        made.insert(made.end(), r.made.begin(), r.made.begin() + keep);
         if (*tail) (*tail)->next = r.head;
         else if (surfaces) object->geom.surfacelist = r.head;
         else object->geom.vertexlist = r.head;
@@ -316,7 +326,7 @@ long read_section(TextInput &in, QBObject *object, long count, listitem **tail, 
     else object->geom.numvert += (int)taken;
     object->flags |= OBJECT_CHANGED;
   }
-  merge_stores(object, all);
+  merge_stores(into, all);
   in.seek(pos, line);
   return taken;
 }
@@ -325,7 +335,7 @@ bool plain_vertex(const Line &line, float p[3]) { return parse_numbers(line.begi
 
 }  // namespace
 
-long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **tail) {
+long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **tail, std::vector<Vertex *> *out) {
   if (qb_worker_count() <= 1 || count < qb_section_options().min_items) return 0;
   const char *data = in.data();
   const size_t size = (size_t)in.size();
@@ -350,7 +360,9 @@ long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **t
         break;
       }
       Vertex *x = new_vertex_set(v[0], v[1], v[2]);
+      x->owner = object;
       r.tail = list_add_item_fast(&r.head, r.tail, x);
+      r.made.push_back(x);
       r.items++;
       r.lines++;
       p = next;
@@ -364,38 +376,41 @@ long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **t
     *stop = p;
     *lines = items;
   };
-  // Room for the piece's records, one chunk a kind: one vertex a line.
-  auto reserve = [&](Run &r) {
-    size_t lines, surf;
-    count_lines(data, size, r, &lines, &surf);
-    geom_store_reserve(r.store, GEOM_VERTEX, lines);
-    geom_store_reserve(r.store, GEOM_NODE, lines);
+  auto needs_of = [](double items) {
+    Needs n{};
+    n.records[GEOM_VERTEX] = n.records[GEOM_NODE] = (size_t)items;
+    return n;
   };
-  return read_section(in, object, count, tail, per, false, read_piece, skip, reserve);
+  std::vector<void *> made;
+  long taken = read_section(in, object, count, tail, made, per, false, read_piece, skip, needs_of);
+  for (void *v : made) out->push_back((Vertex *)v);
+  return taken;
 }
 
 long read_surface_blocks(TextInput &in, QBObject *object, long count, const std::vector<Vertex *> &vertices,
-                         int materials, listitem **tail) {
+                         int materials, listitem **tail, std::vector<Surface *> *out) {
   if (qb_worker_count() <= 1 || count < qb_section_options().min_items) return 0;
   const char *data = in.data();
   const size_t size = (size_t)in.size();
+  long sampled = 0, sampled_corners = 0;
   auto step = [&](size_t p, size_t *next) {
     Block b;
     if (!take_block(data, size, p, materials, vertices, false, &b)) return false;
     *next = b.next;
+    sampled++;
+    sampled_corners += b.corners;
     return true;
   };
   double per = bytes_per_item((size_t)in.position(), count, step);
   if (per <= 0) return 0;
-  // Room for the piece's records, one chunk a kind: a block a SURF line,
-  // a corner for every other line but the block's mat and refs lines.
-  auto reserve = [&](Run &r) {
-    size_t lines, surf;
-    count_lines(data, size, r, &lines, &surf);
-    size_t corners = lines > 3 * surf ? lines - 3 * surf : 0;
-    geom_store_reserve(r.store, GEOM_SURFACE, surf + 1);
-    geom_store_reserve(r.store, GEOM_CORNER, corners);
-    geom_store_reserve(r.store, GEOM_NODE, surf + 1 + corners);
+  double corners_per_block = (double)sampled_corners / (double)sampled;
+  auto needs_of = [corners_per_block](double blocks) {
+    Needs n{};
+    size_t corners = (size_t)(blocks * corners_per_block);
+    n.records[GEOM_SURFACE] = (size_t)blocks;
+    n.records[GEOM_CORNER] = corners;
+    n.records[GEOM_NODE] = (size_t)blocks + corners;
+    return n;
   };
   auto read_piece = [&](Run &r, bool first) {
     size_t p = first ? r.begin : first_surf_line(data, size, r.begin, r.end);
@@ -404,10 +419,13 @@ long read_surface_blocks(TextInput &in, QBObject *object, long count, const std:
     while (p < r.end) {
       Block b;
       if (!take_block(data, size, p, materials, vertices, true, &b)) {
+        r.trash = b.surface;
         r.short_of_end = true;
         break;
       }
+      b.surface->owner = object;
       r.tail = list_add_item_fast(&r.head, r.tail, b.surface);
+      r.made.push_back(b.surface);
       r.items++;
       r.lines += b.lines;
       p = b.next;
@@ -426,5 +444,8 @@ long read_surface_blocks(TextInput &in, QBObject *object, long count, const std:
     *stop = p;
     *lines = n;
   };
-  return read_section(in, object, count, tail, per, true, read_piece, skip, reserve);
+  std::vector<void *> made;
+  long taken = read_section(in, object, count, tail, made, per, true, read_piece, skip, needs_of);
+  for (void *v : made) out->push_back((Surface *)v);
+  return taken;
 }

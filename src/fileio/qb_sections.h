@@ -32,15 +32,16 @@ struct SectionOptions {
 SectionOptions &qb_section_options(void);
 
 // Reads up to `count` vertex lines from the input's position into the
-// object (appended after `*tail`, which is updated); the input is left after
-// them. Returns how many were read: 0 when the section is better read line
-// by line, fewer than `count` where a line is not a plain vertex line.
-long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **tail);
+// object (appended after `*tail`, which is updated, and to `made`); the
+// input is left after them. Returns how many were read: 0 when the section
+// is better read line by line, fewer than `count` where a line is not a
+// plain vertex line.
+long read_vertex_lines(TextInput &in, QBObject *object, long count, listitem **tail, std::vector<Vertex *> *made);
 
 // Reads up to `count` surface blocks in the same way; corners name the
 // vertices by their index in `vertices`; `materials` is the number of file
 // materials (a block's "mat" must be below it).
 long read_surface_blocks(TextInput &in, QBObject *object, long count, const std::vector<Vertex *> &vertices,
-                         int materials, listitem **tail);
+                         int materials, listitem **tail, std::vector<Surface *> *made);
 
 #endif

@@ -82,18 +82,19 @@ constexpr KindInfo kind_info[GEOM_KINDS] = {
 };
 #pragma GCC diagnostic pop
 
-struct Chunk {
+}  // namespace
+
+struct GeomChunk {
   char *base;
   size_t bytes;
   size_t capacity;  // records it holds
   size_t used;      // records handed out from it (in address order)
   GeomStore *store;
-  Chunk *next;      // the store's chunks of this kind
+  GeomChunk *next;  // the store's chunks of this kind
   uint32_t record;
   uint8_t kind;
 };
-
-}  // namespace
+using Chunk = GeomChunk;
 
 struct GeomStore {
   struct Part {
@@ -396,7 +397,108 @@ void *geom_alloc_in(GeomStore *s, GeomKind kind) {
 
 GeomStore *geom_current_store(void) { return current_store; }
 
+// ---- Slabs of shared chunks ----
+
+struct GeomSlab {
+  GeomShared *shared = nullptr;
+  char *next = nullptr, *end = nullptr;
+  size_t made = 0;
+  bool dry = false;  // the shared chunk is used up
+};
+
+namespace {
+
+constexpr size_t kSlabBytes = 64 * 1024;
+thread_local GeomSlab slabs[GEOM_KINDS];
+
+}  // namespace
+
+struct GeomSlabAccess {
+  // Cuts the next slab; false when the chunk is used up.
+  static bool refill(GeomSlab &slab) {
+    GeomShared *sh = slab.shared;
+    Chunk *c = sh->chunk_;
+    if (slab.next != slab.end) leave(slab);
+    size_t per = kSlabBytes / c->record;
+    size_t start = __atomic_fetch_add(&c->used, per, __ATOMIC_RELAXED);
+    if (start >= c->capacity) {
+      slab.next = slab.end = nullptr;
+      slab.dry = true;
+      return false;
+    }
+    size_t stop = start + per < c->capacity ? start + per : c->capacity;
+    slab.next = c->base + start * c->record;
+    slab.end = c->base + stop * c->record;
+    return true;
+  }
+  // Hands the unused end of the slab back to the shared chunk.
+  static void leave(GeomSlab &slab) {
+    if (slab.next == slab.end) return;
+    std::lock_guard<std::mutex> lock(slab.shared->mutex_);
+    slab.shared->leftovers_.emplace_back(slab.next, slab.end);
+    slab.next = slab.end = nullptr;
+  }
+  static void done(GeomSlab &slab) {
+    leave(slab);
+    {
+      std::lock_guard<std::mutex> lock(slab.shared->mutex_);
+      slab.shared->made_ += slab.made;
+    }
+    slab = GeomSlab();
+  }
+  static Chunk *&chunk(GeomShared *sh) { return sh->chunk_; }
+  static void finish(GeomShared *sh) {
+    Chunk *c = sh->chunk_;
+    if (c->used > c->capacity) c->used = c->capacity;
+    GeomStore::Part &part = sh->store_->part[sh->kind_];
+    part.live += sh->made_;
+    const KindInfo &k = kind_info[sh->kind_];
+    // Slots left at the ends of slabs were never records: free ones now.
+    for (auto &range : sh->leftovers_)
+      for (char *p = range.first; p < range.second; p += c->record) {
+        STORE_UNPOISON(p, k.size);
+        if (k.mark >= 0) p[k.mark] = 0;
+        push_free(part, p);
+        poison_freed(p, k);
+      }
+    sh->leftovers_.clear();
+  }
+};
+
+GeomShared::GeomShared(GeomStore *store, GeomKind kind, size_t records) : store_(store), kind_(kind) {
+  hold(store);
+  chunk_ = open_chunk(store, kind, records * kind_info[kind].size);
+}
+
+void GeomShared::finish() {
+  if (finished_) return;
+  finished_ = true;
+  GeomSlabAccess::finish(this);
+  let_go(store_);
+}
+
+GeomSlabs::GeomSlabs(GeomShared *const *shared, int count) {
+  for (int i = 0; i < count; i++) {
+    GeomSlab &slab = slabs[shared[i]->kind_];
+    slab = GeomSlab();
+    slab.shared = shared[i];
+  }
+}
+
+GeomSlabs::~GeomSlabs() {
+  for (GeomSlab &slab : slabs)
+    if (slab.shared) GeomSlabAccess::done(slab);
+}
+
 void *geom_alloc(GeomKind kind) {
+  GeomSlab &slab = slabs[kind];
+  if (slab.shared && (slab.next != slab.end || (!slab.dry && GeomSlabAccess::refill(slab)))) {
+    char *r = slab.next;
+    slab.next += kind_info[kind].size;
+    slab.made++;
+    STORE_UNPOISON(r, kind_info[kind].size);
+    return r;
+  }
   return geom_alloc_in(current_store ? current_store : &shared_store(), kind);
 }
 

@@ -23,6 +23,9 @@
 #define QUIB_MODEL_GEOMETRY_STORE_H
 
 #include <cstddef>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "quib/list.h"
 
@@ -79,6 +82,42 @@ class GeomScope {
  private:
   GeomStore *store_ = nullptr;
   GeomStore *previous_ = nullptr;
+};
+
+// One chunk of a store that several threads cut records from, slab by
+// slab (reading one section of a file over the cores). Made and finished on
+// the main thread; between the two the threads take slabs through
+// GeomSlabs. Records left unused at the ends of slabs become free records of
+// the store.
+class GeomShared {
+ public:
+  GeomShared(GeomStore *store, GeomKind kind, size_t records);
+  ~GeomShared() { finish(); }
+  GeomShared(const GeomShared &) = delete;
+  GeomShared &operator=(const GeomShared &) = delete;
+  // After the threads: what they made counts as the store's.
+  void finish();
+
+ private:
+  friend struct GeomSlabAccess;
+  friend class GeomSlabs;
+  GeomStore *store_;
+  GeomKind kind_;
+  struct GeomChunk *chunk_;
+  std::mutex mutex_;
+  std::vector<std::pair<char *, char *>> leftovers_;  // unused ends of slabs
+  size_t made_ = 0;
+  bool finished_ = false;
+};
+
+// While it lives, records of the shared chunks' kinds made on this thread
+// come from slabs of those chunks before they come from the thread's store.
+class GeomSlabs {
+ public:
+  GeomSlabs(GeomShared *const *shared, int count);
+  ~GeomSlabs();
+  GeomSlabs(const GeomSlabs &) = delete;
+  GeomSlabs &operator=(const GeomSlabs &) = delete;
 };
 
 // Frees the surfaces (with their corners) and the vertices of the two lists

@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "quib/normals.h"
 #include "quib/object.h"
@@ -239,10 +240,8 @@ void recompute_flagged(QBObject *o) {
 constexpr int kParallelSurfaces = 16384;
 constexpr size_t kGrain = 2048;
 
-void full_refresh_parallel(QBObject *o) {
-  std::vector<Surface *> surfaces;
-  surfaces.reserve((size_t)o->geom.numsurface);
-  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
+// `vertices` may be null: then the list is walked when the pass needs it.
+void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> *given) {
   const size_t nf = surfaces.size();
   parallel_for(nf, kGrain, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) surface_calc_normal(surfaces[f]);
@@ -260,13 +259,15 @@ void full_refresh_parallel(QBObject *o) {
     });
     return;
   }
-  std::vector<Vertex *> vertices;
-  vertices.reserve((size_t)o->geom.numvert);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    v->index = (int)vertices.size();
-    vertices.push_back(v);
+  std::vector<Vertex *> walked;
+  if (!given) {
+    walked.reserve((size_t)o->geom.numvert);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
   }
+  const std::vector<Vertex *> &vertices = given ? *given : walked;
+  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) vertices[i]->index = (int)i;
+  });
   const int count = (int)vertices.size();
   auto slot_of = [o, count](const Vertex *v) {
     return v->owner == o && v->index >= 0 && v->index < count ? v->index : -1;
@@ -292,7 +293,9 @@ void full_refresh_parallel(QBObject *o) {
     for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
   });
   std::vector<Point3> normals(nf);
-  for (size_t f = 0; f < nf; f++) normals[f] = surfaces[f]->normal;
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
+  });
   if (crease == 180.0f) {
     std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
     parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
@@ -328,6 +331,13 @@ void full_refresh_parallel(QBObject *o) {
   parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
     for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
   });
+}
+
+void full_refresh_parallel(QBObject *o) {
+  std::vector<Surface *> surfaces;
+  surfaces.reserve((size_t)o->geom.numsurface);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
+  full_pass_over(o, surfaces, nullptr);
 }
 
 QBObject *highest_built_copy(QBObject *o) {
@@ -399,6 +409,21 @@ void object_update_dirty_normals(QBObject *object, int flag) {
   if (QBObject *copy = highest_built_copy(object)) object_update_dirty_normals(copy, flag);
 }
 
+void qb_object_refresh_all(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> &vertices) {
+  o->flags |= OBJECT_NORMALS_DIRTY;
+  if (o->geom.numsurface < kParallelSurfaces || qb_worker_count() <= 1) {
+    o->refresh();
+    return;
+  }
+  qb_object_touch(o);
+  if (o->flags & OBJECT_CHANGED) {
+    o->flags &= ~OBJECT_CHANGED;
+    o->flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
+  }
+  full_pass_over(o, surfaces, &vertices);
+  o->flags &= ~OBJECT_NORMALS_DIRTY;
+}
+
 void qb_object_refresh(QBObject *object) { object->refresh(); }
 
 void qb_objectlist_refresh(listitem *objects) {
@@ -418,7 +443,7 @@ static void collect_tree(QBObject *object, std::vector<QBObject *> &out) {
 // Each object's full pass reads and writes only that object's records, so
 // the objects of a tree are spread over the threads: big ones one after the
 // other (each spread over the threads itself), the small ones side by side.
-void object_calc_normals_force(QBObject *object) {
+void object_calc_normals_force_with(QBObject *object, const ListsAtHand &at_hand) {
   std::vector<QBObject *> objects;
   collect_tree(object, objects);
   std::vector<QBObject *> small;
@@ -426,7 +451,12 @@ void object_calc_normals_force(QBObject *object) {
   for (QBObject *o : objects) {
     o->flags |= OBJECT_NORMALS_DIRTY;
     if (o->geom.numsurface >= kParallelSurfaces) {
-      o->refresh();
+      const std::vector<Surface *> *surfaces = nullptr;
+      const std::vector<Vertex *> *vertices = nullptr;
+      if (at_hand && at_hand(o, &surfaces, &vertices))
+        qb_object_refresh_all(o, *surfaces, *vertices);
+      else
+        o->refresh();
     } else {
       small.push_back(o);
       small_surfaces += o->geom.numsurface;
@@ -439,6 +469,8 @@ void object_calc_normals_force(QBObject *object) {
   else
     for (size_t i = 0; i < small.size(); i++) refresh(i);
 }
+
+void object_calc_normals_force(QBObject *object) { object_calc_normals_force_with(object, nullptr); }
 
 void objectlist_calc_normals(listitem *objects) {
   for (listitem *l = objects; l; l = l->next) object_calc_normals((QBObject *)l->data);
