@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "fileio/assimp_import.h"
 #include "quib/entity.h"
 #include "quib/object.h"
@@ -27,17 +28,6 @@ namespace {
 
 const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
                             aiProcess_TransformUVCoords | aiProcess_FindInstances;
-
-std::filesystem::path bench_folder() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("quib_import_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                                 ("quib_import_bench_" + std::to_string(getpid()))); });
-    return d;
-  }();
-  return dir;
-}
 
 // A wavy grid of about `triangles` triangles (two per cell).
 std::string grid_file(int64_t triangles, bool ply) {

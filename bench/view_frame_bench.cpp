@@ -34,97 +34,9 @@
 #include "quib/vertex.h"
 #include "quib/view.h"
 #include "shell/tcl_bridge.h"
+#include "bench_view.h"
 
 namespace {
-
-// The perspective view in a 640 x 480 Togl widget, or null without a display.
-QBViewWin *bench_view() {
-  static QBViewWin *view = []() -> QBViewWin * {
-    if (!std::getenv("DISPLAY")) return nullptr;
-    Tcl_FindExecutable(nullptr);
-    Tcl_Interp *interp = Tcl_CreateInterp();
-    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return nullptr;
-    if (Togl_Init(interp) != TCL_OK) return nullptr;
-    tcl_bridge_attach(interp);
-    init_classes();
-    qb_set_new_world();
-    create_palette();
-    if (Tcl_Eval(interp,
-                 "togl .v -width 640 -height 480 -rgba true -double true -depth true; "
-                 "pack .v; update") != TCL_OK)
-      return nullptr;
-    QBViewWin *v = make_tcl_window(".v", 0, QB_PROJ_3D);
-    Tcl_Eval(interp, "update");
-    return v;
-  }();
-  return view;
-}
-
-// A rows x cols grid of quads split into triangles over [-2, 2]^2 at z = 0,
-// in front of the default camera: 2 * rows * cols triangles.
-struct Grid {
-  int rows, cols;
-  std::vector<float> triangles;  // 9 floats a triangle
-};
-
-Grid make_grid(long count) {
-  Grid g;
-  g.cols = count >= 1000000 ? 1000 : 250;
-  g.rows = (int)(count / 2 / g.cols);
-  auto at = [&](int r, int c, float *p) {
-    p[0] = -2.0f + 4.0f * (float)c / (float)g.cols;
-    p[1] = -2.0f + 4.0f * (float)r / (float)g.rows;
-    p[2] = 0;
-  };
-  g.triangles.reserve((size_t)count * 9);
-  for (int r = 0; r < g.rows; r++)
-    for (int c = 0; c < g.cols; c++) {
-      float a[3], b[3], d[3], e[3];
-      at(r, c, a), at(r, c + 1, b), at(r + 1, c + 1, d), at(r + 1, c, e);
-      for (const float *p : {a, b, d, a, d, e}) g.triangles.insert(g.triangles.end(), p, p + 3);
-    }
-  return g;
-}
-
-// The scene of the view: one object holding the grid's triangles, sharing
-// vertices as a modeller would. Built once per size.
-void scene_of(long count) {
-  static std::map<long, QBObject *> scenes;
-  for (auto &s : scenes) {
-    if (s.first != count && s.second->parent) object_remove_child(qb_get_world(), s.second);
-  }
-  auto found = scenes.find(count);
-  if (found != scenes.end()) {
-    if (!found->second->parent) object_add_child(qb_get_world(), found->second);
-    return;
-  }
-  Grid g = make_grid(count);
-  QBObject *object = qb_new_object();
-  std::vector<Vertex *> grid((size_t)(g.rows + 1) * (g.cols + 1));
-  listitem *tail = nullptr;
-  for (int r = 0; r <= g.rows; r++)
-    for (int c = 0; c <= g.cols; c++) {
-      Vertex *v = new_vertex_set(-2.0f + 4.0f * (float)c / (float)g.cols,
-                                 -2.0f + 4.0f * (float)r / (float)g.rows, 0);
-      grid[(size_t)r * (g.cols + 1) + c] = v;
-      tail = qb_object_add_vertex_fast(object, v, tail);
-    }
-  listitem *stail = nullptr;
-  for (int r = 0; r < g.rows; r++)
-    for (int c = 0; c < g.cols; c++) {
-      Vertex *a = grid[(size_t)r * (g.cols + 1) + c], *b = grid[(size_t)r * (g.cols + 1) + c + 1];
-      Vertex *d = grid[(size_t)(r + 1) * (g.cols + 1) + c + 1];
-      Vertex *e = grid[(size_t)(r + 1) * (g.cols + 1) + c];
-      Surface *s1 = new_surface(), *s2 = new_surface();
-      surface_add_tri_refs(s1, a, b, d);
-      surface_add_tri_refs(s2, a, d, e);
-      stail = object_add_surface_fast(object, s1, stail);
-      stail = object_add_surface_fast(object, s2, stail);
-    }
-  object_calc_normals_force(object);
-  object_add_child(qb_get_world(), object);
-  scenes[count] = object;
-}
 
 // The filled, lit scene without the editing overlays and guides.
 struct FilledLitOnly {

@@ -69,6 +69,8 @@ proc object_menu_sync {} {
 }
 
 qb_menu_entry object newcube "New cube" object_new_cube
+# New objects of other kinds (the text scripts add theirs).
+qb_menu_cascade object create "Create"
 if {[qb_command_exists clone_selection]} {
     qb_menu_entry object duplicateselection "Duplicate Selection" {quib clone_selection}
 }

@@ -1,7 +1,30 @@
 # quibops.tcl
 #
-# The selection as the main window shows it: the select-mode buttons of the
-# tool bar, the Select menu, and the small dialog of Select by Name.
+# The tools and the selection as the main window shows them: the tool and
+# select-mode buttons of the tool bar, the Tools and Select menus, and the
+# small dialog of Select by Name.
+
+# ---------------------------------------------------------------- tools
+
+# The tools (draw modes) by the names the program knows them by and reports
+# through set_draw_mode_ui, with the labels the buttons and menu entries
+# show. In each of them a click selects, Shift with the left button adds,
+# Shift with the middle or right button removes, and a drag on the
+# selection's box works the box.
+set qb_draw_modes {
+    move    Move    "Move: drag the selection box; click or drag a band to select"
+    rotate  Rotate  "Rotate: drag a face of the selection box to turn the selection"
+    extrude Extrude "Extrude: drag a face of the selection box to pull out its surfaces"
+}
+
+foreach {name label help} $qb_draw_modes {
+    qb_tool_button draw $name $label [list quib set_draw_mode $name]
+    qb_menu_add [dict create menu tools tag mode_$name type radio label "$label Tool" \
+        variable qb_draw_mode value $name command [list quib set_draw_mode $name] help $help]
+}
+qb_menu_separator tools
+# The tool at start-up is "move" (the program tells the interface).
+set_draw_mode_ui move
 
 # ---------------------------------------------------------------- select modes
 
@@ -26,6 +49,12 @@ foreach {code name label} $qb_select_modes {
     qb_menu_radio select mode_$name "$label Mode" qb_select_mode $name \
         [list quib set_select_mode $code]
 }
+qb_menu_separator select
+# Clicks and bands find hidden items too (transparent picking), or only what
+# can be seen.
+qb_menu_add [dict create menu select tag transparent type check \
+    label "Select Hidden Items Too" variable prefs_select_transparent \
+    help "On: clicks and bands also find what lies behind other surfaces"]
 
 # ---------------------------------------------------------------- by name
 

@@ -60,6 +60,17 @@ set qbprefs_pages {
         {right_button_zooms_view bool "Right button zooms the view"}
         {allow_3d_spin bool "Allow 3D spin"}
         {pick_pixel_range num "Pick range (pixels)"}
+        {select_transparent bool "Select hidden items too (clicks and bands)"}
+        {swap_middle_right_mbs bool "Swap middle and right mouse buttons"}
+        {zoom_accelerated bool "Accelerated zoom with the mouse"}
+        {nav_select bool "3D view: dragging empty space walks"}
+        {walk_move_speed num "Walk speed with the mouse"}
+        {walk_turn_speed num "Walk turn speed with the mouse"}
+        {pov_active_pointer bool "Pointer shows the handles under it"}
+        {drag_cones bool "Axis cones on the selection box, 3D view"}
+        {drag_cones_orth bool "Axis cones on the selection box, 2D views"}
+        {boundbox_space num "Selection box margin (pixels)"}
+        {bb_line_width num "Selection box line width"}
         {info_decimal_precision num "Read-out decimals (0-7, next start)"}
     }}
     {"Colours" {
@@ -138,6 +149,10 @@ set qbprefs_pages {
         {use_system_dialogs bool "Use system dialogs"}
         {use_system_file_dialogs bool "Use system file dialogs"}
         {show_startup_tips bool "Show tips at start-up"}
+        {output_vrml_normals bool "VRML export: write normals"}
+        {output_vrml_textures bool "VRML export: write textures"}
+        {vrml1_flexsim_mode bool "VRML 1 export: material 0 objects first (Flexsim)"}
+        {vrml2_use_object_name_as_desc bool "VRML 2 export: object name as link description"}
     }}
     {"Export" {
         {md2_swap_yz bool "MD2: exchange y and z"}

@@ -102,7 +102,25 @@ proc qb_make_views {} {
         quib view_openglify $w $id $projection
         bind $w <Enter> [list qb_view_entered $w %m]
         bind $w <KeyPress> [list qb_view_key $id %A %K %s]
+        # The wheel zooms the view under the pointer (X11 reports it as
+        # buttons 4 and 5, other systems as MouseWheel).
+        bind $w <Button-4> [list qb_view_wheel $id 1]
+        bind $w <Button-5> [list qb_view_wheel $id -1]
+        bind $w <MouseWheel> [list qb_view_wheel $id %D]
     }
+}
+
+# One notch of the wheel zooms by mousewheel_factor steps, in (direction
+# above 0) or out.
+proc qb_view_wheel {id direction} {
+    set factor 4.0
+    if {[info exists ::prefs_mousewheel_factor] &&
+        [string is double -strict $::prefs_mousewheel_factor]} {
+        set factor $::prefs_mousewheel_factor
+    }
+    set sign [expr {$direction > 0 ? 1 : ($direction < 0 ? -1 : 0)}]
+    set steps [expr {round($sign * $factor)}]
+    if {$steps != 0} { quib zoomview $id $steps }
 }
 
 # The pointer entered a view: it becomes the current view (the program

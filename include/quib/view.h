@@ -52,11 +52,26 @@ class QBViewWin : public QBWin {
   void event_timer() override;
   void event_redisplay() override;
   void event_resize_window(int width, int height) override;
+  /* Mouse events of the widget, handed to the handlers below. */
+  void event_mouse_down(_XEvent *event) override;
+  void event_mouse_move(_XEvent *event) override;
+  void event_mouse_up(_XEvent *event) override;
   void widget_destroyed() override;
   /* Refuses a background image that is not an image entity. */
   int allow_set_value(QBResource *resource, void *value) override;
   /* A walk rate set by name starts the timer. */
   void value_was_set(QBResource *resource, void *value) override;
+
+  /* The mouse in the view: a press decides the interaction (navigation,
+   * rubber band, paint selection, a drag of the selection box or a create
+   * tool) from the draw mode, the button, the modifiers of the Tk state
+   * word and what lies under the pointer; motion carries it out (or, with
+   * no button held, sets the cursor and the read-out); the release of the
+   * same button commits it and restores the tool. Buttons above 3 and
+   * presses while another button is held are ignored. The time is unused. */
+  void handle_mouse_down(int x, int y, int button, int state, int time);
+  void handle_mouse_move(int x, int y, int time);
+  void handle_mouse_up(int x, int y, int button, int time);
 
   QBCamera *get_camera();
   int get_id();

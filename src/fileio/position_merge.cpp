@@ -126,7 +126,7 @@ std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float to
   return root;
 }
 
-size_t ExactPositionIndex::KeyHash::operator()(const Key &k) const {
+size_t ExactPositionIndex::hash(const Key &k) {
   return (size_t)mix(((uint64_t)k.x << 32 | k.y) ^ mix(k.z + 0x9E3779B97F4A7C15ULL));
 }
 
@@ -142,14 +142,42 @@ bool ExactPositionIndex::make_key(float x, float y, float z, Key *key) {
   return true;
 }
 
-Vertex *ExactPositionIndex::find(float x, float y, float z) const {
-  Key k;
-  if (!make_key(x, y, z, &k)) return nullptr;
-  auto it = map_.find(k);
-  return it == map_.end() ? nullptr : it->second;
+ExactPositionIndex::Slot *ExactPositionIndex::slot(const Key &key) const {
+  const size_t mask = slots_.size() - 1;
+  Slot *table = const_cast<Slot *>(slots_.data());
+  for (size_t i = hash(key) & mask;; i = (i + 1) & mask)
+    if (!table[i].vertex || table[i].key == key) return &table[i];
 }
 
-void ExactPositionIndex::add(Vertex *vertex) {
-  Key k;
-  if (make_key(vertex->x, vertex->y, vertex->z, &k)) map_.emplace(k, vertex);
+void ExactPositionIndex::reserve(size_t n) {
+  size_t want = 16;
+  while (want < 2 * n) want *= 2;
+  if (want <= slots_.size()) return;
+  std::vector<Slot> old(want, Slot{{0, 0, 0}, nullptr});
+  old.swap(slots_);
+  for (const Slot &s : old)
+    if (s.vertex) *slot(s.key) = s;
 }
+
+Vertex *ExactPositionIndex::find(float x, float y, float z) const {
+  Key k;
+  if (slots_.empty() || !make_key(x, y, z, &k)) return nullptr;
+  return slot(k)->vertex;
+}
+
+void ExactPositionIndex::store(Vertex *vertex, bool replace) {
+  Key k;
+  if (!make_key(vertex->x, vertex->y, vertex->z, &k)) return;
+  if (2 * (used_ + 1) > slots_.size()) reserve(used_ + 1 > 8 ? 2 * (used_ + 1) : 8);
+  Slot *s = slot(k);
+  if (!s->vertex) {
+    *s = Slot{k, vertex};
+    used_++;
+  } else if (replace) {
+    s->vertex = vertex;
+  }
+}
+
+void ExactPositionIndex::add(Vertex *vertex) { store(vertex, false); }
+
+void ExactPositionIndex::put(Vertex *vertex) { store(vertex, true); }

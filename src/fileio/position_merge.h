@@ -21,24 +21,34 @@ struct Vertex;
 std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float tolerance);
 
 // Vertices by exact position (-0 equals 0; a NaN position is never found).
+// Open addressing in one flat array: no allocation per vertex.
 class ExactPositionIndex {
  public:
   // The vertex stored at exactly that position, or null.
   Vertex *find(float x, float y, float z) const;
   // Remembers the vertex at its position unless one is there already.
   void add(Vertex *vertex);
-  void reserve(size_t n) { map_.reserve(n); }
+  // Remembers the vertex at its position in place of the one there (for
+  // vertices put at the front of a list that is searched from the front).
+  void put(Vertex *vertex);
+  void reserve(size_t n);
 
  private:
   struct Key {
     uint32_t x, y, z;
     bool operator==(const Key &o) const { return x == o.x && y == o.y && z == o.z; }
   };
-  struct KeyHash {
-    size_t operator()(const Key &k) const;
+  struct Slot {
+    Key key;
+    Vertex *vertex;  // null: empty
   };
+  static size_t hash(const Key &k);
   static bool make_key(float x, float y, float z, Key *key);
-  std::unordered_map<Key, Vertex *, KeyHash> map_;
+  // The slot holding the key, or the empty slot where it would go.
+  Slot *slot(const Key &key) const;
+  void store(Vertex *vertex, bool replace);
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/draw_mode.h"
 #include "quib/edge.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
@@ -25,6 +26,8 @@
 #include "shell/selection_commands.h"
 #include "shell/shell_commands.h"
 #include "shell/window_commands.h"
+#include "quib/text.h"
+#include "shapes/font_model_text.h"
 #include "shapes/texture_remap.h"
 #include "view/view_commands.h"
 
@@ -34,7 +37,7 @@ namespace {
 
 command_t table[] = {
     {"add_pref", H(command_add_pref), 2, "ss", "<string pref-name> <string default-value>", nullptr},
-    {"add_text", nullptr, 1, "s", "<string>", "add text"},
+    {"add_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"adjust_subdivision_level", nullptr, 1, "d", "<int>", "adjust subdivision level"},
     {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
     {"animator_get_current_time", nullptr, 0, nullptr, nullptr, "animator get current time"},
@@ -61,9 +64,9 @@ command_t table[] = {
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
     {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
     {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
-    {"create_text", nullptr, 1, "s", "<string>", "create text"},
+    {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"delaunay", nullptr, 1, "d", "<int>", "delaunay"},
-    {"get_object_under_mouse", nullptr, 3, "sdd", "<string> <int> <int>", "get object under mouse"},
+    {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
     {"edit_palette_entry", H(command_edit_palette_entry), 1, "d", "<int entry>", "open the colour editor on a palette entry"},
     {"entity_get_class_name", H(command_entity_get_class_name), 1, "p", "<entity>", "entity get class name"},
     {"entity_get_class", H(command_entity_get_class), 1, "p", "<entity>", "entity get class"},
@@ -238,7 +241,7 @@ command_t table[] = {
     {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
     {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
-    {"set_draw_mode", nullptr, 1, "s", "<string>", "set draw mode"},
+    {"set_draw_mode", H(set_new_draw_mode_string), 1, "s", "<string draw-mode-num>", "set draw mode (the tool's name: move, rotate, extrude, ...)"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
     {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
@@ -276,7 +279,9 @@ command_t table[] = {
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", nullptr, 0, nullptr, nullptr, "object subdivision"},
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
-    {"ttfont_create_text", nullptr, 0, "argv", nullptr, "ttfont create text"},
+    {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",
+     "<font path> <text> <object type> <point size> <extrude depth> <bevel depth> <bevel angle> <font detail>",
+     "Render 3D text shaped by truetype (.ttf) font"},
     {"ungroup", H(ungroup_selected_objects), 0, nullptr, "ungroup", "ungroup selected objects"},
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
     {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},

@@ -48,7 +48,7 @@ QBObject *qb_import_file(const char *name) {
 int qb_world_import_file(const char *name) {
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
-  clear_selection();
+  // The step clears the selection itself, after recording it for its undo.
   if (top->type == OBJECT_TYPE_WORLD) {
     listitem *kids = list_clone(top->children);
     objectlist_remove_from_parent(kids);

@@ -21,6 +21,7 @@
 #include "quib/menu.h"
 #include "quib/model_file.h"
 #include "quib/tcl.h"
+#include "quib/vrml.h"
 #include "shell/file_commands.h"
 
 namespace {
@@ -136,7 +137,7 @@ void qb_register_internal_file_importers(void) {
   qb_register_file_importer("RWX", ".rwx", "Renderware", qb_import_rwx, "internal, version 1.0, by Velmor");
   qb_register_file_importer("TRI", ".tri", "Alias/Triangle", qb_import_aliastri, "internal, version 1.1, by Velmor");
   qb_register_file_importer("VEC", ".vec .r2v", "Vector", qb_import_vector, "internal, version 1.0, by Velmor");
-  // VRML1 comes here.
+  qb_register_file_importer("VRML1", ".wrl", "VRML 1.0", qb_import_vrml, "internal, version 1.23, by Velmor");
   register_assimp_file_handlers();
 }
 
@@ -144,7 +145,7 @@ void qb_register_internal_file_exporters(void) {
   qb_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export, "internal, version 1.3, by Velmor");
   qb_register_file_exporter("DIVE", ".vr", "Dive", write_dive, "internal, V1.1, by Velmor");
   qb_register_file_exporter("DVS", ".dvs", "DVS", write_dvs, "internal, Version 1.1, by Velmor");
-  // INVENTOR comes here.
+  qb_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor, "internal, version 1.3, by Velmor");
   register_kml_export();
   qb_register_file_exporter("MASSIVE", ".massive", "Massive", write_massive, "internal, version 1.1, by Velmor");
   qb_register_file_exporter("OPENGLDL", ".cxx", "OpenGL Display List", write_opengldl,
@@ -155,7 +156,10 @@ void qb_register_internal_file_exporters(void) {
   qb_register_file_exporter("STLASC", ".stl", "STL ASCII", write_stl_ascii, "internal, version 1.0, by Velmor");
   qb_register_file_exporter("STLBIN", ".stl", "STL Binary", write_stl_binary, "internal, version 1.0, by Velmor");
   qb_register_file_exporter("TRI", ".tri", "Triangle", write_tri, "internal, version 1.0, by Velmor");
-  // VRML1, VRML2 and VRML2PROTO come here.
+  qb_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, "internal, version 1.3, by Velmor");
+  qb_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, "internal, version 1.22, by Velmor");
+  qb_register_file_exporter("VRML2PROTO", ".wrl", "VRML 2 Proto", write_vrml2_proto,
+                            "internal, version 1.22, by Velmor");
 }
 
 listitem *qb_get_file_importers_by_suffix(const char *suffix) {

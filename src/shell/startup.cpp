@@ -16,6 +16,7 @@
 #include "fileio/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
+#include "quib/draw_mode.h"
 #include "quib/entity.h"
 #include "quib/file_registry.h"
 #include "quib/list.h"
@@ -23,6 +24,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
+#include "quib/selection.h"
 #include "quib/tcl.h"
 #include "quib/texture_loader.h"
 #include "quib/window.h"
@@ -98,6 +100,10 @@ static void find_home_folder(const char *argv0) {
   std::string home;
   if (env && *env) {
     home = env;
+    // The program moves into its home folder once Tcl starts, so a relative
+    // name would then point somewhere else (the plug-ins' folder among them).
+    char cwd[PATH_MAX];
+    if (home[0] != '/' && getcwd(cwd, sizeof cwd)) home = std::string(cwd) + "/" + home;
   } else {
     char exe[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -176,6 +182,8 @@ int quib_main(int argc, char **argv) {
   // The scripts made the views; the last one's context is current.
   if (QBWin::get_current()) init_view3d();
   create_palette();
+  set_new_select_mode(SELECT_MODE_GROUP);
+  set_new_draw_mode(DRAW_MODE_MOVE);
 
   // Built-in loaders go in before the plug-ins, whose loaders then win.
   qb_register_builtin_texture_loaders();

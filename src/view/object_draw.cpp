@@ -14,6 +14,7 @@
 #include "quib/material.h"
 #include "quib/object.h"
 #include "quib/palette.h"
+#include "quib/picking.h"
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/selection.h"
@@ -41,6 +42,11 @@ struct CornerState {
 } corner_state;
 
 bool picking() { return view_render_mode == GL_SELECT; }
+
+// While a transparent pick in surface mode draws: surfaces carry pick names.
+bool naming_surfaces() {
+  return picking() && !render_colour_picking && qb_get_select_mode() == SELECT_MODE_SURFACE;
+}
 
 void send_corner(const SVertex *corner) {
   if (corner_state.texcoords)
@@ -119,16 +125,6 @@ void material_colour(int index) {
 void set_culling(bool on) {
   if (on) glEnable(GL_CULL_FACE);
   else glDisable(GL_CULL_FACE);
-}
-
-// The subdivided copy to show in place of the object in this view, or null.
-QBObject *shown_copy(QBObject *o, QBViewWin *view) {
-  if (o->type != OBJECT_TYPE_POLY || o->subdivision_level == 0) return nullptr;
-  if (!window_preview_subdivided_objects(view)) return nullptr;
-  int level = o->subdivision_level;
-  if (level > o->subdiv_levels_built) level = o->subdiv_levels_built;
-  if (level > QB_MAX_SUBDIV_LEVELS) level = QB_MAX_SUBDIV_LEVELS;
-  return level > 0 ? o->subdivisions[level - 1] : nullptr;
 }
 
 // Whether the object can be drawn from its arrays now: not while picking
@@ -225,6 +221,26 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 }  // namespace
 
 // ---------------------------------------------------------------- exported
+
+const unsigned char *render_checkerboard(void) {
+  static GLubyte pattern[128];
+  static bool made = false;
+  if (!made) {
+    for (int row = 0; row < 32; row++)
+      for (int b = 0; b < 4; b++) pattern[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
+    made = true;
+  }
+  return pattern;
+}
+
+QBObject *render_shown_copy(QBObject *o, QBViewWin *view) {
+  if (o->type != OBJECT_TYPE_POLY || o->subdivision_level == 0) return nullptr;
+  if (!window_preview_subdivided_objects(view)) return nullptr;
+  int level = o->subdivision_level;
+  if (level > o->subdiv_levels_built) level = o->subdiv_levels_built;
+  if (level > QB_MAX_SUBDIV_LEVELS) level = QB_MAX_SUBDIV_LEVELS;
+  return level > 0 ? o->subdivisions[level - 1] : nullptr;
+}
 
 void init_triangulation(void) {
   if (!tessellator) make_tessellator();
@@ -354,7 +370,7 @@ void draw_surface_filled(Surface *surface, int textured, int selected, int is_co
 
 void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObject *object,
                            int locked, int as_loops, int pick_names) {
-  (void)view, (void)locked, (void)pick_names;
+  (void)view;
   set_culling(cull != 0);
   if (prefs_smooth_surface_outlines) smoothing(true);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -371,7 +387,11 @@ void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObjec
         material_colour(s->col);
         last = s->col;
       }
-      // Picking names each surface here (surface select mode, unlocked object).
+      const bool named = pick_names && !locked && naming_surfaces();
+      if (named) {
+        glPushName(0);
+        pick_name_item(s);
+      }
       GLenum mode = GL_LINE_STRIP;
       if (s->type == SURFACE_CLOSED_LINE) {
         mode = GL_LINE_LOOP;
@@ -383,6 +403,7 @@ void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObjec
       glBegin(mode);
       for (listitem *l = s->svlist; l; l = l->next) vertex_at(((SVertex *)l->data)->vertex);
       glEnd();
+      if (named) glPopName();
     }
   }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -419,9 +440,14 @@ void draw_object_surfaces(QBObject *object, int selected, QBViewWin *view, int f
           continue;
         }
         if (!s->svlist) continue;
-        // Picking names each surface here (surface select mode), a copy's
-        // surface after its control surface.
+        // A copy's surface is picked as the control surface it comes from.
+        const bool named = pick_names && naming_surfaces();
+        if (named) {
+          glPushName(0);
+          pick_name_item(is_copy && s->source ? s->source : s);
+        }
         draw_surface_filled(s, textured, selected, is_copy);
+        if (named) glPopName();
       }
     }
   } else {
@@ -440,7 +466,7 @@ void draw_object_surfaces(QBObject *object, int selected, QBViewWin *view, int f
 
 void draw_one_object(QBObject *object, int selected, QBViewWin *view, int filled) {
   if (object->type == OBJECT_TYPE_JOINT) return;
-  if (QBObject *copy = shown_copy(object, view)) draw_object_surfaces(copy, 0, view, filled, 1, 1);
+  if (QBObject *copy = render_shown_copy(object, view)) draw_object_surfaces(copy, 0, view, filled, 1, 1);
   else draw_object_surfaces(object, selected, view, filled, 1, 0);
 }
 
@@ -457,7 +483,7 @@ void draw_locked_object(QBViewWin *view, QBObject *object) {
 void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
   set_col(selected ? 5 : 4);
   glPointSize((float)prefs_vert_size);
-  if (QBObject *copy = shown_copy(object, view)) {
+  if (QBObject *copy = render_shown_copy(object, view)) {
     glBegin(GL_POINTS);
     for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
       Vertex *v = (Vertex *)l->data;
@@ -514,21 +540,9 @@ void draw_selected_vertices(QBObject *object) {
 
 namespace {
 
-// One-pixel checkerboard: rows of 0xAA and 0x55 bytes in turn.
-const GLubyte *checkerboard() {
-  static GLubyte pattern[128];
-  static bool made = false;
-  if (!made) {
-    for (int row = 0; row < 32; row++)
-      for (int b = 0; b < 4; b++) pattern[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
-    made = true;
-  }
-  return pattern;
-}
-
 template <typename F>
 void each_selected_surface(QBObject *o, QBViewWin *view, F f) {
-  if (QBObject *copy = shown_copy(o, view)) {
+  if (QBObject *copy = render_shown_copy(o, view)) {
     for (listitem *l = copy->geom.surfacelist; l; l = l->next) {
       Surface *s = (Surface *)l->data;
       if (s->source && (s->source->flags & SURFACE_SELECTED) && !(s->flags & SURFACE_HIDDEN))
@@ -552,7 +566,7 @@ void draw_selected_surfaces(QBViewWin *view, int cull) {
   set_culling(cull != 0);
   if (prefs_selected_surface_stipple) {
     glEnable(GL_POLYGON_STIPPLE);
-    glPolygonStipple(checkerboard());
+    glPolygonStipple(render_checkerboard());
     each_selected_surface(world, view, [](Surface *s, bool) {
       if (s->type == SURFACE_LINE || s->numvert < 3) return;
       // Triangles and quads fill as the main pass draws them; larger
@@ -613,6 +627,25 @@ void draw_light_marker(QBObject *light, int selected, int is_picking, QBViewWin 
   glPopMatrix();
 }
 
+void draw_object_centre_marker(QBObject *object, QBViewWin *view) {
+  const int mode = qb_get_select_mode();
+  const bool group_like = object->type == OBJECT_TYPE_GROUP || object->parent == qb_get_world();
+  if (!((mode == SELECT_MODE_GROUP && group_like) ||
+        (mode == SELECT_MODE_OBJECT && object->type == OBJECT_TYPE_POLY)))
+    return;
+  const float size = prefs_object_centre_size / (view->scale > 0 ? view->scale : 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(object->loc.x, object->loc.y, object->loc.z);
+  glScalef(size, size, size);
+  glBegin(GL_LINES);
+  glVertex3f(-1, 0, 0), glVertex3f(1, 0, 0);
+  glVertex3f(0, -1, 0), glVertex3f(0, 1, 0);
+  glVertex3f(0, 0, -1), glVertex3f(0, 0, 1);
+  glEnd();
+  glPopMatrix();
+}
+
 void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
   if (object->type == OBJECT_TYPE_JOINT) return;  // bones have no drawing of their own yet
   if (object->type == OBJECT_TYPE_LIGHT) {
@@ -620,7 +653,7 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     return;
   }
   const bool is_3d = view->is_3d() != 0;
-  QBObject *copy = shown_copy(object, view);
+  QBObject *copy = render_shown_copy(object, view);
   if ((!picking() || qb_get_select_mode() == SELECT_MODE_VERTEX) &&
       (is_3d ? prefs_show_vertices_3d : prefs_show_vertices))
     draw_object_vertices(object, selected, view);
@@ -665,22 +698,7 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
   if (!render_drag_preview && !is_3d && prefs_show_objectcentres && object != world) {
     glDisable(GL_DEPTH_TEST);
     if (!picking()) set_col(selected ? 5 : 4);
-    const int mode = qb_get_select_mode();
-    const bool group_like = object->type == OBJECT_TYPE_GROUP || object->parent == world;
-    if ((mode == SELECT_MODE_GROUP && group_like) ||
-        (mode == SELECT_MODE_OBJECT && object->type == OBJECT_TYPE_POLY)) {
-      const float size = prefs_object_centre_size / (view->scale > 0 ? view->scale : 1);
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      glTranslatef(object->loc.x, object->loc.y, object->loc.z);
-      glScalef(size, size, size);
-      glBegin(GL_LINES);
-      glVertex3f(-1, 0, 0), glVertex3f(1, 0, 0);
-      glVertex3f(0, -1, 0), glVertex3f(0, 1, 0);
-      glVertex3f(0, 0, -1), glVertex3f(0, 0, 1);
-      glEnd();
-      glPopMatrix();
-    }
+    draw_object_centre_marker(object, view);
     glEnable(GL_DEPTH_TEST);
   }
   if (object != world && object->showname && object->name) {

@@ -35,4 +35,15 @@ void render_push_preview_transform(void);
 // 1 when the preview moves single vertices (surface or vertex select mode).
 int render_preview_moves_vertices(void);
 
+// The one-pixel checkerboard polygon stipple (rows of 0xAA and 0x55 bytes
+// in turn) of selected surfaces and hidden parts of the selection box.
+const unsigned char *render_checkerboard(void);
+// The subdivided copy shown in place of the object in this view, or null.
+class QBViewWin;
+QBObject *render_shown_copy(QBObject *object, QBViewWin *view);
+// The centre marker of an object (three lines of object_centre_size pixels
+// each way) when the select mode shows it: group mode for groups and
+// children of the world, object mode for polygon objects.
+void draw_object_centre_marker(QBObject *object, QBViewWin *view);
+
 #endif

@@ -5,6 +5,7 @@
 
 #include "quib/draw_object.h"
 #include "quib/object.h"
+#include "quib/picking.h"
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/selection.h"
@@ -63,8 +64,10 @@ static void object_passes(QBViewWin *view, int filled, bool offset) {
   QBObject *world = qb_get_world();
   if (!world) return;
   if (picking) {
-    // The pick pass over the world draws here, with a name for every
-    // pickable item.
+    glPointSize((float)prefs_vert_size);
+    glLineWidth(1);
+    render_pick_tree(world, view);
+    glPointSize(1);
     return;
   }
   if (offset) {

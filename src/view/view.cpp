@@ -63,6 +63,7 @@ QBViewWin::QBViewWin(const char *tk_path, int view_id, int proj) : QBWin(tk_path
 }
 
 QBViewWin::~QBViewWin() {
+  view_mouse_forget(this);
   timer_off();
   list_remove_item(&view_list, this);
   view_count--;
@@ -72,6 +73,7 @@ QBViewWin::~QBViewWin() {
 }
 
 void QBViewWin::widget_destroyed() {
+  view_mouse_forget(this);
   timer_off();
   if (current_view == this) current_view = nullptr;
   QBWin::widget_destroyed();

@@ -5,6 +5,7 @@
 
 #include "quib/command.h"
 #include "quib/messages.h"
+#include "quib/picking.h"
 #include "quib/view.h"
 
 // The view with that id, or null after the console line naming the command.
@@ -112,4 +113,16 @@ void command_copy_3d_win_to_clipboard(void) {
 
 void command_zoomview(int id, int direction) {
   if (view_or_complain("zoomview", id)) zoom_view(id, direction);
+}
+
+void command_get_object_under_mouse(char *window_name, int x, int y) {
+  QBViewWin *v = qb_views_tkname_to_view(window_name);
+  if (!v) {
+    std::printf("command_get_object_under_mouse - invalid view window name %s\n", window_name);
+    command_result_append_string("0");
+    return;
+  }
+  QBObject *o = view_get_object_under_mouse(v, x, y);
+  if (o) command_result_append_address(o);
+  else command_result_append_string("0");
 }

@@ -25,5 +25,8 @@ void command_views_get_num(void);
 void command_get_3d_cursor(void);
 void command_copy_3d_win_to_clipboard(void);
 void command_zoomview(int id, int direction);
+// The handle of the object seen under (x, y) of the view on that Tk window,
+// "0" when none; an unknown window name prints a console line.
+void command_get_object_under_mouse(char *window_name, int x, int y);
 
 #endif

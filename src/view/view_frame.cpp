@@ -6,10 +6,12 @@
 #include "quib/draw_object.h"
 #include "quib/gl_texture.h"
 #include "quib/overlay.h"
+#include "quib/picking.h"
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
+#include "view/selection_box.h"
 #include "quib/view.h"
 #include "quib/winglue.h"
 
@@ -19,6 +21,18 @@ static const float kJitter[4][2] = {
     {0.296924f, 0.149994f}};
 
 static bool selecting() { return view_render_mode == GL_SELECT; }
+
+// A transparent pick: GL_SELECT render mode with names, no colour codes.
+static bool selecting_names() { return selecting() && !render_colour_picking; }
+
+static void pick_matrix() {
+  if (!selecting_names()) return;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  do_pick_projection_matrix(viewport);
+}
+
+static bool box_shown(QBViewWin *view) { return view->showeditable && qb_get_selection()->valid; }
 
 static void draw_label(QBViewWin *view) {
   view->prepare_opengl_mouse();
@@ -43,11 +57,19 @@ static void body_3d(QBViewWin *view) {
     render_scene_lights();
     view->read_opengl_state();
   }
-  // In GL_SELECT mode the select buffer is installed here by picking.
+  if (selecting_names()) pick_enter_selection_mode();
   render_scene(view, filled);
   if (selecting() || !view->showeditable) return;
-  // The selection box with its handles (or its outline during a drag
-  // preview) is drawn here.
+  QBSelection *selection = qb_get_selection();
+  if (box_shown(view)) {
+    if (!render_drag_preview) {
+      draw_selection_box_full(view, &selection->max, &selection->min);
+      gl_set_lighting(1);
+    } else {
+      gl_set_lighting(0);
+      draw_selection_box_outline(view, &selection->max, &selection->min);
+    }
+  }
   gl_set_lighting(0);
   if (prefs_show_axis) draw_3d_axes();
   if (prefs_grid3d_show) draw_3d_grid();
@@ -64,7 +86,7 @@ void render_3d(QBViewWin *view) {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // With GL_SELECT (not colour picking) the pick matrix goes in here.
+  pick_matrix();
   if (render_drag_preview || !view->antialias || selecting()) {
     view->opengl_set_view_projection();
     glMatrixMode(GL_MODELVIEW);
@@ -105,7 +127,7 @@ void render_orth(QBViewWin *view) {
   }
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // With GL_SELECT (not colour picking) the pick matrix goes in here.
+  pick_matrix();
   view->opengl_set_view_projection();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -124,14 +146,23 @@ void render_orth(QBViewWin *view) {
   const int filled = prefs_filled_orth;
   if (filled && !selecting()) render_scene_lights();
   else gl_set_lighting(0);
-  // In GL_SELECT mode the select buffer is installed here by picking.
+  if (selecting_names()) pick_enter_selection_mode();
   render_scene(view, filled);
   glDisable(GL_DEPTH_TEST);
   gl_set_lighting(0);
-  // The selection box outline of a drag preview (colour index 5), then,
-  // after the projection reset below, the box with its handles in colour
-  // index 6 are drawn here.
+  QBSelection *selection = qb_get_selection();
+  if (!selecting() && render_drag_preview && selection->valid) {
+    set_col(5);
+    draw_selection_box_outline(view, &selection->max, &selection->min);
+  }
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   view->prepare_opengl_mouse();
+  if (!selecting() && !render_drag_preview && box_shown(view)) {
+    view->opengl_set_projection_and_position();
+    glLineWidth((float)prefs_bb_line_width);
+    set_col(6);
+    draw_selection_box_full(view, &selection->max, &selection->min);
+    glLineWidth(1);
+  }
 }

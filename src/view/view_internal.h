@@ -7,4 +7,8 @@ class QBCamera;
 // A camera value was set by name: the view that owns it checks its timer.
 void views_camera_changed(QBCamera *camera);
 
+// The view goes away: an interaction its press started ends here.
+class QBViewWin;
+void view_mouse_forget(QBViewWin *view);
+
 #endif

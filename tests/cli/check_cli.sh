@@ -42,6 +42,13 @@ missing-home)
     || fail "no home-folder help text"
   grep -q 'export QUIB_HOME=/home/me/quib' "$out" || fail "help text incomplete"
   ;;
+relative-home)
+  # A relative home folder is taken from the folder the program starts in,
+  # before the program moves into it.
+  parent=$(cd "$(dirname "$home")" && pwd)
+  (cd "$parent" && run env QUIB_HOME="$(basename "$home")" timeout 20 "$quib")
+  grep -qx "QUIB_HOME is $parent/$(basename "$home")" "$out" || fail "home folder not made absolute"
+  ;;
 *)
   echo "unknown case $case"; exit 2 ;;
 esac

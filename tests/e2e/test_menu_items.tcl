@@ -10,7 +10,10 @@ proc entry_labels {m} {
     return $labels
 }
 
-check_eq "tools menu greyed while empty" [.mbar.tools cget -state] disabled
+check_eq "uv tools cascade greyed while empty" \
+    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] disabled
+check_eq "tools menu holds the tools" [lrange [entry_labels .mbar.tools.menu] 0 2] \
+    {{Move Tool} {Rotate Tool} {Extrude Tool}}
 # The built-in exporters fill the Export cascade at start-up.
 check "export cascade holds the built-in exporters" \
     [expr {"STL Binary ( .stl )..." in [entry_labels .mbar.file.menu.export]}]

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileio/position_merge.h"
+#include "quib/object.h"
 #include "quib/entity.h"
 #include "quib/vertex.h"
 
@@ -95,6 +96,30 @@ TEST(ExactPositionIndex, FindsOnlyExactPositions) {
   vertex_free(a);
   vertex_free(z);
   vertex_free(n);
+}
+
+// The index answers as a search from the front of a vertex list does: add
+// keeps the first vertex at a position (vertices appended), put the newest
+// (vertices put at the front). Checked against the list search over a
+// growing table with many repeated positions.
+TEST(ExactPositionIndex, AnswersAsTheListSearch) {
+  init_classes();
+  QBObject *front = qb_new_object(), *back = qb_new_object();
+  ExactPositionIndex at_front, at_back;
+  uint32_t seed = 7;
+  for (int i = 0; i < 5000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    Point3 p{(float)(seed >> 16 & 31), (float)(seed >> 21 & 7), 0.5f};
+    Vertex *v = object_add_new_vertex_head(front, &p);
+    at_front.put(v);
+    Vertex *w = object_add_new_vertex(back, &p);
+    at_back.add(w);
+    ASSERT_EQ(at_front.find(p.x, p.y, p.z), object_find_vertex_point(front, &p));
+    ASSERT_EQ(at_back.find(p.x, p.y, p.z), object_find_vertex_point(back, &p));
+  }
+  EXPECT_EQ(at_front.find(99, 0, 0.5f), nullptr);
+  object_delete(front);
+  object_delete(back);
 }
 
 }  // namespace

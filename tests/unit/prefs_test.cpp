@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <tcl.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "quib/list.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
@@ -211,16 +210,13 @@ TEST_F(Prefs, FailedSaveKeepsThePreviousFile) {
   // A file-size limit makes the write fail half-way (the settings are
   // several kilobytes; the captured console stays below the limit).
   prefs_undo_levels2 = 62;
-  struct rlimit old_limit, small = {1024, 1024};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  small.rlim_max = old_limit.rlim_max;
-  sighandler_t old_handler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  int result = save_prefs();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  signal(SIGXFSZ, old_handler);
+  int result;
+  {
+    FileSizeLimit limit(1024);
+    result = save_prefs();
+  }
   std::string out = testing::internal::GetCapturedStdout();
   std::string err = testing::internal::GetCapturedStderr();
 

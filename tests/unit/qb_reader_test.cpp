@@ -4,14 +4,13 @@
 // their faults, the legacy shape lines, and saves that fail. Every file is
 // read both line by line and over the cores, with the same result and the
 // same messages.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "file_size_limit.h"
 #include "qb_file_fixtures.h"
 #include "quib/colour.h"
 #include "quib/hierarchy.h"
@@ -397,18 +396,13 @@ TEST_F(QbFileTest, FailedSaveKeepsThePreviousFileAndReportsFailure) {
   std::string before = read_bytes(name);
   for (int i = 0; i < 200; i++) add_two_quads();
   // The file system refuses to let the file grow past a few bytes midway.
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 64;
-  sighandler_t old = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  std::string messages;
   testing::internal::CaptureStderr();
-  int result = write_qb(name.c_str());
-  messages = testing::internal::GetCapturedStderr();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, old);
+  int result;
+  {
+    FileSizeLimit limit(64);
+    result = write_qb(name.c_str());
+  }
+  std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
   EXPECT_NE(messages.find("An error occured when writing the .qb file"), std::string::npos) << messages;
   EXPECT_EQ(read_bytes(name), before);

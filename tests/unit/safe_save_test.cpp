@@ -17,6 +17,7 @@
 #include "fileio/stl_export.h"
 #include "fileio/tri.h"
 #include "quib/exchange_files.h"
+#include "quib/plugin_formats.h"
 #include "quib/prefs.h"
 #include "quib/safe_save.h"
 #include "shell/pref_table.h"
@@ -182,6 +183,7 @@ TEST_F(SafeSaveTest, EveryWriterGoesThroughTheSavePath) {
       {"tri", [this](const char *n) { return write_tri(n, world); }},
       {"3ds", [this](const char *n) { return lib3ds_export(n, world); }},
       {"md2", [this](const char *n) { return write_md2(n, world); }},
+      {"3ds chunks", [this](const char *n) { return write_3ds(n, world); }},
       {"dive", [this](const char *n) { return write_dive(n, world); }},
       {"massive", [this](const char *n) { return write_massive(n, world); }},
       {"pov", [this](const char *n) { return write_POV(n, world); }},

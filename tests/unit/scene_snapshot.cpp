@@ -27,6 +27,10 @@ bool surface_less(const SnapshotSurface &a, const SnapshotSurface &b) {
                                       corner_less);
 }
 
+bool vertex_less(const SnapshotVertex &a, const SnapshotVertex &b) {
+  return std::tie(a.x, a.y, a.z, a.flags, a.selection_order) < std::tie(b.x, b.y, b.z, b.flags, b.selection_order);
+}
+
 SnapshotObject snap_object(QBObject *o) {
   SnapshotObject s;
   s.name = o->name ? o->name : "";
@@ -59,9 +63,7 @@ SnapshotObject snap_object(QBObject *o) {
     }
     s.surfaces.push_back(sf);
   }
-  std::sort(s.vertices.begin(), s.vertices.end(), [](const SnapshotVertex &a, const SnapshotVertex &b) {
-    return std::tie(a.x, a.y, a.z, a.flags, a.selection_order) < std::tie(b.x, b.y, b.z, b.flags, b.selection_order);
-  });
+  std::sort(s.vertices.begin(), s.vertices.end(), vertex_less);
   std::sort(s.surfaces.begin(), s.surfaces.end(), surface_less);
   for (listitem *k = o->children; k; k = k->next) s.children.push_back(snap_object(static_cast<QBObject *>(k->data)));
   return s;
@@ -187,6 +189,10 @@ static void strip_object(SnapshotObject &o) {
     v.selection_order = 0;
   }
   for (SnapshotSurface &s : o.surfaces) s.flags &= ~SURFACE_SELECTED;
+  // The items are kept sorted with their flags: without the selection bits
+  // they sort again, or equal scenes would compare out of step.
+  std::sort(o.vertices.begin(), o.vertices.end(), vertex_less);
+  std::sort(o.surfaces.begin(), o.surfaces.end(), surface_less);
   for (SnapshotObject &k : o.children) strip_object(k);
 }
 

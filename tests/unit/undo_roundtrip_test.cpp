@@ -4,6 +4,9 @@
 // forward to the last. A whole-world step destroys the steps before it, so
 // the walk back ends at the scene just before the newest such step (with its
 // selection cleared, as its undo does).
+#include <unistd.h>
+
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +14,13 @@
 #include "model/feedback.h"
 #include "quib/edge.h"
 #include "quib/extrude.h"
+#include "quib/file_registry.h"
+#include "quib/model_file.h"
+#include "quib/pref_values.h"
+#include "quib/prefs.h"
+#include "quib/text.h"
+#include "quib/vrml.h"
+#include "shapes/font_model_text.h"
 #include "selection_fixtures.h"
 #include "shell/selection_commands.h"
 
@@ -31,6 +41,23 @@ Scene scene_items(void) {
     for (listitem *l = o->geom.vertexlist; l; l = l->next) s.vertices.push_back((Vertex *)l->data);
   });
   return s;
+}
+
+// A small VRML 1.0 file in the temporary folder, its importer registered.
+std::string vrml_fixture() {
+  static std::string name;
+  if (name.empty()) {
+    name = testing::TempDir() + "/undo_roundtrip_" + std::to_string(getpid()) + ".wrl";
+    FILE *f = std::fopen(name.c_str(), "w");
+    std::fputs("#VRML V1.0 ascii\nSeparator { Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n"
+               "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } Translation { translation 0 0.5 0 }\n"
+               "Separator { Cube { width 1 } } }\n",
+               f);
+    std::fclose(f);
+  }
+  if (!qb_get_file_importer_by_suffix(".wrl"))
+    qb_register_file_importer("VRML1", ".wrl", "VRML 1.0", qb_import_vrml, "test");
+  return name;
 }
 
 template <typename T>
@@ -95,13 +122,19 @@ class RoundTrip {
   size_t base = 0;                     // steps before this one are gone
   bool base_is_whole_world = false;
   std::vector<std::string> names;
+  bool font_model_saved = false;
 
-  explicit RoundTrip(unsigned seed) : rng(seed) { history.push_back(take_scene_snapshot()); }
+  // With imports, files are imported too.
+  bool imports;
+
+  explicit RoundTrip(unsigned seed, bool with_imports = false) : rng(seed), imports(with_imports) {
+    history.push_back(take_scene_snapshot());
+  }
 
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 15)(rng);
+    int kind = std::uniform_int_distribution<int>(0, imports ? 18 : 17)(rng);
     switch (kind) {
       case 0:
         select_all();
@@ -228,6 +261,44 @@ class RoundTrip {
         name = "add list";
         break;
       }
+      case 16: {  // TrueType text, any kind
+        if (std::uniform_int_distribution<int>(0, 2)(rng)) return;  // text is heavy: keep it rare
+        static const char *const texts[] = {"Hi", "o", "A V"};
+        static const char *const types[] = {"solid", "outline", "extrude", "bevel"};
+        const char *t = texts[std::uniform_int_distribution<int>(0, 2)(rng)];
+        const char *type = types[std::uniform_int_distribution<int>(0, 3)(rng)];
+        ASSERT_EQ(ttfont_create_text_object("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", t, type, 1.5, 0.5,
+                                            20, 45, 1),
+                  1);
+        name = std::string("ttfont ") + type;
+        break;
+      }
+      case 17: {  // text from a font model of two cubes named A and B
+        if (std::uniform_int_distribution<int>(0, 2)(rng)) return;
+        if (!font_model_saved) {
+          QBObject *font = qb_new_group();
+          QBObject *a = create_regular_cube(), *b = create_regular_cube();
+          qb_object_set_name(a, "A");
+          qb_object_set_name(b, "B");
+          object_add_child(font, a);
+          object_add_child(font, b);
+          const std::string file = testing::TempDir() + "roundtrip_font_" + std::to_string(getpid()) + ".qb";
+          ASSERT_EQ(write_qb_object(file.c_str(), font), 1);
+          object_free(font);
+          qb_pref_free_string(prefs_fontpath);
+          prefs_fontpath = qb_pref_alloc_string(file.c_str());
+          font_model_saved = true;
+        }
+        ASSERT_NE(add_text("AB\nBA"), nullptr);
+        name = "add text";
+        break;
+      }
+      case 18: {  // a VRML 1.0 file imported (groups, a face set, a box)
+        if (std::uniform_int_distribution<int>(0, 3)(rng)) return;  // keep these rare
+        ASSERT_EQ(qb_world_import_file(vrml_fixture().c_str()), 1);
+        name = "import vrml";
+        break;
+      }
       case 13: {  // a direct change of the world under a whole-world step
         if (std::uniform_int_distribution<int>(0, 3)(rng)) return;  // keep these rare
         ASSERT_EQ(add_undoable_all("all"), 1);
@@ -291,12 +362,41 @@ class RoundTrip {
 }  // namespace
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
+  // Text from a font model reads the file the preference names.
+  char *saved_fontpath = prefs_fontpath;
+  prefs_fontpath = nullptr;
+  struct Restore {
+    char **pref, *saved;
+    ~Restore() {
+      font_model_cache_clear();
+      if (*pref) std::remove(*pref);
+      qb_pref_free_string(*pref);
+      *pref = saved;
+    }
+  } restore{&prefs_fontpath, saved_fontpath};
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
     clear_all_redos();
     build_scene();
     RoundTrip trip(seed);
+    for (int i = 0; i < 250 && !HasFatalFailure(); i++) trip.step();
+    if (HasFatalFailure()) return;
+    trip.check_round_trip();
+    if (HasFatalFailure()) return;
+    // Once more after the walk: undo and redo still agree.
+    trip.check_round_trip();
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    clear_all_undos();
+    clear_all_redos();
+    build_scene();
+    RoundTrip trip(seed, true);
     for (int i = 0; i < 250 && !HasFatalFailure(); i++) trip.step();
     if (HasFatalFailure()) return;
     trip.check_round_trip();

@@ -213,6 +213,38 @@ static void command_save(char *name, char *text) {
   else command_result_append_string(qb_save_error());
 }
 
+// ---------------------------------------------------------------- file formats
+
+// Adds what a reader gave to the world as one undo step (a world's
+// children, else the object); the result is the number of objects added,
+// or "none" when the reader gave nothing.
+static void adopt(const char *step, QBObject *top) {
+  if (!top) {
+    command_result_append_string("none");
+    return;
+  }
+  if (qb_object_get_type(top) != 999) {
+    add_undoable_world_add_object(step, top);
+    command_result_append_int(1);
+    return;
+  }
+  listitem *kids = list_clone(top->children);
+  for (listitem *k = kids; k; k = k->next) object_remove_child_nocleanup(top, (QBObject *)k->data);
+  object_delete(top);
+  int n = list_count(kids);
+  if (n) add_undoable_world_add_objectlist(step, kids);
+  list_free(&kids);
+  command_result_append_int(n);
+}
+
+static void command_import_lightwave(char *file) { adopt("testplug import", qb_import_lightwave(file)); }
+static void command_load_lightwave_object(char *file) { adopt("testplug import", load_lightwave_object(file)); }
+static void command_import_dxf(char *file) { adopt("testplug import", qb_import_dxf(file)); }
+static void command_load_dxf_file(char *file) { adopt("testplug import", load_dxf_file(file)); }
+static void command_import_3ds(char *file) { adopt("testplug import", qb_import_3ds(file)); }
+static void command_load_3ds_file(char *file) { command_result_append_int(load_3ds_file(file)); }
+static void command_write_3ds(char *file) { command_result_append_int(write_3ds(file, (QBObject *)qb_get_world())); }
+
 // ---------------------------------------------------------------- entry points
 
 static void log_line(const std::string &line) {
@@ -258,6 +290,21 @@ int QUIBPluginInit(plugin_init_info_t *info) {
                       "the host's version text");
   qb_add_command_full("testplug_save", QB_COMMAND_FUNC(command_save), 2, "ss", "<file> <text>",
                       "write a file through the program's save path");
+  struct {
+    const char *name;
+    void (*handler)(char *);
+    const char *description;
+  } formats[] = {
+      {"testplug_import_lightwave", command_import_lightwave, "qb_import_lightwave, added to the world"},
+      {"testplug_load_lightwave_object", command_load_lightwave_object, "load_lightwave_object, added to the world"},
+      {"testplug_import_dxf", command_import_dxf, "qb_import_dxf, added to the world"},
+      {"testplug_load_dxf_file", command_load_dxf_file, "load_dxf_file, added to the world"},
+      {"testplug_import_3ds", command_import_3ds, "qb_import_3ds, added to the world"},
+      {"testplug_load_3ds_file", command_load_3ds_file, "load_3ds_file (1 in every case)"},
+      {"testplug_write_3ds", command_write_3ds, "write_3ds of the world (1 when written)"},
+  };
+  for (const auto &f : formats)
+    qb_add_command_full(f.name, QB_COMMAND_FUNC(f.handler), 1, "s", "<file>", f.description);
   qb_add_selection_changed_callback(on_selection_changed, nullptr);
 
   std::string script = std::string(info->folder) + "/testplug.tcl";

@@ -1,0 +1,99 @@
+// The benchmarks' view and grid scenes.
+#include "bench_view.h"
+
+#include <tcl.h>
+#include <tk.h>
+#include <togl.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "bench_scene.h"
+#include "quib/hierarchy.h"
+#include "quib/normals.h"
+#include "quib/object.h"
+#include "quib/vertex.h"
+#include "quib/view.h"
+#include "shell/tcl_bridge.h"
+
+QBViewWin *bench_view() {
+  static QBViewWin *view = []() -> QBViewWin * {
+    if (!std::getenv("DISPLAY")) return nullptr;
+    Tcl_FindExecutable(nullptr);
+    Tcl_Interp *interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return nullptr;
+    if (Togl_Init(interp) != TCL_OK) return nullptr;
+    tcl_bridge_attach(interp);
+    bench_scene_once();
+    if (Tcl_Eval(interp,
+                 "togl .v -width 640 -height 480 -rgba true -double true -depth true; "
+                 "pack .v; update") != TCL_OK)
+      return nullptr;
+    QBViewWin *v = make_tcl_window(".v", 0, QB_PROJ_3D);
+    Tcl_Eval(interp, "update");
+    // The size the widget's display callback would store, and the interface
+    // procedures the program calls after a change.
+    if (v) v->get_size(&v->width, &v->height);
+    Tcl_Eval(interp, "proc sync_ui args {}; proc set_select_mode_ui args {}");
+    return v;
+  }();
+  return view;
+}
+
+Grid make_grid(long count) {
+  Grid g;
+  g.cols = count >= 1000000 ? 1000 : 250;
+  g.rows = (int)(count / 2 / g.cols);
+  auto at = [&](int r, int c, float *p) {
+    p[0] = -2.0f + 4.0f * (float)c / (float)g.cols;
+    p[1] = -2.0f + 4.0f * (float)r / (float)g.rows;
+    p[2] = 0;
+  };
+  g.triangles.reserve((size_t)count * 9);
+  for (int r = 0; r < g.rows; r++)
+    for (int c = 0; c < g.cols; c++) {
+      float a[3], b[3], d[3], e[3];
+      at(r, c, a), at(r, c + 1, b), at(r + 1, c + 1, d), at(r + 1, c, e);
+      for (const float *p : {a, b, d, a, d, e}) g.triangles.insert(g.triangles.end(), p, p + 3);
+    }
+  return g;
+}
+
+void scene_of(long count) {
+  static std::map<long, QBObject *> scenes;
+  for (auto &s : scenes) {
+    if (s.first != count && s.second->parent) object_remove_child(qb_get_world(), s.second);
+  }
+  auto found = scenes.find(count);
+  if (found != scenes.end()) {
+    if (!found->second->parent) object_add_child(qb_get_world(), found->second);
+    return;
+  }
+  Grid g = make_grid(count);
+  QBObject *object = qb_new_object();
+  std::vector<Vertex *> grid((size_t)(g.rows + 1) * (g.cols + 1));
+  listitem *tail = nullptr;
+  for (int r = 0; r <= g.rows; r++)
+    for (int c = 0; c <= g.cols; c++) {
+      Vertex *v = new_vertex_set(-2.0f + 4.0f * (float)c / (float)g.cols,
+                                 -2.0f + 4.0f * (float)r / (float)g.rows, 0);
+      grid[(size_t)r * (g.cols + 1) + c] = v;
+      tail = qb_object_add_vertex_fast(object, v, tail);
+    }
+  listitem *stail = nullptr;
+  for (int r = 0; r < g.rows; r++)
+    for (int c = 0; c < g.cols; c++) {
+      Vertex *a = grid[(size_t)r * (g.cols + 1) + c], *b = grid[(size_t)r * (g.cols + 1) + c + 1];
+      Vertex *d = grid[(size_t)(r + 1) * (g.cols + 1) + c + 1];
+      Vertex *e = grid[(size_t)(r + 1) * (g.cols + 1) + c];
+      Surface *s1 = new_surface(), *s2 = new_surface();
+      surface_add_tri_refs(s1, a, b, d);
+      surface_add_tri_refs(s2, a, d, e);
+      stail = object_add_surface_fast(object, s1, stail);
+      stail = object_add_surface_fast(object, s2, stail);
+    }
+  object_calc_normals_force(object);
+  object_add_child(qb_get_world(), object);
+  scenes[count] = object;
+}
+
