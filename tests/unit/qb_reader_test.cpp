@@ -309,6 +309,8 @@ TEST_F(QbFileTest, ShapeLinesBuildTheirShapes) {
       {"ellipse 3 1", 10 + 1, 10, 3.0f},
       {"cylinder 1 1 0", 2 * 6 + 1, 6 + 6, 1.118034f},
       {"cube 2 4 6", 8, 6, 3.741657f},
+      {"cube 2 4 6\nscale 2 1 1", 8, 6, 4.1231056f},
+      {"cube 2 4 6\nscale 2 1", 8, 6, 3.741657f},  // reported and skipped
   };
   for (auto &c : cases) {
     std::string name = path("shape.qb");
