@@ -154,7 +154,8 @@ void page_set(const char *base, size_t bytes, Chunk *chunk) {
 
 #ifdef QUIB_STORE_ASAN
 char *system_get(size_t bytes, size_t align, bool) {
-  char *p = (char *)std::aligned_alloc(align, bytes);
+  // aligned_alloc wants a whole number of alignments.
+  char *p = (char *)std::aligned_alloc(align, (bytes + align - 1) & ~(align - 1));
   if (!p) std::abort();
   return p;
 }
