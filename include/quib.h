@@ -42,6 +42,7 @@
 #include "quib/safe_save.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
+#include "quib/subdivision.h"
 #include "quib/tcl.h"
 #include "quib/text.h"
 #include "quib/texture.h"

@@ -58,14 +58,33 @@ proc show_scene_info {} {
     raise $w
 }
 
-# Greys out Group, Ungroup and Duplicate Selection when the selection gives
-# them nothing to do.
+# Subdivision of the selected objects: the level up or down by one, the
+# copies made the objects' meshes, or rebuilt.
+proc object_subdivision_level {amount} {
+    quib adjust_subdivision_level $amount
+}
+
+proc object_commit_subdivisions {} {
+    quib commit_subdivisions
+}
+
+proc object_remake_subdivisions {} {
+    quib remake_subdivisions
+}
+
+# Greys out Group, Ungroup, Duplicate Selection and the subdivision entries
+# when the selection gives them nothing to do.
 proc object_menu_sync {} {
     if {![qb_command_exists selection_get_num_objects]} return
     set objects [quib selection_get_num_objects]
+    set any [expr {[quib nothing_is_selected] ne "1"}]
     qb_menu_set_state object group [expr {$objects >= 2}]
     qb_menu_set_state object ungroup [expr {$objects >= 1}]
-    qb_menu_set_state object duplicateselection [expr {[quib nothing_is_selected] ne "1"}]
+    qb_menu_set_state object duplicateselection $any
+    foreach tag {subdivup subdivdown remakesubdiv} {
+        qb_menu_set_state object $tag $any
+    }
+    qb_menu_set_state object commitsubdiv [expr {$objects >= 1}]
 }
 
 qb_menu_entry object newcube "New cube" object_new_cube
@@ -78,6 +97,13 @@ qb_menu_separator object
 qb_menu_entry object group "Group" object_group "Ctrl+G"
 qb_menu_entry object ungroup "Ungroup" object_ungroup
 qb_menu_separator object
+if {[qb_command_exists adjust_subdivision_level]} {
+    qb_menu_entry object subdivup "Subdivision Level Up" {object_subdivision_level 1}
+    qb_menu_entry object subdivdown "Subdivision Level Down" {object_subdivision_level -1}
+    qb_menu_entry object commitsubdiv "Commit Subdivision" object_commit_subdivisions
+    qb_menu_entry object remakesubdiv "Remake Subdivisions" object_remake_subdivisions
+    qb_menu_separator object
+}
 qb_menu_entry object hierarchy "Hierarchy..." show_hierarchy_window "Ctrl+H"
 qb_menu_entry object info "Scene information..." show_scene_info
 qb_menu_separator object

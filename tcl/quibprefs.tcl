@@ -113,6 +113,7 @@ set qbprefs_pages {
         {default_crease_angle num "Default crease angle (degrees)"}
         {subdiv_max_level num "Highest subdivision level"}
         {subdivision_max_polys num "Most subdivided surfaces"}
+        {subdiv_hard_boundaries bool "Subdivision keeps outline corners"}
         {cylinder_segments num "Cylinder segments"}
         {cylinder_has_ends bool "Cylinders have ends"}
         {disk_segments num "Disk segments"}
@@ -145,6 +146,8 @@ set qbprefs_pages {
         {render_filename text "Render file"}
         {backup_qb_file_overwrites bool "Back up overwritten model files"}
         {fit_view_after_load bool "Fit views after loading"}
+        {reader_time_limit num "Stop reading a file after (seconds)"}
+        {reader_memory_limit num "Memory a file reader may use (MB)"}
         {save_settings_on_exit bool "Save settings on exit"}
         {use_system_dialogs bool "Use system dialogs"}
         {use_system_file_dialogs bool "Use system file dialogs"}

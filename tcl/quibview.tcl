@@ -247,6 +247,10 @@ set qb_view_display_options {
     orth_headlight      "Headlight in 2D Views"
     show_vertices_3d    "Vertices in 3D View"
     show_vertices       "Vertices in 2D Views"
+    preview_subdivisions_3d      "Subdivision Preview in 3D View"
+    preview_subdivisions_orth    "Subdivision Preview in 2D Views"
+    show_proxy_subdivisions_3d   "Subdivision Cage in 3D View"
+    show_proxy_subdivisions_orth "Subdivision Cage in 2D Views"
 }
 
 proc qb_view_display_menu {} {

@@ -36,6 +36,13 @@ void objectlist_calc_normals(listitem *objects);
 void objectlist_calc_normals_force(listitem *objects);
 /* object_calc_normals_force of the world; handler of "recalc_normals_all". */
 void recalc_normals_all(void);
+/* Repositions the object's built subdivided copies from their weights,
+ * lowest first, and refreshes the normals of the copy of the current level
+ * (QBObject::refresh_subdivision). The refresh calls it for a subdivided
+ * object whose copies are not out of date. */
+void qb_object_refresh_subdivision(QBObject *object);
+/* qb_object_refresh_subdivision of each listed object. */
+void qb_objectlist_refresh_subdivisions(listitem *objects);
 /* Every surface of every built subdivided copy takes the material, smooth
  * and two-sided bits of its source surface. */
 void qb_object_refresh_subdivision_material(QBObject *object);

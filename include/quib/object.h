@@ -127,8 +127,31 @@ class QBObject : public QBGlobalEntity {
   virtual int find_bound(Point3 *max, Point3 *min);
   virtual void local_to_global(Point3 *point);
   virtual void global_to_local(Point3 *point);
-  /* Subdivided copies (built elsewhere); the base stores the level. */
+  /* Asks for a subdivision level: 1 accepted, 0 refused (quib/subdivision.h).
+   * Keep it the last slot of the table: plug-ins rely on the layout. */
   virtual int set_subdivision_level(int level);
+
+  /* Subdivided copies (quib/subdivision.h); not virtual. */
+  /* The copy of the current level, built first when missing or out of date;
+   * null at level 0 or when it cannot be built. */
+  QBObject *get_subdivision();
+  int get_subdivision_level();
+  int is_subdivided();
+  /* Detaches the copy of the current level for the caller (its links to
+   * this object cleared), frees the lower copies; level 0 afterwards. */
+  QBObject *get_and_remove_subdivision();
+  /* Frees every built copy; the requested level stays. */
+  void free_subdivisions();
+  /* One Catmull-Clark step applied to this object: a new copy (owned by the
+   * caller), or null when this object has neither vertices nor surfaces. */
+  QBObject *subdivide_level();
+  /* Repositions the built copies from their weights and refreshes the
+   * normals of the copy shown. */
+  void refresh_subdivision();
+  /* Repositions every built copy (lowest first), then the children's. */
+  void update_subdivision_vertex_positions();
+  /* The same for the marked copy vertices only, during a drag. */
+  void update_subdivision_marked_vertex_positions();
 
   /* Derived data (edges and normals); not virtual. */
   /* The cached edge array, rebuilt when the edges-stale flag is set; the

@@ -232,5 +232,11 @@ void selected_calc_normals(void);
 void selected_calc_normals_force(void);
 /* Refresh of each part-selected object (not its children). */
 void selected_objects_refresh(void);
+/* qb_object_refresh_subdivision of each part-selected object. */
+void selected_refresh_subdivisions(void);
+/* qb_object_refresh_subdivision_material of each part-selected object that
+ * is subdivided: its copies take their control surfaces' materials, shading
+ * and two-sided bits. */
+void selected_refresh_subdivision_material(void);
 
 #endif

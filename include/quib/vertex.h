@@ -53,6 +53,8 @@ struct VertexWeights {
   bool empty() const { return size() == 0; }
   /* Appends a weight; amortised O(1). */
   void push_back(const VertexWeight &weight);
+  /* Makes room for `count` weights in all, so that filling allocates once. */
+  void reserve(size_t count);
   /* Empties the array and gives its block back. */
   void clear();
   VertexWeight *begin();

@@ -14,6 +14,7 @@
 #include "quib/object.h"
 #include "quib/palette.h"
 #include "quib/prefs.h"
+#include "quib/subdivision.h"
 #include "quib/tcl.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
@@ -57,9 +58,8 @@ void write_kml_object(SafeOutput &out, QBObject *object, const Placement &at) {
   float per_latitude, per_longitude;
   kml_metres_per_degree((float)at.latitude, &per_latitude, &per_longitude);
   QBObject *source = object;
-  int level = object->subdivision_level;
-  if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && object->subdivisions[level - 1])
-    source = object->subdivisions[level - 1];
+  if (object->is_subdivided())
+    if (QBObject *copy = qb_object_get_subdivision(object)) source = copy;
   set_global_matrix_rotate(0, -(float)at.rotation * kPi / 180.0f, 0);
   for (listitem *l = source->geom.surfacelist; l; l = l->next) {
     Surface *s = (Surface *)l->data;

@@ -19,6 +19,7 @@
 #include "quib/object.h"
 #include "quib/palette.h"
 #include "quib/pref_values.h"
+#include "quib/subdivision.h"
 #include "quib/texture.h"
 #include "quib/vertex.h"
 #include "quib/view.h"
@@ -168,9 +169,8 @@ void write_triangle(SafeOutput &out, const Surface *t) {
 
 // The copy an object is shown as when it is subdivided, else the object.
 QBObject *shown_copy(QBObject *o) {
-  int level = o->subdivision_level;
-  if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS && o->subdivisions[level - 1]) return o->subdivisions[level - 1];
-  return o;
+  QBObject *copy = o->is_subdivided() ? qb_object_get_subdivision(o) : nullptr;
+  return copy ? copy : o;
 }
 
 void write_object(SafeOutput &out, QBObject *original) {

@@ -17,6 +17,7 @@
 #include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "quib/normals.h"
+#include "quib/subdivision.h"
 #include "quib/object.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
@@ -383,6 +384,9 @@ void QBObject::refresh() {
     flags &= ~OBJECT_CHANGED;
     flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
   }
+  // Copies of a mesh whose vertices only moved follow it; copies of a
+  // changed topology are rebuilt when next asked for.
+  if (subdivision_level != 0 && !(flags & OBJECT_SUBDIV_DIRTY)) refresh_subdivision();
   if (flags & OBJECT_NORMALS_DIRTY) {
     if (geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1) {
       full_refresh_parallel(this);
@@ -420,8 +424,36 @@ void qb_object_refresh_all(QBObject *o, const std::vector<Surface *> &surfaces, 
     o->flags &= ~OBJECT_CHANGED;
     o->flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
   }
+  if (o->subdivision_level != 0 && !(o->flags & OBJECT_SUBDIV_DIRTY)) o->refresh_subdivision();
   full_pass_over(o, surfaces, &vertices);
   o->flags &= ~OBJECT_NORMALS_DIRTY;
+}
+
+void QBObject::refresh_subdivision() {
+  const int built = subdiv_levels_built < (int)QB_MAX_SUBDIV_LEVELS ? (int)subdiv_levels_built : (int)QB_MAX_SUBDIV_LEVELS;
+  for (int k = 0; k < built; k++) qb_position_subdivided_vertices(subdivisions[k]);
+  if (built == 0) return;
+  // The copy shown gets the refresh of its own normals: the ring around
+  // the vertices that moved, or all of them after a crease-angle change.
+  if (QBObject *copy = qb_object_get_subdivision(this)) copy->refresh();
+}
+
+void QBObject::update_subdivision_vertex_positions() {
+  const int built = subdiv_levels_built < (int)QB_MAX_SUBDIV_LEVELS ? (int)subdiv_levels_built : (int)QB_MAX_SUBDIV_LEVELS;
+  for (int k = 0; k < built; k++) qb_position_subdivided_vertices(subdivisions[k]);
+  for (listitem *l = children; l; l = l->next) ((QBObject *)l->data)->update_subdivision_vertex_positions();
+}
+
+void QBObject::update_subdivision_marked_vertex_positions() {
+  const int built = subdiv_levels_built < (int)QB_MAX_SUBDIV_LEVELS ? (int)subdiv_levels_built : (int)QB_MAX_SUBDIV_LEVELS;
+  for (int k = 0; k < built; k++) qb_position_subdivided_marked_vertices(subdivisions[k]);
+  for (listitem *l = children; l; l = l->next) ((QBObject *)l->data)->update_subdivision_marked_vertex_positions();
+}
+
+void qb_object_refresh_subdivision(QBObject *object) { object->refresh_subdivision(); }
+
+void qb_objectlist_refresh_subdivisions(listitem *objects) {
+  for (listitem *l = objects; l; l = l->next) ((QBObject *)l->data)->refresh_subdivision();
 }
 
 void qb_object_refresh(QBObject *object) { object->refresh(); }

@@ -5,6 +5,7 @@
 
 #include "model/feedback.h"
 #include "quib/object.h"
+#include "quib/subdivision.h"
 #include "quib/pref_values.h"
 
 const char *qb_object_get_name(QBObject *object) { return object->name; }
@@ -189,6 +190,11 @@ void qb_object_set_centre(QBObject *object, Point3 *point) { object->loc = *poin
 void qb_object_set_crease_angle(QBObject *object, float degrees) {
   object->crease_angle = degrees;
   object->flags |= OBJECT_NORMALS_DIRTY;
+  if (object->is_subdivided())
+    if (QBObject *copy = qb_object_get_subdivision(object)) {
+      copy->crease_angle = degrees;
+      copy->flags |= OBJECT_NORMALS_DIRTY;
+    }
   for (listitem *k = object->children; k; k = k->next)
     qb_object_set_crease_angle((QBObject *)k->data, degrees);
 }
@@ -239,6 +245,12 @@ static void set_leaf_texture(QBObject *object, float *(*field)(QBObject *), floa
     float *f = field(object);
     f[0] = u;
     f[1] = v;
+    if (object->is_subdivided())
+      if (QBObject *copy = qb_object_get_subdivision(object)) {
+        float *c = field(copy);
+        c[0] = u;
+        c[1] = v;
+      }
   }
   for (listitem *k = object->children; k; k = k->next)
     set_leaf_texture((QBObject *)k->data, field, u, v);

@@ -215,15 +215,6 @@ void QBObject::global_to_local(Point3 *point) {
   point->z = d.x * m[8] + d.y * m[9] + d.z * m[10];
 }
 
-int QBObject::set_subdivision_level(int level) {
-  if (level < 0) level = 0;
-  if (level > prefs_subdiv_max_level) level = prefs_subdiv_max_level;
-  if (level > QB_MAX_SUBDIV_LEVELS) level = QB_MAX_SUBDIV_LEVELS;
-  subdivision_level = (unsigned char)level;
-  flags |= OBJECT_SUBDIV_DIRTY;
-  return 1;
-}
-
 // ---- Subclasses ----
 
 QBGroup::QBGroup(QBClass *c) : QBObject(c) { type = OBJECT_TYPE_GROUP; }

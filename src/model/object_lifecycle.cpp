@@ -100,11 +100,7 @@ void object_delete_actual(QBObject *object, int clean_up) {
 
   if (object == get_current_object()) reset_current_object();
   if (object_is_light(object)) unregister_light(object);
-  for (QBObject *&copy : object->subdivisions) {
-    if (copy) object_delete_actual(copy, 0);
-    copy = nullptr;
-  }
-  object->subdiv_levels_built = 0;
+  object->free_subdivisions();
 
   for (listitem *k = object->children; k;) {
     listitem *next = k->next;

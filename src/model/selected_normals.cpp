@@ -2,6 +2,7 @@
 #include "quib/normals.h"
 #include "quib/pref_values.h"
 #include "quib/selection.h"
+#include "quib/subdivision.h"
 
 static void for_each_part_selected(void (*action)(QBObject *)) {
   listitem *objects = qb_selection_get_part_selected_objects();
@@ -16,3 +17,11 @@ void selected_calc_normals(void) {
 void selected_calc_normals_force(void) { for_each_part_selected(object_calc_normals_force); }
 
 void selected_objects_refresh(void) { for_each_part_selected(qb_object_refresh); }
+
+void selected_refresh_subdivisions(void) { for_each_part_selected(qb_object_refresh_subdivision); }
+
+void selected_refresh_subdivision_material(void) {
+  for_each_part_selected([](QBObject *o) {
+    if (qb_object_is_subdivided(o)) qb_object_refresh_subdivision_material(o);
+  });
+}

@@ -62,22 +62,30 @@ VertexWeights::~VertexWeights() { clear(); }
 
 size_t VertexWeights::size() const { return block ? block->count : 0; }
 
-void VertexWeights::push_back(const VertexWeight &weight) {
-  if (!block || block->count == block->capacity) {
-    unsigned capacity = block ? block->capacity * 2 : 4;
-    Block *grown = (Block *)std::malloc(sizeof(Block) + capacity * sizeof(VertexWeight));
-    if (!grown) std::abort();
-    grown->count = block ? block->count : 0;
-    grown->capacity = capacity;
-    if (block) {
-      std::memcpy(grown->items(), block->items(), block->count * sizeof(VertexWeight));
-      std::free(block);
-    } else {
-      geom_note_extra_block(this, 1);  // the vertex's store must free it
-    }
-    block = grown;
+// Moves the weights into a block of the given capacity.
+static VertexWeights::Block *grow_weights(VertexWeights *weights, VertexWeights::Block *block,
+                                          unsigned capacity) {
+  VertexWeights::Block *grown =
+      (VertexWeights::Block *)std::malloc(sizeof(VertexWeights::Block) + capacity * sizeof(VertexWeight));
+  if (!grown) std::abort();
+  grown->count = block ? block->count : 0;
+  grown->capacity = capacity;
+  if (block) {
+    std::memcpy(grown->items(), block->items(), block->count * sizeof(VertexWeight));
+    std::free(block);
+  } else {
+    geom_note_extra_block(weights, 1);  // the vertex's store must free it
   }
+  return grown;
+}
+
+void VertexWeights::push_back(const VertexWeight &weight) {
+  if (!block || block->count == block->capacity) block = grow_weights(this, block, block ? block->capacity * 2 : 4);
   block->items()[block->count++] = weight;
+}
+
+void VertexWeights::reserve(size_t count) {
+  if (count > (block ? block->capacity : 0)) block = grow_weights(this, block, (unsigned)count);
 }
 
 void VertexWeights::clear() {

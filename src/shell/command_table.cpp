@@ -16,6 +16,7 @@
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/selection.h"
+#include "quib/subdivision.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
 #include "quib/view.h"
@@ -38,7 +39,8 @@ namespace {
 command_t table[] = {
     {"add_pref", H(command_add_pref), 2, "ss", "<string pref-name> <string default-value>", nullptr},
     {"add_text", H(command_add_text), 1, "s", "<string text>", nullptr},
-    {"adjust_subdivision_level", nullptr, 1, "d", "<int>", "adjust subdivision level"},
+    {"adjust_subdivision_level", H(command_selected_change_subdivision_level), 1, "d", "<int adjust>",
+     "adjust subdiv level on selected objects -ve or +ve"},
     {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
     {"animator_get_current_time", nullptr, 0, nullptr, nullptr, "animator get current time"},
     {"animator_get_max_time", nullptr, 0, nullptr, nullptr, "animator get max time"},
@@ -58,7 +60,7 @@ command_t table[] = {
     {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
     {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
-    {"commit_subdivisions", nullptr, 0, nullptr, nullptr, "commit subdivisions"},
+    {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
@@ -164,8 +166,8 @@ command_t table[] = {
     {"object_get_data", H(command_object_get_data), 1, "p", "<entity>", "object get data"},
     {"object_get_crease_angle", H(command_object_get_crease_angle), 1, "p", "<entity>", "object get crease angle"},
     {"object_set_crease_angle", nullptr, 2, "pf", "<entity> <float>", "object set crease angle"},
-    {"object_get_subdivision_level", nullptr, 1, "p", "<entity>", "object get subdivision level"},
-    {"object_set_subdivision_level", nullptr, 2, "pd", "<entity> <int>", "object set subdivision level"},
+    {"object_get_subdivision_level", H(command_object_get_subdivision_level), 1, "p", "<entity>", "object get subdivision level"},
+    {"object_set_subdivision_level", H(command_object_set_subdivision_level), 2, "pd", "<entity> <int>", "object set subdivision level"},
     {"object_set_data", H(command_object_set_data), 2, "ps", "<entity> <string>", "object set data"},
     {"object_set_name", H(command_object_set_name), 2, "ps", "<entity> <string>", "object set name"},
     {"object_calc_normals", nullptr, 1, "p", "<entity>", "object calc normals"},
@@ -203,7 +205,7 @@ command_t table[] = {
     {"redraw_3d", H(redraw_3d), 0, nullptr, nullptr, "redraw 3d"},
     {"redraw_orth", H(redraw_orth), 0, nullptr, nullptr, "redraw orth"},
     {"reduce", nullptr, 1, "d", "<int>", "reduce"},
-    {"remake_subdivisions", nullptr, 0, nullptr, nullptr, "remake subdivisions"},
+    {"remake_subdivisions", H(command_selected_remake_subdivisions), 0, nullptr, nullptr, "remake subdivisions on selected objects"},
     {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
     {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
     {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
@@ -277,7 +279,7 @@ command_t table[] = {
     {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
-    {"object_subdivision", nullptr, 0, nullptr, nullptr, "object subdivision"},
+    {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",
      "<font path> <text> <object type> <point size> <extrude depth> <bevel depth> <bevel angle> <font detail>",

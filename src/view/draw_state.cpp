@@ -4,11 +4,14 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <vector>
 
+#include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/selection.h"
+#include "quib/subdivision.h"
 #include "quib/vertex.h"
 #include "quib/view.h"
 #include "view/render_internal.h"
@@ -127,6 +130,7 @@ void preview_scale(QBViewWin *view, Point3 *old_min, Point3 *old_max, Point3 *ne
   const int mode = qb_get_select_mode();
   const bool per_vertex = mode == SELECT_MODE_SURFACE || mode == SELECT_MODE_VERTEX;
   QBObject *world = qb_get_world();
+  std::vector<QBObject *> subdivided;  // copies that follow the offsets
   if (per_vertex && world) {
     each_object(world, [&](QBObject *o) {
       bool moved = false;
@@ -142,7 +146,12 @@ void preview_scale(QBViewWin *view, Point3 *old_min, Point3 *old_max, Point3 *ne
         v->flags |= VERTEX_NORMALS_DIRTY;
         moved = true;
       }
-      if (moved) o->update_normals();
+      if (!moved) return;
+      o->update_normals();
+      if (o->is_subdivided()) {
+        qb_object_refresh_subdivision(o);
+        subdivided.push_back(o);
+      }
     });
   }
   preview_redraw();
@@ -150,6 +159,8 @@ void preview_scale(QBViewWin *view, Point3 *old_min, Point3 *old_max, Point3 *ne
     each_object(world, [](QBObject *o) {
       for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->pending = {0, 0, 0};
     });
+  // The copies were placed for the preview: back where the mesh is.
+  for (QBObject *o : subdivided) qb_object_refresh_subdivision(o);
 }
 
 // ---------------------------------------------------------------- positions

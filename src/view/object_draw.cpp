@@ -18,6 +18,7 @@
 #include "quib/pref_values.h"
 #include "quib/render.h"
 #include "quib/selection.h"
+#include "quib/subdivision.h"
 #include "quib/texture.h"
 #include "quib/vertex.h"
 #include "quib/view.h"
@@ -233,13 +234,15 @@ const unsigned char *render_checkerboard(void) {
   return pattern;
 }
 
+// The copy a subdivided polygon object is drawn as when the preview is on,
+// built here when it is missing or out of date.
+static QBObject *copy_to_show(QBObject *o, int preview) {
+  if (!preview || o->type != OBJECT_TYPE_POLY || o->subdivision_level == 0) return nullptr;
+  return qb_object_get_subdivision(o);
+}
+
 QBObject *render_shown_copy(QBObject *o, QBViewWin *view) {
-  if (o->type != OBJECT_TYPE_POLY || o->subdivision_level == 0) return nullptr;
-  if (!window_preview_subdivided_objects(view)) return nullptr;
-  int level = o->subdivision_level;
-  if (level > o->subdiv_levels_built) level = o->subdiv_levels_built;
-  if (level > QB_MAX_SUBDIV_LEVELS) level = QB_MAX_SUBDIV_LEVELS;
-  return level > 0 ? o->subdivisions[level - 1] : nullptr;
+  return copy_to_show(o, window_preview_subdivided_objects(view));
 }
 
 void init_triangulation(void) {
@@ -510,14 +513,8 @@ static void selected_vertices_of(QBObject *object) {
   // The subdivided copy shown in the 3D view is the one whose preview is on;
   // this walk does not know the view, so it takes the preference of the
   // orthographic flag's kind.
-  const int preview = render_orthographic ? prefs_preview_subdivisions_orth
-                                          : prefs_preview_subdivisions_3d;
-  QBObject *copy = nullptr;
-  if (preview && object->type == OBJECT_TYPE_POLY && object->subdivision_level > 0) {
-    int level = object->subdivision_level;
-    if (level > object->subdiv_levels_built) level = object->subdiv_levels_built;
-    if (level > 0 && level <= QB_MAX_SUBDIV_LEVELS) copy = object->subdivisions[level - 1];
-  }
+  QBObject *copy = copy_to_show(object, render_orthographic ? prefs_preview_subdivisions_orth
+                                                           : prefs_preview_subdivisions_3d);
   if (copy) {
     for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
       Vertex *v = (Vertex *)l->data;

@@ -44,6 +44,7 @@ SnapshotObject snap_object(QBObject *o) {
   s.loc[2] = o->loc.z;
   s.crease_angle = o->crease_angle;
   s.texture_index = o->texture_index;
+  s.subdivision_level = o->subdivision_level;
   std::unordered_map<Vertex *, int> index;
   int i = 0;
   for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
@@ -85,6 +86,8 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   for (int i = 0; i < 3; i++)
     if (a.loc[i] != b.loc[i]) return here + num(": loc", a.loc[i], b.loc[i]);
   if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
+  if (a.subdivision_level != b.subdivision_level)
+    return here + num(": subdivision level", a.subdivision_level, b.subdivision_level);
   if (a.vertices.size() != b.vertices.size())
     return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
   for (size_t i = 0; i < a.vertices.size(); i++)

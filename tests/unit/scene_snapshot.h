@@ -46,6 +46,7 @@ struct SnapshotObject {
   float loc[3];
   float crease_angle;
   int texture_index;
+  int subdivision_level;
   std::vector<SnapshotVertex> vertices;
   std::vector<SnapshotSurface> surfaces;
   std::vector<SnapshotObject> children;

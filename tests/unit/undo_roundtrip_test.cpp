@@ -17,6 +17,8 @@
 #include "quib/file_registry.h"
 #include "quib/model_file.h"
 #include "quib/pref_values.h"
+#include "quib/normals.h"
+#include "quib/subdivision.h"
 #include "quib/prefs.h"
 #include "quib/text.h"
 #include "quib/vrml.h"
@@ -134,7 +136,8 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, imports ? 18 : 17)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 22)(rng);
+    if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
         select_all();
@@ -328,6 +331,62 @@ class RoundTrip {
         name = "extrude along normals";
         break;
       }
+      case 19: {  // subdivision levels of the selection up or down
+        if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) command_selected_remake_subdivisions();
+        int before = undo_count;
+        command_selected_change_subdivision_level(std::uniform_int_distribution<int>(-2, 2)(rng));
+        if (undo_count == before) return;
+        name = "change subdiv level";
+        break;
+      }
+      case 20:
+      case 22: {  // commit, or first select a subdivided object to commit
+        bool ready = false;
+        listitem *selected = qb_selection_get_poly_objects();
+        for (listitem *l = selected; l; l = l->next) ready = ready || ((QBObject *)l->data)->subdivision_level > 0;
+        list_free(&selected);
+        if (!ready && qb_get_select_mode() >= SELECT_MODE_SURFACE) {
+          set_new_select_mode(SELECT_MODE_OBJECT);
+          name = "mode 1";
+          break;
+        }
+        if (!ready) {
+          std::vector<QBObject *> subdivided;
+          for (QBObject *o : s.objects)
+            if (o->subdivision_level > 0 && o->geom.numsurface > 0) subdivided.push_back(o);
+          QBObject *o = pick(rng, subdivided);
+          if (!o) return;
+          command_object_select(o);
+          name = "object select";
+          break;
+        }
+        int before = undo_count;
+        selected_commit_subdivisions();
+        if (undo_count == before) return;
+        name = "commit subdivisions";
+        break;
+      }
+      case 21: {
+        QBObject *o = pick(rng, s.objects);
+        if (!o) return;
+        int before = undo_count;
+        run_command({"object_set_subdivision_level", entity_handle(o),
+                     std::to_string(std::uniform_int_distribution<int>(0, 2)(rng))});
+        if (undo_count == before) return;
+        name = "object subdivision level";
+        break;
+      }
+    }
+    // The views build the copies they show and every step refreshes what it
+    // touched: both are done here for one object now and then.
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      std::vector<QBObject *> meshes;
+      for (QBObject *o : scene_items().objects)
+        if (o->geom.numsurface > 0) meshes.push_back(o);
+      if (QBObject *o = pick(rng, meshes)) {
+        qb_object_get_subdivision(o);
+        qb_object_refresh(o);
+      }
     }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
     names.push_back(name);
@@ -359,6 +418,24 @@ class RoundTrip {
   }
 };
 
+// Subdivided meshes stay small in the sequences: two levels, at most 64
+// surfaces, so a cube reaches level 1 and is refused level 2 (the refusals'
+// message boxes are not shown).
+struct SubdivLimits {
+  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
+  void (*dialog)(const char *) = model_feedback.dialog;
+  SubdivLimits() {
+    prefs_subdiv_max_level = 2;
+    prefs_subdivision_max_polys = 64;
+    model_feedback.dialog = [](const char *) {};
+  }
+  ~SubdivLimits() {
+    prefs_subdiv_max_level = max_level;
+    prefs_subdivision_max_polys = max_polys;
+    model_feedback.dialog = dialog;
+  }
+};
+
 }  // namespace
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
@@ -374,6 +451,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
       *pref = saved;
     }
   } restore{&prefs_fontpath, saved_fontpath};
+  SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
@@ -391,6 +469,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
 }
 
 TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
+  SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();

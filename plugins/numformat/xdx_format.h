@@ -2,7 +2,7 @@
 // fixed notation with a limit of decimal places, trailing zeros stripped
 // (one kept after the point), "-0.0" written as "0.0"; or plain "%g".
 // Written in the "C" notation whatever the locale. Self-contained: other
-// exporters that write numbers the same way take this file as it is.
+// exporters that write numbers the same way link the numformat library.
 #ifndef QUIB_PLUGINS_XDX_FORMAT_H
 #define QUIB_PLUGINS_XDX_FORMAT_H
 
