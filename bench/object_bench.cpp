@@ -3,9 +3,11 @@
 // object_clone and qb_object_clone_geometry. The time per surface must stay
 // flat as the size grows. Beside them, the same grid as a flat indexed face
 // set (vectors of positions and corner indices), the cheapest possible
-// layout, for scale. memory counters give the heap bytes per vertex and per
-// surface that an object's records take (records, list nodes, corners and
-// the live-handle registry).
+// layout, for scale. memory counters give the bytes per vertex and per
+// surface that an object's records take (records, list nodes and corners,
+// in the heap and in the record stores). Deleting: the time to free a grid,
+// in its own store (as the builders make big objects) and in the shared one
+// (as a plug-in that builds without a store makes it).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/geometry_store.h"
 #include "quib/entity.h"
 #include "quib/object.h"
 
@@ -20,8 +23,12 @@ namespace {
 
 int side_for(int64_t surfaces) { return (int)std::lround(std::sqrt((double)surfaces)); }
 
-QBObject *build_grid(int k, bool with_surfaces = true) {
+// Built as the builders build big objects: in the object's own store, unless
+// `shared` asks for the store records made outside any scope come from (as a
+// plug-in's building).
+QBObject *build_grid(int k, bool with_surfaces = true, bool shared = false) {
   QBObject *o = qb_new_object();
+  GeomScope scope(o, shared ? 0 : 2 * (size_t)(k + 1) * (k + 1) + 10 * (size_t)k * k);
   std::vector<Vertex *> v((size_t)(k + 1) * (k + 1));
   listitem *tail = nullptr;
   for (int j = 0; j <= k; j++)
@@ -42,16 +49,21 @@ QBObject *build_grid(int k, bool with_surfaces = true) {
   return o;
 }
 
-size_t heap_in_use() { return mallinfo2().uordblks; }
+size_t heap_in_use() { return mallinfo2().uordblks + geom_stats().live_bytes; }
 
 // Freed heap stays with the process (no trimming back to the system), so a
 // round does not pay again for the pages the previous round touched.
 const bool keep_heap = [] { return mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1; }();
 
-// One untimed round first: the heap's pages are touched once, so the timed
-// rounds measure the work and not the first page faults of a large heap.
+// One untimed round first: the heap's pages and the stores' chunks are
+// touched once, so the timed rounds measure the work and not the first page
+// faults of a large heap.
 void warm_up(int k) {
   QBObject *a = build_grid(k), *b = build_grid(k);
+  QBObject *c = object_clone(a);
+  QBGeom_t *g = qb_object_clone_geometry(a);
+  qb_geometry_free(g);
+  object_free(c);
   object_free(a);
   object_free(b);
   benchmark::DoNotOptimize(keep_heap);
@@ -122,6 +134,26 @@ void BM_CloneGeometry(benchmark::State &state) {
   per_surface(state, (int64_t)k * k);
 }
 
+// Freeing a grid: one in its own store (a clone, as the builders make big
+// objects) is given back whole; one built without a store record by record.
+void delete_grid(benchmark::State &state, bool own_store) {
+  init_classes();
+  int k = side_for(state.range(0));
+  warm_up(k);
+  QBObject *source = build_grid(k);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QBObject *o = own_store ? object_clone(source) : build_grid(k, true, true);
+    state.ResumeTiming();
+    object_free(o);
+  }
+  object_free(source);
+  per_surface(state, (int64_t)k * k);
+}
+
+void BM_DeleteObjectOwnStore(benchmark::State &state) { delete_grid(state, true); }
+void BM_DeleteObjectSharedStore(benchmark::State &state) { delete_grid(state, false); }
+
 // The same grid as an indexed face set: the floor of what a mesh can cost.
 void BM_IndexedFaceSetBuildAndCopy(benchmark::State &state) {
   int k = side_for(state.range(0));
@@ -145,10 +177,12 @@ void BM_IndexedFaceSetBuildAndCopy(benchmark::State &state) {
   per_surface(state, (int64_t)k * k);
 }
 
-#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0)
+#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
 BENCHMARK(BM_BuildGrid)->SIZES;
 BENCHMARK(BM_CloneObject)->SIZES;
 BENCHMARK(BM_CloneGeometry)->SIZES;
+BENCHMARK(BM_DeleteObjectOwnStore)->SIZES;
+BENCHMARK(BM_DeleteObjectSharedStore)->SIZES;
 BENCHMARK(BM_IndexedFaceSetBuildAndCopy)->SIZES;
 
 }  // namespace

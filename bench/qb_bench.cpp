@@ -1,7 +1,12 @@
 // Model files: saving and loading grids of quads (with texture coordinates)
 // as .qb, against Assimp reading the same mesh written as OBJ, at 10^3 to
 // 10^6 quads. Prints time, MB/s, the peak memory of a load over the memory
-// of the scene it loaded, and the ratio of Assimp's time to ours.
+// of the scene it loaded, the bytes each quad keeps, and the ratio of
+// Assimp's time to ours. The 10^6 load runs on 1, 2, 4 and 8 threads (the
+// scaling with cores), and deleting the loaded tree is timed against its
+// load. Before each load, freed memory goes back to the system (ours and the
+// heap's), so every load pays for touching fresh memory, as a first load
+// does.
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +21,8 @@
 #include <string>
 
 #include "bench_scene.h"
+#include "model/geometry_store.h"
+#include "model/parallel.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
@@ -35,9 +42,10 @@ long status_kb(const char *key) {
   return 0;
 }
 
-// Resident memory now, with freed heap given back first.
+// Resident memory now, with freed heap and store chunks given back first.
 long rss_kb() {
   malloc_trim(0);
+  geom_trim();
   return status_kb("VmRSS");
 }
 
@@ -103,6 +111,7 @@ long file_size(const std::string &name) {
 }
 
 std::map<int, double> qb_load_seconds, assimp_load_seconds;
+std::map<int, double> qb_load_by_threads;
 
 // Runs one timed load per iteration; reports MB/s, the peak resident
 // memory during the load and the memory the loaded result occupies.
@@ -150,17 +159,75 @@ void BM_QbSave(benchmark::State &state) {
   object_free(grid);
 }
 
-void BM_QbLoad(benchmark::State &state) {
-  setup_once();
-  int side = (int)state.range(0);
+// The file of a grid, written once per size.
+std::string qb_file(int side) {
+  static std::map<int, std::string> made;
+  if (made.count(side)) return made[side];
   std::string name = temp_name("load", side) + ".qb";
   QBObject *grid = make_grid(side);
   write_qb_object(name.c_str(), grid);
   object_free(grid);
+  std::atexit([] {
+    for (auto &f : made) std::remove(f.second.c_str());
+  });
+  return made[side] = name;
+}
+
+// Loads at the size on the given number of threads (0: all); reports the
+// bytes each quad keeps in records.
+void BM_QbLoad(benchmark::State &state) {
+  setup_once();
+  int side = (int)state.range(0), threads = (int)state.range(1);
+  qb_set_worker_count(threads);
+  std::string name = qb_file(side);
+  std::map<int, double> scratch;
+  size_t records = 0;
   measure_load(
-      state, name, [&] { return readfile_qb2(name.c_str()); },
-      [](QBObject *top) { if (top) object_free(top); }, qb_load_seconds);
-  std::remove(name.c_str());
+      state, name,
+      [&] {
+        size_t before = geom_stats().live_bytes;
+        QBObject *top = readfile_qb2(name.c_str());
+        records = geom_stats().live_bytes - before;
+        return top;
+      },
+      [](QBObject *top) { if (top) object_free(top); }, threads == 0 ? qb_load_seconds : scratch);
+  if (threads) qb_load_by_threads[threads] = scratch[side];
+  state.counters["threads"] = threads ? threads : qb_worker_count();
+  state.counters["record_B/quad"] = (double)records / ((double)side * side);
+  qb_set_worker_count(0);
+}
+
+// Deleting a loaded grid, against its load in the same round.
+void BM_QbDelete(benchmark::State &state) {
+  setup_once();
+  int side = (int)state.range(0);
+  std::string name = qb_file(side);
+  double load_total = 0, delete_total = 0;
+  for (auto _ : state) {
+    rss_kb();
+    auto t0 = std::chrono::steady_clock::now();
+    QBObject *top = readfile_qb2(name.c_str());
+    auto t1 = std::chrono::steady_clock::now();
+    object_free(top);
+    auto t2 = std::chrono::steady_clock::now();
+    load_total += std::chrono::duration<double>(t1 - t0).count();
+    double d = std::chrono::duration<double>(t2 - t1).count();
+    delete_total += d;
+    state.SetIterationTime(d);
+  }
+  state.counters["load_ms"] = 1e3 * load_total / (double)state.iterations();
+  state.counters["delete_ms"] = 1e3 * delete_total / (double)state.iterations();
+  state.counters["delete/load"] = delete_total / load_total;
+  state.counters["quads"] = (double)side * side;
+}
+
+// Load time on one thread over the time on n threads.
+void BM_QbLoadScaling(benchmark::State &state) {
+  for (auto _ : state) benchmark::DoNotOptimize(state.range(0));
+  int threads = (int)state.range(0);
+  double one = qb_load_by_threads[1], many = qb_load_by_threads[threads];
+  state.counters["threads"] = threads;
+  state.counters["speedup"] = many > 0 ? one / many : 0;
 }
 
 void BM_AssimpObjLoad(benchmark::State &state) {
@@ -189,8 +256,13 @@ void BM_LoadRatio(benchmark::State &state) {
 
 #define SIZES ->Arg(32)->Arg(100)->Arg(316)->Arg(1000)
 BENCHMARK(BM_QbSave) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_QbLoad) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AssimpObjLoad) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QbLoad)
+    ->Args({32, 0})->Args({100, 0})->Args({316, 0})->Args({1000, 0})
+    ->Args({1000, 1})->Args({1000, 2})->Args({1000, 4})->Args({1000, 8})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QbLoadScaling)->Arg(2)->Arg(4)->Arg(8)->Iterations(1);
+BENCHMARK(BM_QbDelete)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssimpObjLoad) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadRatio) SIZES->Iterations(1);
 
 }  // namespace

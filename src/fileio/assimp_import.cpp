@@ -17,6 +17,7 @@
 #include "fileio/reader_process.h"
 #include "fileio/reader_protocol.h"
 #include "fileio/scene_stream.h"
+#include "model/geometry_store.h"
 #include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -114,8 +115,9 @@ void set_node_transform(QBObject *object, const aiNode *node) {
 // Vertices and faces of the meshes into the object; vertices closer than the
 // tolerance are joined, across all the meshes given.
 void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
-  size_t total = 0;
-  for (const aiMesh *mesh : meshes) total += mesh->mNumVertices;
+  size_t total = 0, faces = 0;
+  for (const aiMesh *mesh : meshes) total += mesh->mNumVertices, faces += mesh->mNumFaces;
+  GeomScope scope(object, 2 * total + 8 * faces);
   display_message("Optimizing %zu vertices...", total);
   std::vector<float> packed;
   const float *xyz;

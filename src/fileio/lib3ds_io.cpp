@@ -27,6 +27,7 @@
 #include "fileio/reader_protocol.h"
 #include "fileio/studio_stream.h"
 #include "fileio/safe_save.h"
+#include "model/geometry_store.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
 #include "quib/material.h"
@@ -163,6 +164,7 @@ void import_3ds_node(Lib3dsNode *node, QBObject *parent) {
         Lib3dsMaterial *material = m.empty() ? nullptr : lib3ds_file_material_by_name(import_file, m.c_str());
         ExactPositionIndex reuse;
         listitem *tail = nullptr;
+        GeomScope scope(target, 10 * (size_t)mesh->faces);
         for (Lib3dsDword f = 0; f < mesh->faces; f++) {
           const Lib3dsFace &face = mesh->faceL[f];
           if (fixed_text(face.material) != m) continue;

@@ -3,16 +3,24 @@
 // every surface carries its own colour or material.
 //
 // Like the current reader, this one reads the whole file into a tree nobody
-// sees before it changes the palette or the texture table; a malformed file
-// is refused whole with one message.
+// sees before it changes the palette or the texture table. The layout is a
+// stream of words, so a word that is not what its place asks for leaves the
+// rest unreadable: the file is refused with one message. A child object that
+// names a vertex it does not have (or that the file ends in) is left out:
+// its record is still read to its end, so the objects after it are read
+// right, and the user gets one message box at the end. A top object that
+// fails refuses the file.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fileio/mapped_file.h"
 #include "fileio/model_file_state.h"
+#include "fileio/model_read.h"
 #include "fileio/qb_read_common.h"
 #include "fileio/text_input.h"
 #include "fileio/text_output.h"
+#include "model/geometry_store.h"
 #include "quib/colour.h"
 #include "quib/hierarchy.h"
 #include "quib/messages.h"
@@ -36,53 +44,68 @@ enum {
   MIN_CHILD_BYTES = 24,   // "O\"\"\nt 1\nd 0\np 0\ns 0\nc 0\n"
 };
 
+// The file ends inside an object's record: that object fails.
+struct ObjectEnds {
+  std::string what;
+  int line;
+};
+
 struct OldReader {
   TextInput in;
+  ReadReport &report;
   int version = 0;
   ModelRead result;
+  // The first corner that names a vertex its object does not have.
+  std::string first_bad;
+  int first_bad_line = 0;
+
+  OldReader(const char *data, size_t size, ReadReport &r) : in(data, size), report(r) {}
 
   QBObject *read_object(QBObject *parent, int depth);
+  void read_children(QBObject *object, long children, int depth);
   void read_data_items(QBObject *object, long count);
   std::string read_quoted();
-  Surface *read_surface(const std::vector<Vertex *> &vertices, const std::vector<float> &uv);
+  Surface *read_surface(const std::vector<Vertex *> &vertices, const std::vector<float> &uv, bool *bad_index);
 
-  long integer(const char *what) {
+  // The next word; the end of the file ends the object being read.
+  std::string next_word(const char *what) {
     std::string w = in.word();
+    if (w.empty()) throw ObjectEnds{std::string("the file ends where ") + what + " should be", in.line() + 1};
+    return w;
+  }
+  long integer(const char *what) {
+    std::string w = next_word(what);
     long n;
-    if (w.empty()) in.fail(std::string("the file ends where ") + what + " should be");
     if (!parse_int(w.c_str(), &n)) in.fail(std::string("expected ") + what + ", found '" + w + "'");
     return n;
   }
   float number(const char *what) {
-    std::string w = in.word();
+    std::string w = next_word(what);
     float f;
-    if (w.empty()) in.fail(std::string("the file ends where ") + what + " should be");
     if (!parse_float(w.c_str(), &f)) in.fail(std::string("expected ") + what + ", found '" + w + "'");
     return f;
   }
   // A hexadecimal colour, with or without its "0x".
   long colour() {
-    std::string w = in.word();
+    std::string w = next_word("a colour");
     long c;
     const char *p = w.c_str();
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
     std::string digits = std::string("0x") + p;
-    if (w.empty() || !parse_c_int(digits.c_str(), &c)) in.fail("expected a hexadecimal colour, found '" + w + "'");
+    if (!parse_c_int(digits.c_str(), &c)) in.fail("expected a hexadecimal colour, found '" + w + "'");
     return c;
   }
-  void keyword(const char *what) {
-    if (in.word().empty()) in.fail(std::string("the file ends where ") + what + " should be");
-  }
+  void keyword(const char *what) { next_word(what); }
 };
 
 // A quoted text: from the opening quote to the closing one or the line end.
 std::string OldReader::read_quoted() {
   while (in.peek() == ' ' || in.peek() == '\t') in.get();
   int c = in.get();
-  if (c < 0) in.fail("the file ends where a quoted text should be");
+  if (c < 0) throw ObjectEnds{"the file ends where a quoted text should be", in.line() + 1};
   std::string text;
   if (c != '"') {
-    std::printf("expected a quoted string at line %d - read unquoted...\n", in.line() + 1);
+    report.fault("expected a quoted string at line %d - read unquoted...\n", in.line() + 1);
     if (c == '\n') return text;
     text.push_back((char)c);
   }
@@ -93,8 +116,7 @@ std::string OldReader::read_quoted() {
 
 void OldReader::read_data_items(QBObject *object, long count) {
   for (long i = 0; i < count; i++) {
-    std::string w = in.word();
-    if (w.empty()) in.fail("the file ends inside the data items");
+    std::string w = next_word("a data item");
     if (w == "string") {
       long n = integer("the length of a string item");
       // The text starts on the line after its length.
@@ -105,10 +127,10 @@ void OldReader::read_data_items(QBObject *object, long count) {
       std::string text;
       for (long k = 0; k < n; k++) {
         int c = in.get();
-        if (c < 0) in.fail("the file ends inside a string item");
+        if (c < 0) throw ObjectEnds{"the file ends inside a string item", in.line() + 1};
         text.push_back((char)c);
       }
-      std::printf("STRING %ld, string \"%s\" \n", n, text.c_str());
+      report.note("STRING %ld, string \"%s\" \n", n, text.c_str());
       in.skip_space();
       qb_object_set_data(object, text.c_str());
     } else if (w == "url") {
@@ -119,7 +141,10 @@ void OldReader::read_data_items(QBObject *object, long count) {
   }
 }
 
-Surface *OldReader::read_surface(const std::vector<Vertex *> &vertices, const std::vector<float> &uv) {
+// A surface record; a corner index beyond the vertices sets `bad_index` and
+// the rest of the record is read (and kept out).
+Surface *OldReader::read_surface(const std::vector<Vertex *> &vertices, const std::vector<float> &uv,
+                                 bool *bad_index) {
   SurfaceHolder surface(new_surface());
   Surface *s = surface.get();
   FileMaterial m;
@@ -145,7 +170,7 @@ Surface *OldReader::read_surface(const std::vector<Vertex *> &vertices, const st
   result.materials.push_back(m);
   if (version >= 1) {
     keyword("type");
-    std::string t = in.word();
+    std::string t = next_word("a surface type");
     surface_set_type(s, t == "closedline" ? SURFACE_CLOSED_LINE : t == "line" ? SURFACE_LINE : t == "tmesh" ? 3 : SURFACE_POLYGON);
   }
   if (version >= 3) {
@@ -159,23 +184,32 @@ Surface *OldReader::read_surface(const std::vector<Vertex *> &vertices, const st
   listitem *tail = nullptr;
   for (;;) {
     std::string w = in.word();
+    if (w.empty()) throw ObjectEnds{"the file ends where a vertex index should be", in.line() + 1};
     long index;
-    if (w.empty() || !parse_int(w.c_str(), &index)) {
-      std::printf("error: expected vertex-index (int or -1) at line %d\n", in.line() + 1);
-      in.fail("expected a vertex index (int or -1)" + (w.empty() ? std::string() : ", found '" + w + "'"));
+    if (!parse_int(w.c_str(), &index)) {
+      report.fault("error: expected vertex-index (int or -1) at line %d\n", in.line() + 1);
+      in.fail("expected a vertex index (int or -1), found '" + w + "'");
     }
     if (index == -1) break;
-    if (index < 0 || index >= (long)vertices.size()) {
-      std::printf("bad surface index at line %d\n", in.line() + 1);
-      in.fail("bad surface index " + std::to_string(index) + " (the object has " +
-              std::to_string(vertices.size()) + " vertices)");
-    }
-    if (s->numvert == 0xffff) in.fail("a surface has more corners than a surface can have");
     float u = 0, v = 0;
     if (version == 10) {
       u = number("a texture coordinate");
       v = number("a texture coordinate");
-    } else if (version >= 2) {
+    }
+    if (index < 0 || index >= (long)vertices.size()) {
+      if (!*bad_index) {
+        report.fault("bad surface index at line %d\n", in.line() + 1);
+        if (first_bad.empty()) {
+          first_bad = "bad surface index " + std::to_string(index) + " (the object has " +
+                      std::to_string(vertices.size()) + " vertices)";
+          first_bad_line = in.line() + 1;
+        }
+      }
+      *bad_index = true;
+      continue;
+    }
+    if (s->numvert == 0xffff) in.fail("a surface has more corners than a surface can have");
+    if (version >= 2 && version <= 9) {
       u = uv[2 * (size_t)index];
       v = uv[2 * (size_t)index + 1];
     }
@@ -187,6 +221,21 @@ Surface *OldReader::read_surface(const std::vector<Vertex *> &vertices, const st
   return surface.release();
 }
 
+void OldReader::read_children(QBObject *o, long children, int depth) {
+  for (long i = 0; i < children; i++) {
+    try {
+      read_object(o, depth + 1);
+    } catch (const ObjectEnds &e) {
+      report.fault("line %d: %s (child %ld of %ld of '%s' left out)\n", e.line, e.what.c_str(), i + 1, children,
+                   o->name ? o->name : "");
+      return;  // nothing is left to read
+    }
+  }
+}
+
+// Reads one object record and its children's. With a parent the object is
+// added to it, unless it fails (then it is read to its end and left out);
+// without one it is returned (null when it fails).
 QBObject *OldReader::read_object(QBObject *parent, int depth) {
   if (depth > QB_MAX_OBJECT_DEPTH)
     in.fail("objects are nested deeper than " + std::to_string(QB_MAX_OBJECT_DEPTH) + " levels");
@@ -203,11 +252,11 @@ QBObject *OldReader::read_object(QBObject *parent, int depth) {
     keyword("a shape line");
     float a = number("a size"), b = number("a size"), c = number("a size");
     if (type == 3) {
-      std::printf("found a cube %f %f %f\n", a, b, c);
+      report.note("found a cube %f %f %f\n", a, b, c);
       object_add_cube_view(o, a, b, c);
     } else {
-      // No sphere builder in this program yet: the shape is left out.
-      std::printf("found a sphere %f %f %f (spheres are not built; left out)\n", a, b, c);
+      report.note("found a sphere %f %f %f\n", a, b, c);
+      object_add_sphere_view(o, a);
     }
   }
   if (version >= 9) {
@@ -243,6 +292,7 @@ QBObject *OldReader::read_object(QBObject *parent, int depth) {
   }
   debugf("object %s  %ld vertices  %ld surfaces  %ld children\n", name.c_str(), points, surfaces, children);
 
+  GeomScope scope(o, 2 * (size_t)points + 10 * (size_t)surfaces);
   std::vector<Vertex *> vertices;
   std::vector<float> uv;
   vertices.reserve((size_t)points);
@@ -260,10 +310,11 @@ QBObject *OldReader::read_object(QBObject *parent, int depth) {
     vertices.push_back(v);
   }
   debugf("%ld vertices read\n", points);
-  for (long i = 0; i < surfaces; i++) object_add_surface_head(o, read_surface(vertices, uv));
+  bool failed = false;
+  for (long i = 0; i < surfaces; i++) object_add_surface_head(o, read_surface(vertices, uv, &failed));
   debugf("%ld surfaces read\n", surfaces);
 
-  if (parent) object_add_child(parent, holder.release());
+  if (parent && !failed) object_add_child(parent, holder.release());
   if (version >= 7) {
     if (parent) {
       matrix_rotate_point(parent->rotation, &translation);
@@ -275,44 +326,75 @@ QBObject *OldReader::read_object(QBObject *parent, int depth) {
     object_translation_local_to_global(o, &translation, &offset);
     o->translate(&offset);
   }
-  for (long i = 0; i < children; i++) read_object(o, depth + 1);
+  read_children(o, children, depth);
   if (version <= 6) object_calculate_centre(o);
+  if (failed) {
+    // Read to its end so the records after it are read right; left out.
+    result.forget_textures(o);
+    return nullptr;  // the holder frees it and its children
+  }
   return parent ? o : holder.release();
 }
 
 }  // namespace
 
-QBObject *readfile_qb_old2(const char *file_name) {
-  OldReader r;
-  if (!r.in.open(file_name)) {
-    std::printf("can't open file for reading\n");
-    return nullptr;
-  }
-  r.version = read_header(r.in, file_name);
+QBObject *read_old_model_bytes(const char *data, size_t size, const char *file_name,
+                               const ModelReadOptions &options) {
+  ReadReport report(options.quiet);
+  OldReader r(data, size, report);
+  r.version = read_header(r.in, file_name, report);
   if (r.version < 0) return nullptr;
   if (r.version > OLD_VERSION_MAX) {
-    message_dialog(
-        "Load Quib file:\n\nThe Quib file '%s' cannot be loaded because it is from a newer version "
-        "of Quib.\nSee 'about' for details on how to get the latest version.",
-        file_name);
+    report.dialog("Load Quib file:\n\nThe Quib file '" + std::string(file_name) +
+                  "' cannot be loaded because it is from a newer version of Quib.\nSee 'about' for details on how to "
+                  "get the latest version.");
     return nullptr;
   }
-  display_message("Loading Quib file");
+  report.status("Loading Quib file");
+  // The small objects of a big file share one store (given back when the
+  // last of them goes); big objects get their own.
+  GeomScope file_scope(size >= kFileStoreBytes ? geom_store_new() : nullptr);
   QBObject *top = nullptr;
+  std::string why;
+  int line = 0;
   try {
     top = r.read_object(nullptr, 0);
+    if (!top) {
+      why = r.first_bad;
+      line = r.first_bad_line;
+    }
   } catch (const ModelFileError &e) {
     // Words are read across lines: the fault is on the line after the
     // line ends taken so far.
-    report_model_file_error(file_name, e.line + 1, e.what);
+    why = e.what;
+    line = e.line + 1;
+  } catch (const ObjectEnds &e) {
+    why = e.what;
+    line = e.line;
+  }
+  if (!top) {
+    report.refuse(file_name, line, why);
     return nullptr;
   }
-  r.result.commit(top, file_name);
-  display_message("calculating normals...");
+  if (options.commit)
+    r.result.commit(top, file_name);
+  else
+    r.result.drop(top);
+  report.status("calculating normals...");
   object_calc_normals_force(top);
-  display_message("Done.");
-  set_progress_bar(0);
+  report.status("Done.");
+  report.progress(0);
+  report.summarise(file_name);
   return top;
+}
+
+QBObject *readfile_qb_old2(const char *file_name) {
+  MappedFile file;
+  if (!file.open(file_name)) {
+    std::printf("can't open file for reading\n");
+    return nullptr;
+  }
+  return read_old_model_bytes(file.data(), file.size(), file_name, ModelReadOptions());
 }
 
 long reverse_rgb(long colour) {

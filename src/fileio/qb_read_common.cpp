@@ -2,36 +2,127 @@
 #include "fileio/qb_read_common.h"
 
 #include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
+#include "fileio/model_file_state.h"
+#include "model/parallel.h"
 #include "quib/hierarchy.h"
 #include "quib/messages.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
+
+namespace {
+
+enum { KEPT_FAULTS = 5 };
+
+std::string vformat(const char *format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(n > 0 ? (size_t)n : 0, '\0');
+  if (n > 0) std::vsnprintf(&text[0], (size_t)n + 1, format, args);
+  return text;
+}
+
+}  // namespace
+
+void ReadReport::fault(const char *format, ...) {
+  faults_++;
+  if (quiet_) return;
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  std::fputs(text.c_str(), stdout);
+  if (first_.size() < KEPT_FAULTS) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    first_.push_back(text);
+  }
+}
+
+void ReadReport::note(const char *format, ...) {
+  if (quiet_) return;
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
+void ReadReport::dialog(const std::string &text) const {
+  if (!quiet_) message_dialog("%s", text.c_str());
+}
+
+void ReadReport::status(const std::string &text) const {
+  if (!quiet_) display_message("%s", text.c_str());
+}
+
+void ReadReport::progress(int percent) const {
+  if (!quiet_) set_progress_bar(percent);
+}
+
+void ReadReport::summarise(const char *file_name) const {
+  if (quiet_ || faults_ == 0) return;
+  std::string text = "Load Quib file:\n\n" + std::string(file_name) + " was loaded without the parts that could not be read (" +
+                     std::to_string(faults_) + (faults_ == 1 ? " fault" : " faults") + "):\n";
+  for (const std::string &f : first_) text += "\n" + f;
+  if (faults_ > (int)first_.size()) text += "\n...";
+  message_dialog("%s", text.c_str());
+}
+
+void ReadReport::refuse(const char *file_name, int line, const std::string &what) const {
+  if (quiet_) return;
+  std::string text = what;
+  if (faults_) {
+    text += "\n\nBefore that:";
+    for (const std::string &f : first_) text += "\n" + f;
+    if (faults_ > (int)first_.size()) text += "\n...";
+  }
+  report_model_file_error(file_name, line, text);
+}
 
 void ObjectHolder::reset(QBObject *next) {
   if (object) object_free(object);
   object = next;
 }
 
+static bool below(QBObject *object, QBObject *top) {
+  for (QBObject *o = object; o; o = o->parent)
+    if (o == top) return true;
+  return false;
+}
+
 void ModelRead::forget_textures(QBObject *object) {
   std::vector<FileTexture> kept;
   for (auto &t : textures)
-    if (t.object != object) kept.push_back(std::move(t));
+    if (!below(t.object, object)) kept.push_back(std::move(t));
   textures.swap(kept);
 }
 
-static void commit_tree(QBObject *object, const std::vector<int> &palette_index, bool top) {
-  for (listitem *l = object->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (s->index >= 0 && s->index < (int)palette_index.size()) surface_set_col(s, palette_index[s->index]);
-    s->index = 0;
-  }
-  if (!top && object_is_light(object)) register_light(object);
-  for (listitem *k = object->children; k; k = k->next) commit_tree((QBObject *)k->data, palette_index, false);
+static void commit_surface(Surface *s, const std::vector<int> &palette_index) {
+  if (s->index >= 0 && s->index < (int)palette_index.size()) surface_set_col(s, palette_index[s->index]);
+  s->index = 0;
 }
 
-void ModelRead::commit(QBObject *top, const char *model_file) {
+static void commit_tree(QBObject *object, const std::vector<int> &palette_index, bool top,
+                        const ListsAtHand &at_hand) {
+  const std::vector<Surface *> *surfaces;
+  const std::vector<Vertex *> *vertices;
+  if (at_hand && at_hand(object, &surfaces, &vertices)) {
+    parallel_for(surfaces->size(), 4096, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) commit_surface((*surfaces)[i], palette_index);
+    });
+  } else {
+    for (listitem *l = object->geom.surfacelist; l; l = l->next) commit_surface((Surface *)l->data, palette_index);
+  }
+  if (!top && object_is_light(object)) register_light(object);
+  for (listitem *k = object->children; k; k = k->next)
+    commit_tree((QBObject *)k->data, palette_index, false, at_hand);
+}
+
+void ModelRead::commit(QBObject *top, const char *model_file, const ListsAtHand &at_hand) {
   std::vector<int> palette_index;
   palette_index.reserve(materials.size());
   for (const FileMaterial &m : materials) {
@@ -55,7 +146,7 @@ void ModelRead::commit(QBObject *top, const char *model_file) {
     debugf("new material (number %d in file, global id is %d)\n", (int)palette_index.size(), index);
     palette_index.push_back(index);
   }
-  commit_tree(top, palette_index, true);
+  commit_tree(top, palette_index, true, at_hand);
   for (const FileTexture &t : textures) {
     if (t.search)
       search_and_set_texture(t.object, model_file, t.name.c_str());
@@ -64,7 +155,9 @@ void ModelRead::commit(QBObject *top, const char *model_file) {
   }
 }
 
-int read_header(TextInput &in, const char *file_name) {
+void ModelRead::drop(QBObject *top) { commit_tree(top, {}, true, nullptr); }
+
+int read_header(TextInput &in, const char *file_name, const ReadReport &report) {
   std::string word = in.word();
   if (word.size() > 255) word.resize(255);
   unsigned version = 0;
@@ -75,69 +168,19 @@ int read_header(TextInput &in, const char *file_name) {
     valid = r.ptr != digits && r.ec == std::errc() && version <= 0xffff;
   }
   if (!valid) {
-    message_dialog("Load Quib file:\nThe file '%s' is not a valid Quib file.", file_name);
+    report.dialog("Load Quib file:\nThe file '" + std::string(file_name) + "' is not a valid Quib file.");
     return -1;
   }
   return (int)version;
 }
 
-float lenient_float(const char *word) {
-  const char *p = word;
-  if (*p == '+') p++;
-  float value = 0;
-  auto r = std::from_chars(p, p + std::strlen(p), value);
-  return r.ec == std::errc() ? value : 0.0f;
-}
-
-static const char *skip_blanks(const char *p) {
-  while (*p == ' ' || *p == '\t') p++;
-  return p;
-}
-
-static const char *word_end(const char *p) {
-  while (*p && *p != ' ' && *p != '\t') p++;
-  return p;
-}
-
-int parse_numbers(const char *line, float *out, int max) {
-  int n = 0;
-  const char *p = skip_blanks(line);
-  while (n < max && *p) {
-    const char *end = word_end(p);
-    const char *q = *p == '+' ? p + 1 : p;
-    auto r = std::from_chars(q, end, out[n]);
-    if (r.ec != std::errc() || r.ptr != end || q == end) break;
-    n++;
-    p = skip_blanks(end);
-  }
-  return n;
-}
-
-void read_corners(TextInput &in, Surface *surface, const std::vector<Vertex *> &vertices,
-                  long count, const std::function<void()> &progress) {
-  listitem *tail = list_end(surface->svlist);
-  for (long i = 0; i < count; i++) {
-    char *line = in.next_line();
-    if (!line)
-      in.fail("the file ends after " + std::to_string(i) + " of " + std::to_string(count) +
-              " corners of a surface");
-    progress();
-    const char *p = skip_blanks(line);
-    const char *end = word_end(p);
-    long index = 0;
-    int got = 0;
-    auto r = std::from_chars(*p == '+' ? p + 1 : p, end, index);
-    float uv[2] = {0, 0};
-    if (p != end && r.ec == std::errc() && r.ptr == end) got = 1 + parse_numbers(end, uv, 2);
-    if (got < 3)
-      in.fail("expected <index> <tx> <ty> for corner " + std::to_string(i) + ", but got " +
-              std::to_string(got) + " numbers");
-    if (index < 0 || index >= (long)vertices.size())
-      in.fail("surface's vertex index out of range (" + std::to_string(index) + "; the object has " +
-              std::to_string(vertices.size()) + " vertices)");
-    SVertex *corner = new_svertex(vertices[(size_t)index], uv[0], uv[1]);
-    tail = list_add_item_fast(&surface->svlist, tail, corner);
-    surface->numvert++;
-  }
-  surface->flags |= SURFACE_NORMAL_DIRTY;
+int parse_corner(const char *p, const char *end, long *index, float uv[2]) {
+  while (p < end && (*p == ' ' || *p == '\t')) p++;
+  const char *w = p;
+  while (p < end && *p && *p != ' ' && *p != '\t') p++;
+  const char *q = w < p && *w == '+' ? w + 1 : w;
+  auto r = std::from_chars(q, p, *index);
+  if (w == p || r.ec != std::errc() || r.ptr != p) return 0;
+  uv[0] = uv[1] = 0;
+  return 1 + parse_numbers(p, end, uv, 2);
 }

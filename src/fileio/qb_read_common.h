@@ -1,19 +1,60 @@
-// What the readers of the current and the old model format share: the
+// What the readers of the current and the old model format share: how a
+// read reports (console lines per fault, one message box at the end), the
 // file's materials and texture names kept aside until the whole file has
-// been read, holders that free a half-read object or surface when reading
-// stops, the header, and number and corner parsing.
+// been read, holders that free a half-read object or surface, the header,
+// and the corner line.
 #ifndef QUIB_FILEIO_QB_READ_COMMON_H
 #define QUIB_FILEIO_QB_READ_COMMON_H
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fileio/text_input.h"
+#include "model/normals_pass.h"
 #include "quib/material.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
+
+// Files from this size on keep their small objects' records in a store of
+// their own.
+enum : size_t { kFileStoreBytes = 1 << 20 };
+
+// How a model is read: `quiet` prints nothing and shows nothing (fuzzing);
+// without `commit` the file's materials and textures are not entered into
+// the palette and the texture table (the tree's surfaces keep material 1).
+struct ModelReadOptions {
+  bool quiet = false;
+  bool commit = true;
+  // The mapped file the bytes are in: its pages are let go once read.
+  class MappedFile *file = nullptr;
+};
+
+// What a read tells the user: each fault of the file as one console line
+// (the format's own texts) as it is met, and, when the file was read past
+// faults, one message box at the end with the first of them.
+class ReadReport {
+ public:
+  explicit ReadReport(bool quiet) : quiet_(quiet) {}
+  // A fault of the file: printed and counted.
+  void fault(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // A console line that reports no fault.
+  void note(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  void dialog(const std::string &text) const;
+  void status(const std::string &text) const;
+  void progress(int percent) const;
+  int faults() const { return faults_; }
+  // The message box for a file that was read with faults left out.
+  void summarise(const char *file_name) const;
+  // The message box for a file that is refused: the fault that ends the read
+  // and the faults met before it.
+  void refuse(const char *file_name, int line, const std::string &what) const;
+
+ private:
+  bool quiet_;
+  int faults_ = 0;
+  std::vector<std::string> first_;
+};
 
 // One material of the file, entered into the palette only once the file
 // has been read whole.
@@ -40,12 +81,16 @@ struct ModelRead {
   std::vector<FileMaterial> materials;
   std::vector<FileTexture> textures;
 
-  // Drops the texture names recorded for an object that is being discarded.
+  // Drops the texture names recorded for an object being discarded and for
+  // the objects below it.
   void forget_textures(QBObject *object);
   // Enters the materials into the palette, gives every surface of the tree
   // its palette material, registers the lights below the top and loads the
-  // textures (names relative to the model file).
-  void commit(QBObject *top, const char *model_file);
+  // textures (names relative to the model file). Surfaces of objects whose
+  // lists are at hand are set over the threads.
+  void commit(QBObject *top, const char *model_file, const ListsAtHand &at_hand = nullptr);
+  // Gives every surface of the tree palette material 1 (no commit).
+  void drop(QBObject *top);
 };
 
 class ObjectHolder {
@@ -77,16 +122,10 @@ class SurfaceHolder {
 
 // Reads the header word: the version, or -1 after the message for a file
 // that is not a model file.
-int read_header(TextInput &in, const char *file_name);
-// A word as a float the way the C library's atof reads it: the leading
-// number, 0 when there is none.
-float lenient_float(const char *word);
-// Up to `max` numbers from the blank-separated words of a line (stopping at
-// the first word that is not a number); returns how many.
-int parse_numbers(const char *line, float *out, int max);
-// Reads `count` corner lines ("<vertex index> <u> <v>") and appends the
-// corners; an index outside the vertex array or a short line is a fault.
-void read_corners(TextInput &in, Surface *surface, const std::vector<Vertex *> &vertices,
-                  long count, const std::function<void()> &progress);
+int read_header(TextInput &in, const char *file_name, const ReadReport &report);
+
+// A corner line "<vertex index> <u> <v>": how many of the three leading
+// numbers it holds (0 when the first word is not a whole number).
+int parse_corner(const char *begin, const char *end, long *index, float uv[2]);
 
 #endif

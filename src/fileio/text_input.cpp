@@ -1,86 +1,46 @@
-// Buffered reading of the model files.
+// Reading the model files' bytes as lines, words and numbers.
 #include "fileio/text_input.h"
-
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cstring>
 
-static const size_t chunk = 1 << 18;
-
-TextInput::~TextInput() {
-  if (file) std::fclose(file);
+size_t line_at(const char *data, size_t size, size_t position, Line *line) {
+  const char *b = data + position;
+  const char *nl = (const char *)std::memchr(b, '\n', size - position);
+  const char *e = nl ? nl : data + size;
+  size_t next = nl ? (size_t)(nl - data) + 1 : size;
+  if (e > b && e[-1] == '\r') e--;
+  line->begin = b;
+  line->end = e;
+  return next;
 }
 
-bool TextInput::open(const char *name) {
-  file = std::fopen(name, "rb");
-  if (!file) return false;
-  struct stat st;
-  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(file);
-    file = nullptr;
-    return false;
-  }
-  file_size = (long)st.st_size;
-  buf.resize(chunk + 1);
-  return true;
+size_t line_start_at_or_after(const char *data, size_t size, size_t position) {
+  if (position == 0 || position >= size) return position < size ? position : size;
+  if (data[position - 1] == '\n') return position;
+  const char *nl = (const char *)std::memchr(data + position, '\n', size - position);
+  return nl ? (size_t)(nl - data) + 1 : size;
 }
 
-// Moves the unread bytes to the front and reads more behind them; the
-// buffer grows only for a line longer than it. False when nothing was added.
-bool TextInput::fill() {
-  if (eof || !file) return false;
-  if (pos > 0) {
-    std::memmove(buf.data(), buf.data() + pos, end - pos);
-    consumed += (long)pos;
-    end -= pos;
-    pos = 0;
-  }
-  if (end + 1 >= buf.size()) buf.resize(buf.size() * 2);
-  size_t got = std::fread(buf.data() + end, 1, buf.size() - 1 - end, file);
-  if (got == 0) {
-    eof = true;
-    return false;
-  }
-  end += got;
+bool TextInput::next(Line *line) {
+  if (pos_ >= size_) return false;
+  pos_ = line_at(data_, size_, pos_, line);
+  line_++;
   return true;
 }
 
 char *TextInput::next_line() {
-  size_t scan = pos;
-  for (;;) {
-    char *nl = (char *)std::memchr(buf.data() + scan, '\n', end - scan);
-    if (nl) {
-      char *start = buf.data() + pos;
-      *nl = '\0';
-      if (nl > start && nl[-1] == '\r') nl[-1] = '\0';
-      pos = (size_t)(nl - buf.data()) + 1;
-      line_no++;
-      return start;
-    }
-    size_t had = end - pos;
-    if (!fill()) break;
-    scan = had;  // fill moved the unread bytes to the front
-  }
-  if (pos >= end) return nullptr;
-  char *start = buf.data() + pos;
-  buf[end] = '\0';
-  if (end > pos && buf[end - 1] == '\r') buf[end - 1] = '\0';
-  pos = end;
-  line_no++;
-  return start;
-}
-
-int TextInput::peek() {
-  if (pos >= end && !fill()) return -1;
-  return (unsigned char)buf[pos];
+  Line l;
+  if (!next(&l)) return nullptr;
+  const char *nul = (const char *)std::memchr(l.begin, '\0', (size_t)(l.end - l.begin));
+  copy_.assign(l.begin, nul ? nul : l.end);
+  return &copy_[0];
 }
 
 int TextInput::get() {
-  int c = peek();
-  if (c < 0) return -1;
-  pos++;
-  if (c == '\n') line_no++;
+  if (pos_ >= size_) return -1;
+  int c = (unsigned char)data_[pos_++];
+  if (c == '\n') line_++;
   return c;
 }
 
@@ -90,10 +50,13 @@ void TextInput::skip_space() {
 
 std::string TextInput::word() {
   skip_space();
-  std::string w;
-  for (int c = peek(); c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n'; c = peek())
-    w.push_back((char)get());
-  return w;
+  size_t b = pos_;
+  while (pos_ < size_) {
+    char c = data_[pos_];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') break;
+    pos_++;
+  }
+  return std::string(data_ + b, pos_ - b);
 }
 
 std::string TextInput::rest_of_line() {
@@ -103,14 +66,13 @@ std::string TextInput::rest_of_line() {
   return s;
 }
 
-void TextInput::fail(const std::string &what) const { throw ModelFileError{line_no, what}; }
+void TextInput::fail(const std::string &what) const { throw ModelFileError{line_, what}; }
 
 void TextInput::check_count(long count, long min_bytes, const char *what) const {
   if (count < 0) fail(std::string(what) + " " + std::to_string(count) + " is negative");
   // Every item takes at least min_bytes; the last may lack its line end.
   if (count > 0x7fffffffL || count > (remaining() + 1) / min_bytes)
-    fail(std::string(what) + " " + std::to_string(count) +
-         " is more than the rest of the file can hold");
+    fail(std::string(what) + " " + std::to_string(count) + " is more than the rest of the file can hold");
 }
 
 bool parse_float(const char *word, float *out) {
@@ -160,4 +122,26 @@ bool parse_c_int(const char *word, long *out) {
   if (r.ec != std::errc() || r.ptr != end || v > 0x7fffffffUL) return false;
   *out = negative ? -(long)v : (long)v;
   return true;
+}
+
+int parse_numbers(const char *p, const char *end, float *out, int max) {
+  int n = 0;
+  for (;;) {
+    while (p < end && (*p == ' ' || *p == '\t')) p++;
+    if (n >= max || p >= end || !*p) return n;
+    const char *w = p;
+    while (p < end && *p && *p != ' ' && *p != '\t') p++;
+    const char *q = *w == '+' ? w + 1 : w;
+    auto r = std::from_chars(q, p, out[n]);
+    if (r.ec != std::errc() || r.ptr != p || q == p) return n;
+    n++;
+  }
+}
+
+float lenient_float(const char *word) {
+  const char *p = word;
+  if (*p == '+') p++;
+  float value = 0;
+  auto r = std::from_chars(p, p + std::strlen(p), value);
+  return r.ec == std::errc() ? value : 0.0f;
 }

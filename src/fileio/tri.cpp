@@ -10,6 +10,7 @@
 #include "fileio/file_bytes.h"
 #include "fileio/position_merge.h"
 #include "fileio/text_output.h"
+#include "model/geometry_store.h"
 #include "quib/colour.h"
 #include "quib/list.h"
 #include "quib/messages.h"
@@ -72,6 +73,7 @@ float colour_component(float c) {
 
 QBObject *build_alias_object(const std::vector<AliasTriangle> &triangles) {
   QBObject *object = qb_new_object();
+  GeomScope scope(object, 14 * triangles.size());
   listitem *vertex_tail = nullptr;
   for (const AliasTriangle &t : triangles) {
     float rgb[3];
@@ -96,6 +98,7 @@ QBObject *build_alias_object(const std::vector<AliasTriangle> &triangles) {
 
 QBObject *build_text_object(const std::vector<TextTriangle> &triangles) {
   QBObject *object = qb_new_object();
+  GeomScope scope(object, 10 * triangles.size());
   ExactPositionIndex reuse;
   reuse.reserve(triangles.size());
   listitem *vertex_tail = nullptr;

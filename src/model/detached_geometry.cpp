@@ -107,6 +107,10 @@ QBGeom_t *qb_object_clone_geometry(QBObject *object) {
   QBGeom_t *g = new_geometry();
   g->owner = object;
   if (!object->geom.vertexlist) return g;
+  // A big copy (an undo step's) gets a store of its own, emptied whole
+  // when the copy is freed.
+  size_t records = 2 * (size_t)object->geom.numvert + 10 * (size_t)object->geom.numsurface;
+  GeomScope scope(records >= GEOM_OWN_STORE_RECORDS ? geom_store_new() : nullptr);
   int n = vertexlist_set_index(object->geom.vertexlist);
   std::vector<Vertex *> source(n), copies(n);
   listitem *tail = nullptr;

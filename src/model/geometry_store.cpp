@@ -3,8 +3,10 @@
 //
 // Memory: chunks below 2 MB come from a pool of 2 MB regions and go back to
 // it (they are reused, not returned to the system); chunks of 2 MB and more
-// are mapped on their own, aligned for huge pages, and unmapped when their
-// store is emptied. Under the address sanitizer chunks are heap blocks (so
+// are mapped on their own, aligned for huge pages; when their store is
+// emptied they are kept for the next big build up to 1 GB (the first touch
+// of fresh pages costs more than filling them) and unmapped beyond that or
+// on geom_trim. Under the address sanitizer chunks are heap blocks (so
 // the leak checker sees what records point to), freed records are poisoned
 // and kept out of reuse for a while, so a stale record pointer is caught.
 #include "model/geometry_store.h"
@@ -17,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "model/parallel.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 
@@ -78,18 +82,19 @@ constexpr KindInfo kind_info[GEOM_KINDS] = {
 };
 #pragma GCC diagnostic pop
 
-struct Chunk {
+}  // namespace
+
+struct GeomChunk {
   char *base;
   size_t bytes;
   size_t capacity;  // records it holds
   size_t used;      // records handed out from it (in address order)
   GeomStore *store;
-  Chunk *next;      // the store's chunks of this kind
+  GeomChunk *next;  // the store's chunks of this kind
   uint32_t record;
   uint8_t kind;
 };
-
-}  // namespace
+using Chunk = GeomChunk;
 
 struct GeomStore {
   struct Part {
@@ -142,15 +147,34 @@ void page_set(const char *base, size_t bytes, Chunk *chunk) {
 }
 
 // ---- Chunk memory ----
+//
+// From the system: mappings aligned for the page map (and for huge pages
+// when big); under the address sanitizer heap blocks instead, so the leak
+// checker follows the pointers records hold.
 
 #ifdef QUIB_STORE_ASAN
-char *memory_get(size_t bytes) {
-  char *p = (char *)std::aligned_alloc(kGranule, bytes);
+char *system_get(size_t bytes, size_t align, bool) {
+  // aligned_alloc wants a whole number of alignments.
+  char *p = (char *)std::aligned_alloc(align, (bytes + align - 1) & ~(align - 1));
   if (!p) std::abort();
   return p;
 }
-void memory_put(char *p, size_t) { std::free(p); }
+void system_put(char *p, size_t) { std::free(p); }
 #else
+char *system_get(size_t bytes, size_t align, bool huge) {
+  size_t span = bytes + align;
+  char *raw = (char *)mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) std::abort();
+  char *p = (char *)(((uintptr_t)raw + align - 1) & ~(uintptr_t)(align - 1));
+  if (p > raw) munmap(raw, (size_t)(p - raw));
+  char *end = p + bytes, *raw_end = raw + span;
+  if (raw_end > end) munmap(end, (size_t)(raw_end - end));
+  if (huge) madvise(p, bytes, MADV_HUGEPAGE);
+  return p;
+}
+void system_put(char *p, size_t bytes) { munmap(p, bytes); }
+#endif
+
 std::mutex pool_mutex;
 char *pool[5];  // free chunks of 64 KB << k, k = 0..4, linked through their first bytes
 
@@ -160,30 +184,40 @@ int pool_class(size_t bytes) {
   return k;
 }
 
-// A mapping of `bytes` aligned to `align`; null when the system refuses.
-char *map_aligned(size_t bytes, size_t align) {
-  size_t span = bytes + align;
-  char *raw = (char *)mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  char *p = (char *)(((uintptr_t)raw + align - 1) & ~(uintptr_t)(align - 1));
-  if (p > raw) munmap(raw, (size_t)(p - raw));
-  char *end = p + bytes, *raw_end = raw + span;
-  if (raw_end > end) munmap(end, (size_t)(raw_end - end));
-  return p;
+// Big chunks given back are kept for the next big build, up to a limit:
+// the first touch of fresh memory costs more than filling it.
+constexpr size_t kCacheLimit = size_t(1) << 30;
+struct BigCache {
+  std::multimap<size_t, char *> chunks;
+  size_t bytes = 0;
+};
+BigCache &big_cache() {
+  static BigCache *c = new BigCache;
+  return *c;
 }
 
-char *memory_get(size_t bytes) {
+// A chunk of at least `*bytes`; `*bytes` becomes its size (a kept big chunk
+// up to twice as big may be handed out whole).
+char *memory_get(size_t *bytes_io) {
+  size_t bytes = *bytes_io;
+  std::unique_lock<std::mutex> lock(pool_mutex);
   if (bytes >= kHuge) {
-    char *p = map_aligned(bytes, kHuge);
-    if (!p) std::abort();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
+    BigCache &c = big_cache();
+    auto it = c.chunks.lower_bound(bytes);
+    if (it != c.chunks.end() && it->first <= 2 * bytes) {
+      char *p = it->second;
+      *bytes_io = it->first;
+      c.bytes -= it->first;
+      c.chunks.erase(it);
+      return p;
+    }
+    lock.unlock();
+    return system_get(bytes, kHuge, true);
   }
   int k = pool_class(bytes);
-  std::lock_guard<std::mutex> lock(pool_mutex);
   if (!pool[k]) {
-    char *region = map_aligned(kHuge, kGranule);
-    if (!region) std::abort();
+    // Small chunks are cut from 2 MB regions and never go back.
+    char *region = system_get(kHuge, kGranule, false);
     for (size_t off = kHuge; off > 0; off -= bytes) {
       *(char **)(region + off - bytes) = pool[k];
       pool[k] = region + off - bytes;
@@ -195,19 +229,36 @@ char *memory_get(size_t bytes) {
 }
 
 void memory_put(char *p, size_t bytes) {
+  std::unique_lock<std::mutex> lock(pool_mutex);
   if (bytes >= kHuge) {
-    munmap(p, bytes);
+    BigCache &c = big_cache();
+    if (c.bytes + bytes <= kCacheLimit) {
+      c.chunks.emplace(bytes, p);
+      c.bytes += bytes;
+      return;
+    }
+    lock.unlock();
+    system_put(p, bytes);
     return;
   }
-  std::lock_guard<std::mutex> lock(pool_mutex);
   int k = pool_class(bytes);
   *(char **)p = pool[k];
   pool[k] = p;
 }
-#endif
 
+// Gives the big chunks kept for reuse back to the system.
+void memory_trim() {
+  std::lock_guard<std::mutex> lock(pool_mutex);
+  BigCache &c = big_cache();
+  for (auto &e : c.chunks) system_put(e.second, e.first);
+  c.chunks.clear();
+  c.bytes = 0;
+}
+
+// Big chunks start on a huge page and end on a granule: huge pages cover
+// their whole 2 MB stretches, and at most a granule is left unused.
 size_t round_chunk(size_t bytes) {
-  if (bytes >= kHuge) return (bytes + kHuge - 1) & ~(kHuge - 1);
+  if (bytes >= kHuge) return (bytes + kGranule - 1) & ~(kGranule - 1);
   size_t b = kGranule;
   while (b < bytes) b <<= 1;
   return b;
@@ -237,7 +288,7 @@ Chunk *open_chunk(GeomStore *s, GeomKind kind, size_t bytes) {
   }
   bytes = round_chunk(bytes);
   Chunk *c = new Chunk;
-  c->base = memory_get(bytes);
+  c->base = memory_get(&bytes);
   c->bytes = bytes;
   c->record = kind_info[kind].size;
   c->capacity = bytes / c->record;
@@ -323,6 +374,9 @@ GeomStore *geom_store_new(void) {
   return s;
 }
 
+void geom_store_hold(GeomStore *store) { hold(store); }
+void geom_store_let_go(GeomStore *store) { let_go(store); }
+
 void *geom_alloc_in(GeomStore *s, GeomKind kind) {
   GeomStore::Part &part = s->part[kind];
   char *r;
@@ -344,7 +398,108 @@ void *geom_alloc_in(GeomStore *s, GeomKind kind) {
 
 GeomStore *geom_current_store(void) { return current_store; }
 
+// ---- Slabs of shared chunks ----
+
+struct GeomSlab {
+  GeomShared *shared = nullptr;
+  char *next = nullptr, *end = nullptr;
+  size_t made = 0;
+  bool dry = false;  // the shared chunk is used up
+};
+
+namespace {
+
+constexpr size_t kSlabBytes = 64 * 1024;
+thread_local GeomSlab slabs[GEOM_KINDS];
+
+}  // namespace
+
+struct GeomSlabAccess {
+  // Cuts the next slab; false when the chunk is used up.
+  static bool refill(GeomSlab &slab) {
+    GeomShared *sh = slab.shared;
+    Chunk *c = sh->chunk_;
+    if (slab.next != slab.end) leave(slab);
+    size_t per = kSlabBytes / c->record;
+    size_t start = __atomic_fetch_add(&c->used, per, __ATOMIC_RELAXED);
+    if (start >= c->capacity) {
+      slab.next = slab.end = nullptr;
+      slab.dry = true;
+      return false;
+    }
+    size_t stop = start + per < c->capacity ? start + per : c->capacity;
+    slab.next = c->base + start * c->record;
+    slab.end = c->base + stop * c->record;
+    return true;
+  }
+  // Hands the unused end of the slab back to the shared chunk.
+  static void leave(GeomSlab &slab) {
+    if (slab.next == slab.end) return;
+    std::lock_guard<std::mutex> lock(slab.shared->mutex_);
+    slab.shared->leftovers_.emplace_back(slab.next, slab.end);
+    slab.next = slab.end = nullptr;
+  }
+  static void done(GeomSlab &slab) {
+    leave(slab);
+    {
+      std::lock_guard<std::mutex> lock(slab.shared->mutex_);
+      slab.shared->made_ += slab.made;
+    }
+    slab = GeomSlab();
+  }
+  static Chunk *&chunk(GeomShared *sh) { return sh->chunk_; }
+  static void finish(GeomShared *sh) {
+    Chunk *c = sh->chunk_;
+    if (c->used > c->capacity) c->used = c->capacity;
+    GeomStore::Part &part = sh->store_->part[sh->kind_];
+    part.live += sh->made_;
+    const KindInfo &k = kind_info[sh->kind_];
+    // Slots left at the ends of slabs were never records: free ones now.
+    for (auto &range : sh->leftovers_)
+      for (char *p = range.first; p < range.second; p += c->record) {
+        STORE_UNPOISON(p, k.size);
+        if (k.mark >= 0) p[k.mark] = 0;
+        push_free(part, p);
+        poison_freed(p, k);
+      }
+    sh->leftovers_.clear();
+  }
+};
+
+GeomShared::GeomShared(GeomStore *store, GeomKind kind, size_t records) : store_(store), kind_(kind) {
+  hold(store);
+  chunk_ = open_chunk(store, kind, records * kind_info[kind].size);
+}
+
+void GeomShared::finish() {
+  if (finished_) return;
+  finished_ = true;
+  GeomSlabAccess::finish(this);
+  let_go(store_);
+}
+
+GeomSlabs::GeomSlabs(GeomShared *const *shared, int count) {
+  for (int i = 0; i < count; i++) {
+    GeomSlab &slab = slabs[shared[i]->kind_];
+    slab = GeomSlab();
+    slab.shared = shared[i];
+  }
+}
+
+GeomSlabs::~GeomSlabs() {
+  for (GeomSlab &slab : slabs)
+    if (slab.shared) GeomSlabAccess::done(slab);
+}
+
 void *geom_alloc(GeomKind kind) {
+  GeomSlab &slab = slabs[kind];
+  if (slab.shared && (slab.next != slab.end || (!slab.dry && GeomSlabAccess::refill(slab)))) {
+    char *r = slab.next;
+    slab.next += kind_info[kind].size;
+    slab.made++;
+    STORE_UNPOISON(r, kind_info[kind].size);
+    return r;
+  }
   return geom_alloc_in(current_store ? current_store : &shared_store(), kind);
 }
 
@@ -481,6 +636,7 @@ struct Tally {
     bool mixed;  // a pointer of one kind into a chunk of another: never emptied in bulk
   };
   std::vector<Entry> entries;
+  size_t heap = 0;  // blocks outside every store
   Chunk *last[GEOM_KINDS] = {};
   size_t last_entry[GEOM_KINDS] = {};
 
@@ -495,7 +651,10 @@ struct Tally {
     Chunk *c = last[kind];
     if (!c || (const char *)p < c->base || (const char *)p >= c->base + c->bytes) {
       c = page_lookup(p);
-      if (!c) return;  // a heap block
+      if (!c) {
+        heap++;
+        return;
+      }
       last[kind] = c;
       last_entry[kind] = (size_t)(&entry_of(c->store) - entries.data());
     }
@@ -539,25 +698,68 @@ void free_vertex_list(listitem **list) {
   list_free(list);
 }
 
+// A run of nodes of one list: counted by one thread.
+struct Segment {
+  listitem *first;
+  size_t count;
+  bool surfaces;
+};
+
+constexpr size_t kSegment = 1 << 14;
+
+// Counts the records of a run of the surface list (nodes, records, corner
+// nodes and corners) or of the vertex list (nodes and records).
+void tally_segment(Tally &t, const Segment &seg) {
+  listitem *n = seg.first;
+  for (size_t i = 0; i < seg.count; i++, n = n->next) {
+    t.add(n, GEOM_NODE);
+    if (!n->data) continue;
+    if (!seg.surfaces) {
+      t.add(n->data, GEOM_VERTEX);
+      continue;
+    }
+    Surface *s = (Surface *)n->data;
+    t.add(s, GEOM_SURFACE);
+    for (listitem *c = s->svlist; c; c = c->next) {
+      t.add(c, GEOM_NODE);
+      if (c->data) t.add(c->data, GEOM_CORNER);
+    }
+  }
+}
+
+// Cuts a list into runs (a walk over its nodes only).
+void cut(listitem *list, bool surfaces, std::vector<Segment> &out) {
+  while (list) {
+    Segment seg{list, 0, surfaces};
+    while (list && seg.count < kSegment) list = list->next, seg.count++;
+    out.push_back(seg);
+  }
+}
+
 }  // namespace
 
 void geom_free_lists(listitem **surfaces, listitem **vertices) {
   listitem *slist = surfaces ? *surfaces : nullptr, *vlist = vertices ? *vertices : nullptr;
   if (!slist && !vlist) return;
+  // The lists are cut into runs, whose records are counted over the
+  // threads when there are enough of them.
+  std::vector<Segment> segments;
+  cut(slist, true, segments);
+  cut(vlist, false, segments);
+  std::vector<Tally> parts(segments.size());
+  auto count_run = [&](size_t k) { tally_segment(parts[k], segments[k]); };
+  if (segments.size() >= 4)
+    parallel_tasks(segments.size(), count_run);
+  else
+    for (size_t k = 0; k < segments.size(); k++) count_run(k);
   Tally tally;
-  for (listitem *n = slist; n; n = n->next) {
-    tally.add(n, GEOM_NODE);
-    Surface *s = (Surface *)n->data;
-    if (!s) continue;
-    tally.add(s, GEOM_SURFACE);
-    for (listitem *c = s->svlist; c; c = c->next) {
-      tally.add(c, GEOM_NODE);
-      if (c->data) tally.add(c->data, GEOM_CORNER);
+  for (const Tally &part : parts) {
+    tally.heap += part.heap;
+    for (const Tally::Entry &e : part.entries) {
+      Tally::Entry &sum = tally.entry_of(e.store);
+      for (int k = 0; k < GEOM_KINDS; k++) sum.count[k] += e.count[k];
+      sum.mixed |= e.mixed;
     }
-  }
-  for (listitem *n = vlist; n; n = n->next) {
-    tally.add(n, GEOM_NODE);
-    if (n->data) tally.add(n->data, GEOM_VERTEX);
   }
   Bulk bulk;
   for (const Tally::Entry &e : tally.entries)
@@ -570,7 +772,8 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
   // What lies outside the stores that go whole is freed record by record,
   // while the stores that go whole are held so none of them goes early.
   for (GeomStore *s : bulk.stores) hold(s);
-  for (listitem *n = slist; n;) {
+  bool all_bulk = tally.heap == 0 && bulk.stores.size() == tally.entries.size();
+  for (listitem *n = all_bulk ? nullptr : slist; n;) {
     listitem *next = n->next;
     Surface *s = (Surface *)n->data;
     if (s && !bulk.covers(s)) {
@@ -586,7 +789,7 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
     if (!bulk.covers(n)) myfree(n);
     n = next;
   }
-  for (listitem *n = vlist; n;) {
+  for (listitem *n = all_bulk ? nullptr : vlist; n;) {
     listitem *next = n->next;
     if (n->data && !bulk.covers(n->data)) vertex_free((Vertex *)n->data);
     if (!bulk.covers(n)) myfree(n);
@@ -600,6 +803,8 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
   if (vertices) *vertices = nullptr;
 }
 
+void geom_trim(void) { memory_trim(); }
+
 GeomStats geom_stats(void) {
   GeomStats st{};
   for (int k = 0; k < GEOM_KINDS; k++) st.kind[k].record = kind_info[k].size;
@@ -609,7 +814,10 @@ GeomStats geom_stats(void) {
     for (int k = 0; k < GEOM_KINDS; k++) {
       st.kind[k].live += s->part[k].live;
       st.live_bytes += s->part[k].live * kind_info[k].size;
-      for (Chunk *c = s->part[k].chunks; c; c = c->next) st.chunk_bytes += c->bytes;
+      for (Chunk *c = s->part[k].chunks; c; c = c->next) {
+        st.chunk_bytes += c->bytes;
+        st.kind[k].chunk_bytes += c->bytes;
+      }
     }
   }
   return st;

@@ -23,6 +23,9 @@
 #define QUIB_MODEL_GEOMETRY_STORE_H
 
 #include <cstddef>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "quib/list.h"
 
@@ -46,6 +49,9 @@ bool geom_is_record(const void *address);
 // A new store nobody holds yet; it lives while a scope or an object holds it
 // or while it has live records.
 GeomStore *geom_store_new(void);
+// Holds a store (it stays, even empty, until every hold is let go).
+void geom_store_hold(GeomStore *store);
+void geom_store_let_go(GeomStore *store);
 // Makes room for `count` more records of the kind in one chunk.
 void geom_store_reserve(GeomStore *store, GeomKind kind, size_t count);
 // Moves every chunk, record and free slot of `from` into `into`; `from` is
@@ -78,6 +84,42 @@ class GeomScope {
   GeomStore *previous_ = nullptr;
 };
 
+// One chunk of a store that several threads cut records from, slab by
+// slab (reading one section of a file over the cores). Made and finished on
+// the main thread; between the two the threads take slabs through
+// GeomSlabs. Records left unused at the ends of slabs become free records of
+// the store.
+class GeomShared {
+ public:
+  GeomShared(GeomStore *store, GeomKind kind, size_t records);
+  ~GeomShared() { finish(); }
+  GeomShared(const GeomShared &) = delete;
+  GeomShared &operator=(const GeomShared &) = delete;
+  // After the threads: what they made counts as the store's.
+  void finish();
+
+ private:
+  friend struct GeomSlabAccess;
+  friend class GeomSlabs;
+  GeomStore *store_;
+  GeomKind kind_;
+  struct GeomChunk *chunk_;
+  std::mutex mutex_;
+  std::vector<std::pair<char *, char *>> leftovers_;  // unused ends of slabs
+  size_t made_ = 0;
+  bool finished_ = false;
+};
+
+// While it lives, records of the shared chunks' kinds made on this thread
+// come from slabs of those chunks before they come from the thread's store.
+class GeomSlabs {
+ public:
+  GeomSlabs(GeomShared *const *shared, int count);
+  ~GeomSlabs();
+  GeomSlabs(const GeomSlabs &) = delete;
+  GeomSlabs &operator=(const GeomSlabs &) = delete;
+};
+
 // Frees the surfaces (with their corners) and the vertices of the two lists
 // (either may be null) and the lists themselves. A store all of whose live
 // records are among them is emptied in bulk; the rest is freed record by
@@ -88,6 +130,7 @@ void geom_free_lists(listitem **surfaces, listitem **vertices);
 struct GeomKindStats {
   size_t live;    // records in use
   size_t record;  // bytes per record
+  size_t chunk_bytes;
 };
 struct GeomStats {
   GeomKindStats kind[GEOM_KINDS];
@@ -96,6 +139,9 @@ struct GeomStats {
   size_t live_bytes;    // bytes of live records
 };
 GeomStats geom_stats(void);
+// Gives the memory of emptied big chunks, kept for reuse (up to 1 GB), back
+// to the system.
+void geom_trim(void);
 
 // Called by a vertex's weights when they take or give back their block
 // (a store holding such a vertex cannot be emptied in bulk).

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/geometry_store.h"
 #include "model/pair_map.h"
 #include "quib/mesh.h"
 #include "quib/object.h"
@@ -168,6 +169,7 @@ QBMesh_t *qb_object_to_mesh(QBObject *object) {
 
 QBObject *qb_mesh_to_object(QBMesh_t *mesh) {
   QBObject *object = qb_new_object();
+  GeomScope scope(object, 2 * (size_t)mesh->num_vertices + 8 * (size_t)mesh->num_triangles);
   std::vector<Vertex *> vertices((size_t)mesh->num_vertices);
   listitem *tail = nullptr;
   for (int i = 0; i < mesh->num_vertices; i++) {

@@ -8,10 +8,14 @@
 // meet it within the crease angle, added from the last surface to the first,
 // then normalised. The full and the incremental pass add in that same order,
 // so an incremental refresh gives exactly what a full one gives.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "model/normals_pass.h"
+#include "model/parallel.h"
 #include "quib/normals.h"
 #include "quib/subdivision.h"
 #include "quib/object.h"
@@ -228,6 +232,115 @@ void recompute_flagged(QBObject *o) {
   if (changed) qb_object_touch(o);
 }
 
+// ---- The full pass of a big object, spread over the threads ----
+//
+// The same sums in the same order as the serial pass: the surfaces around a
+// vertex are filed by all threads at once and then sorted into surface
+// order, which is the order the serial filing gives.
+
+constexpr int kParallelSurfaces = 16384;
+constexpr size_t kGrain = 2048;
+
+// `vertices` may be null: then the list is walked when the pass needs it.
+void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> *given) {
+  const size_t nf = surfaces.size();
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) surface_calc_normal(surfaces[f]);
+  });
+  if (nf == 0) return;
+  const float crease = o->crease_angle;
+  auto each_surface = [&](const std::function<void(size_t, Surface *)> &fn) {
+    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+      for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
+    });
+  };
+  if (crease == 0.0f) {
+    each_surface([](size_t, Surface *s) {
+      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+    });
+    return;
+  }
+  std::vector<Vertex *> walked;
+  if (!given) {
+    walked.reserve((size_t)o->geom.numvert);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
+  }
+  const std::vector<Vertex *> &vertices = given ? *given : walked;
+  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) vertices[i]->index = (int)i;
+  });
+  const int count = (int)vertices.size();
+  auto slot_of = [o, count](const Vertex *v) {
+    return v->owner == o && v->index >= 0 && v->index < count ? v->index : -1;
+  };
+  // first[v + 1] counts, then serves as the fill cursor of slot v.
+  std::vector<int> first((size_t)count + 2, 0);
+  each_surface([&](size_t, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = slot_of(((SVertex *)l->data)->vertex);
+      if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
+    }
+  });
+  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
+  std::vector<int> around((size_t)first.back());
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = slot_of(((SVertex *)l->data)->vertex);
+      if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
+    }
+  });
+  first.pop_back();
+  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
+  });
+  std::vector<Point3> normals(nf);
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
+  });
+  if (crease == 180.0f) {
+    std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
+    parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+      for (size_t v = b; v < e; v++) {
+        if (first[v] == first[v + 1]) continue;
+        Point3 &sum = sums[v];
+        for (int k = first[v]; k < first[v + 1]; k++) {
+          const Point3 &n = normals[(size_t)around[(size_t)k]];
+          sum.x += n.x, sum.y += n.y, sum.z += n.z;
+        }
+        normalize_point(&sum);
+      }
+    });
+    each_surface([&](size_t, Surface *s) {
+      for (listitem *l = s->svlist; l; l = l->next) {
+        SVertex *c = (SVertex *)l->data;
+        int v = slot_of(c->vertex);
+        if (v >= 0) c->normal = sums[(size_t)v];
+      }
+    });
+    return;
+  }
+  const float limit = crease_limit(o);
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      int v = slot_of(c->vertex);
+      if (v < 0) continue;
+      c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
+                           (int)f, limit);
+    }
+  });
+  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
+  });
+}
+
+void full_refresh_parallel(QBObject *o) {
+  std::vector<Surface *> surfaces;
+  surfaces.reserve((size_t)o->geom.numsurface);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
+  full_pass_over(o, surfaces, nullptr);
+}
+
 QBObject *highest_built_copy(QBObject *o) {
   for (int k = (int)o->subdiv_levels_built; k > 0; k--)
     if (k <= QB_MAX_SUBDIV_LEVELS && o->subdivisions[k - 1]) return o->subdivisions[k - 1];
@@ -275,8 +388,12 @@ void QBObject::refresh() {
   // changed topology are rebuilt when next asked for.
   if (subdivision_level != 0 && !(flags & OBJECT_SUBDIV_DIRTY)) refresh_subdivision();
   if (flags & OBJECT_NORMALS_DIRTY) {
-    for (listitem *sl = geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
-    full_corner_pass(this);
+    if (geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1) {
+      full_refresh_parallel(this);
+    } else {
+      for (listitem *sl = geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
+      full_corner_pass(this);
+    }
     flags &= ~OBJECT_NORMALS_DIRTY;
     return;
   }
@@ -294,6 +411,22 @@ void object_update_dirty_normals(QBObject *object, int flag) {
   if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
   qb_object_touch(object);
   if (QBObject *copy = highest_built_copy(object)) object_update_dirty_normals(copy, flag);
+}
+
+void qb_object_refresh_all(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> &vertices) {
+  o->flags |= OBJECT_NORMALS_DIRTY;
+  if (o->geom.numsurface < kParallelSurfaces || qb_worker_count() <= 1) {
+    o->refresh();
+    return;
+  }
+  qb_object_touch(o);
+  if (o->flags & OBJECT_CHANGED) {
+    o->flags &= ~OBJECT_CHANGED;
+    o->flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
+  }
+  if (o->subdivision_level != 0 && !(o->flags & OBJECT_SUBDIV_DIRTY)) o->refresh_subdivision();
+  full_pass_over(o, surfaces, &vertices);
+  o->flags &= ~OBJECT_NORMALS_DIRTY;
 }
 
 void QBObject::refresh_subdivision() {
@@ -334,11 +467,42 @@ void object_calc_normals(QBObject *object) {
   for (listitem *l = object->children; l; l = l->next) object_calc_normals((QBObject *)l->data);
 }
 
-void object_calc_normals_force(QBObject *object) {
-  object->flags |= OBJECT_NORMALS_DIRTY;
-  object->refresh();
-  for (listitem *l = object->children; l; l = l->next) object_calc_normals_force((QBObject *)l->data);
+static void collect_tree(QBObject *object, std::vector<QBObject *> &out) {
+  out.push_back(object);
+  for (listitem *l = object->children; l; l = l->next) collect_tree((QBObject *)l->data, out);
 }
+
+// Each object's full pass reads and writes only that object's records, so
+// the objects of a tree are spread over the threads: big ones one after the
+// other (each spread over the threads itself), the small ones side by side.
+void object_calc_normals_force_with(QBObject *object, const ListsAtHand &at_hand) {
+  std::vector<QBObject *> objects;
+  collect_tree(object, objects);
+  std::vector<QBObject *> small;
+  long small_surfaces = 0;
+  for (QBObject *o : objects) {
+    o->flags |= OBJECT_NORMALS_DIRTY;
+    if (o->geom.numsurface >= kParallelSurfaces) {
+      const std::vector<Surface *> *surfaces = nullptr;
+      const std::vector<Vertex *> *vertices = nullptr;
+      if (at_hand && at_hand(o, &surfaces, &vertices))
+        qb_object_refresh_all(o, *surfaces, *vertices);
+      else
+        o->refresh();
+    } else {
+      small.push_back(o);
+      small_surfaces += o->geom.numsurface;
+    }
+  }
+  auto refresh = [&](size_t i) { small[i]->refresh(); };
+  // Handing work to the threads costs more than a few small objects' pass.
+  if (small.size() >= 16 && small_surfaces >= kParallelSurfaces / 4)
+    parallel_tasks(small.size(), refresh);
+  else
+    for (size_t i = 0; i < small.size(); i++) refresh(i);
+}
+
+void object_calc_normals_force(QBObject *object) { object_calc_normals_force_with(object, nullptr); }
 
 void objectlist_calc_normals(listitem *objects) {
   for (listitem *l = objects; l; l = l->next) object_calc_normals((QBObject *)l->data);

@@ -16,6 +16,9 @@ QBObject *object_clone(QBObject *object) {
   QBObject *copy = (QBObject *)qb_new_entity(object->get_class_name());
   if (!copy) return nullptr;
   object_copy_data(object, copy);
+  // Records: a vertex and its node each, a surface, its node and about
+  // four corners with their nodes each.
+  GeomScope scope(copy, 2 * (size_t)object->geom.numvert + 10 * (size_t)object->geom.numsurface);
   if (object->geom.vertexlist) {
     for (listitem *l = object->geom.vertexlist; l; l = l->next) {
       Vertex *v = (Vertex *)l->data;

@@ -120,6 +120,7 @@ QBObject *create_regular_block(void) {
   const int nz = prefs_blockz < 1 ? 1 : prefs_blockz;
   QBObject *block = qb_new_object();
   if (!block) return nullptr;
+  GeomScope scope(block, shape_records(2 * ((size_t)nx * ny + (size_t)ny * nz + (size_t)nx * nz)));
   auto coordinate = [](int i, int n) { return -0.5f + (float)i / (float)n; };
 
   BlockLattice lattice(nx, ny, nz);

@@ -39,6 +39,7 @@ void plane_radii(int plane, Point3 *a, Point3 *b, float *rx, float *ry) {
 
 QBObject *object_add_disk_view(QBObject *object, int plane, float rx, float ry, int count) {
   if (!object) return nullptr;
+  GeomScope scope(object, shape_records(count > 0 ? (size_t)count : 0));
   ShapeAppender add(object);
   std::vector<Vertex *> rim;
   for (int k = 0; k < count; k++) {

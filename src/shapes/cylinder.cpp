@@ -45,6 +45,7 @@ QBObject *object_add_cylinder_view(QBObject *object, int axis, float radius, flo
                                    int cap_a, int cap_b) {
   if (!object) return nullptr;
   const int n = prefs_cylinder_segments;
+  GeomScope scope(object, shape_records(n > 0 ? 3 * (size_t)n : 0));
   const float e = height / 2;
   const float step = n > 0 ? (float)(2 * 3.14159265358979323846 / n) : 0;
   std::vector<Vertex *> ring_a, ring_b;

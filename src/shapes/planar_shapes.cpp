@@ -88,6 +88,7 @@ QBObject *add_grid(int plane, Point3 *a_in, Point3 *b_in) {
   shape_corners(plane, a_in, b_in, &a, &b);
   QBObject *grid = new_named_object("grid");
   if (!grid) return nullptr;
+  GeomScope scope(grid, shape_records((size_t)nx + (size_t)ny));
   calc_centre(&a, &b, &grid->loc);
   ShapeAppender add(grid);
   auto line = [&](Point3 from, Point3 to) {
@@ -147,6 +148,7 @@ QBObject *add_mesh(int plane, Point3 *a_in, Point3 *b_in) {
   shape_corners(plane, a_in, b_in, &a, &b);
   QBObject *mesh = new_named_object("mesh");
   if (!mesh) return nullptr;
+  GeomScope scope(mesh, shape_records((size_t)(nx > 0 ? nx : 0) * (size_t)(ny > 0 ? ny : 0) * (prefs_mesh_triangles ? 2 : 1)));
   calc_centre(&a, &b, &mesh->loc);
   const Point3 d = {b.x - a.x, b.y - a.y, b.z - a.z};
   const int columns = nx + 1 > 0 ? nx + 1 : 0;

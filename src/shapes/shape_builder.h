@@ -3,8 +3,14 @@
 #ifndef QUIB_BUILD_SHAPE_BUILDER_H
 #define QUIB_BUILD_SHAPE_BUILDER_H
 
+#include "model/geometry_store.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
+
+// Records a shape of about `surfaces` quads makes (a vertex, a surface, four
+// corners and their list nodes each): enough to decide whether the object
+// gets a record store of its own (GeomScope).
+inline size_t shape_records(size_t surfaces) { return surfaces * 12; }
 
 // A new empty polygon object with the name; the caller owns it.
 QBObject *new_named_object(const char *name);

@@ -41,6 +41,7 @@ void add_sphere_geometry(QBObject *o, const SphereForm &form) {
   if (n <= 0) return;
   const float h = 1.0f / (float)n;
   const double half = n / 2.0;
+  GeomScope scope(o, shape_records((size_t)n * (size_t)n));
   ShapeAppender add(o);
   std::vector<std::vector<Vertex *>> rings((size_t)n + 1);
   for (int i = 0; i <= n; i++) {

@@ -53,23 +53,38 @@ file_entry open
 check_eq "open loads the saved scene" [llength [quib object_get_children [quib get_world]]] 2
 check_eq "open names the save file" $savefile_name $saved
 
-# A malformed file: one message naming the file and the line; nothing added.
+# A file that cannot be read on: one message naming the file and the line;
+# nothing added.
 set bad [file join $e2e(work) bad.qb]
 set fh [open $bad w]
-puts -nonewline $fh "QUIBb\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0.000000 0 0\n"
+puts -nonewline $fh "QUIBb\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 2\n0.000000 0 0\n1 0\n"
 close $fh
 e2e_messages
 set before [world_names]
 check_eq "malformed import result" [quib load_file $bad] 0
 set messages [e2e_messages]
 check_eq "one message" [llength $messages] 1
-check_match "message names file and line" "*bad.qb, line 6: *" [lindex $messages 0]
+check_match "message names file and line" "*bad.qb, line 7: expected three numbers*" [lindex $messages 0]
 check_eq "scene unchanged" [world_names] $before
+
+# A file with a corner out of range: the rest is loaded, and one message
+# names the file and the fault.
+set faulty [file join $e2e(work) faulty.qb]
+set fh [open $faulty w]
+puts -nonewline $fh "QUIBb\nOBJECT world\nkids 1\nOBJECT poly\nname \"kept\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\n\
+numsurf 1\nrefs 3\n0 0 0\n7 0 0\n2 0 0\nkids 0\n"
+close $fh
+check_eq "faulty import result" [quib load_file $faulty] 1
+set messages [e2e_messages]
+check_eq "one message for the faults" [llength $messages] 1
+check_match "message names the file and the fault" \
+    "*faulty.qb was loaded without the parts*line 13 - surface's vertex index out of range (7)*" [lindex $messages 0]
+check_eq "the rest is loaded" [expr {"kept" in [world_names]}] 1
 
 # Import through the chooser adds to the scene.
 e2e_answer_choosers $saved
 file_entry import
-check_eq "import adds the file's objects" [llength [quib object_get_children [quib get_world]]] 4
+check_eq "import adds the file's objects" [llength [quib object_get_children [quib get_world]]] 5
 
 # New over unsaved changes asks first; answering No discards them.
 e2e_questions

@@ -105,6 +105,17 @@ check_eq "same object after redo" [dict get [quib testplug_describe $pyramid] ve
 check_eq "a handle that names nothing is refused" [quib testplug_describe 12345] ""
 quib undo
 
+# A big object built, edited and partly freed by the plug-in with the record
+# functions: the freed records' handles are refused, the live ones taken.
+set grid [quib testplug_grid 200]
+check_eq "grid counts after the plug-in's edits" [lrange $grid 8 end] "vertices 40401 surfaces 39999 second_corners 3 third_corners 4"
+check_eq "object of the grid is live" [quib testplug_live [dict get $grid object]] live
+check_eq "vertex kept by the grid is live" [quib testplug_live [dict get $grid live_vertex]] live
+check_eq "a freed vertex from Tcl is refused" [quib testplug_live [dict get $grid freed_vertex]] ""
+check_eq "a freed surface from Tcl is refused" [quib testplug_live [dict get $grid freed_surface]] ""
+check_match "grid in the scene" "*Object \"grid\", v 40401, s 39999*" [quib get_info]
+quib undo
+
 # ---------------------------------------------------------------- menu entries
 
 proc entry_index {menu label} {

@@ -15,7 +15,9 @@ CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$build" -j "$jobs" --target fuzz
 
 mkdir -p "$build/artifacts"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A small quarantine keeps freed memory warm: each input is small, and a
+# stale pointer is met within the same input.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16
 for source in "$top"/tests/fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
   seeds=$top/tests/fuzz/corpus/${name%_fuzz}

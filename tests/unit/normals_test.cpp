@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -276,6 +277,111 @@ TEST(SurfaceNormal, LineOfTwoCornersKeepsNormalAndCentre) {
   expect_near(line->normal, Point3{0, 0, 7}, 0, "normal");
   expect_near(line->centre, Point3{5, 5, 5}, 0, "centre");
   EXPECT_FALSE(line->flags & SURFACE_NORMAL_DIRTY);
+}
+
+}  // namespace
+
+// ---- Spread over threads ----
+
+#include "model/parallel.h"
+#include "object_fixtures.h"
+
+namespace {
+
+// Every normal, centre and flag the full pass writes, as bits.
+std::vector<uint32_t> normal_bits(QBObject *o) {
+  std::vector<uint32_t> bits;
+  auto put = [&](const Point3 &p) {
+    for (float f : {p.x, p.y, p.z}) {
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      bits.push_back(u);
+    }
+  };
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    put(s->normal);
+    put(s->centre);
+    bits.push_back(s->flags);
+    for (listitem *c = s->svlist; c; c = c->next) put(((SVertex *)c->data)->normal);
+  }
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    bits.push_back(((Vertex *)l->data)->flags);
+    bits.push_back((uint32_t)((Vertex *)l->data)->index);
+  }
+  for (listitem *k = o->children; k; k = k->next) {
+    std::vector<uint32_t> more = normal_bits((QBObject *)k->data);
+    bits.insert(bits.end(), more.begin(), more.end());
+  }
+  return bits;
+}
+
+// A bumpy k x k grid of quads with a fold, a bow-tie and a surface that
+// visits one vertex twice, so that corners see many neighbours.
+QBObject *bumpy_grid(int k) {
+  QBObject *o = qb_new_object();
+  std::vector<Vertex *> v;
+  listitem *tail = nullptr;
+  for (int j = 0; j <= k; j++)
+    for (int i = 0; i <= k; i++) {
+      float h = (float)((i * 7 + j * 13) % 5) * 0.3f + (i == k / 2 ? 2.0f : 0.0f);
+      v.push_back(new_vertex_set((float)i, h, (float)j));
+      tail = qb_object_add_vertex_fast(o, v.back(), tail);
+    }
+  tail = nullptr;
+  for (int j = 0; j < k; j++)
+    for (int i = 0; i < k; i++) {
+      size_t a = (size_t)j * (k + 1) + i;
+      Surface *s = new_surface();
+      if ((i + j) % 17 == 0) surface_add_quad_refs(s, v[a], v[a + k + 2], v[a + 1], v[a + k + 1]);
+      else surface_add_quad_refs(s, v[a], v[a + 1], v[a + k + 2], v[a + k + 1]);
+      if ((i * j) % 29 == 1) surface_add_vertex(s, v[a], 0, 0);
+      tail = object_add_surface_fast(o, s, tail);
+    }
+  return o;
+}
+
+class ParallelNormals : public SceneTest {
+ protected:
+  void TearDown() override {
+    qb_set_worker_count(0);
+    SceneTest::TearDown();
+  }
+};
+
+TEST_F(ParallelNormals, SameBitsAsOneThreadAtEveryCreaseAngle) {
+  QBObject *o = bumpy_grid(140);  // 19600 quads: the spread pass
+  object_add_child(world, o);
+  for (float crease : {0.0f, 30.0f, 45.0f, 91.0f, 180.0f}) {
+    qb_object_set_crease_angle(o, crease);
+    auto all_dirty = [o] {
+      for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags |= VERTEX_NORMALS_DIRTY;
+    };
+    all_dirty();
+    qb_set_worker_count(1);
+    object_calc_normals_force(o);
+    std::vector<uint32_t> serial = normal_bits(o);
+    all_dirty();
+    qb_set_worker_count(8);
+    object_calc_normals_force(o);
+    EXPECT_TRUE(serial == normal_bits(o)) << "crease " << crease;
+  }
+}
+
+TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {
+  QBObject *g = (QBObject *)qb_new_group();
+  object_add_child(world, g);
+  for (int i = 0; i < 60; i++) {
+    QBObject *o = bumpy_grid(10 + i % 7);
+    qb_object_set_crease_angle(o, (float)(i * 3));
+    object_add_child(g, o);
+  }
+  qb_set_worker_count(1);
+  object_calc_normals_force(g);
+  std::vector<uint32_t> serial = normal_bits(g);
+  qb_set_worker_count(8);
+  object_calc_normals_force(g);
+  EXPECT_TRUE(serial == normal_bits(g));
 }
 
 }  // namespace

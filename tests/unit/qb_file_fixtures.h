@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "fileio/qb_sections.h"
+#include "model/parallel.h"
 #include "object_fixtures.h"
 #include "quib/model_file.h"
 #include "quib/palette.h"
@@ -86,6 +91,91 @@ inline QBObject *read_capturing(QBObject *(*reader)(const char *), const std::st
   QBObject *top = reader(name.c_str());
   *messages = testing::internal::GetCapturedStderr();
   return top;
+}
+
+// Every value the reader sets, in list order and exactly (floats as bits):
+// two reads of one file must give the same text.
+inline std::string tree_dump(QBObject *o) {
+  std::ostringstream out;
+  auto bits = [&out](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    out << std::hex << u << std::dec << ' ';
+  };
+  out << qb_entity_get_class_name(o) << " '" << (o->name ? o->name : "") << "' " << o->type << ' ' << o->flags << ' '
+      << (o->data ? o->data : "-") << ' ' << (o->url ? o->url : "-") << ' ' << (int)o->texture_index << ' '
+      << o->has_texture << ' ';
+  bits(o->loc.x), bits(o->loc.y), bits(o->loc.z), bits(o->crease_angle);
+  for (float r : o->rotation) bits(r);
+  out << o->geom.numvert << ' ' << o->geom.numsurface << ' ' << o->numchildren << '\n';
+  std::map<const Vertex *, int> index;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    index[v] = (int)index.size();
+    out << "  v ";
+    bits(v->x), bits(v->y), bits(v->z);
+    out << v->flags << ' ' << (v->owner == o) << '\n';
+  }
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    out << "  s " << s->col << ' ' << (int)s->type << ' ' << s->flags << ' ' << s->numvert << ' ' << (s->owner == o)
+        << ' ';
+    bits(s->normal.x), bits(s->normal.y), bits(s->normal.z), bits(s->centre.x), bits(s->centre.y), bits(s->centre.z);
+    out << '\n';
+    for (listitem *c = s->svlist; c; c = c->next) {
+      SVertex *k = (SVertex *)c->data;
+      auto at = index.find(k->vertex);
+      out << "    c " << (at == index.end() ? -1 : at->second) << ' ';
+      bits(k->u), bits(k->v), bits(k->normal.x), bits(k->normal.y), bits(k->normal.z);
+      out << k->flags << '\n';
+    }
+  }
+  for (listitem *k = o->children; k; k = k->next) out << tree_dump((QBObject *)k->data);
+  return out.str();
+}
+
+// One read with what it printed and showed (console and message boxes).
+struct ReadOutcome {
+  QBObject *top = nullptr;
+  std::string messages;
+  std::string tree;
+};
+
+// Reads line by line (`parallel` false) or with every run of vertex lines
+// and surface blocks cut into pieces for the threads, however small.
+inline ReadOutcome read_in_mode(QBObject *(*reader)(const char *), const std::string &name, bool parallel) {
+  SectionOptions saved = qb_section_options();
+  if (parallel) {
+    qb_set_worker_count(8);
+    qb_section_options().min_items = 1;
+    qb_section_options().min_piece_bytes = 1;
+  } else {
+    qb_set_worker_count(1);
+  }
+  ReadOutcome r;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  r.top = reader(name.c_str());
+  r.messages = testing::internal::GetCapturedStdout() + "\n--- stderr ---\n" + testing::internal::GetCapturedStderr();
+  qb_section_options().min_items = saved.min_items;
+  qb_section_options().min_piece_bytes = saved.min_piece_bytes;
+  qb_set_worker_count(0);
+  if (r.top) r.tree = tree_dump(r.top);
+  return r;
+}
+
+// Reads the file both ways, expects the same tree and the same messages,
+// and returns the line-by-line outcome (its tree is the caller's).
+inline ReadOutcome read_both_ways(QBObject *(*reader)(const char *), const std::string &name) {
+  ReadOutcome serial = read_in_mode(reader, name, false);
+  ReadOutcome parallel = read_in_mode(reader, name, true);
+  EXPECT_EQ(serial.messages, parallel.messages) << name;
+  EXPECT_EQ(serial.top != nullptr, parallel.top != nullptr) << name;
+  EXPECT_TRUE(serial.tree == parallel.tree) << name << "\nline by line:\n"
+                                            << serial.tree.substr(0, 4000) << "\nover the cores:\n"
+                                            << parallel.tree.substr(0, 4000);
+  if (parallel.top) object_free(parallel.top);
+  return serial;
 }
 
 #endif

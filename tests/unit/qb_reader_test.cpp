@@ -1,7 +1,12 @@
 // Reading model files: hand-written files of the old format at each version
 // where the layout changes, files the reader must refuse whole (each with
-// its message and the shared state left as it was), and saves that fail.
+// its message and the shared state left as it was), files it reads past
+// their faults, the legacy shape lines, and saves that fail. Every file is
+// read both line by line and over the cores, with the same result and the
+// same messages.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -27,7 +32,7 @@ class QbOldFormat : public QbFileTest, public testing::WithParamInterface<OldCas
 
 TEST_P(QbOldFormat, ReadsTheLayoutOfItsVersion) {
   const OldCase &c = GetParam();
-  QBObject *top = readfile_qb2(fixture(c.file).c_str());
+  QBObject *top = read_both_ways(readfile_qb2, fixture(c.file)).top;
   ASSERT_NE(top, nullptr) << c.reason;
   EXPECT_EQ(tree_inconsistency(top), "");
   c.check(top);
@@ -132,10 +137,6 @@ const std::string head = "QUIBb\nMATERIAL \"new red\" rgb 0.9 0.1 0.1  amb 0.2 0
 const std::string tri = "numvert 3\n0 0 0\n1 0 0\n0 1 0\n";
 
 const BadCase bad_cases[] = {
-    {"TruncatedVertices", head + "numvert 3\n0.0000 0 0\n1.0000 0 0\n", "the file ends after 2 of 3 vertices", 8},
-    {"TruncatedCorners", head + tri + "numsurf 1\nSURF 0x30\nmat 0\nrefs 3\n0 0.000000 0.000000\n", "the file ends after 1 of 3 corners", 14},
-    {"TruncatedBeforeKids", head + tri, "the file ends before the 'kids' line", 9},
-    {"TruncatedData", head + "data 6\nab\r\n\r\n", "the file ends inside a data text", 8},
     {"TruncatedMaterialBlock", "QUIBc\nMAT \"m\"\nrgb 1 0 0\n", "the file ends inside the MAT block", 3},
     {"NoObject", "QUIBb\n", "the file holds no object", 1},
     {"HugeVertexCount", head + "numvert 2000000000\n0 0 0\n", "numvert 2000000000 is more than the rest of the file can hold", 6},
@@ -144,16 +145,16 @@ const BadCase bad_cases[] = {
     {"HugeCornerCount", head + tri + "numsurf 1\nrefs 1000000\n0 0 0\n", "refs 1000000 is more than the rest", 11},
     {"HugeChildCount", head + "kids 1\nOBJECT world\nkids 500000000\n", "kids 500000000 is more than the rest", 8},
     {"HugeDataCount", head + "data 100000\nxyz\n", "data 100000 is more than the rest", 6},
-    {"IndexEqualToCount", head + tri + "numsurf 1\nrefs 3\n0 0 0\n1 0 0\n3 0 0\nkids 0\nkids 0\n", "vertex index out of range (3;", 14},
-    {"NegativeIndex", head + tri + "numsurf 1\nrefs 3\n0 0 0\n-1 0 0\n2 0 0\nkids 0\nkids 0\n", "vertex index out of range (-1;", 13},
-    {"ShortCornerLine", head + tri + "numsurf 1\nrefs 3\n0 0 0\n1 0.5\n2 0 0\nkids 0\nkids 0\n", "expected <index> <tx> <ty> for corner 1, but got 2 numbers", 13},
+    {"TooManyCorners", head + tri + "numsurf 1\nrefs 70000\n" + std::string(70000 * 6, ' '), "more corners than a surface can have", 11},
     {"ShortVertexLine", head + "numvert 2\n0 0 0\n1 0\nkids 0\nkids 0\n", "expected three numbers for vertex 1", 8},
-    {"SurfaceCutByKids", head + tri + "numsurf 1\nSURF 0x30\nkids 0\nkids 0\n", "'kids' before the surface had finished", 12},
+    {"TopCutInsideASurface", "QUIBb\nOBJECT poly\n" + tri + "numsurf 1\nrefs 3\n0 0.000000 0.000000\n", "the file ends inside a surface block", 9},
     {"DeepNesting", nested(300), "nested deeper than 256 levels", 515},
     {"KidsBeforeObject", "QUIBb\nkids 1\n", "'kids' before any OBJECT line", 2},
     {"OldHugePoints", "QUIBa\nOBJECT \"x\"\ntype 0\ntexturerep 1 1\ndataitems 0\npoints 900000000\n", "points 900000000 is more than the rest", 6},
     {"OldBadIndex", "QUIBa\nOBJECT \"x\"\ntype 0\ntexturerep 1 1\ndataitems 0\npoints 1\nsurfaces 1\nchildren 0\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n0 0 0\nmaterial 0xFFFFFF 0x333333 0 0x333333 128 0\ntype polygon\nshaded 1\ntwosided 1\n0 0 0\n1 0 0\n-1\n",
      "bad surface index 1", 17},
+    {"OldMissingIndex", "QUIBa\nOBJECT \"x\"\ntype 0\ntexturerep 1 1\ndataitems 0\npoints 1\nsurfaces 1\nchildren 0\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n0 0 0\nmaterial 0xFFFFFF 0x333333 0 0x333333 128 0\ntype polygon\nshaded 1\ntwosided 1\nx 0 0\n-1\n",
+     "expected a vertex index (int or -1), found 'x'", 16},
     {"OldTruncated", "QUIBa\nOBJECT \"x\"\ntype 0\ntexturerep 1 1\ndataitems 0\npoints 2\nsurfaces 0\nchildren 0\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n0 0 0\n", "the file ends where a vertex coordinate should be", 12},
     {"OldDeepNesting", old_nested(300), "nested deeper than 256 levels", 2312},
 };
@@ -166,10 +167,10 @@ TEST_P(QbMalformed, IsRefusedWithOneMessageAndNothingChanges) {
   std::string name = path("bad.qb");
   write_bytes(name, c.bytes);
   SharedState before = SharedState::now();
-  std::string messages;
-  QBObject *top = read_capturing(readfile_qb2, name, &messages);
-  EXPECT_EQ(top, nullptr);
-  if (top) object_free(top);
+  ReadOutcome read = read_both_ways(readfile_qb2, name);
+  std::string messages = read.messages;
+  EXPECT_EQ(read.top, nullptr);
+  if (read.top) object_free(read.top);
   std::string expected = name + ", line " + std::to_string(c.line) + ": ";
   EXPECT_NE(messages.find(expected), std::string::npos) << messages;
   EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
@@ -181,6 +182,169 @@ TEST_P(QbMalformed, IsRefusedWithOneMessageAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Files, QbMalformed, testing::ValuesIn(bad_cases),
                          [](const testing::TestParamInfo<BadCase> &i) { return std::string(i.param.name); });
+
+// ---- Files read past their faults ----
+
+QBObject *child(QBObject *o, int i) { return (QBObject *)list_get_item(o->children, i); }
+
+std::string old_object(const char *name, int type, const std::string &points, int surfaces, int children,
+                       const std::string &rest) {
+  return "OBJECT \"" + std::string(name) + "\"\ntype " + std::to_string(type) + "\ntexturerep 1 1\ndataitems 0\npoints " +
+         std::to_string(std::count(points.begin(), points.end(), '\n')) + "\nsurfaces " + std::to_string(surfaces) +
+         "\nchildren " + std::to_string(children) + "\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n" + points + rest;
+}
+const std::string old_triangle_points = "0 0 0\n1 0 0\n0 1 0\n";
+std::string old_surface(const std::string &corners) {
+  return "material 0xFFFFFF 0x333333 0 0x333333 128 0\ntype polygon\nshaded 1\ntwosided 1\n" + corners + "-1\n";
+}
+
+struct KeptCase {
+  const char *name;
+  std::string bytes;
+  std::vector<const char *> faults;  // console lines that must be there
+  std::function<void(QBObject *top)> check;
+};
+
+const KeptCase kept_cases[] = {
+    {"TruncatedVertices", head + "numvert 3\n0.0000 0 0\n1.0000 0 0\n",
+     {"line 8: the file ends after 2 of 3 vertices", "line 8: the file ends before the 'kids' line"},
+     [](QBObject *top) { EXPECT_EQ(child(top, 0)->geom.numvert, 2); }},
+    {"TruncatedCorners", head + tri + "numsurf 1\nSURF 0x30\nmat 0\nrefs 3\n0 0.000000 0.000000\n",
+     {"error whilst reading surface at line: 14", "error reading expected child object 1 of 1 at line: 14"},
+     [](QBObject *top) { EXPECT_EQ(top->numchildren, 0); }},
+    {"TruncatedBeforeKids", head + tri, {"line 9: the file ends before the 'kids' line"},
+     [](QBObject *top) { EXPECT_EQ(child(top, 0)->geom.numvert, 3); }},
+    {"TruncatedData", head + "data 6\nab\r\n\r\n", {"line 8: the file ends inside a data text of 6 characters"},
+     [](QBObject *top) { EXPECT_EQ(child(top, 0)->data, nullptr); }},
+    {"IndexEqualToCount", head + tri + "numsurf 1\nrefs 3\n0 0 0\n1 0 0\n3 0 0\nkids 0\nkids 0\n",
+     {"ERROR in file line 14 - surface's vertex index out of range (3)"},
+     [](QBObject *top) { EXPECT_EQ(first_surface(child(top, 0))->numvert, 2); }},
+    {"NegativeIndexLeavesTheRestOfTheCorners", head + tri + "numsurf 1\nrefs 3\n0 0 0\n-1 0 0\n2 0 0\nkids 0\nkids 0\n",
+     {"ERROR in file line 13 - surface's vertex index out of range (-1)", "ignoring 2"},
+     [](QBObject *top) { EXPECT_EQ(first_surface(child(top, 0))->numvert, 1); }},
+    {"ShortCornerLineIsSkipped", head + tri + "numsurf 1\nrefs 3\n0 0 0\n1 0.5\n2 0 0\nkids 0\nkids 0\n",
+     {"expected <index> <tx> <ty> at line 13, but got 2 tokens"},
+     [](QBObject *top) {
+       Surface *s = first_surface(child(top, 0));
+       ASSERT_EQ(s->numvert, 2);
+       EXPECT_EQ(corner(s, 1)->vertex->y, 1.0f);
+     }},
+    {"SurfaceCutByKidsGoesBackToTheObject", head + tri + "numsurf 2\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nSURF 0x30\nkids 0\nOBJECT poly\nname \"next\"\nkids 0\n",
+     {"didn't expect 'kids' before a surface had finished!"},
+     [](QBObject *top) {
+       // The kids line ends the object and the world takes the next child.
+       ASSERT_EQ(top->numchildren, 1);
+       EXPECT_EQ(child(top, 0)->geom.numsurface, 2);
+       EXPECT_EQ(((Surface *)child(top, 0)->geom.surfacelist->next->data)->numvert, 0);
+     }},
+    {"SurfaceCutByObject", head + tri + "numsurf 2\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nOBJECT poly\nname \"second\"\nkids 0\n",
+     {"didn't expect 'OBJECT' before a surface had finished!"},
+     [](QBObject *top) {
+       // A second OBJECT line before the kids line replaces the object begun.
+       ASSERT_EQ(top->numchildren, 1);
+       EXPECT_STREQ(child(top, 0)->name, "second");
+     }},
+    {"FailedChildKeepsTheChildrenBeforeIt",
+     "QUIBb\nOBJECT world\nkids 3\nOBJECT poly\nname \"whole\"\n" + tri + "kids 0\nOBJECT poly\n" + tri + "numsurf 1\nrefs 3\n0 0.000000 0.000000\n",
+     {"error whilst reading surface at line: 18", "error reading expected child object 2 of 3 at line: 18"},
+     [](QBObject *top) {
+       ASSERT_EQ(top->numchildren, 1);
+       EXPECT_STREQ(child(top, 0)->name, "whole");
+     }},
+    {"OldChildWithABadIndexIsLeftOut",
+     "QUIBa\n" + old_object("top", 999, "", 0, 2, "") +
+         old_object("bad", 0, old_triangle_points, 2, 0, old_surface("0 0 0\n7 0 0\n2 0 0\n") + old_surface("0 0 0\n1 0 0\n2 0 0\n")) +
+         old_object("good", 0, old_triangle_points, 1, 0, old_surface("2 0 0\n1 0 0\n0 0 0\n")),
+     {"bad surface index at line 28"},
+     [](QBObject *top) {
+       ASSERT_EQ(top->numchildren, 1);
+       EXPECT_STREQ(child(top, 0)->name, "good");
+       EXPECT_EQ(child(top, 0)->geom.numsurface, 1);
+     }},
+    {"OldTruncatedChildKeepsTheChildrenBeforeIt",
+     "QUIBa\n" + old_object("top", 999, "", 0, 2, "") +
+         old_object("first", 0, old_triangle_points, 1, 0, old_surface("0 0 0\n1 0 0\n2 0 0\n")) + "OBJECT \"cut\"\ntype 0\n",
+     {"the file ends where texturerep should be (child 2 of 2 of 'top' left out)"},
+     [](QBObject *top) {
+       ASSERT_EQ(top->numchildren, 1);
+       EXPECT_STREQ(child(top, 0)->name, "first");
+     }},
+};
+
+class QbKept : public QbFileTest, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(QbKept, LoadsWhatItCanWithTheFaultsInOneMessage) {
+  const KeptCase &c = GetParam();
+  std::string name = path("faulty.qb");
+  write_bytes(name, c.bytes);
+  ReadOutcome read = read_both_ways(readfile_qb2, name);
+  ASSERT_NE(read.top, nullptr) << read.messages;
+  EXPECT_EQ(tree_inconsistency(read.top), "");
+  for (const char *f : c.faults) EXPECT_NE(read.messages.find(f), std::string::npos) << f << "\n" << read.messages;
+  size_t box = read.messages.find("Quib Message:");
+  EXPECT_NE(box, std::string::npos) << read.messages;
+  EXPECT_EQ(read.messages.find("Quib Message:", box + 1), std::string::npos) << read.messages;
+  EXPECT_NE(read.messages.find(name + " was loaded without the parts that could not be read"), std::string::npos)
+      << read.messages;
+  c.check(read.top);
+  object_free(read.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, QbKept, testing::ValuesIn(kept_cases),
+                         [](const testing::TestParamInfo<KeptCase> &i) { return std::string(i.param.name); });
+
+// ---- Shape lines of older writers ----
+
+TEST_F(QbFileTest, ShapeLinesBuildTheirShapes) {
+  int segments = prefs_num_surface_div, disk = prefs_disk_segments, cylinder = prefs_cylinder_segments;
+  prefs_num_surface_div = 8;
+  prefs_disk_segments = 10;
+  prefs_cylinder_segments = 6;
+  struct {
+    const char *line;
+    int vertices, surfaces;
+    float far;  // the largest distance of a vertex from the origin
+  } cases[] = {
+      {"sphere 2", 8 * 7 + 2, 8 * 6 + 16, 2.0f},
+      {"ellipse 3 1", 10 + 1, 10, 3.0f},
+      {"cylinder 1 1 0", 2 * 6 + 1, 6 + 6, 1.118034f},
+      {"cube 2 4 6", 8, 6, 3.741657f},
+      {"cube 2 4 6\nscale 2 1 1", 8, 6, 4.1231056f},
+      {"cube 2 4 6\nscale 2 1", 8, 6, 3.741657f},  // reported and skipped
+  };
+  for (auto &c : cases) {
+    std::string name = path("shape.qb");
+    write_bytes(name, std::string("QUIBb\nOBJECT poly\n") + c.line + "\nkids 0\n");
+    QBObject *o = read_both_ways(readfile_qb2, name).top;
+    ASSERT_NE(o, nullptr) << c.line;
+    EXPECT_EQ(o->geom.numvert, c.vertices) << c.line;
+    EXPECT_EQ(o->geom.numsurface, c.surfaces) << c.line;
+    float far = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      far = std::max(far, std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z));
+    }
+    EXPECT_NEAR(far, c.far, 1e-4f) << c.line;
+    object_free(o);
+  }
+  prefs_num_surface_div = segments;
+  prefs_disk_segments = disk;
+  prefs_cylinder_segments = cylinder;
+}
+
+TEST_F(QbFileTest, OldSphereObjectsHoldASphere) {
+  int segments = prefs_num_surface_div;
+  prefs_num_surface_div = 6;
+  std::string name = path("oldsphere.qb");
+  write_bytes(name, "QUIBa\nOBJECT \"ball\"\ntype 4\nshape 1.5 1.5 1.5\ntexturerep 1 1\ndataitems 0\npoints 0\nsurfaces 0\n"
+                    "children 0\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n");
+  QBObject *o = read_both_ways(readfile_qb2, name).top;
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->type, OBJECT_TYPE_POLY);
+  EXPECT_EQ(o->geom.numvert, 6 * 5 + 2);
+  object_free(o);
+  prefs_num_surface_div = segments;
+}
 
 // Faults the format tolerates by design: a surface material out of range
 // keeps palette material 1, an unknown keyword is skipped.

@@ -87,7 +87,7 @@ TEST_P(QbRoundTrip, SaveLoadSaveGivesTheSameSceneAndBytes) {
   std::string bytes = read_bytes(first);
   EXPECT_NE(bytes.find(c.must_contain), std::string::npos) << c.reason << "\n" << bytes;
 
-  QBObject *loaded = readfile_qb2(first.c_str());
+  QBObject *loaded = read_both_ways(readfile_qb2, first).top;
   ASSERT_NE(loaded, nullptr) << c.reason;
   EXPECT_EQ(scene_difference(before, take_scene_snapshot(loaded)), "") << c.reason << "\n" << bytes;
   EXPECT_EQ(extra_difference(world, loaded), "") << c.reason;

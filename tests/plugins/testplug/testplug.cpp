@@ -2,10 +2,11 @@
 // spread of it (commands with templates, the result text, lists, messages,
 // preferences, menu entries, an undoable step, its own Tcl script, and the
 // scene model: building an object, adding it to the world as an undo step,
-// queries of objects, edges, meshes and the selection) so that the
-// end-to-end tests see the interface work from a real plug-in. The host
-// loads it with every symbol bound at once, so a function missing from the
-// program, or declared differently from its definition, stops the load.
+// editing and freeing geometry records, queries of objects, edges, meshes
+// and the selection) so that the end-to-end tests see the interface work
+// from a real plug-in. The host loads it with every symbol bound at once, so
+// a function missing from the program, or declared differently from its
+// definition, stops the load.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -118,6 +119,75 @@ static void command_pyramid(char *name) {
 
   add_undoable_world_add_object("testplug pyramid", o);
   command_result_append_address(o);
+}
+
+// A grid of n x n quads built, edited and partly freed with the record
+// functions, myalloc/myfree and the free functions, then added to the world
+// as one undo step "testplug grid". The result names the new object, a
+// vertex and a surface that were freed on the way, a vertex still live, and
+// the counts the object ends with.
+static void command_grid(int n) {
+  if (n < 2 || n > 1000) {
+    command_result_append_string("size out of range");
+    return;
+  }
+  QBObject *o = qb_new_object();
+  qb_object_set_name(o, "grid");
+  Vertex **row = (Vertex **)myalloc((int)sizeof(Vertex *) * (n + 1) * (n + 1));
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++) {
+      Point3 p = {(float)i, 0, (float)j};
+      row[j * (n + 1) + i] = object_add_new_vertex(o, &p);
+    }
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      Surface *s = new_surface();
+      Vertex **a = row + j * (n + 1) + i;
+      surface_add_quad_refs(s, a[n + 1], a[n + 2], a[1], a[0]);
+      object_add_surface(o, s);
+    }
+  Vertex *kept = row[0];
+  myfree(row);
+
+  // Edits: the first surface goes (freed), the second loses a corner
+  // (unlinked, then freed with myfree), the third's corners are taken as a
+  // list and given back as copies; a loose vertex is added and freed.
+  Surface *first = (Surface *)list_get_item(o->geom.surfacelist, 0);
+  object_remove_surface(o, first);
+  surface_free(first);
+  Surface *second = (Surface *)list_get_item(o->geom.surfacelist, 0);
+  SVertex *corner = (SVertex *)list_get_item(second->svlist, 3);
+  surface_remove_svertex(second, corner);
+  myfree(corner);
+  Surface *third = (Surface *)list_get_item(o->geom.surfacelist, 1);
+  listitem *corners = qb_surface_remove_svlist(third);
+  listitem *copies = qb_surface_clone_svlist(&corners);
+  list_free_all(&corners);
+  qb_surface_replace_svlist(third, copies);
+  Point3 away = {-5, 0, -5};
+  Vertex *loose = object_add_new_vertex(o, &away);
+  object_remove_vertex(o, loose);
+  vertex_free(loose);
+
+  object_calculate_centre(o);
+  object_calc_normals(o);
+  add_undoable_world_add_object("testplug grid", o);
+  command_result_append_string("object ");
+  command_result_append_address(o);
+  command_result_append_string(" freed_vertex ");
+  command_result_append_address(loose);
+  command_result_append_string(" freed_surface ");
+  command_result_append_address(first);
+  command_result_append_string(" live_vertex ");
+  command_result_append_address(kept);
+  command_result_appendf(" vertices %d surfaces %d second_corners %d third_corners %d", o->geom.numvert, o->geom.numsurface,
+                         second->numvert, third->numvert);
+}
+
+// "live" for a handle the program accepts (a freed one never reaches here).
+static void command_live(void *handle) {
+  (void)handle;
+  command_result_append_string("live");
 }
 
 static int by_height(void *a, void *b) {
@@ -282,6 +352,10 @@ int QUIBPluginInit(plugin_init_info_t *info) {
   qb_add_command("testplug_plain", QB_COMMAND_FUNC(command_plain));
   qb_add_command_full("testplug_pyramid", QB_COMMAND_FUNC(command_pyramid), 1, "s", "<name>",
                       "add a pyramid to the world (undoable); returns its handle");
+  qb_add_command_full("testplug_grid", QB_COMMAND_FUNC(command_grid), 1, "d", "<int quads a side>",
+                      "build, edit and add a grid of quads (undoable); returns handles and counts");
+  qb_add_command_full("testplug_live", QB_COMMAND_FUNC(command_live), 1, "p", "<handle>",
+                      "live when the program accepts the handle");
   qb_add_command_full("testplug_describe", QB_COMMAND_FUNC(command_describe), 1, "p", "<object>",
                       "what the interface tells of a polygon object");
   qb_add_command_full("testplug_selection", QB_COMMAND_FUNC(command_selection), 0, nullptr, nullptr,
