@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -63,11 +64,14 @@ struct PointKey {
   }
 };
 struct PointKeyHash {
+  static unsigned long long mix(unsigned long long x) {
+    x ^= x >> 30, x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27, x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+  }
   size_t operator()(const PointKey &k) const {
-    size_t h = (size_t)k.v[0] * 0x9E3779B97F4A7C15ull;
-    h ^= (size_t)k.v[1] + 0x7F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= (size_t)k.v[2] + 0x3C6EF372ull + (h << 6) + (h >> 2);
-    return h ^ k.negative_zero;
+    return (size_t)mix(mix(mix((unsigned long long)k.v[0]) ^ (unsigned long long)k.v[1]) ^ (unsigned long long)k.v[2]) ^
+           k.negative_zero;
   }
 };
 PointKey key_of(const Point3 &p) {
@@ -161,14 +165,15 @@ bool read_line(FILE *f, std::string &line) {
   return true;
 }
 
-std::vector<std::string> words_of(const std::string &line) {
-  std::vector<std::string> out;
+// The blank-separated words of a line, as views into it.
+std::vector<std::string_view> words_of(const std::string &line) {
+  std::vector<std::string_view> out;
   size_t at = 0;
   while (true) {
     at = line.find_first_not_of(" \t", at);
     if (at == std::string::npos) break;
     size_t end = line.find_first_of(" \t", at);
-    out.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    out.push_back(std::string_view(line).substr(at, end == std::string::npos ? std::string::npos : end - at));
     if (end == std::string::npos) break;
     at = end;
   }
@@ -177,14 +182,19 @@ std::vector<std::string> words_of(const std::string &line) {
 
 // Numbers of the fields from `first` on, as many as parse (stops at the
 // first field that is not a number).
-int numbers_of(const std::vector<std::string> &w, size_t first, double *out, int max) {
+// (Each word ends at a blank or at the line's end, where strtod stops too.)
+int numbers_of(const std::vector<std::string_view> &w, size_t first, double *out, int max) {
   int n = 0;
   for (size_t i = first; i < w.size() && n < max; i++, n++) {
     char *end;
-    out[n] = std::strtod(w[i].c_str(), &end);
-    if (end == w[i].c_str() || *end) break;
+    out[n] = std::strtod(w[i].data(), &end);
+    if (end != w[i].data() + w[i].size()) break;
   }
   return n;
+}
+
+bool same_ignoring_case(std::string_view word, const char *text) {
+  return word.size() == std::strlen(text) && strncasecmp(word.data(), text, word.size()) == 0;
 }
 
 // A colour field as a code; values no code has become -2 (out of range).
@@ -322,9 +332,9 @@ class Reader {
         if (hooks.cancelled()) stop = true;
       }
       if (skipping) {
-        std::vector<std::string> w = words_of(line);
-        if (line_type(line) == 0 && w.size() >= 4 && strcasecmp(w[1].c_str(), "BUFEXCHG") == 0 &&
-            w[2] == skip_buffer && strcasecmp(w[3].c_str(), "RETRIEVE") == 0)
+        std::vector<std::string_view> w = words_of(line);
+        if (line_type(line) == 0 && w.size() >= 4 && same_ignoring_case(w[1], "BUFEXCHG") &&
+            w[2].substr(0, 30) == skip_buffer && same_ignoring_case(w[3], "RETRIEVE"))
           skipping = false;
         continue;
       }
@@ -361,19 +371,18 @@ class Reader {
                   std::string *skip_buffer) {
     int type = line_type(line);
     if (type < 0 || type > 5) return;
-    std::vector<std::string> w = words_of(line);
+    std::vector<std::string_view> w = words_of(line);
     double n[13];
     switch (type) {
       case 0:
-        if (w.size() >= 4 && strcasecmp(w[1].substr(0, 30).c_str(), "BUFEXCHG") == 0 &&
-            strcasecmp(w[3].substr(0, 30).c_str(), "STORE") == 0) {
+        if (w.size() >= 4 && same_ignoring_case(w[1], "BUFEXCHG") && same_ignoring_case(w[3], "STORE")) {
           *skipping = true;
-          *skip_buffer = w[2];
+          *skip_buffer = std::string(w[2].substr(0, 30));
         }
         return;
       case 1: {
         if (w.size() < 15 || numbers_of(w, 1, n, 13) < 13) return;
-        std::string name = w[14];
+        std::string name(w[14]);
         std::string base = base_name(name);
         if (strncasecmp(base.c_str(), "stud", 4) == 0) {
           if (opt.on(10)) return;
@@ -551,12 +560,12 @@ std::string brixel_split_mpd(const char *file_name, const std::string &folder, B
   int number = 0;
   while (read_line(in, line)) {
     number++;
-    std::vector<std::string> w = words_of(line);
+    std::vector<std::string_view> w = words_of(line);
     bool meta = line_type(line) == 0 && w.size() >= 2;
-    if (meta && (strcasecmp(w[1].c_str(), "FILE") == 0 || strcasecmp(w[1].c_str(), "NOFILE") == 0)) {
+    if (meta && (same_ignoring_case(w[1], "FILE") || same_ignoring_case(w[1], "NOFILE"))) {
       if (out) std::fclose(out), out = nullptr;
-      if (strcasecmp(w[1].c_str(), "NOFILE") == 0) continue;
-      std::string name = w.size() >= 3 ? base_name(w[2]) : "";
+      if (same_ignoring_case(w[1], "NOFILE")) continue;
+      std::string name = w.size() >= 3 ? base_name(std::string(w[2])) : "";
       if (name.empty() || name == "." || name == "..") {
         char where[64];
         std::snprintf(where, sizeof where, "', line %d", number);
