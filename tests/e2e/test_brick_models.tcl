@@ -3,40 +3,15 @@
 # dialog cancelled, and both exporters through File > Export and the
 # choosers.
 
-proc world_children {} { quib object_get_children [quib get_world] }
-proc names {} {
-    set n {}
-    foreach o [world_children] { lappend n [quib object_get_name $o] }
-    return $n
-}
-proc read_file {name} {
-    set fh [open $name rb]
-    set text [read $fh]
-    close $fh
-    return $text
-}
-proc write_file {name text} {
-    file mkdir [file dirname $name]
-    set fh [open $name wb]
-    puts -nonewline $fh $text
-    close $fh
-}
-proc export_entry {label} {
-    set m .mbar.file.menu.export
-    for {set i 0} {$i <= [$m index end]} {incr i} {
-        if {[$m type $i] eq "command" && [$m entrycget $i -label] eq $label} {
-            $m invoke $i
-            return 1
-        }
-    }
-    return 0
-}
-# Presses a button of the options dialog once it is shown.
-proc press_when_shown {button} {
+source [file join [file dirname [info script]] exchange_helpers.tcl]
+# Once the options dialog is shown: runs the script (ticking options), then
+# presses the button.
+proc press_when_shown {button {script ""}} {
     if {[winfo exists .brixel_settings.buttons.$button]} {
+        uplevel #0 $script
         .brixel_settings.buttons.$button invoke
     } else {
-        after 20 [list press_when_shown $button]
+        after 20 [list press_when_shown $button $script]
     }
 }
 
@@ -57,7 +32,7 @@ check_eq "cancel adds nothing" [names] {}
 
 # Import with the dialog answered: option 1 (a group named after the file).
 e2e_answer_choosers [file join $work house.ldr]
-after 20 {set ::ldr_opt(1) 1; press_when_shown ok}
+after 20 [list press_when_shown ok {set ::ldr_opt(1) 1}]
 qb_menu_invoke file import
 check_eq "the model in its group" [names] {house}
 set group [lindex [world_children] 0]
