@@ -315,13 +315,7 @@ TEST_F(Brixel, ColourMatch) {
 std::string written(QBObject *top) {
   FILE *f = std::tmpfile();
   EXPECT_EQ(brixel_write(f, top, "/x/scene.ldr", "Quib test"), 1);
-  std::rewind(f);
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
-  return text;
+  return stream_text(f);
 }
 
 TEST_F(Brixel, ExportWritesTrianglesAndLineSegments) {
