@@ -496,7 +496,8 @@ class Reader {
       listitem *tail = nullptr;
       for (Surface *s : m->lines) tail = object_add_surface_fast(m->object, s, tail);
       for (Surface *s : m->polygons) tail = object_add_surface_fast(m->object, s, tail);
-      if (m->object->geom.numsurface == 0) object_delete(m->object);
+      // Without clean-up: the emptied parent (the world itself) must stay.
+      if (m->object->geom.numsurface == 0) object_delete_nocleanup(m->object);
       delete m;
     }
     made.clear();

@@ -231,6 +231,18 @@ TEST_F(Brixel, PartLibraryLookUp) {
   }
 }
 
+TEST_F(Brixel, ModelThatDrawsNothingGivesAnEmptyWorld) {
+  // Its one object is deleted at the end; the world (its only parent) stays.
+  file("empty.ldr", "");
+  file("comments.ldr", "0 nothing\n5 4 0 0 0 25 0 0 0 25 0 0 0 25\n");
+  for (const char *name : {"empty.ldr", "comments.ldr"}) {
+    QBObject *w = read(name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->children, nullptr);
+    object_delete(w);
+  }
+}
+
 TEST_F(Brixel, SelfReferenceIsReportedOnce) {
   file("model/a.ldr", std::string("3 4 0 0 0 25 0 0 0 25 0\n1 16 0 0 0") + kIdentity + "b.ldr\n");
   file("model/b.ldr", std::string("3 1 0 0 0 25 0 0 0 25 0\n1 16 0 0 0") + kIdentity + "a.ldr\n");
