@@ -1,9 +1,13 @@
 // Importing through the import library: our whole import (the library's
-// read, then our conversion into objects, palette entries and joined
-// vertices) against the library's read alone, on the same file in the same
-// iteration. Files of 10^4 to 10^6 triangles (a grid, OBJ and binary PLY)
-// are generated into a temporary folder on first use. Counters: seconds of
-// the library alone, of our import, and their ratio (goal: under 1.5).
+// read in the reader process, the scene streamed back and decoded, then our
+// conversion into objects, palette entries and joined vertices) against the
+// library's read alone, on the same file in the same iteration; and the same
+// read and conversion done inside this process, so the cost of the
+// isolation shows. Files of 10^4 to 10^6 triangles (a grid, OBJ and binary
+// PLY) are generated into a temporary folder on first use. Counters:
+// seconds of the library alone, of the in-process import, of our import,
+// the isolation's cost (ours - in-process) and the ratio ours / library
+// (goal: under 1.5).
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -26,8 +30,10 @@
 
 namespace {
 
+// What the reader process asks of the library.
 const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
-                            aiProcess_TransformUVCoords | aiProcess_FindInstances;
+                            aiProcess_TransformUVCoords | aiProcess_FindInstances |
+                            aiProcess_ValidateDataStructure;
 
 // A wavy grid of about `triangles` triangles (two per cell).
 std::string grid_file(int64_t triangles, bool ply) {
@@ -78,7 +84,7 @@ void import(benchmark::State &state, bool ply) {
   static bool palette = false;
   if (!palette) create_palette(), palette = true;
   std::string file = grid_file(state.range(0), ply);
-  double library_total = 0, ours_total = 0;
+  double library_total = 0, inprocess_total = 0, ours_total = 0;
   long surfaces = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -88,18 +94,30 @@ void import(benchmark::State &state, bool ply) {
       benchmark::DoNotOptimize(scene);
     }
     auto t1 = std::chrono::steady_clock::now();
-    QBObject *world = assimp_build_world(file.c_str());
+    {
+      Assimp::Importer importer;
+      const aiScene *scene = importer.ReadFile(file, kReadFlags);
+      QBObject *world = scene ? assimp_scene_to_world(scene, file.c_str()) : nullptr;
+      if (world) object_delete(world);
+    }
     auto t2 = std::chrono::steady_clock::now();
+    QBObject *world = assimp_build_world(file.c_str());
+    auto t3 = std::chrono::steady_clock::now();
     surfaces = world ? ((QBObject *)world->children->data)->geom.numsurface : 0;
     object_delete(world);
     double library = std::chrono::duration<double>(t1 - t0).count();
-    double ours = std::chrono::duration<double>(t2 - t1).count();
+    double inprocess = std::chrono::duration<double>(t2 - t1).count();
+    double ours = std::chrono::duration<double>(t3 - t2).count();
     library_total += library;
+    inprocess_total += inprocess;
     ours_total += ours;
     state.SetIterationTime(ours);
   }
-  state.counters["library_s"] = library_total / (double)state.iterations();
-  state.counters["ours_s"] = ours_total / (double)state.iterations();
+  double n = (double)state.iterations();
+  state.counters["library_s"] = library_total / n;
+  state.counters["inprocess_s"] = inprocess_total / n;
+  state.counters["ours_s"] = ours_total / n;
+  state.counters["isolation_s"] = (ours_total - inprocess_total) / n;
   state.counters["ratio"] = ours_total / library_total;
   state.counters["surfaces"] = (double)surfaces;
 }

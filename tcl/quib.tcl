@@ -133,6 +133,8 @@ qb_build_view_area
 
 # The colour buttons of the palette (tcl/quibpalette.tcl fills the strip).
 ttk::frame .palette -padding {4 2}
+# The buttons wrap onto further rows when the window narrows.
+bind .palette <Configure> palette_layout
 
 # ---------------------------------------------------------------- status line
 

@@ -28,14 +28,43 @@ proc add_palette_button {colour index} {
         -command [list palette_pick $index]
     bind $b <Double-Button-1> [list palette_edit $index]
     bind $b <Button-3> [list palette_context_menu $index %X %Y]
-    pack $b -side left -padx 1 -pady 1
+    palette_layout
     palette_show_current
+}
+
+# The buttons in rows as wide as the main window allows: the strip wraps
+# instead of running off the window's right edge.
+proc palette_button_list {} {
+    lsort -dictionary [lsearch -all -inline -regexp [winfo children .palette] {^\.palette\.b[0-9]+$}]
+}
+
+proc palette_layout {} {
+    if {![winfo exists .palette]} return
+    set buttons [palette_button_list]
+    if {![llength $buttons]} return
+    set width [winfo width .palette]
+    if {$width <= 1} { set width [winfo reqwidth .] }
+    # The frame's own padding, and one pixel either side of each button.
+    set width [expr {$width - 8}]
+    set step [expr {[winfo reqwidth [lindex $buttons 0]] + 2}]
+    set per_row [expr {max(1, $width / $step)}]
+    if {[info exists ::palette_per_row] && $::palette_per_row == $per_row &&
+        $::palette_laid_out == [llength $buttons]} return
+    set ::palette_per_row $per_row
+    set ::palette_laid_out [llength $buttons]
+    set i 0
+    foreach b $buttons {
+        grid $b -row [expr {$i / $per_row}] -column [expr {$i % $per_row}] -padx 1 -pady 1 -sticky w
+        incr i
+    }
 }
 
 # The palette lost an entry: the program asks for its last button to go.
 proc remove_palette_button {index} {
     set b [palette_button_path $index]
     if {[winfo exists $b]} { destroy $b }
+    set ::palette_laid_out -1
+    palette_layout
     if {$::palette_current >= $index} { set ::palette_current -1 }
     palette_show_current
 }

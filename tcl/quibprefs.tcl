@@ -146,6 +146,8 @@ set qbprefs_pages {
         {render_filename text "Render file"}
         {backup_qb_file_overwrites bool "Back up overwritten model files"}
         {fit_view_after_load bool "Fit views after loading"}
+        {reader_time_limit num "Stop reading a file after (seconds)"}
+        {reader_memory_limit num "Memory a file reader may use (MB)"}
         {save_settings_on_exit bool "Save settings on exit"}
         {use_system_dialogs bool "Use system dialogs"}
         {use_system_file_dialogs bool "Use system file dialogs"}

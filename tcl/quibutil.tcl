@@ -70,12 +70,59 @@ proc qb_message_box {title text} {
         puts stderr "$title: $text"
         return
     }
+    if {[qb_text_is_long $text]} {
+        qb_text_dialog $title $text
+        return
+    }
     set parent [qb_dialog_parent]
     if {$parent ne ""} {
         tk_messageBox -parent $parent -title $title -message $text -type ok
     } else {
         tk_messageBox -title $title -message $text -type ok
     }
+}
+
+# More than a message box can show on the screen.
+proc qb_text_is_long {text} {
+    expr {[llength [split $text \n]] > 20 || [string length $text] > 1500}
+}
+
+# A long message in a modal dialog: the text scrolls, the OK button stays
+# visible below it, Enter and Escape close it.
+proc qb_text_dialog {title text} {
+    set w .qb_text_dialog
+    if {[winfo exists $w]} { destroy $w }
+    toplevel $w
+    wm title $w $title
+    set parent [qb_dialog_parent]
+    if {$parent ne ""} { wm transient $w $parent }
+    ttk::frame $w.body -padding 8
+    set lines [llength [split $text \n]]
+    text $w.body.text -wrap word -width 80 -height [expr {min(max($lines, 5), 25)}] \
+        -yscrollcommand [list $w.body.scroll set] -relief flat -borderwidth 0
+    ttk::scrollbar $w.body.scroll -orient vertical -command [list $w.body.text yview]
+    $w.body.text insert end $text
+    $w.body.text configure -state disabled
+    grid $w.body.text $w.body.scroll -sticky nsew
+    grid columnconfigure $w.body 0 -weight 1
+    grid rowconfigure $w.body 0 -weight 1
+    ttk::frame $w.buttons -padding {8 0 8 8}
+    ttk::button $w.buttons.ok -text OK -default active -command [list destroy $w]
+    pack $w.buttons.ok -side right
+    # The buttons are packed first so they keep their room when the window
+    # is made smaller than the text.
+    pack $w.buttons -side bottom -fill x
+    pack $w.body -side top -fill both -expand 1
+    bind $w <Return> [list destroy $w]
+    bind $w <Escape> [list destroy $w]
+    # No taller than the screen allows.
+    update idletasks
+    set height [expr {min([winfo reqheight $w], [winfo screenheight $w] - 80)}]
+    wm geometry $w [winfo reqwidth $w]x$height
+    wm minsize $w 300 150
+    focus $w.buttons.ok
+    catch {grab $w}
+    tkwait window $w
 }
 
 # A Yes/No/Cancel question; answers "yes", "no" or "cancel". Tests redefine
@@ -104,7 +151,6 @@ proc qb_on_sync {script} {
 }
 
 proc sync_ui {} {
-    qb_track_changes
     foreach script $::qb_sync_scripts {
         if {[catch {uplevel #0 $script} err]} {
             puts "interface refresh failed: $err"
@@ -793,28 +839,18 @@ proc kml_settings {} {
 
 set savefile_name ""
 
-# The scene counts as changed once the undo and redo counts move away from
-# where they stood when it was last loaded or saved.
-set qb_saved_counts ""
-set qb_seen_counts ""
-
+# The undo and redo counts, for scripts that check whether a command
+# recorded a step.
 proc qb_undo_counts {} {
     if {![info exists ::undo_count] || ![info exists ::redo_count]} { return "" }
     return [list $::undo_count $::redo_count]
 }
 
-proc qb_track_changes {} {
-    set counts [qb_undo_counts]
-    if {$counts eq $::qb_seen_counts} return
-    set ::qb_seen_counts $counts
-    if {$counts ne $::qb_saved_counts && [info exists ::unsaved_changes]} {
-        set ::unsaved_changes 1
-    }
-}
-
+# The program keeps unsaved_changes: it turns 1 with every change of the
+# scene and back to 0 when undo or redo return to the scene as it was last
+# saved or loaded. Writing 0 tells the program that the scene as it is now
+# is the saved one.
 proc qb_mark_saved {} {
-    set ::qb_saved_counts [qb_undo_counts]
-    set ::qb_seen_counts $::qb_saved_counts
     if {[info exists ::unsaved_changes]} { set ::unsaved_changes 0 }
     qb_update_title
 }

@@ -67,9 +67,12 @@ class QBCamera : public QBGlobalEntity {
   void turn_right(float a);
   void turn_up(float a);
   void turn_down(float a);
-  /* Frames the box (f unused): walk mode backs the eye off along the view
-   * direction by max extent * 0.5 / sin(fov/2) * 1.6 (preference fov); spin
-   * mode turns about the box centre. Offset 0 in both. */
+  /* Frames the box: walk mode backs the eye off along the view direction by
+   * max extent * 0.5 / sin(fov/2) * 1.6 (preference fov); spin mode turns
+   * about the box centre and scales the scene so the box fits the view the
+   * same way, from the start distance, with the narrower of the view's two
+   * angles for the aspect f (width / height, 0 when unknown). Offset 0 in
+   * both. */
   void view_box(Point3 *max, Point3 *min, float f);
   /* view_box of the world's bound when it covers more than one vertex. */
   void view_all(float f);

@@ -3,17 +3,20 @@
 // meshes become vertices and surfaces.
 #include "fileio/assimp_import.h"
 
-#include <assimp/cimport.h>
 #include <assimp/material.h>
-#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
-#include <assimp/Importer.hpp>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "fileio/file_transforms.h"
+#include "fileio/import_failure.h"
 #include "fileio/position_merge.h"
+#include "fileio/reader_process.h"
+#include "fileio/reader_protocol.h"
+#include "fileio/scene_stream.h"
 #include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -32,15 +35,29 @@ namespace {
 std::vector<int> material_palette_index;
 std::vector<int> material_texture_id;
 
-const unsigned kReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
-                            aiProcess_TransformUVCoords | aiProcess_FindInstances;
-
 int texture_of_material(unsigned material) {
   return material < material_texture_id.size() ? material_texture_id[material] : -1;
 }
 
 int palette_of_material(unsigned material) {
   return material < material_palette_index.size() ? material_palette_index[material] : 1;
+}
+
+// The library's stand-in name for the skin of a model whose file names
+// none (Quake II models).
+const char kUnnamedSkin[] = "$texture_dummy.bmp";
+
+// The texture name to look for: the name the file gives, or, for a skin it
+// leaves unnamed, the model's own name with the stand-in's suffix, so that
+// "sydney.bmp" beside "sydney.md2" is found as any named texture would be.
+std::string texture_name_to_search(const char *file_name, const char *texture_name) {
+  if (std::strcmp(texture_name, kUnnamedSkin) != 0) return texture_name;
+  std::string bare = file_name;
+  size_t slash = bare.find_last_of("/\\");
+  if (slash != std::string::npos) bare.erase(0, slash + 1);
+  size_t dot = bare.rfind('.');
+  if (dot != std::string::npos && dot > 0) bare.erase(dot);
+  return bare + std::strrchr(kUnnamedSkin, '.');
 }
 
 void read_material(const aiMaterial *material, const char *file_name) {
@@ -79,7 +96,7 @@ void read_material(const aiMaterial *material, const char *file_name) {
   aiString path;
   int id = -1;
   if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
-    id = search_and_load_texture(file_name, path.C_Str());
+    id = search_and_load_texture(file_name, texture_name_to_search(file_name, path.C_Str()).c_str());
   material_texture_id.push_back(id);
 }
 
@@ -208,25 +225,7 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
   return added;
 }
 
-QBObject *assimp_build_world(const char *file_name) {
-  Assimp::Importer importer;
-  if (qb_debug_mode()) {
-    static bool attached = false;
-    if (!attached) {
-      static aiLogStream stream = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
-      aiAttachLogStream(&stream);
-      aiEnableVerboseLogging(1);
-      attached = true;
-    }
-  }
-  display_message("reading file");
-  const aiScene *scene = importer.ReadFile(file_name, kReadFlags);
-  if (!scene || !scene->mRootNode) {
-    const char *error = importer.GetErrorString();
-    std::printf("error importing file: %s\n", error);
-    display_message("error importing file: %s", error);
-    return nullptr;
-  }
+QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   display_message("assembling...");
   material_palette_index.clear();
   material_texture_id.clear();
@@ -234,7 +233,7 @@ QBObject *assimp_build_world(const char *file_name) {
 
   QBObject *world = qb_new_world();
   const aiNode *root = scene->mRootNode;
-  if (root->mNumChildren) {
+  if (root && root->mNumChildren) {
     for (unsigned k = 0; k < root->mNumChildren; k++) assimp_node_to_objects(root->mChildren[k], world, scene);
     object_apply_file_transforms(world);
   } else {
@@ -251,6 +250,23 @@ QBObject *assimp_build_world(const char *file_name) {
     return nullptr;
   }
   object_calc_normals(world);
+  return world;
+}
+
+QBObject *assimp_build_world(const char *file_name) {
+  display_message("reading file");
+  // The library reads in a process of its own; what comes back is checked
+  // by our own decoder before the glue sees it.
+  std::string reason;
+  aiScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
+  if (!scene) {
+    std::printf("error importing file: %s\n", reason.c_str());
+    display_message("error importing file: %s", reason.c_str());
+    return nullptr;
+  }
+  QBObject *world = assimp_scene_to_world(scene, file_name);
+  delete scene;
+  if (!world) note_import_failure("the file holds no objects");
   return world;
 }
 

@@ -20,10 +20,14 @@ int register_assimp_file_handlers(void);
 // The importer function of every format the library serves: new world, or
 // null after the messages (the next importer of the suffix then tries).
 QBObject *assimp_import_file(const char *file_name);
-// Reads the file and builds a new world of its objects (null when the file
-// cannot be read or yields no object). The palette and the texture table
-// gain the file's materials and textures.
+// Reads the file (in the reader process) and builds a new world of its
+// objects (null when the file cannot be read or yields no object; the
+// reason is noted for the import message). The palette and the texture
+// table gain the file's materials and textures.
 QBObject *assimp_build_world(const char *file_name);
+// The glue proper: a new world of the scene's objects, or null when it
+// yields none. `file_name` is where textures are searched from.
+QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name);
 // Adds the objects of the node's subtree below `parent` (textured meshes one
 // object each, the others one object together, children in a group);
 // returns how many objects it added directly to `parent`.

@@ -46,8 +46,8 @@ struct Channel {
 
 }  // namespace
 
-unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width_out,
-                          int *height_out) {
+unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width_out, int *height_out,
+                          bool *out_of_memory) {
   if (size < 14 + 12 || bytes[0] != 'B' || bytes[1] != 'M') return nullptr;
   uint32_t pixel_offset = le32(bytes + 10);
   const unsigned char *info = bytes + 14;
@@ -112,7 +112,10 @@ unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width_ou
   if (pixel_offset > size || stride * (unsigned long long)height > size - pixel_offset)
     return nullptr;  // the rows are not all in the file
   unsigned char *out = qb_image_alloc_pixels((int)width, (int)height, 3);
-  if (!out) return nullptr;
+  if (!out) {
+    if (out_of_memory) *out_of_memory = true;
+    return nullptr;
+  }
 
   const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
   const size_t colours = palette.size() / 3;
@@ -146,9 +149,10 @@ unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width_ou
 QBImage *BMPImageLoad(const char *file_name) {
   std::vector<unsigned char> bytes = read_file_bytes(file_name);
   int width = 0, height = 0;
-  unsigned char *pixels = bmp_decode(bytes.data(), bytes.size(), &width, &height);
+  bool out_of_memory = false;
+  unsigned char *pixels = bmp_decode(bytes.data(), bytes.size(), &width, &height, &out_of_memory);
   if (!pixels) {
-    std::fprintf(stderr, "error opening bmp file\n");
+    std::fprintf(stderr, out_of_memory ? "out of memory allocating bitmap data\n" : "error opening bmp file\n");
     return nullptr;
   }
   QBImage *image = new_qbimage(file_name);

@@ -9,6 +9,8 @@
  * width and height. Headers of 12, 40 and more bytes; 1, 4 and 8 bits per
  * pixel with a colour table, 16 and 32 bits plain or with bit fields, 24
  * bits. Null for anything else or a malformed file (nothing printed). */
-unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width, int *height);
+/* When the pixels could not be allocated, *out_of_memory (if given) is set. */
+unsigned char *bmp_decode(const unsigned char *bytes, size_t size, int *width, int *height,
+                          bool *out_of_memory = nullptr);
 
 #endif

@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "fileio/position_merge.h"
+#include "fileio/reader_process.h"
+#include "fileio/reader_protocol.h"
+#include "fileio/studio_stream.h"
 #include "fileio/safe_save.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -81,31 +84,6 @@ void import_materials(Lib3dsFile *file) {
     qb_material_set_name(material, fixed_text(m->name).c_str());
     m->user.i = qb_palette_append_material(material);
   }
-}
-
-// The node the exporter writes: one key each for rotation (identity),
-// position (origin) and scale (one).
-Lib3dsNode *new_keyed_node(void) {
-  Lib3dsNode *node = lib3ds_node_new_object();
-  if (!node) {
-    std::printf("Error creating new node\n");
-    return nullptr;
-  }
-  node->parent_id = LIB3DS_NO_PARENT;
-  Lib3dsObjectData *d = &node->data.object;
-  Lib3dsQuatKey *rot = lib3ds_quat_key_new();
-  lib3ds_quat_identity(rot->q);
-  lib3ds_quat_track_insert(&d->rot_track, rot);
-  lib3ds_quat_track_setup(&d->rot_track);
-  Lib3dsLin3Key *pos = lib3ds_lin3_key_new();
-  pos->value[0] = pos->value[1] = pos->value[2] = 0;
-  lib3ds_lin3_track_insert(&d->pos_track, pos);
-  lib3ds_lin3_track_setup(&d->pos_track);
-  Lib3dsLin3Key *scale = lib3ds_lin3_key_new();
-  scale->value[0] = scale->value[1] = scale->value[2] = 1;
-  lib3ds_lin3_track_insert(&d->scl_track, scale);
-  lib3ds_lin3_track_setup(&d->scl_track);
-  return node;
 }
 
 Point3 from_file(const Lib3dsVector p) {
@@ -345,6 +323,7 @@ int unique_3ds_mesh_name(char *text) {
 
 Lib3dsNode *make_3ds_node(void) {
   Lib3dsNode *node = new_keyed_node();
+  if (!node) std::printf("Error creating new node\n");
   if (node) node->node_id = (Lib3dsWord)node_id_counter++;
   return node;
 }
@@ -536,44 +515,36 @@ int export_3ds_object(QBObject *object, Lib3dsNode *parent) {
 
 QBObject *do_lib3ds_load(const char *file_name) {
   debugf("do_lib3ds_load\n");
-  Lib3dsFile *file = lib3ds_file_load(file_name);
+  // lib3ds reads in a process of its own (and evaluates the keyframer
+  // there); what comes back is checked by our own decoder.
+  std::string reason;
+  Lib3dsFile *file = read_for_import(READER_JOB_3DS, file_name, decode_3ds_file, &reason);
   if (!file) {
-    std::printf("can't open file '%s' for reading", file_name);
+    std::printf("can't open file '%s' for reading (%s)\n", file_name, reason.c_str());
     return nullptr;
   }
+  QBObject *world = lib3ds_file_to_world(file, file_name);
+  lib3ds_file_free(file);
+  debugf("Done.\n");
+  return world;
+}
+
+QBObject *lib3ds_file_to_world(Lib3dsFile *file, const char *file_name) {
   std::string fault = check_meshes(file);
   if (!fault.empty()) {
     message_dialog("3DS file '%s' is damaged: %s", file_name, fault.c_str());
-    lib3ds_file_free(file);
     return nullptr;
   }
-  lib3ds_file_eval(file, 0);
   display_message("Loading .3ds file...");
   QBObject *world = new_object(OBJECT_TYPE_WORLD);
   import_file = file;
   import_name = file_name;
   import_materials(file);
-  if (!file->nodes) {
-    debugf("no nodes in file - fixing...\n");
-    int added = 0;
-    for (Lib3dsMesh *mesh = file->meshes; mesh; mesh = mesh->next) {
-      Lib3dsNode *node = new_keyed_node();
-      if (!node) break;
-      std::memcpy(node->name, mesh->name, sizeof node->name);
-      node->node_id = (Lib3dsWord)added++;
-      lib3ds_file_insert_node(file, node);
-    }
-    // The new nodes need their frames too.
-    lib3ds_file_eval(file, 0);
-    debugf("added %d nodes\n", added);
-  }
   for (Lib3dsNode *node = file->nodes; node; node = node->next) import_3ds_node(node, world);
   display_message("Calculating normals...");
   object_calc_normals_force(world);
   display_message("Done.");
   import_file = nullptr;
-  lib3ds_file_free(file);
-  debugf("Done.\n");
   return world;
 }
 

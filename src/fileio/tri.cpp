@@ -190,7 +190,7 @@ bool parse_alias_triangles(const unsigned char *data, size_t size, std::vector<A
   BigEndianReader in(data, size);
   unsigned magic = 0;
   if (!in.u32(&magic) || magic != kAliasTriMagic) {
-    *error = "not a Alias object separated triangle file, magic number is wrong.";
+    *error = kAliasWrongMagic;
     return false;
   }
   auto truncated = [&](const char *item) {
@@ -225,7 +225,7 @@ bool parse_alias_triangles(const unsigned char *data, size_t size, std::vector<A
     // After an object start, or after any other value: a block of the
     // object's triangles.
     if ((long)out->size() + count >= kAliasMaxTriangles) {
-      *error = "too many triangles; increase MAXTRIANGLES";
+      *error = kAliasTooMany;
       return false;
     }
     for (int t = 0; t < count; t++) {
@@ -310,7 +310,12 @@ QBObject *qb_import_aliastri(const char *file_name) {
   std::vector<AliasTriangle> triangles;
   std::string error;
   if (!parse_alias_triangles(bytes.data(), bytes.size(), &triangles, &error)) {
-    message_dialog("Error: %s: %s", file_name, error.c_str());
+    if (error == kAliasWrongMagic)
+      message_dialog("%s is not a Alias object separated triangle file, magic number is wrong.", file_name);
+    else if (error == kAliasTooMany)
+      message_dialog("Error: too many triangles; increase MAXTRIANGLES\n");
+    else
+      message_dialog("Error: %s: %s", file_name, error.c_str());
     return nullptr;
   }
   return build_alias_object(triangles);

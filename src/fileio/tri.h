@@ -16,6 +16,9 @@ constexpr unsigned kAliasTriMagic = 0x0001E1BA;
 constexpr int kAliasMaxTriangles = 2048;
 // Object and texture names are kept up to this many characters.
 constexpr int kAliasMaxName = 255;
+// The binary parser's errors that the reader reports with texts of their own.
+constexpr const char *kAliasWrongMagic = "not a Alias object separated triangle file, magic number is wrong.";
+constexpr const char *kAliasTooMany = "too many triangles; increase MAXTRIANGLES";
 
 // One corner of a binary triangle record.
 struct AliasCorner {

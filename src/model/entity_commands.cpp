@@ -5,6 +5,9 @@
 
 #include "model/entity_manager.h"
 #include "model/resource_value.h"
+#include "model/scene_state.h"
+#include "quib/material.h"
+#include "quib/object.h"
 #include "quib/command.h"
 #include "quib/entity.h"
 
@@ -22,6 +25,9 @@ void command_entity_set_value(QBEntity *entity, char *name, char *text) {
     return;
   }
   qb_entity_set_value_from_string(entity, name, text);
+  // Objects and materials are what a model file keeps; views and cameras
+  // are not.
+  if (dynamic_cast<QBObject *>(entity) || dynamic_cast<QBMaterial *>(entity)) scene_changed();
 }
 
 void command_entity_get_value_as_string(QBEntity *entity, char *name) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "quib/command.h"
 #include "quib/palette.h"
 
@@ -31,6 +32,7 @@ void command_new_palette_entry(int entry) {
   if (!m) return;
   QBMaterial *copy = qb_material_duplicate(m);
   if (copy) qb_palette_append_material(copy);
+  scene_changed();
 }
 
 // The interface has already shown the values; nothing is called back.
@@ -45,6 +47,7 @@ void command_set_palette_entry(int entry, float dr, float dg, float db, float ar
     for (int i = 0; i < 3; i++) fields[k][i] = values[k][i];
   m->shininess = shininess;
   m->transparency = transparency;
+  scene_changed();
 }
 
 void command_palette_get_material(int index) {

@@ -6,11 +6,15 @@
 #include "model/undo_stack.h"
 
 #include <cstdio>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "quib/list.h"
 #include "quib/pref_values.h"
 #include "quib/undo.h"
+#include "quib/undo_steps.h"
 
 namespace {
 
@@ -19,6 +23,22 @@ listitem *redo_stack = nullptr;
 
 // The step whose execute, undo or redo is running, if any.
 Undoable *running = nullptr;
+
+// The scene's state before and after each recorded step, so that undo and
+// redo bring back the state number the scene had.
+struct StepStates {
+  unsigned before, after;
+};
+std::unordered_map<Undoable *, StepStates> step_states;
+
+// A step that only changes the selection leaves the scene as a model file
+// would keep it.
+bool changes_scene(Undoable *step) { return typeid(*step) != typeid(UndoableSelection); }
+
+void destroy_step(Undoable *step) {
+  step_states.erase(step);
+  delete step;
+}
 
 struct RunningStep {
   explicit RunningStep(Undoable *step) { running = step; }
@@ -43,7 +63,7 @@ void destroy_all(listitem **stack, int *count) {
   for (listitem *node = *stack; node; node = node->next) {
     Undoable *step = static_cast<Undoable *>(node->data);
     debugf("FREE UNDO %s\n", step->get_name() ? step->get_name() : "");
-    delete step;
+    destroy_step(step);
     debugf("finished freeing undo\n");
   }
   list_free(stack);
@@ -105,7 +125,9 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
       step->execute();
     }
     int done = !step->was_aborted();
+    bool changed = done && changes_scene(step);
     delete step;
+    if (changed) scene_changed();
     if (!done) model_feedback.status();
     return done;
   }
@@ -125,11 +147,13 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
 
   list_add_item_head(&undo_stack, step);
   undo_count++;
+  unsigned before = scene_state();
+  step_states[step] = StepStates{before, changes_scene(step) ? scene_changed() : before};
   if (trim && undo_count > prefs_undo_levels2) {
     Undoable *oldest = static_cast<Undoable *>(list_last_item(undo_stack));
     list_remove_item(&undo_stack, oldest);
     debugf("DROPPING UNDO %s\n", oldest->get_name() ? oldest->get_name() : "");
-    delete oldest;
+    destroy_step(oldest);
     undo_count--;
   }
   counts_changed();
@@ -152,6 +176,9 @@ void UNDO(void) {
     step->undo();
   }
   model_message("undo %s done", name);
+  auto undone = step_states.find(step);
+  if (undone != step_states.end()) scene_state_restore(undone->second.before);
+  else scene_changed();
 
   list_remove_item(&undo_stack, step);
   undo_count--;
@@ -179,6 +206,9 @@ void REDO(void) {
     step->redo();
   }
   model_message("redo %s done", name);
+  auto redone = step_states.find(step);
+  if (redone != step_states.end()) scene_state_restore(redone->second.after);
+  else scene_changed();
 
   list_remove_item(&redo_stack, step);
   redo_count--;

@@ -8,6 +8,11 @@
 #include "quib/undo_steps.h"
 
 void command_remap_textures(int type) {
+  // The six planar projections (0-5) and the spherical mapping (6).
+  if (type < 0 || type > TEXTURE_MAPPING_SPHERE) {
+    model_message("remap_textures: unknown mapping %d (0 to %d)", type, TEXTURE_MAPPING_SPHERE);
+    return;
+  }
   listitem *surfaces = qb_selection_get_whole_surfaces_all();
   if (surfaces) {
     // The step keeps the coordinates as they are now; a refused step (undo

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fileio/text_input.h"
 #include "quib/command.h"
 #include "quib/messages.h"
 #include "shell/command_table.h"
@@ -241,7 +243,17 @@ static int command_call(command_t *c, int argc, char **argv) {
     for (int i = 0; i < c->nargs; i++) {
       const char *word = argv[i + 1];
       switch (args[i]) {
-        case 'd': slots[i].d = std::atoi(word); break;
+        case 'd': {
+          // As the C library's atoi reads it, but a number past the range of
+          // an int is refused rather than wrapped.
+          long value = 0;
+          if (!parse_leading_int(word, &value) || value < INT_MIN || value > INT_MAX) {
+            std::printf("%s: the number '%s' is out of range\n", c->name, word);
+            return 0;
+          }
+          slots[i].d = (int)value;
+          break;
+        }
         case 'f': slots[i].f = (float)std::atof(word); break;
         case 's': slots[i].s = argv[i + 1]; break;
         case 'p':

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "quib/app.h"
+#include "quib/tcl.h"
 #include "shell/startup.h"
 #include "shell/tcl_bridge.h"
 
 char *viewsetting = nullptr;
-int unsaved_changes = 0;
 int escape_pressed = 0;
 int drawmode_preserve = 0;
 
@@ -19,6 +20,19 @@ static char *version_string = nullptr;
 static char *platform_string = nullptr;
 static double version_number = QUIB_VERSION_NUMBER;
 static double version_revision = QUIB_VERSION_REVISION;
+
+// The scripts write unsaved_changes: 0 once they have saved or loaded the
+// scene, 1 to count it as changed. Writes that only repeat what the scene
+// state says (the program's own updates) change nothing.
+static char *unsaved_written(ClientData, Tcl_Interp *interp, const char *, const char *, int) {
+  const char *text = Tcl_GetVar(interp, "unsaved_changes", TCL_GLOBAL_ONLY);
+  int value = 0;
+  if (!text || Tcl_GetBoolean(nullptr, text, &value) != TCL_OK) return nullptr;
+  if (value == scene_differs_from_saved()) return nullptr;
+  if (value) scene_mark_unsaved();
+  else scene_mark_saved();
+  return nullptr;
+}
 
 static char *tcl_copy(const char *text) {
   size_t n = std::strlen(text) + 1;
@@ -41,6 +55,8 @@ void link_fixed_variables(void) {
   tcl_link_variable("objects_are_hidden", &objects_are_hidden, LINK_BOOLEAN, true);
   tcl_link_variable("objects_are_locked", &objects_are_locked, LINK_BOOLEAN, true);
   tcl_link_variable("unsaved_changes", &unsaved_changes, LINK_BOOLEAN, false);
+  if (Tcl_Interp *interp = qb_get_tcl_interp())
+    Tcl_TraceVar(interp, "unsaved_changes", TCL_TRACE_WRITES | TCL_GLOBAL_ONLY, unsaved_written, nullptr);
   tcl_link_variable("escape_pressed", &escape_pressed, LINK_INT, false);
   tcl_link_variable("drawmode_preserve", &drawmode_preserve, LINK_BOOLEAN, false);
 }

@@ -3,7 +3,7 @@
 #define QUIB_SHELL_LINKED_VARS_H
 
 extern char *viewsetting;      // Tcl-allocated text that only the scripts use
-extern int unsaved_changes;    // only the scripts use it
+// unsaved_changes belongs to the scene state (model/scene_state.h).
 extern int escape_pressed;     // only the scripts use it
 extern int drawmode_preserve;  // keep the draw mode after drawing an object
 

@@ -15,9 +15,19 @@
 #include "quib/list.h"
 #include "quib/pref_values.h"
 #include "quib/tcl.h"
+#include "shell/message_boxes.h"
 #include "shell/tcl_bridge.h"
 
 static int last_progress = 0;
+static int boxes_shown = 0;
+
+static bool boxes_to_console = true;
+static std::string status_text;
+
+const char *last_status_message(void) { return status_text.c_str(); }
+
+int message_box_count(void) { return boxes_shown; }
+void message_boxes_to_console(bool on) { boxes_to_console = on; }
 
 static std::string format_text(const char *format, va_list args) {
   char text[2048];  // messages are cut to 2047 characters
@@ -31,13 +41,15 @@ void display_message(const char *format, ...) {
   std::string text = format_text(format, args);
   va_end(args);
   debugf("sending command to TCL: %s\n", text.c_str());
+  status_text = text;
   tcl_call("display_message", text.c_str(), nullptr);
 }
 
 static int show_dialog(const std::string &text) {
+  boxes_shown++;
   // Without a display the box has nowhere to go: the console gets it.
   if (!tcl_has_main_window()) {
-    std::fprintf(stderr, "Quib Message: %s\n", text.c_str());
+    if (boxes_to_console) std::fprintf(stderr, "Quib Message: %s\n", text.c_str());
     return 1;
   }
   tcl_call("qb_message_box", "Quib Message", text.c_str(), nullptr);

@@ -2,6 +2,8 @@
 #ifndef QUIB_SHELL_PREF_TABLE_H
 #define QUIB_SHELL_PREF_TABLE_H
 
+#include <cstddef>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ const char *pref_key_to_name(int code, char *buffer2);
 // Reads the settings file: 1 when read, 0 when there was none or it was
 // refused.
 int load_prefs_file(void);
+// Reads settings from a text in memory (`path` names it in messages): the
+// header checked, then one preference a line. 1 when read, 0 when the text
+// is not a settings file of this version.
+int read_prefs_text(const char *text, size_t size, const char *path);
 // Writes the settings file beside the old one and renames it over it;
 // 1 on success, 0 (reported in a message box) on failure.
 int save_prefs(void);

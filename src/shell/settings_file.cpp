@@ -140,21 +140,22 @@ static std::string settings_path(void) {
   return path;
 }
 
-// One line of any length without its line end; false at the end of the
-// file. A last line without a line end is a line like any other.
-static bool read_line(FILE *f, std::string *line) {
-  char *buffer = nullptr;
-  size_t size = 0;
-  ssize_t n = getline(&buffer, &size, f);
-  if (n < 0) {
-    std::free(buffer);
-    return false;
+// Lines of a settings text in memory: any length, LF or CR LF ends, a last
+// line without a line end is a line like any other.
+struct LineReader {
+  const char *at, *end;
+  bool next(std::string *line) {
+    if (at >= end) return false;
+    const char *nl = static_cast<const char *>(std::memchr(at, '\n', (size_t)(end - at)));
+    const char *stop = nl ? nl : end;
+    line->assign(at, (size_t)(stop - at));
+    at = nl ? nl + 1 : end;
+    // A zero byte ends the line's text, as it would for the C library.
+    size_t zero = line->find('\0');
+    if (zero != std::string::npos) line->resize(zero);
+    return true;
   }
-  line->assign(buffer, (size_t)n);
-  std::free(buffer);
-  if (!line->empty() && line->back() == '\n') line->pop_back();
-  return true;
-}
+};
 
 static int tokenize(std::string *line, char **tokens, int line_number, const char *where) {
   int count = 0;
@@ -164,10 +165,10 @@ static int tokenize(std::string *line, char **tokens, int line_number, const cha
   return count;
 }
 
-static void read_settings_lines(FILE *f) {
+static void read_settings_lines(LineReader &in) {
   std::string line;
   char *tokens[MAX_SETTINGS_TOKENS];
-  for (int number = 2; read_line(f, &line); number++) {
+  for (int number = 2; in.next(&line); number++) {
     if (line.empty() || line[0] == '\r' || line[0] == '#') continue;
     std::string text = line;
     int count = tokenize(&line, tokens, number, "on line");
@@ -192,17 +193,54 @@ static void read_settings_lines(FILE *f) {
   }
 }
 
+int read_prefs_text(const char *text, size_t size, const char *path) {
+  LineReader in{text, text + size};
+  std::string first;
+  char *tokens[MAX_SETTINGS_TOKENS];
+  int count = 0;
+  if (in.next(&first)) count = tokenize(&first, tokens, 1, "near line");
+  if (count == 0) {
+    std::printf("empty preferences file!\n");
+  } else if (std::strcmp(tokens[0], "QB3P") == 0) {
+    message_dialog("'%s' is a prefs file from an old version of Quib.\nsave-settings to replace "
+                   "it.\n",
+                   path);
+  } else if (std::strcmp(tokens[0], "QBPR") != 0) {
+    message_dialog("'%s' is not a valid Quib prefs file.", path);
+    return 0;
+  } else if (count < 2 || truncate_to_int(parse_number(tokens[1])) < SETTINGS_VERSION) {
+    message_dialog("The prefs file is from an older version of Quib.\nsave-settings to replace "
+                   "it.\n");
+    return 0;
+  } else {
+    read_settings_lines(in);
+    debugf("prefs file %s loaded OK.\n", path);
+  }
+  return 1;
+}
+
+// The whole file, or false when it cannot be opened.
+static bool read_whole_file(const std::string &path, std::string *text) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  size_t n;
+  text->clear();
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+  std::fclose(f);
+  return true;
+}
+
 int load_prefs_file(void) {
   std::string path = settings_path();
-  FILE *f = std::fopen(path.c_str(), "r");
-  if (!f) {
+  std::string text;
+  if (!read_whole_file(path, &text)) {
     const char *home = qb_get_quib_homedir();
     std::printf("no Quib settings file at %s - looking in $QUIB_HOME (%s).\n", path.c_str(), home);
     std::string second = home && *home ? home : "";
     if (!second.empty() && second.back() != '/') second += '/';
     second += settings_file_name;
-    f = std::fopen(second.c_str(), "r");
-    if (!f) {
+    if (!read_whole_file(second, &text)) {
       std::printf("No settings file found at \"%s\"\n - using default setup. That's OK, a file "
                   "will be created when settings are saved.\n",
                   second.c_str());
@@ -211,30 +249,7 @@ int load_prefs_file(void) {
     path = second;
   }
   debugf("reading settings from %s.\n", path.c_str());
-
-  std::string first;
-  char *tokens[MAX_SETTINGS_TOKENS];
-  int count = 0;
-  if (read_line(f, &first)) count = tokenize(&first, tokens, 1, "near line");
-  int result = 1;
-  if (count == 0) {
-    std::printf("empty preferences file!\n");
-  } else if (std::strcmp(tokens[0], "QB3P") == 0) {
-    message_dialog("'%s' is a prefs file from an old version of Quib.\nsave-settings to replace "
-                   "it.\n",
-                   path.c_str());
-  } else if (std::strcmp(tokens[0], "QBPR") != 0) {
-    message_dialog("'%s' is not a valid Quib prefs file.", path.c_str());
-    result = 0;
-  } else if (count < 2 || truncate_to_int(parse_number(tokens[1])) < SETTINGS_VERSION) {
-    message_dialog("The prefs file is from an older version of Quib.\nsave-settings to replace "
-                   "it.\n");
-    result = 0;
-  } else {
-    read_settings_lines(f);
-    debugf("prefs file %s loaded OK.\n", path.c_str());
-  }
-  std::fclose(f);
+  int result = read_prefs_text(text.data(), text.size(), path.c_str());
   prefs_refresh_tcl();
   return result;
 }

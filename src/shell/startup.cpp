@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/reader_process.h"
 #include "fileio/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
@@ -31,6 +32,7 @@
 #include "shell/plugin_host.h"
 #include "shell/pref_table.h"
 #include "shell/spacemouse.h"
+#include "shell/selection_readout.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
 
@@ -164,6 +166,7 @@ int quib_main(int argc, char **argv) {
     return 1;
   }
   install_shell_feedback();
+  install_selection_readout();
   Tcl_CreateExitHandler(exit_handler, nullptr);
   std::printf("%s\n\n", QUIB_VERSION_TITLE);
   if (fullscreen_requested) tcl_command("wm attributes . -fullscreen 1");
@@ -189,6 +192,7 @@ int quib_main(int argc, char **argv) {
   qb_register_builtin_texture_loaders();
   qb_register_internal_file_importers();
   qb_register_internal_file_exporters();
+  register_reader_prefs();
 
   load_all_plugins();
   process_user_tcl_scripts();

@@ -299,20 +299,22 @@ const char *tcl_call(const char *proc, ...) {
 
 int tcl_last_call_failed(void) { return last_call_failed ? 1 : 0; }
 
+// The program's variables are global ones: a command called from inside a
+// procedure must not read or make that procedure's locals.
 const char *tcl_get_string(const char *name) {
   if (!interp) return nullptr;
-  return Tcl_GetVar(interp, name, 0);
+  return Tcl_GetVar(interp, name, TCL_GLOBAL_ONLY);
 }
 
 void tcl_set_int(const char *name, int value) {
   if (!interp) return;
-  Tcl_SetVar2Ex(interp, name, nullptr, Tcl_NewIntObj(value), 0);
+  Tcl_SetVar2Ex(interp, name, nullptr, Tcl_NewIntObj(value), TCL_GLOBAL_ONLY);
 }
 
 void tcl_set_string(const char *name, const char *text) {
   if (!interp) return;
   std::string utf = system_to_utf8(text ? text : "");
-  Tcl_SetVar2Ex(interp, name, nullptr, Tcl_NewStringObj(utf.c_str(), -1), 0);
+  Tcl_SetVar2Ex(interp, name, nullptr, Tcl_NewStringObj(utf.c_str(), -1), TCL_GLOBAL_ONLY);
 }
 
 void tcl_update(void) {

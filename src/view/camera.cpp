@@ -169,7 +169,7 @@ void QBCamera::turn_down(float a) {
   direction_from_matrix();
 }
 
-void QBCamera::view_box(Point3 *max, Point3 *min, float) {
+void QBCamera::view_box(Point3 *max, Point3 *min, float aspect) {
   Point3 c, s;
   find_box_centre(max, min, &c);
   find_box_size(max, min, &s);
@@ -182,6 +182,19 @@ void QBCamera::view_box(Point3 *max, Point3 *min, float) {
   } else {
     origin = c;
     zero_offset();
+    // The eye stays at the start distance (init3d); the scene is scaled so
+    // the box fills the view as walk mode's distance would frame it, rather
+    // than a large model filling the view from inside. `aspect` (width over
+    // height; 0 when unknown) picks the narrower of the view's two angles:
+    // the field of view is horizontal in a wide view, vertical in a tall one.
+    float eye = std::sqrt((float)(prefs_init3d_x * prefs_init3d_x + prefs_init3d_y * prefs_init3d_y +
+                                  prefs_init3d_z * prefs_init3d_z));
+    float extent = std::max(s.x, std::max(s.y, s.z));
+    float half = fov * kPi / 360.0f;
+    if (aspect > 1) half = std::atan(std::tan(half) / aspect);
+    else if (aspect > 0 && aspect < 1) half = std::atan(std::tan(half) * aspect);
+    if (eye > 0 && extent > 0 && std::isfinite(extent) && half > 0)
+      scale = eye * std::sin(half) / (extent * 0.5f * 1.6f);
   }
 }
 

@@ -99,7 +99,15 @@ QBViewWin *make_tcl_window(const char *tk_path, int view_id, int proj) {
   return new QBViewWin(tk_path, view_id, proj);
 }
 
+// Projection codes index the tables of every view operation.
+static bool projection_known(const char *what, int proj) {
+  if (proj >= 0 && proj <= QB_PROJ_3D) return true;
+  std::printf("%s - unknown projection %d (0 to %d)\n", what, proj, QB_PROJ_3D);
+  return false;
+}
+
 void qb_view_openglify(char *tk_path, int view_id, int proj) {
+  if (!projection_known("view_openglify", proj)) return;
   make_tcl_window(tk_path, view_id, proj);
 }
 
@@ -163,6 +171,7 @@ void qb_view_set_projection(int view_id, int proj) {
     std::printf("qb_view_set_projection - no such view (id %d)\n", view_id);
     return;
   }
+  if (!projection_known("qb_view_set_projection", proj)) return;
   v->set_projection(proj);
 }
 

@@ -40,6 +40,11 @@ void command_view_camera_get_fov(int id) {
 }
 
 void command_view_camera_set_fov(int id, int degrees) {
+  // A perspective needs an angle strictly between 0 and 180 degrees.
+  if (degrees < 1 || degrees > 179) {
+    std::printf("view_camera_set_fov - %d degrees is out of range (1 to 179)\n", degrees);
+    return;
+  }
   if (QBViewWin *v = view_or_complain("view_camera_set_fov", id)) {
     v->set_camera_fov(degrees);
     v->redraw();

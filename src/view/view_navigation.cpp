@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "quib/messages.h"
 #include "quib/pref_values.h"
 #include "quib/view.h"
 #include "view/view_mapping.h"
@@ -51,11 +52,23 @@ void QBViewWin::scale_view2(float f) {
   redraw();
 }
 
+// The most steps one zoom takes: more than any wheel or script needs, and
+// far from where a loop over them would hang the interface.
+static constexpr int kMaxZoomSteps = 10000;
+
 void zoom_view(int view_id, int direction) {
   QBViewWin *v = qb_winid_to_view(view_id);
   if (!v) return;
+  if (direction < -kMaxZoomSteps || direction > kMaxZoomSteps) {
+    display_message("zoomview: %d steps is out of range (-%d to %d)", direction, kMaxZoomSteps, kMaxZoomSteps);
+    return;
+  }
   const float f = (float)prefs_zoom_accelerated_factor;
   for (int i = std::abs(direction); i > 0; i--) {
+    // A scale that would overflow or vanish ends the zoom where it is.
+    float now = v->is_3d() ? v->camera->scale : v->scale;
+    float next = direction > 0 ? now * f : now / f;
+    if (!std::isfinite(next) || !(next > 0) || next > 1e30f || next < 1e-30f) break;
     if (v->is_3d()) {
       if (v->camera->is_walk_vehicle()) continue;
       if (direction > 0) v->camera->scale_mult(f);

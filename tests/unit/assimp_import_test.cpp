@@ -247,6 +247,25 @@ TEST_F(AssimpImportTest, NodeStructure) {
   object_delete(loaded);
 }
 
+// A Quake II model that names no skin takes the image of its own name
+// beside it; without one it stays untextured.
+TEST_F(AssimpImportTest, UnnamedSkinIsTheImageOfTheModelsName) {
+  const std::string md2 = std::string(ASSIMP_MODELS) + "MD2/sydney.md2";
+  std::filesystem::copy_file(md2, path("sydney.md2"));
+  struct Case {
+    const char *image;
+    bool textured;
+  } cases[] = {{nullptr, false}, {"sydney.bmp", true}};
+  for (const Case &c : cases) {
+    if (c.image) std::filesystem::copy_file(std::string(ASSIMP_MODELS) + "MD2/sydney.bmp", path(c.image));
+    QBObject *loaded = assimp_import_file(path("sydney.md2").c_str());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->numchildren, 1);
+    EXPECT_EQ(((QBObject *)loaded->children->data)->has_texture, c.textured) << (c.image ? c.image : "no image");
+    object_delete(loaded);
+  }
+}
+
 // A node's matrix places its object: the vertices end up in world
 // coordinates (a child node's matrix applies after its parent's).
 TEST_F(AssimpImportTest, NodeTransformsGiveWorldCoordinates) {

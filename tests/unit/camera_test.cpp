@@ -90,6 +90,40 @@ TEST_F(CameraTest, ViewBoxInWalkModeBacksOffAlongTheView) {
   expect_point(camera->origin, 2, 2, 2);
 }
 
+// Spin mode keeps the eye where it starts (init3d) and scales the scene so
+// the box fills the view as walk mode frames it: a large model no longer
+// fills the view from inside.
+TEST_F(CameraTest, ViewBoxInSpinModeScalesTheSceneToFit) {
+  struct Box {
+    float half;
+  } boxes[] = {{50}, {1}, {0.001f}};
+  for (const Box &b : boxes) {
+    SCOPED_TRACE(b.half);
+    Point3 max{3 + b.half, b.half, b.half}, min{3 - b.half, -b.half, -b.half};
+    camera->view_box(&max, &min, 0);
+    expect_point(camera->origin, 3, 0, 0);
+    // |init3d| (10) * sin(25 degrees) / (size * 0.5 * 1.6)
+    EXPECT_NEAR(camera->scale, 10 * std::sin(25 * M_PI / 180) / (2 * b.half * 0.8), 1e-4 * camera->scale);
+    // The scaled box, seen from the eye's distance, fits the field of view.
+    float half_size = b.half * camera->scale * std::sqrt(3.0f);
+    EXPECT_LT(half_size, 10 * std::tan(25 * M_PI / 180));
+  }
+  // A wide view (fov horizontal) fits with its narrower vertical angle, a
+  // tall one with its narrower horizontal angle.
+  Point3 max{1, 1, 1}, min{-1, -1, -1};
+  for (float aspect : {2.0f, 0.5f}) {
+    camera->view_box(&max, &min, aspect);
+    float half = std::atan(std::tan(25 * (float)M_PI / 180) / 2);
+    EXPECT_NEAR(camera->scale, 10 * std::sin(half) / 1.6f, 1e-4) << aspect;
+  }
+  // A box of no extent (one point, or two equal ones) keeps the scale.
+  float before = camera->scale;
+  Point3 p{1, 2, 3};
+  camera->view_box(&p, &p, 0);
+  EXPECT_EQ(camera->scale, before);
+  expect_point(camera->origin, 1, 2, 3);
+}
+
 TEST_F(CameraTest, ResetKeepsTheMode) {
   camera->set_walk();
   camera->move_forward(3);

@@ -87,6 +87,9 @@ TEST_F(Dispatcher, ConversionsByTemplate) {
       {{"t_none", "x", "y"}, 1, true, "none", ""},  // no template: any words
       {{"t_d", "42"}, 1, true, "42", ""},
       {{"t_d", "-7abc"}, 1, true, "-7", ""},  // atoi, as scripts have always had it
+      {{"t_d", "abc"}, 1, true, "0", ""},
+      {{"t_d", "2147483647"}, 1, true, "2147483647", ""},
+      {{"t_d", "-2147483648"}, 1, true, "-2147483648", ""},
       {{"t_f", "2.5"}, 1, true, std::to_string(2.5f), ""},
       {{"t_s", "a [b] $c \\d"}, 1, true, "a [b] $c \\d", ""},
       {{"t_dsd", "1", "two", "3"}, 1, true, "1,two,3", ""},
@@ -106,6 +109,11 @@ TEST_F(Dispatcher, ConversionsByTemplate) {
       {{"t_p", ""}, 0, false, "", ""},
       {{"t_p", "99999999999999999999999"}, 0, false, "", ""},
       {{"T_d", "1"}, 0, false, "", "command not found"},
+      // Numbers past an int are refused, never wrapped.
+      {{"t_d", "2147483648"}, 0, false, "", ""},
+      {{"t_d", "-2147483649"}, 0, false, "", ""},
+      {{"t_d", "99999999999999999999999"}, 0, false, "", ""},
+      {{"t_dsd", "1", "x", "-4294967297"}, 0, false, "", ""},
   };
   for (const Case &c : cases) {
     seen = Seen();

@@ -204,4 +204,27 @@ TEST_F(InterfaceScripts, ProgramCalledProceduresAreSafeWithoutDisplay) {
   eval("after cancel $qb_texture_watch_timer");
 }
 
+// The program's variables are the global ones even when the command that
+// sets them was called from inside a procedure (a menu's or a plug-in's):
+// the status line's read-outs and a plug-in's flags are read globally.
+int set_from_program(ClientData, Tcl_Interp *, int, Tcl_Obj *const[]) {
+  tcl_set_string("coors", "X 1.000 Y 2.000 Z 3.000");
+  tcl_set_int("t_program_count", 7);
+  const char *flag = tcl_get_string("t_program_flag");
+  tcl_set_string("t_program_seen", flag ? flag : "<unset>");
+  return TCL_OK;
+}
+
+TEST_F(InterfaceScripts, ProgramVariablesAreGlobalFromInsideProcedures) {
+  Tcl_CreateObjCommand(interp, "t_set_from_program", set_from_program, nullptr, nullptr);
+  eval("set coors {}; set t_program_flag global-flag");
+  eval("proc t_caller {} { set t_program_flag local-flag; t_set_from_program; info exists coors }");
+  EXPECT_EQ(eval("t_caller"), "0");
+  EXPECT_EQ(var("coors"), "X 1.000 Y 2.000 Z 3.000");
+  EXPECT_EQ(var("t_program_count"), "7");
+  EXPECT_EQ(var("t_program_seen"), "global-flag");
+  display_coor_data(nullptr, nullptr);
+  EXPECT_EQ(var("coors"), "");
+}
+
 }  // namespace

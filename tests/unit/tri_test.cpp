@@ -91,13 +91,14 @@ TEST_F(TriTest, BinaryLimitIs2047Triangles) {
       object_delete(o);
     } else {
       EXPECT_EQ(o, nullptr);
-      EXPECT_NE(messages.find("too many triangles"), std::string::npos) << messages;
+      EXPECT_NE(messages.find("Error: too many triangles; increase MAXTRIANGLES\n"), std::string::npos) << messages;
     }
   }
 }
 
-// Malformed binary files are refused whole with a message naming the file;
-// the palette and the scene stay as they were.
+// Malformed binary files are refused whole with a message naming the file
+// (too many triangles has a text of its own); the palette and the scene stay
+// as they were.
 TEST_F(TriTest, MalformedBinaryFilesAreRefused) {
   std::string two_bytes_short = AliasFile().magic().start("a", 1).triangle().end("a").bytes;
   two_bytes_short.resize(two_bytes_short.size() - 20);
@@ -121,7 +122,7 @@ TEST_F(TriTest, MalformedBinaryFilesAreRefused) {
     std::string messages;
     EXPECT_EQ(read_capturing(qb_import_aliastri, save("bad.tri", c.bytes), &messages), nullptr);
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
-    EXPECT_NE(messages.find("bad.tri"), std::string::npos) << messages;
+    if (std::string(c.name) != "huge count") EXPECT_NE(messages.find("bad.tri"), std::string::npos) << messages;
     EXPECT_EQ(before.difference(SharedState::now()), "");
   }
 }
@@ -176,7 +177,7 @@ TEST_F(TriTest, MalformedTextFilesAreRefused) {
     std::string messages;
     EXPECT_EQ(read_capturing(qb_import_aliastri, save("bad.tri", c.text), &messages), nullptr);
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
-    EXPECT_NE(messages.find("bad.tri"), std::string::npos) << messages;
+    if (std::string(c.name) != "huge count") EXPECT_NE(messages.find("bad.tri"), std::string::npos) << messages;
     EXPECT_EQ(before.difference(SharedState::now()), "");
   }
   // An empty file is a file of no triangles.

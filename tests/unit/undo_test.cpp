@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "quib/pref_values.h"
 #include "quib/undo.h"
 
@@ -119,6 +120,8 @@ void run(const std::vector<std::string> &steps) {
       prefs_undo_levels2 = std::stoi(arg);
     else if (op == "busy")
       busy = std::stoi(arg);
+    else if (op == "save")
+      scene_mark_saved();
     else
       FAIL() << "bad step " << s;
   }
@@ -212,6 +215,40 @@ TEST_F(UndoStacks, Sequences) {
       total += d.second;
     }
     EXPECT_EQ(total, created);
+  }
+}
+
+// The scene counts as changed exactly when its state differs from the one
+// last saved: undo back to it clears the mark, a new step after an undo sets
+// it even where the undo and redo counts equal those at the save.
+TEST_F(UndoStacks, UnsavedChangesFollowTheSceneState) {
+  struct StateCase {
+    const char *what;
+    std::vector<std::string> steps;
+    int unsaved;
+  } cases[] = {
+      {"untouched", {"save"}, 0},
+      {"one change", {"save", "add A"}, 1},
+      {"undone back to the saved scene", {"save", "add A", "undo"}, 0},
+      {"redone", {"save", "add A", "undo", "redo"}, 1},
+      {"saved after a change", {"add A", "save"}, 0},
+      {"undone past the save", {"add A", "save", "undo"}, 1},
+      {"and redone to it", {"add A", "save", "undo", "redo"}, 0},
+      {"same counts, another scene", {"add A", "save", "undo", "add B"}, 1},
+      {"at the depth limit", {"depth 2", "add A", "add B", "save", "add C"}, 1},
+      {"oldest step dropped", {"depth 2", "save", "add A", "add B", "add C", "undo", "undo"}, 1},
+      {"undo off", {"depth 0", "save", "add A"}, 1},
+      {"aborted step", {"save", "add X!e"}, 0},
+      {"refused constructor", {"save", "add X!c"}, 0},
+  };
+  for (const StateCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all_undos();
+    clear_all_redos();
+    prefs_undo_levels2 = 50;
+    run(c.steps);
+    EXPECT_EQ(unsaved_changes, c.unsaved);
+    EXPECT_EQ(scene_differs_from_saved(), c.unsaved);
   }
 }
 

@@ -1,0 +1,32 @@
+// What the program and its reader process (the small program "quib-reader"
+// installed beside it) say to each other. The program starts
+//   quib-reader <job> <file> <memory limit MB> <time limit s> [debug]
+// with the reader's end of a pipe as descriptor 3; the reader answers on it
+// with frames (one type byte, a 64-bit little-endian length, the payload)
+// and ends with an exit code.
+#ifndef QUIB_FILEIO_READER_PROTOCOL_H
+#define QUIB_FILEIO_READER_PROTOCOL_H
+
+// Jobs: the general import library, lib3ds, DevIL.
+#define READER_JOB_SCENE "scene"
+#define READER_JOB_3DS "3ds"
+#define READER_JOB_IMAGE "image"
+
+constexpr int kReaderChannel = 3;
+// Frames: progress (one byte, 0-100), the result (a stream of
+// scene_stream.h, studio_stream.h or image_stream.h), the library's reason
+// for refusing the file (text).
+constexpr char kFrameProgress = 'P';
+constexpr char kFrameResult = 'R';
+constexpr char kFrameError = 'E';
+constexpr int kFrameHeader = 9;
+
+// Exit codes besides 0 (result sent): the file was refused (reason sent),
+// the memory limit was reached, the command line was wrong.
+constexpr int kReaderExitRefused = 2;
+constexpr int kReaderExitMemory = 3;
+constexpr int kReaderExitUsage = 4;
+
+#define READER_PROGRAM_NAME "quib-reader"
+
+#endif

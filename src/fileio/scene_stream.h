@@ -1,0 +1,27 @@
+// A scene of the general import library in our own binary form: what the
+// reader process sends back after the library has read a file, and what the
+// program turns back into the library's scene structures for the glue
+// (fileio/assimp_import.h). Only what the glue reads travels: materials
+// (name, colours, shininess, opacity, diffuse texture), the node tree (names,
+// matrices, mesh indices) and the meshes (positions, first texture
+// coordinates, faces, material).
+#ifndef QUIB_FILEIO_SCENE_STREAM_H
+#define QUIB_FILEIO_SCENE_STREAM_H
+
+#include <cstddef>
+#include <string>
+
+struct aiScene;
+
+// Deepest node tree accepted (the glue walks it recursively).
+constexpr int kSceneStreamMaxDepth = 512;
+
+// The scene in stream form (in the reader process).
+std::string encode_import_scene(const aiScene *scene);
+// A new scene (freed with `delete`) built with the library's own
+// structures, or null with the fault in `error` when the bytes are not a
+// whole, consistent stream. Every count is checked against the bytes left
+// before anything is allocated.
+aiScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error);
+
+#endif
