@@ -1,10 +1,13 @@
-// The benchmarks' scratch folder for the files they generate: one per run,
-// removed when the run ends.
+// Shared pieces of the benchmarks that read and write files: the scratch
+// folder for the files they generate (one per run, removed when the run
+// ends), and the timing and counters of a run against the import library.
 #ifndef QUIB_BENCH_BENCH_FILES_H
 #define QUIB_BENCH_BENCH_FILES_H
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +23,41 @@ inline std::filesystem::path bench_folder() {
     return d;
   }();
   return dir;
+}
+
+// Seconds of ours and of the library per iteration, and their ratio.
+inline void set_library_counters(benchmark::State &state, double ours_total, double library_total) {
+  state.counters["library_s"] = library_total / (double)state.iterations();
+  state.counters["ours_s"] = ours_total / (double)state.iterations();
+  state.counters["ratio"] = ours_total / library_total;
+}
+
+inline double bench_seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Times our step and the library's step in each iteration (ours is the
+// iteration time), runs `after` untimed, and sets the counters above; a
+// step that fails ends the benchmark.
+template <typename Ours, typename Library, typename After>
+void time_against_library(benchmark::State &state, Ours ours_step, Library library_step, After after) {
+  double ours = 0, library = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!ours_step()) state.SkipWithError("ours failed");
+    double t_ours = bench_seconds_since(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    if (!library_step()) state.SkipWithError("the library failed");
+    library += bench_seconds_since(t1);
+    ours += t_ours;
+    state.SetIterationTime(t_ours);
+    after();
+  }
+  set_library_counters(state, ours, library);
+}
+template <typename Ours, typename Library>
+void time_against_library(benchmark::State &state, Ours ours_step, Library library_step) {
+  time_against_library(state, ours_step, library_step, [] {});
 }
 
 #endif

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "model/world.h"
 #include "msh_reader.h"
 #include "msh_writer.h"
@@ -104,28 +105,10 @@ QBWorld *scene_with_grid(int64_t quads) {
   return worlds[quads] = world;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-// Times our step and the library's step in each iteration (ours is the
-// iteration time) and reports both; a step that fails ends the benchmark.
+// Ours against the library (bench_files.h), with the grid's size.
 template <typename Ours, typename Library>
 void against_library(benchmark::State &state, Ours ours_step, Library library_step) {
-  double ours = 0, library = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!ours_step()) state.SkipWithError("ours failed");
-    double t_ours = seconds_since(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!library_step()) state.SkipWithError("the library failed");
-    library += seconds_since(t1);
-    ours += t_ours;
-    state.SetIterationTime(t_ours);
-  }
-  state.counters["ours_s"] = ours / (double)state.iterations();
-  state.counters["library_s"] = library / (double)state.iterations();
-  state.counters["ratio"] = ours / library;
+  time_against_library(state, ours_step, library_step);
   state.counters["quads"] = (double)state.range(0);
 }
 

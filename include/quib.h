@@ -4,14 +4,17 @@
 #ifndef QUIB_H
 #define QUIB_H
 
+#include "quib/align.h"
 #include "quib/app.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
 #include "quib/colour.h"
 #include "quib/command.h"
+#include "quib/delete.h"
 #include "quib/draw_mode.h"
 #include "quib/draw_object.h"
 #include "quib/edge.h"
+#include "quib/edge_edit.h"
 #include "quib/entity.h"
 #include "quib/exchange_files.h"
 #include "quib/extrude.h"
@@ -39,6 +42,8 @@
 #include "quib/prefs.h"
 #include "quib/primitives.h"
 #include "quib/render.h"
+#include "quib/rotate.h"
+#include "quib/scale.h"
 #include "quib/safe_save.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
@@ -49,6 +54,7 @@
 #include "quib/texture_loader.h"
 #include "quib/texture_mapping.h"
 #include "quib/tokens.h"
+#include "quib/translate.h"
 #include "quib/triangle_files.h"
 #include "quib/triangulate.h"
 #include "quib/undo.h"
@@ -58,6 +64,7 @@
 #include "quib/vertex_marks.h"
 #include "quib/view.h"
 #include "quib/vrml.h"
+#include "quib/weld.h"
 #include "quib/window.h"
 #include "quib/winglue.h"
 

@@ -2,23 +2,35 @@
 #
 # The editing operations of the Surface, Vertex and Object menus. Each entry
 # opens a small dialog with the values its command needs (the last values
-# used filled in; Enter applies, Escape cancels) and runs the command, which
-# reports in the status line or a message box and records one undo step.
+# used filled in, or the selection's own where that is what one would type;
+# Enter applies, Escape cancels) and runs the command, which reports in the
+# status line or a message box and records one undo step.
 
 # The last values used, per dialog field.
 array set qb_edit {
     extrude_x 0 extrude_y 1 extrude_z 0 extrude_sections 1
     normal_distance 1 normal_sections 1
+    move_x 0 move_y 0 move_z 0
+    rotate_x 0 rotate_y 0 rotate_z 90
+    about_x 0 about_y 0 about_z 0
+    axis_axis 2 axis_angle 90
+    full_ax 0 full_ay 0 full_az 1 full_cx 0 full_cy 0 full_cz 0 full_angle 90
+    scale_x 1 scale_y 1 scale_z 1
+    align_x 1 align_y 0 align_z 0 align_kind 3
+    flatten_axis 2
 }
 
-# Shows a dialog of the fields {label key ?type?} filled from qb_edit; on
-# Enter keeps the values in qb_edit and returns them, on Escape returns
-# nothing (and the caller does nothing).
+set qb_edit_axes {X Y Z}
+set qb_edit_align_kinds {"Maximum corner" "Minimum corner" "Centre" "Location"}
+
+# Shows a dialog of the fields {label key ?type? ?choices?} filled from
+# qb_edit; on Enter keeps the values in qb_edit and returns them, on Escape
+# returns nothing (and the caller does nothing).
 proc qb_edit_ask {title fields} {
     set dialog_fields {}
     foreach f $fields {
-        lassign $f label key type
-        lappend dialog_fields [list $label $::qb_edit($key) $type]
+        lassign $f label key type choices
+        lappend dialog_fields [list $label $::qb_edit($key) $type $choices]
     }
     if {![qb_value_dialog $title $dialog_fields values]} { return {} }
     foreach f $fields value $values {
@@ -32,6 +44,13 @@ proc qb_edit_run {args} {
     set result [quib {*}$args]
     object_redraw
     return $result
+}
+
+# The selection box's centre or size as three numbers rounded for a field.
+proc qb_edit_selection {what} {
+    set out {}
+    foreach v [quib get_selection_$what] { lappend out [format %.6g $v] }
+    return $out
 }
 
 # ---------------------------------------------------------------- Surface menu
@@ -51,11 +70,109 @@ proc edit_extrude_normals {} {
 
 qb_menu_entry surface extrude "Extrude..." edit_extrude
 qb_menu_entry surface extrudenormals "Extrude Along Normals..." edit_extrude_normals
+qb_menu_separator surface
+qb_menu_entry surface divide "Divide" {qb_edit_run surface_subdivide}
+qb_menu_entry surface divideedge "Divide Edge" {qb_edit_run divide_edge}
+qb_menu_entry surface extrudeedges "Extrude Edges" {qb_edit_run extrude_edges}
+
+# ---------------------------------------------------------------- Vertex menu
+
+proc edit_flatten {} {
+    set values [qb_edit_ask "Align Vertices to Axis" \
+        [list [list "Set to 0" flatten_axis choice $::qb_edit_axes]]]
+    if {$values ne ""} { qb_edit_run align_vertices_to_axis {*}$values }
+}
+
+qb_menu_entry vertex weld "Weld Vertices" {qb_edit_run weld_vertices}
+qb_menu_entry vertex flatten "Align Vertices to Axis..." edit_flatten
+
+# ---------------------------------------------------------------- Object menu
+
+proc edit_move {} {
+    set values [qb_edit_ask "Move" {{"X" move_x} {"Y" move_y} {"Z" move_z}}]
+    if {$values ne ""} { qb_edit_run move {*}$values }
+}
+
+# Move To starts from where the selection is, Size To from its size.
+proc edit_from_selection {title what labels command} {
+    set fields {}
+    foreach label $labels value [qb_edit_selection $what] { lappend fields [list $label $value] }
+    if {![qb_value_dialog $title $fields values]} return
+    qb_edit_run $command {*}$values
+}
+
+proc edit_move_to {} {
+    edit_from_selection "Move To" centre {"Centre X" "Centre Y" "Centre Z"} move_to
+}
+
+proc edit_rotate {} {
+    set values [qb_edit_ask "Rotate" {
+        {"Angle about X (degrees)" rotate_x} {"Angle about Y (degrees)" rotate_y}
+        {"Angle about Z (degrees)" rotate_z}}]
+    if {$values ne ""} { qb_edit_run rotate {*}$values }
+}
+
+proc edit_rotate_about {} {
+    set values [qb_edit_ask "Rotate About Point" {
+        {"Angle about X (degrees)" rotate_x} {"Angle about Y (degrees)" rotate_y}
+        {"Angle about Z (degrees)" rotate_z}
+        {"Centre X" about_x} {"Centre Y" about_y} {"Centre Z" about_z}}]
+    if {$values ne ""} { qb_edit_run rotate_about {*}$values }
+}
+
+proc edit_rotate_axis {} {
+    set values [qb_edit_ask "Rotate About Axis" [list \
+        [list "Axis" axis_axis choice $::qb_edit_axes] [list "Angle (degrees)" axis_angle]]]
+    if {$values ne ""} { qb_edit_run rotate_axis_angle {*}$values }
+}
+
+proc edit_rotate_full {} {
+    set values [qb_edit_ask "Rotate About Any Axis" {
+        {"Axis X" full_ax} {"Axis Y" full_ay} {"Axis Z" full_az}
+        {"Through X" full_cx} {"Through Y" full_cy} {"Through Z" full_cz}
+        {"Angle (degrees, clockwise seen from the axis tip)" full_angle}}]
+    if {$values ne ""} { qb_edit_run rotate_full_axis_angle {*}$values }
+}
+
+proc edit_scale {} {
+    set values [qb_edit_ask "Scale" {{"Factor X" scale_x} {"Factor Y" scale_y} {"Factor Z" scale_z}}]
+    if {$values ne ""} { qb_edit_run scale {*}$values }
+}
+
+proc edit_size_to {} {
+    edit_from_selection "Size To" size {"Width (X)" "Height (Y)" "Depth (Z)"} size_to
+}
+
+proc edit_align_objects {} {
+    set values [qb_edit_ask "Align Objects" [list \
+        [list "Along X" align_x check] [list "Along Y" align_y check] [list "Along Z" align_z check] \
+        [list "Line up" align_kind choice $::qb_edit_align_kinds]]]
+    if {$values ne ""} { qb_edit_run align_objects {*}$values }
+}
+
+qb_menu_separator object
+qb_menu_entry object move "Move..." edit_move
+qb_menu_entry object moveto "Move To..." edit_move_to
+qb_menu_entry object rotate "Rotate..." edit_rotate
+qb_menu_entry object rotateabout "Rotate About Point..." edit_rotate_about
+qb_menu_entry object rotateaxis "Rotate About Axis..." edit_rotate_axis
+qb_menu_entry object rotatefull "Rotate About Any Axis..." edit_rotate_full
+qb_menu_entry object scale "Scale..." edit_scale
+qb_menu_entry object sizeto "Size To..." edit_size_to
+qb_menu_entry object align "Align Objects..." edit_align_objects
+qb_menu_separator object
+qb_menu_entry object recentre "Centre at Middle" {qb_edit_run object_recentre}
+qb_menu_entry object mincentre "Centre at Minimum Corner" {qb_edit_run object_mincentre}
 
 # ---------------------------------------------------------------- greying
 
-# Entries that need something selected are greyed out while nothing is.
-set qb_edit_needs_selection {surface extrude surface extrudenormals}
+# Entries that need something selected are greyed out while nothing is;
+# Align Objects needs two objects.
+set qb_edit_needs_selection {
+    surface extrude surface extrudenormals vertex weld vertex flatten
+    object move object moveto object rotate object rotateabout object rotateaxis
+    object rotatefull object scale object sizeto object recentre object mincentre
+}
 
 proc edit_menu_sync {} {
     if {![qb_command_exists nothing_is_selected]} return
@@ -63,5 +180,6 @@ proc edit_menu_sync {} {
     foreach {menu tag} $::qb_edit_needs_selection {
         qb_menu_set_state $menu $tag $any
     }
+    qb_menu_set_state object align [expr {[quib selection_get_num_objects] >= 2}]
 }
 qb_on_sync edit_menu_sync

@@ -6,6 +6,18 @@ proc object_redraw {} {
     if {[qb_command_exists redraw_all]} { quib redraw_all }
 }
 
+# The current object (the one selected alone last) copied beside itself in
+# its parent.
+proc object_duplicate_current_in_place {} {
+    set object [quib get_current_object]
+    if {$object eq "0"} {
+        display_message "duplicate in place: select one object first"
+        return
+    }
+    quib object_duplicate_in_place $object
+    object_redraw
+}
+
 proc object_new_cube {} {
     set cube [quib new_cube]
     object_redraw
@@ -93,6 +105,7 @@ qb_menu_cascade object create "Create"
 if {[qb_command_exists clone_selection]} {
     qb_menu_entry object duplicateselection "Duplicate Selection" {quib clone_selection}
 }
+qb_menu_entry object duplicateinplace "Duplicate in Place" object_duplicate_current_in_place
 qb_menu_separator object
 qb_menu_entry object group "Group" object_group "Ctrl+G"
 qb_menu_entry object ungroup "Ungroup" object_ungroup

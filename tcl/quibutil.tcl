@@ -409,11 +409,20 @@ proc qb_menu_invoke {menu tag} {
 # would not. Check and radio entries toggle through the menu.
 proc qb_menu_key {menu tag} {
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    # In a text field the editing keys belong to the field.
+    if {[dict get $record accel] in {Ctrl+X Ctrl+C Ctrl+V Del}
+            && [qb_focus_is_text_field]} return
     if {[dict get $record type] eq "command"} {
         uplevel #0 [dict get $record command]
     } else {
         qb_menu_invoke $menu $tag
     }
+}
+
+proc qb_focus_is_text_field {} {
+    set w [focus]
+    return [expr {$w ne "" && [winfo exists $w]
+        && [winfo class $w] in {Entry TEntry Text Spinbox TSpinbox TCombobox}}]
 }
 
 # "Ctrl+Shift+Z" -> <Control-Shift-Key-Z>, "F1" -> <Key-F1>, "Del" -> <Key-Delete>.
@@ -717,7 +726,9 @@ proc bypass_system_dialogs {} {
 # ---------------------------------------------------------------- dialogs
 
 # A modal dialog of labelled fields, the current values filled in. `fields`
-# is a list of {label value ?type?}, type double (the default), int or text.
+# is a list of {label value ?type? ?choices?}, type double (the default),
+# int, text, check (a check box, value 0 or 1) or choice (a drop-down list
+# of the choices, value the index of the one chosen).
 # Enter applies (when every number reads as one), Escape cancels. Stores the
 # values, in field order, in the caller's variable `var` and returns 1; on
 # cancel returns 0 and leaves `var` alone. Without a display the values
@@ -737,13 +748,25 @@ proc qb_value_dialog {title fields var} {
     set body [ttk::frame $w.body -padding 12]
     set i 0
     foreach f $fields {
-        lassign $f label value type
+        lassign $f label value type choices
         if {$type eq ""} { set type double }
         set ::qb_dialog($w,$i) $value
         set ::qb_dialog($w,type,$i) $type
+        set ::qb_dialog($w,choices,$i) $choices
         ttk::label $body.l$i -text $label
-        ttk::entry $body.e$i -textvariable ::qb_dialog($w,$i) -width 16 \
-            -justify [expr {$type eq "text" ? "left" : "right"}]
+        switch -- $type {
+            check {
+                ttk::checkbutton $body.e$i -variable ::qb_dialog($w,$i) -onvalue 1 -offvalue 0
+            }
+            choice {
+                ttk::combobox $body.e$i -state readonly -values $choices -width 16
+                $body.e$i set [lindex $choices $value]
+            }
+            default {
+                ttk::entry $body.e$i -textvariable ::qb_dialog($w,$i) -width 16 \
+                    -justify [expr {$type eq "text" ? "left" : "right"}]
+            }
+        }
         grid $body.l$i $body.e$i -sticky w -padx 4 -pady 3
         grid configure $body.e$i -sticky ew
         incr i
@@ -764,8 +787,10 @@ proc qb_value_dialog {title fields var} {
     qb_place_dialog $w
     if {$i > 0} {
         focus $body.e0
-        $body.e0 selection range 0 end
-        $body.e0 icursor end
+        if {[winfo class $body.e0] eq "TEntry"} {
+            $body.e0 selection range 0 end
+            $body.e0 icursor end
+        }
     }
     catch {grab $w}
     vwait ::qb_dialog($w,done)
@@ -782,8 +807,13 @@ proc qb_value_dialog {title fields var} {
 
 proc qb_value_dialog_apply {w} {
     for {set j 0} {[info exists ::qb_dialog($w,$j)]} {incr j} {
-        set value [string trim $::qb_dialog($w,$j)]
         set type $::qb_dialog($w,type,$j)
+        if {$type eq "check"} continue
+        if {$type eq "choice"} {
+            set ::qb_dialog($w,$j) [lsearch -exact $::qb_dialog($w,choices,$j) [$w.body.e$j get]]
+            continue
+        }
+        set value [string trim $::qb_dialog($w,$j)]
         set good [expr {$type eq "text" || [string is $type -strict $value]}]
         if {!$good} {
             $w.body.problem configure -text "\"[$w.body.l$j cget -text]\" needs a number"

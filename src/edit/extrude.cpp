@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "edit/operation.h"
+#include "edit/position_index.h"
 #include "model/feedback.h"
 #include "quib/normals.h"
 #include "quib/object.h"
@@ -26,49 +27,6 @@
 #include "quib/vertex.h"
 
 namespace {
-
-// ---- Exact-position index of an object's vertices ----
-
-struct PositionKey {
-  float x, y, z;
-};
-
-struct PositionHash {
-  size_t operator()(const PositionKey &k) const {
-    // +0 and -0 are the same place.
-    float c[3] = {k.x == 0 ? 0.0f : k.x, k.y == 0 ? 0.0f : k.y, k.z == 0 ? 0.0f : k.z};
-    uint32_t b[3];
-    std::memcpy(b, c, sizeof b);
-    uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
-    h ^= (b[1] + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2));
-    h ^= (b[2] + 0x85EBCA77C2B2AE63ull + (h << 6) + (h >> 2));
-    return (size_t)h;
-  }
-};
-
-struct PositionEqual {
-  bool operator()(const PositionKey &a, const PositionKey &b) const {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-  }
-};
-
-// The first vertex of the object's list at each place, as a scan of the
-// list would find it. A place that is not a number is never found.
-class PositionIndex {
- public:
-  explicit PositionIndex(QBObject *object) {
-    map.reserve((size_t)object->geom.numvert);
-    for (listitem *l = object->geom.vertexlist; l; l = l->next) add(static_cast<Vertex *>(l->data));
-  }
-  Vertex *find(const Point3 &p) const {
-    auto it = map.find(PositionKey{p.x, p.y, p.z});
-    return it == map.end() ? nullptr : it->second;
-  }
-  void add(Vertex *v) { map.emplace(PositionKey{v->x, v->y, v->z}, v); }
-
- private:
-  std::unordered_map<PositionKey, Vertex *, PositionHash, PositionEqual> map;
-};
 
 // ---- Numbering of the vertices an extrusion works on ----
 
@@ -144,10 +102,15 @@ class Extrusion {
   std::vector<Vertex *> row_vertices;
   std::vector<Vertex *> row_origin;  // the original vertex of each entry
   std::unordered_map<QBObject *, PositionIndex> positions;
+  std::unordered_map<QBObject *, size_t> slot_of;  // place in `touched`
+  std::vector<int> made;                          // new surfaces per touched object
+  std::vector<int> uses;  // per numbered vertex: the corners of its object at it
   listitem *caps = nullptr;  // reverse selection order
 
   void gather_touched();
   void build_users();
+  void count_uses();
+  Surface *add_new_surface(Surface *like, listitem *corners);
   bool is_external(Surface *s, Vertex *a, Vertex *b) const;
   Vertex *new_vertex_in(QBObject *object, const Point3 &p);
   Vertex *row_vertex(Surface *s, Vertex *a, int row);
@@ -163,7 +126,33 @@ class Extrusion {
 
 void Extrusion::gather_touched() {
   for (Surface *s : selected)
-    if (std::find(touched.begin(), touched.end(), s->owner) == touched.end()) touched.push_back(s->owner);
+    if (slot_of.emplace(s->owner, touched.size()).second) touched.push_back(s->owner);
+  made.assign(touched.size(), 0);
+}
+
+// How many corners of its object are at each numbered vertex, before the
+// walls and caps (whose corners are counted as they are made).
+void Extrusion::count_uses() {
+  uses.assign(table.size(), 0);
+  for (QBObject *o : touched)
+    for (listitem *l = o->geom.surfacelist; l; l = l->next)
+      for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next) {
+        int i = table.index_of(static_cast<SVertex *>(c->data)->vertex);
+        if (i >= 0) uses[(size_t)i]++;
+      }
+}
+
+// A wall or cap with the properties of `like` and the given corners, first
+// in its object.
+Surface *Extrusion::add_new_surface(Surface *like, listitem *corners) {
+  for (listitem *c = corners; c; c = c->next) {
+    int i = table.index_of(static_cast<SVertex *>(c->data)->vertex);
+    if (i >= 0) uses[(size_t)i]++;
+  }
+  Surface *n = surface_from_corners(like, corners);
+  object_add_surface_head(like->owner, n);
+  made[slot_of[like->owner]]++;
+  return n;
 }
 
 // A table of the selected surfaces by vertex, in two passes (counts, then
@@ -209,20 +198,22 @@ Vertex *Extrusion::new_vertex_in(QBObject *object, const Point3 &p) {
 }
 
 // The vertex of row `row` (1 .. rows; the last is the caps') made from the
-// original vertex a of surface s.
+// original vertex a of surface s. Each original vertex remembers its rows,
+// so a vertex shared by several selected surfaces is looked up once.
 Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
+  int i = table.index_of(a);
+  if ((size_t)i >= row_start.size()) row_start.resize((size_t)i + 1, -1);
+  if (row_start[(size_t)i] < 0) {
+    row_start[(size_t)i] = (int)row_vertices.size();
+    row_vertices.resize(row_vertices.size() + (size_t)rows, nullptr);
+    row_origin.resize(row_vertices.size(), a);
+  }
+  Vertex *&slot = row_vertices[(size_t)(row_start[(size_t)i] + row - 1)];
+  if (slot) return slot;
   QBObject *object = s->owner;
   if (along_normals) {
     // One new vertex per original vertex and row, placed later.
-    int i = table.index_of(a);
-    if ((size_t)i >= row_start.size()) row_start.resize((size_t)i + 1, -1);
-    if (row_start[(size_t)i] < 0) {
-      row_start[(size_t)i] = (int)row_vertices.size();
-      row_vertices.resize(row_vertices.size() + (size_t)rows, nullptr);
-      row_origin.resize(row_vertices.size(), a);
-    }
-    Vertex *&slot = row_vertices[(size_t)(row_start[(size_t)i] + row - 1)];
-    if (!slot) slot = new_vertex_in(object, *a);
+    slot = new_vertex_in(object, *a);
     return slot;
   }
   // By an offset: the row's share of the offset (the last row the offset
@@ -235,10 +226,12 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
   Point3 p{a->x + d.x, a->y + d.y, a->z + d.z};
   auto it = positions.find(object);
   if (it == positions.end()) it = positions.emplace(object, PositionIndex(object)).first;
-  if (Vertex *v = it->second.find(p)) return v;
-  Vertex *v = new_vertex_in(object, p);
-  it->second.add(v);
-  return v;
+  slot = it->second.find(p);
+  if (!slot) {
+    slot = new_vertex_in(object, p);
+    it->second.add(slot);
+  }
+  return slot;
 }
 
 bool Extrusion::build_walls(EditProgress &progress, int *done) {
@@ -255,9 +248,8 @@ bool Extrusion::build_walls(EditProgress &progress, int *done) {
         Vertex *na = row_vertex(s, a, row), *nb = row_vertex(s, b, row);
         listitem *corners = nullptr, *tail = nullptr;
         for (Vertex *v : {pa, pb, nb, na}) tail = list_add_item_fast(&corners, tail, new_svertex(v, 0, 0));
-        Surface *wall = surface_from_corners(s, corners);
+        Surface *wall = add_new_surface(s, corners);
         surface_set_type(wall, SURFACE_POLYGON);
-        object_add_surface_head(s->owner, wall);
         list_add_item_head(&step->added_surfaces, wall);
         pa = na;
         pb = nb;
@@ -283,10 +275,7 @@ bool Extrusion::build_caps(EditProgress &progress, int *done) {
       n->normal = c->normal;
       tail = list_add_item_fast(&corners, tail, n);
     }
-    Surface *cap = surface_from_corners(s, corners);
-    object_add_surface_head(s->owner, cap);
-    list_add_item_head(&caps, cap);
-    list_add_item_head(&step->added_surfaces, cap);
+    list_add_item_head(&caps, add_new_surface(s, corners));
     if (progress.cancelled(++*done)) return false;
   }
   return true;
@@ -295,33 +284,28 @@ bool Extrusion::build_caps(EditProgress &progress, int *done) {
 // The selected surfaces leave their objects, and with them every vertex
 // whose last corner they held (walls and caps counted).
 void Extrusion::remove_selected() {
-  std::vector<int> uses(table.size(), 0);
-  for (QBObject *o : touched)
-    for (listitem *l = o->geom.surfacelist; l; l = l->next)
-      for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next) {
-        int i = table.index_of(static_cast<SVertex *>(c->data)->vertex);
-        if (i >= 0) uses[(size_t)i]++;
-      }
-  std::unordered_map<QBObject *, std::pair<listitem *, listitem *>> out;  // surfaces, vertices
+  // One object (the usual case) takes the step's own lists.
+  const bool one = touched.size() == 1;
+  std::vector<listitem *> surfaces_of(touched.size(), nullptr), vertices_of(touched.size(), nullptr);
   for (Surface *s : selected) {
-    auto &lists = out[s->owner];
-    list_add_item_head(&lists.first, s);
+    size_t k = slot_of[s->owner];
     list_add_item_head(&step->removed_surfaces, s);
+    if (!one) list_add_item_head(&surfaces_of[k], s);
     for (listitem *c = s->svlist; c; c = c->next) {
       Vertex *v = static_cast<SVertex *>(c->data)->vertex;
       int &n = uses[(size_t)table.index_of(v)];
       if (n == 1) {
-        list_add_item_head(&lists.second, v);
         list_add_item_head(&step->removed_vertices, v);
+        if (!one) list_add_item_head(&vertices_of[k], v);
       }
       n--;
     }
   }
-  for (auto &entry : out) {
-    object_remove_surfaces(entry.first, entry.second.first);
-    qb_object_remove_vertexlist(entry.first, entry.second.second);
-    list_free(&entry.second.first);
-    list_free(&entry.second.second);
+  for (size_t k = 0; k < touched.size(); k++) {
+    object_remove_surfaces(touched[k], one ? step->removed_surfaces : surfaces_of[k]);
+    qb_object_remove_vertexlist(touched[k], one ? step->removed_vertices : vertices_of[k]);
+    list_free(&surfaces_of[k]);
+    list_free(&vertices_of[k]);
   }
 }
 
@@ -366,13 +350,20 @@ void Extrusion::place_along_normals() {
 
 void Extrusion::finish() {
   listitem *objects = nullptr, *tail = nullptr;
-  for (QBObject *o : touched) tail = list_add_item_fast(&objects, tail, o);
+  for (size_t k = 0; k < touched.size(); k++) {
+    // Mostly new surfaces: the whole pass is cheaper than the ring of the
+    // incremental one, and gives the same normals.
+    if (4 * made[k] > touched[k]->geom.numsurface) qb_object_dirty_all_normals(touched[k]);
+    tail = list_add_item_fast(&objects, tail, touched[k]);
+  }
   objectlist_calc_normals(objects);
   list_free(&objects);
   clear_selection();
   int mode = qb_get_select_mode();
   if (mode == SELECT_MODE_GROUP || mode == SELECT_MODE_OBJECT) set_new_select_mode(SELECT_MODE_SURFACE);
   qb_selection_select_by_surfaces(caps);
+  list_append_list(&step->added_surfaces, caps);
+  caps = nullptr;
   model_feedback.redraw_all();
   model_message("extrude done.");
   model_feedback.status();
@@ -399,6 +390,7 @@ bool Extrusion::run() {
     list_free(&objects);
   }
   build_users();
+  count_uses();
 
   EditProgress progress(step, 2 * (int)selected.size(), nullptr);
   int done = 0;
@@ -406,7 +398,9 @@ bool Extrusion::run() {
   if (built) built = build_caps(progress, &done);
   if (!built) {
     if (!step->was_aborted()) {
-      // Escape: take back what was built.
+      // Escape: take back what was built (the caps with the walls).
+      list_append_list(&step->added_surfaces, caps);
+      caps = nullptr;
       model_message("operation cancelled.");
       step->undo();
       step->abort();

@@ -15,6 +15,11 @@ void edit_refresh_views(void) {
   model_feedback.status();
 }
 
+bool edit_location_is_placeless(const Point3 &p) {
+  const float limit = 1e38f;
+  return !(std::fabs(p.x) < limit && std::fabs(p.y) < limit && std::fabs(p.z) < limit);
+}
+
 bool edit_values_are_finite(const char *operation, std::initializer_list<float> values) {
   for (float v : values)
     if (!std::isfinite(v)) {

@@ -29,11 +29,21 @@
 
 #include <initializer_list>
 
+#include "quib/object.h"
+#include "quib/selection.h"
+#include "quib/vector.h"
+
 class Undoable;
 
 // The selection's bounding box, a redraw of all views and the interface
 // refresh: the common end of an operation.
 void edit_refresh_views(void);
+
+// An object without geometry can have a location at the float limit (the
+// "no bound" value of object_calculate_mincentre): it names no place, and
+// turning or scaling it would overflow to values undo cannot bring back, so
+// operations leave such a location as it is.
+bool edit_location_is_placeless(const Point3 &location);
 
 // True when every value is a finite number; otherwise the message box says
 // "<operation>: the values must be finite numbers." and false comes back.
@@ -55,5 +65,73 @@ class EditProgress {
   int total;
   bool shown;
 };
+
+// Vertex and surface mode: calls vertex(v) once for every vertex of the
+// object the selection covers (its selected vertices; the vertices of its
+// selected surfaces, a vertex shared by several of them once, through the
+// vertex marks). Other modes: nothing.
+// When most of an object's vertices are covered, its normals are flagged
+// for the whole pass, which then costs less than the incremental one over
+// the ring of every moved vertex (the normals come out the same).
+template <typename V>
+void edit_each_covered_vertex(QBObject *object, int mode, V vertex) {
+  int covered = 0;
+  if (mode == SELECT_MODE_VERTEX) {
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) {
+      Vertex *v = static_cast<Vertex *>(l->data);
+      if (v->flags & VERTEX_SELECTED) {
+        vertex(v);
+        covered++;
+      }
+    }
+  } else if (mode == SELECT_MODE_SURFACE) {
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
+    for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+      Surface *s = static_cast<Surface *>(l->data);
+      if (!(s->flags & SURFACE_SELECTED)) continue;
+      for (listitem *c = s->svlist; c; c = c->next) {
+        Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+        if (!(v->flags & VERTEX_MARKED)) continue;
+        v->flags &= ~VERTEX_MARKED;
+        vertex(v);
+        covered++;
+      }
+    }
+  }
+  if (4 * covered > object->geom.numvert) qb_object_dirty_all_normals(object);
+}
+
+// What moving and turning the selection covers, from the object down:
+// vertex and surface mode the covered vertices of every object (vertex);
+// object mode every selected object, group mode every selected child of the
+// world, each handed over with its whole tree (tree) and nothing below it
+// visited again.
+template <typename V, typename T>
+void edit_walk_selection(QBObject *object, int mode, V vertex, T tree) {
+  if (!object) return;
+  const bool world = object == qb_get_world();
+  switch (mode) {
+    case SELECT_MODE_VERTEX:
+    case SELECT_MODE_SURFACE:
+      edit_each_covered_vertex(object, mode, vertex);
+      break;
+    case SELECT_MODE_OBJECT:
+      if (!world && (object->flags & OBJECT_SELECTED)) {
+        tree(object);
+        return;
+      }
+      break;
+    case SELECT_MODE_GROUP:
+      if (!world) {
+        if (object->flags & OBJECT_SELECTED) tree(object);
+        return;  // a child of the world: its tree holds nothing more to find
+      }
+      break;
+    default:
+      return;
+  }
+  for (listitem *k = object->children; k; k = k->next)
+    edit_walk_selection(static_cast<QBObject *>(k->data), mode, vertex, tree);
+}
 
 #endif

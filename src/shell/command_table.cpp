@@ -8,18 +8,25 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/delete.h"
+#include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
 #include "quib/edge.h"
+#include "quib/align.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
+#include "quib/rotate.h"
+#include "quib/scale.h"
 #include "quib/selection.h"
 #include "quib/subdivision.h"
 #include "quib/texture.h"
+#include "quib/translate.h"
 #include "quib/undo.h"
 #include "quib/view.h"
+#include "quib/weld.h"
 #include "shell/file_commands.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
@@ -45,8 +52,8 @@ command_t table[] = {
     {"animator_get_current_time", nullptr, 0, nullptr, nullptr, "animator get current time"},
     {"animator_get_max_time", nullptr, 0, nullptr, nullptr, "animator get max time"},
     {"animator_set_current_time", nullptr, 1, "f", "<float>", "animator set current time"},
-    {"align_vertices_to_axis", nullptr, 1, "d", "<int>", "align vertices to axis"},
-    {"align_objects", nullptr, 0, "argv", nullptr, "align objects"},
+    {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
+    {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
     {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
     {"calc_surface_area", nullptr, 0, nullptr, nullptr, "calc surface area"},
     {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
@@ -56,9 +63,9 @@ command_t table[] = {
     {"camera_turn_up", H(qb_camera_turn_up), 2, "pf", "<camera entity> <angle degs>", "camera turn up"},
     {"clear_all", H(command_clear_all), 0, nullptr, nullptr, "clear all"},
     {"clear_selection", H(clear_selection_refresh), 0, nullptr, nullptr, "clear selection"},
-    {"clipboard_copy", nullptr, 0, nullptr, nullptr, "clipboard copy"},
-    {"clipboard_cut", nullptr, 0, nullptr, nullptr, "clipboard cut"},
-    {"clipboard_paste", nullptr, 0, nullptr, nullptr, "clipboard paste"},
+    {"clipboard_copy", H(clipboard_copy), 0, nullptr, nullptr, "clipboard copy"},
+    {"clipboard_cut", H(clipboard_cut), 0, nullptr, nullptr, "clipboard cut"},
+    {"clipboard_paste", H(clipboard_paste), 0, nullptr, nullptr, "clipboard paste"},
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
@@ -86,13 +93,13 @@ command_t table[] = {
     {"exporters_get_descs", H(command_exporters_get_descs), 0, nullptr, nullptr, "the descriptions of all exporters"},
     {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", nullptr, 0, nullptr, nullptr, "extrude along path"},
-    {"extrude_edges", nullptr, 0, nullptr, nullptr, "extrude edges"},
+    {"extrude_edges", H(selected_extrude_edges), 0, nullptr, nullptr, "extrude edges"},
     {"exp", nullptr, 0, nullptr, nullptr, "exp"},
-    {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float> <float>", "extrude normal dist"},
-    {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float> <float> <float> <int>", "extrude dist"},
-    {"delete", nullptr, 0, nullptr, nullptr, "delete"},
-    {"divide_edge", nullptr, 0, nullptr, nullptr, "divide edge"},
-    {"duplicate", nullptr, 0, nullptr, nullptr, "duplicate"},
+    {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float distance> <float sections>", "extrude normal dist"},
+    {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float x> <float y> <float z> <int sections>", "extrude dist"},
+    {"delete", H(delete_all_selected), 0, nullptr, nullptr, "delete"},
+    {"divide_edge", H(selected_divide_edges), 0, nullptr, nullptr, "divide edge"},
+    {"duplicate", H(selected_duplicate), 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
     {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
@@ -147,12 +154,12 @@ command_t table[] = {
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
     {"mipmap_set_nearest", H(qb_set_mipmap_nearest), 0, nullptr, nullptr, "sharp-edged (nearest) filtering for textures loaded from now on"},
     {"mirror", nullptr, 1, "d", "<int>", "mirror"},
-    {"move", nullptr, 3, "fff", "<float> <float> <float>", "move"},
-    {"move_to", nullptr, 3, "fff", "<float> <float> <float>", "move to"},
+    {"move", H(command_move_selection), 3, "fff", "<float x> <float y> <float z>", "move"},
+    {"move_to", H(selection_move_to_f), 3, "fff", "<float x> <float y> <float z>", "translate selection (absolute - based on centre point)"},
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
     {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
-    {"object_duplicate_in_place", nullptr, 1, "p", "<entity>", "object duplicate in place"},
+    {"object_duplicate_in_place", H(command_duplicate_object_in_place), 1, "p", "<entity>", "object duplicate in place"},
     {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
     {"object_find_bound", H(command_object_find_bound), 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
     {"object_get_children", H(command_object_get_children), 1, "p", "<entity>", "object get children"},
@@ -179,7 +186,7 @@ command_t table[] = {
     {"object_move_to_tail", H(command_object_move_to_tail), 1, "p", "<entity>", "object move to tail"},
     {"object_move_up", H(command_object_move_up), 1, "p", "<entity>", "object move up"},
     {"object_move_down", H(command_object_move_down), 1, "p", "<entity>", "object move down"},
-    {"object_recentre", nullptr, 0, nullptr, nullptr, "object recentre"},
+    {"object_recentre", H(selected_recentre), 0, nullptr, nullptr, "object recentre"},
     {"object_is_selected", H(command_object_is_selected), 1, "p", "<entity>", "object is selected"},
     {"object_is_visible", H(command_object_is_visible), 1, "p", "<entity>", "object is visible"},
     {"object_is_hidden", H(command_object_is_hidden), 1, "p", "<entity>", "object is hidden"},
@@ -192,7 +199,7 @@ command_t table[] = {
     {"object_select", H(command_object_select), 1, "p", "<entity>", "object select"},
     {"object_select_multiple", H(command_select_objects), 0, "argv", nullptr, "object select multiple"},
     {"object_deselect", H(command_object_deselect), 1, "p", "<entity>", "object deselect"},
-    {"object_mincentre", nullptr, 0, nullptr, nullptr, "object mincentre"},
+    {"object_mincentre", H(selected_mincentre), 0, nullptr, nullptr, "object mincentre"},
     {"object_snap_together_by_vertices", nullptr, 0, nullptr, nullptr, "object snap together by vertices"},
     {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
     {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
@@ -213,15 +220,15 @@ command_t table[] = {
     {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
     {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
     {"revolve", nullptr, 1, "d", "<int>", "revolve"},
-    {"rotate", nullptr, 3, "fff", "<float> <float> <float>", "rotate"},
-    {"rotate_axis_angle", nullptr, 2, "ff", "<float> <float>", "rotate axis angle"},
-    {"rotate_full_axis_angle", nullptr, 0, "argv", nullptr, "rotate full axis angle"},
-    {"rotate_about", nullptr, 6, "ffffff", "<float> <float> <float> <float> <float> <float>", "rotate about"},
+    {"rotate", H(rotate_selection_f), 3, "fff", "<float x-angle> <float y-angle> <float z-angle>", "rotate"},
+    {"rotate_axis_angle", H(selection_rotate_axis_angle), 2, "ff", "<float axis 0 x, 1 y, 2 z> <float angle>", "rotate axis angle"},
+    {"rotate_full_axis_angle", H(com_selection_rotate_full_axis_angle), 0, "argv", "<float axis x> <float axis y> <float axis z> <float centre x> <float centre y> <float centre z> <float angle>", "rotate full axis angle"},
+    {"rotate_about", H(rotate_selection_about_f), 6, "ffffff", "<float x-angle> <float y-angle> <float z-angle> <float centre x> <float centre y> <float centre z>", "rotate about"},
     {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", H(command_save_selection_qb), 1, "s", "<filename>", "save the selection as a Quib format file"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
     {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
-    {"scale", nullptr, 3, "fff", "<float> <float> <float>", "scale"},
+    {"scale", H(selected_scale), 3, "fff", "<float scale-x> <float scale-y> <float scale-z>", "scale"},
     {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
     {"selection_changed", H(selection_changed), 1, "s", "<string>", "call the callbacks that update to the new selection"},
     {"select_all", H(select_all), 0, nullptr, nullptr, "select all"},
@@ -250,7 +257,7 @@ command_t table[] = {
     {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},
     {"set_texture_offsets", nullptr, 2, "ff", "<float> <float>", "set texture offsets"},
     {"set_surface_type", nullptr, 1, "d", "<int>", "set surface type"},
-    {"size_to", nullptr, 3, "fff", "<float> <float> <float>", "size to"},
+    {"size_to", H(selection_size_to_f), 3, "fff", "<float x> <float y> <float z>", "size to"},
     {"smooth_vertices", nullptr, 0, nullptr, nullptr, "smooth vertices"},
     {"snaptogether", nullptr, 0, nullptr, nullptr, "snaptogether"},
     {"snaptofirst", nullptr, 0, nullptr, nullptr, "snaptofirst"},
@@ -276,7 +283,7 @@ command_t table[] = {
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
-    {"surface_subdivide", nullptr, 0, nullptr, nullptr, "surface subdivide"},
+    {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
@@ -313,7 +320,7 @@ command_t table[] = {
     {"views_fit_all", H(fit_all), 0, nullptr, nullptr, "views fit all"},
     {"views_get_num", H(command_views_get_num), 0, nullptr, nullptr, "views get num"},
     {"views_get_new_id", H(command_views_get_new_id), 0, nullptr, nullptr, "views get new id"},
-    {"weld_vertices", nullptr, 0, nullptr, nullptr, "weld vertices"},
+    {"weld_vertices", H(command_weld_selected_vertices), 0, nullptr, nullptr, "weld selected vertices together"},
     {"windows_print_setup_dialog", nullptr, 1, "s", "<string>", "windows print setup dialog"},
     {"windows_print_dialog", nullptr, 1, "d", "<int viewid>", "print this view"},
     {"zoomview", H(command_zoomview), 2, "dd", "<int viewid> <int direction>", "zoomview"},

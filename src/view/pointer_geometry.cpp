@@ -4,7 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "quib/selection.h"
 #include "quib/view.h"
@@ -24,13 +26,11 @@ void view_matrices(QBViewWin *view) {
 enum class BoxPart { faces, handles };
 
 // Draws the box's faces or handles under a 1-pixel pick matrix in selection
-// mode; the first name of the first hit, or -1.
-int pick_box_part(int x, int y, QBViewWin *view, BoxPart part) {
+// mode into a buffer of `size` names; the hit count (-1 on overflow).
+int pick_box_part_into(int x, int y, QBViewWin *view, BoxPart part, std::vector<GLuint> &buffer) {
   QBSelection *selection = qb_get_selection();
-  if (!selection->valid) return -1;
-  view->set_current();
-  GLuint buffer[10] = {0};
-  glSelectBuffer(10, buffer);
+  std::fill(buffer.begin(), buffer.end(), 0);
+  glSelectBuffer((GLsizei)buffer.size(), buffer.data());
   glRenderMode(GL_SELECT);
   glInitNames();
   GLint viewport[4];
@@ -48,8 +48,25 @@ int pick_box_part(int x, int y, QBViewWin *view, BoxPart part) {
   else draw_box_handles(view, -1, &max, &min);
   const int hits = glRenderMode(GL_RENDER);
   glDisable(GL_CULL_FACE);
-  // A buffer that overflowed still holds its first whole record.
-  if (hits == 0 || buffer[0] == 0 || buffer[0] + 3 > 10) return -1;
+  return hits;
+}
+
+int last_pick_hits = 0;
+
+// The first name of the first hit, or -1. Ten names hold two records; at a
+// box edge or corner more faces are hit, and a buffer that overflows is
+// made larger and the pick drawn again.
+int pick_box_part(int x, int y, QBViewWin *view, BoxPart part) {
+  if (!qb_get_selection()->valid) return -1;
+  view->set_current();
+  std::vector<GLuint> buffer(10);
+  int hits = pick_box_part_into(x, y, view, part, buffer);
+  while (hits < 0 && buffer.size() < 10240) {
+    buffer.resize(buffer.size() * 4);
+    hits = pick_box_part_into(x, y, view, part, buffer);
+  }
+  last_pick_hits = hits;
+  if (hits <= 0 || buffer[0] == 0) return -1;
   return (int)buffer[3];
 }
 
@@ -86,6 +103,8 @@ Point3 mouse_ray_direction(QBViewWin *view, int x, int y) {
   return d;
 }
 
+int pointer_last_box_pick_hits(void) { return last_pick_hits; }
+
 int check_side(int x, int y, QBViewWin *view, Point3 *out) {
   const int face = pick_box_part(x, y, view, BoxPart::faces);
   if (face >= 0) pointer_at_depth(view, x, y, 999, out);
@@ -96,4 +115,42 @@ int check_handle(int x, int y, QBViewWin *view, Point3 *out) {
   const int handle = pick_box_part(x, y, view, BoxPart::handles);
   if (handle >= 0) pointer_at_depth(view, x, y, 998, out);
   return handle;
+}
+
+Point3 face_plane_normal(int face) {
+  switch (face) {
+    case 1:
+    case 4: return Point3{1, 0, 0};
+    case 2:
+    case 5: return Point3{0, 1, 0};
+    default: return Point3{0, 0, 1};
+  }
+}
+
+bool mouse_to_point_on_plane(QBViewWin *view, int x, int y, const Point3 &n, float d, Point3 *out) {
+  const Point3 far_point = {(float)x, (float)y, 0.9f};
+  Point3 p1;
+  mouse_to_world(view, &far_point, &p1);
+  const Point3 dir = mouse_ray_direction(view, x, y);
+  const float along = n.x * dir.x + n.y * dir.y + n.z * dir.z;
+  *out = p1;
+  if (along == 0) return false;
+  const float t = -(n.x * p1.x + n.y * p1.y + n.z * p1.z + d) / along;
+  *out = Point3{p1.x + t * dir.x, p1.y + t * dir.y, p1.z + t * dir.z};
+  return d == 0 || t >= 0;
+}
+
+int mouse_to_point_on_axis_plane(QBViewWin *view, int x, int y, Point3 *out) {
+  const Point3 far_point = {(float)x, (float)y, 0.9f};
+  Point3 p;
+  mouse_to_world(view, &far_point, &p);
+  const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+  if (length > 0) p = Point3{p.x / length, p.y / length, p.z / length};
+  const float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
+  int code = 2;
+  if (ax > ay && ax > az) code = p.x > 0 ? 4 : 1;
+  else if (ay > ax && ay > az) code = p.y > 0 ? 2 : 5;
+  else if (az > ax && az > ay) code = p.z > 0 ? 0 : 3;
+  mouse_to_point_on_plane(view, x, y, face_plane_normal(code), 0, out);
+  return code;
 }

@@ -8,6 +8,7 @@
 
 #include "quib/pref_values.h"
 #include "quib/view.h"
+#include "view/pointer_geometry.h"
 #include "view/view_mapping.h"
 
 static ViewMapping mapping_of(const QBViewWin *v) {
@@ -23,9 +24,9 @@ int QBViewWin::point2xy(const Point3 *point, int *x, int *y) {
 int QBViewWin::xy2point(int x, int y, Point3 *point) {
   if (view_mapping_xy_to_point(mapping_of(this), x, y, *qb_get_3d_cursor(), point))
     return projection;
-  // The perspective view finds its point on the axis plane under the
-  // pointer, which the pointer geometry provides.
-  if (projection != QB_PROJ_3D) std::printf("xy2point - unknown proj %d\n", projection);
+  // The perspective view finds its point on the axis plane under the pointer.
+  if (projection == QB_PROJ_3D) return mouse_to_point_on_axis_plane(this, x, y, point);
+  std::printf("xy2point - unknown proj %d\n", projection);
   return -1;
 }
 

@@ -6,12 +6,14 @@ proc world_children {} { quib object_get_children [quib get_world] }
 proc only_object {} { lindex [world_children] 0 }
 proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
 proc vertices_of {o} { llength [quib object_get_vertices $o] }
-# The object's bound (max, then min) as %g numbers.
-proc bound_of {o} {
+# Numbers rounded to four places (rotations leave rounding noise).
+proc rounded {numbers} {
     set out {}
-    foreach v [quib object_find_bound $o] { lappend out [format %g $v] }
+    foreach v $numbers { lappend out [format %g [expr {round($v * 10000) / 10000.0}]] }
     return $out
 }
+# The object's bound (max, then min).
+proc bound_of {o} { rounded [quib object_find_bound $o] }
 
 # The newest value dialog.
 proc dialog {} {
@@ -30,18 +32,33 @@ proc fill_dialog {values} {
         return
     }
     set ::seen_fields {}
-    for {set i 0} {[winfo exists $d.body.e$i]} {incr i} { lappend ::seen_fields [$d.body.e$i get] }
+    for {set i 0} {[winfo exists $d.body.e$i]} {incr i} { lappend ::seen_fields [field_value $d.body.e$i] }
     if {$values ne "escape"} {
         set i 0
         foreach v $values {
-            if {$v ne "-"} {
-                $d.body.e$i delete 0 end
-                $d.body.e$i insert 0 $v
-            }
+            if {$v ne "-"} { set_field $d.body.e$i $v }
             incr i
         }
     }
     press_key $d [expr {$values eq "escape" ? "Escape" : "Return"}]
+}
+# A field's value as the user sees it (a choice by its index), and setting it.
+proc field_value {e} {
+    switch [winfo class $e] {
+        TCheckbutton { return [set [$e cget -variable]] }
+        TCombobox { return [lsearch -exact [$e cget -values] [$e get]] }
+        default { return [$e get] }
+    }
+}
+proc set_field {e v} {
+    switch [winfo class $e] {
+        TCheckbutton { set [$e cget -variable] $v }
+        TCombobox { $e set [lindex [$e cget -values] $v] }
+        default {
+            $e delete 0 end
+            $e insert 0 $v
+        }
+    }
 }
 # A key reaches the dialog once it has the focus: pressed again until the
 # dialog is gone (a loaded machine may take a while to hand the focus over).
@@ -166,5 +183,107 @@ check_eq "extrude along normals bound" [bound_of $quad] "1 1 1 0 0 0"
 check "top view shows the walls" {[shows top 0.5 0.5]}
 quib undo
 check_eq "undo restores the quad" [surfaces_of $quad] 1
+
+# ---------------------------------------------------------------- Object menu
+
+# A unit cube at the origin, selected as an object.
+proc fresh_cube {} {
+    quib clear_all
+    set c [quib new_cube]
+    quib set_select_mode 1
+    quib object_select $c
+    return $c
+}
+
+set unit_bound {0.5 0.5 0.5 -0.5 -0.5 -0.5}
+# entry, dialog answers, the fields the dialog showed first ("" unchecked),
+# the cube's bound afterwards, the undo label.
+set object_table {
+    move {1.5 0 0} {} {2 0.5 0.5 1 -0.5 -0.5} "move selection"
+    moveto {1 1 0} {0 0 0} {1.5 1.5 0.5 0.5 0.5 -0.5} "move selection"
+    rotate {0 0 45} {} {0.7071 0.7071 0.5 -0.7071 -0.7071 -0.5} "rotate selection"
+    rotateabout {0 0 180 1 0 0} {} {2.5 0.5 0.5 1.5 -0.5 -0.5} "rotate about"
+    rotateaxis {1 45} {} {0.7071 0.5 0.7071 -0.7071 -0.5 -0.7071} "rotate selected"
+    rotatefull {0 0 1 1 0 0 180} {} {2.5 0.5 0.5 1.5 -0.5 -0.5} "rotate about axis"
+    scale {2 1 1} {} {1 0.5 0.5 -1 -0.5 -0.5} "scale selection"
+    sizeto {3 1 1} {1 1 1} {1.5 0.5 0.5 -1.5 -0.5 -0.5} "size to"
+}
+foreach {tag answers shown bound label} $object_table {
+    check "$tag entry present" {[qb_menu_find object $tag] ne ""}
+    set cube [fresh_cube]
+    answer_dialog $answers
+    menu_entry object $tag
+    if {$shown ne ""} { check_eq "$tag dialog starts from the selection" [rounded $seen_fields] $shown }
+    check_eq "$tag result" [bound_of $cube] $bound
+    check_eq "$tag undo label" $undo_label "Undo $label"
+    quib undo
+    check_eq "$tag undone" [bound_of $cube] $unit_bound
+}
+
+# What the views show: the moved and the scaled cube.
+set cube [fresh_cube]
+check "front view: nothing at x 1.5 yet" {![shows front 1.5 0.2]}
+answer_dialog {1.5 0 0}
+menu_entry object move
+check "front view: the moved cube at x 1.5" {[shows front 1.5 0.2]}
+check "front view: nothing left at the origin" {![shows front 0.2 0.2]}
+set cube [fresh_cube]
+answer_dialog {2 1 1}
+menu_entry object scale
+check "front view: the scaled cube reaches x 0.8" {[shows front 0.8 0.2]}
+quib undo
+check "front view: undone" {![shows front 0.8 0.2]}
+
+# Align Objects: greyed for one object; the second cube lines up on x.
+set a [fresh_cube]
+check_eq "align greyed for one object" [entry_state object align] disabled
+set b [quib new_cube]
+quib clear_selection
+quib object_select $b
+quib move 3 2 0
+quib clear_selection
+quib object_select $a
+quib object_select $b
+check_eq "align enabled for two" [entry_state object align] normal
+answer_dialog {1 0 0 3}
+menu_entry object align
+check_eq "align dialog: x checked, by location" $seen_fields {1 0 0 3}
+check_eq "aligned on x only" [rounded [quib object_get_centre $b]] {0 2 0}
+check_eq "align undo label" $undo_label "Undo align objects"
+quib undo
+check_eq "align undone" [rounded [quib object_get_centre $b]] {3 2 0}
+
+# Object centres move without the geometry.
+set cube [fresh_cube]
+menu_entry object mincentre
+check_eq "centre at minimum corner" [rounded [quib object_get_centre $cube]] {-0.5 -0.5 -0.5}
+check_eq "geometry stays" [bound_of $cube] $unit_bound
+quib undo
+check_eq "centre undone" [rounded [quib object_get_centre $cube]] {0 0 0}
+quib move 1 0 0
+menu_entry object recentre
+check_eq "centre at middle" [rounded [quib object_get_centre $cube]] {1 0 0}
+
+# ---------------------------------------------------------------- Vertex menu
+
+# A cube squashed flat on x has its vertices in coincident pairs: weld
+# joins each pair.
+set cube [fresh_cube]
+quib scale 0 1 1
+e2e_messages
+menu_entry vertex weld
+check_eq "weld joins the pairs" [vertices_of $cube] 4
+check_eq "weld reports" [e2e_messages] {{Removed 4 vertices}}
+check_eq "weld undo label" $undo_label "Undo weld vertices"
+quib undo
+check_eq "weld undone" [vertices_of $cube] 8
+
+set cube [fresh_cube]
+answer_dialog {2}
+menu_entry vertex flatten
+check_eq "flatten dialog offers the last axis" $seen_fields {2}
+check_eq "vertices flattened onto z = 0" [bound_of $cube] {0.5 0.5 0 -0.5 -0.5 0}
+quib undo
+check_eq "flatten undone" [bound_of $cube] $unit_bound
 
 finish

@@ -18,11 +18,13 @@
 using Position = std::array<float, 3>;
 
 inline std::vector<std::string> edit_messages, edit_dialogs;
+inline std::string edit_undo_label;  // the name of the newest undo step
 
 class EditTest : public SelectionTest {
  protected:
   void (*saved_message)(const char *) = nullptr;
   void (*saved_dialog)(const char *) = nullptr;
+  void (*saved_labels)(const char *, const char *) = nullptr;
 
   void SetUp() override {
     SelectionTest::SetUp();
@@ -32,10 +34,13 @@ class EditTest : public SelectionTest {
     saved_dialog = model_feedback.dialog;
     model_feedback.message = [](const char *t) { edit_messages.push_back(t); };
     model_feedback.dialog = [](const char *t) { edit_dialogs.push_back(t); };
+    saved_labels = model_feedback.undo_labels;
+    model_feedback.undo_labels = [](const char *undo, const char *) { edit_undo_label = undo ? undo : ""; };
   }
   void TearDown() override {
     model_feedback.message = saved_message;
     model_feedback.dialog = saved_dialog;
+    model_feedback.undo_labels = saved_labels;
     SelectionTest::TearDown();
   }
 
@@ -84,6 +89,13 @@ class EditTest : public SelectionTest {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The positions within the tolerance of the expected ones (same order).
+  static void expect_near(const std::vector<Position> &got, const std::vector<Position> &want, float tolerance) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++)
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(got[i][k], want[i][k], tolerance) << "point " << i << " axis " << k;
+  }
+
   // The positions of the corners of the selected surfaces, sorted.
   static std::vector<Position> selected_corner_positions() {
     std::vector<Position> out;

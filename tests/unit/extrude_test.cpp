@@ -311,3 +311,24 @@ TEST(ExtrudeHelpers, CopiesAndLinkSurfaces) {
   list_free(&old_vertices);
   list_free(&surfaces);
 }
+
+TEST_F(EditTest, EscapeCancelsALongExtrusionAndLeavesTheSceneAsItWas) {
+  // 2,500 quads: long enough for the progress bar and the Escape poll.
+  const int oldx = prefs_meshx, oldy = prefs_meshy;
+  prefs_meshx = prefs_meshy = 50;
+  QBObject *o = create_regular_mesh(0);
+  prefs_meshx = oldx, prefs_meshy = oldy;
+  object_add_child(world, o);
+  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+  qb_selection_select_surfacelist(o->geom.surfacelist);
+  find_bounding_box();
+  SceneSnapshot before = take_scene_snapshot();
+  int (*saved)(void) = model_feedback.escape_pressed;
+  model_feedback.escape_pressed = [] { return 1; };
+  EXPECT_EQ(selected_extrude_dist(0, 1, 0, 1), 0);
+  model_feedback.escape_pressed = saved;
+  EXPECT_TRUE(said(edit_messages, "operation cancelled."));
+  EXPECT_EQ(undo_count, 0);
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+  EXPECT_EQ(tree_inconsistency(world), "");
+}

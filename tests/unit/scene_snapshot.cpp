@@ -2,6 +2,7 @@
 #include "scene_snapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <unordered_map>
@@ -70,6 +71,99 @@ SnapshotObject snap_object(QBObject *o) {
   return s;
 }
 
+// The comparison's tolerance on positions: 0 compares exactly.
+float position_tolerance = 0;
+
+bool near(float a, float b) {
+  if (a == b) return true;
+  if (position_tolerance == 0) return false;
+  float scale = 1 + std::max(std::fabs(a), std::fabs(b));
+  return std::fabs(a - b) <= position_tolerance * scale;
+}
+
+bool same_vertex(const SnapshotVertex &a, const SnapshotVertex &b) {
+  return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) && a.flags == b.flags &&
+         a.selection_order == b.selection_order;
+}
+
+bool same_corner(const SnapshotCorner &a, const SnapshotCorner &b) {
+  return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) && a.foreign == b.foreign && a.u == b.u &&
+         a.v == b.v && a.flags == b.flags;
+}
+
+bool same_surface(const SnapshotSurface &a, const SnapshotSurface &b) {
+  if (a.material != b.material || a.type != b.type || a.flags != b.flags || a.corners.size() != b.corners.size())
+    return false;
+  for (size_t i = 0; i < a.corners.size(); i++)
+    if (!same_corner(a.corners[i], b.corners[i])) return false;
+  return true;
+}
+
+// How far apart two matching items lie (for choosing among candidates).
+float gap(const SnapshotVertex &a, const SnapshotVertex &b) {
+  return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+float gap(const SnapshotSurface &a, const SnapshotSurface &b) {
+  float g = 0;
+  for (size_t i = 0; i < a.corners.size() && i < b.corners.size(); i++)
+    g += std::fabs(a.corners[i].x - b.corners[i].x) + std::fabs(a.corners[i].y - b.corners[i].y) +
+         std::fabs(a.corners[i].z - b.corners[i].z);
+  return g;
+}
+
+// Index of the first item of a that no item of b matches, item by item in
+// sorted order; with a tolerance, positions that moved by rounding may sort
+// differently, so a miss is looked for again among all unmatched items,
+// taking the nearest match. -1 when every item has its match.
+template <typename T, typename Same>
+long first_unmatched(const std::vector<T> &a, const std::vector<T> &b, Same same) {
+  size_t i = 0;
+  while (i < a.size() && same(a[i], b[i])) i++;
+  if (i == a.size()) return -1;
+  if (position_tolerance == 0) return (long)i;
+  std::vector<char> used(b.size(), 0);
+  for (size_t k = 0; k < i; k++) used[k] = 1;
+  for (size_t j = i; j < a.size(); j++) {
+    if (!used[j] && same(a[j], b[j])) {
+      used[j] = 1;
+      continue;
+    }
+    size_t best = b.size();
+    for (size_t m = 0; m < b.size(); m++)
+      if (!used[m] && same(a[j], b[m]) && (best == b.size() || gap(a[j], b[m]) < gap(a[j], b[best]))) best = m;
+    if (best == b.size()) return (long)j;
+    used[best] = 1;
+  }
+  return -1;
+}
+
+// With a tolerance the items are compared in an order that rounding noise
+// rarely changes: positions rounded to 1/1024 first.
+float coarse(float v) { return std::nearbyint(v * 1024.0f); }
+
+std::vector<SnapshotVertex> coarse_sorted(std::vector<SnapshotVertex> v) {
+  auto key = [](const SnapshotVertex &x) {
+    return std::make_tuple(coarse(x.x), coarse(x.y), coarse(x.z), x.flags, x.selection_order);
+  };
+  std::stable_sort(v.begin(), v.end(), [&](const SnapshotVertex &a, const SnapshotVertex &b) { return key(a) < key(b); });
+  return v;
+}
+
+std::vector<SnapshotSurface> coarse_sorted(std::vector<SnapshotSurface> v) {
+  auto less = [](const SnapshotSurface &a, const SnapshotSurface &b) {
+    auto head = [](const SnapshotSurface &x) { return std::make_tuple(x.material, x.type, x.flags, x.corners.size()); };
+    if (head(a) != head(b)) return head(a) < head(b);
+    for (size_t i = 0; i < a.corners.size(); i++) {
+      auto ka = std::make_tuple(coarse(a.corners[i].x), coarse(a.corners[i].y), coarse(a.corners[i].z));
+      auto kb = std::make_tuple(coarse(b.corners[i].x), coarse(b.corners[i].y), coarse(b.corners[i].z));
+      if (ka != kb) return ka < kb;
+    }
+    return false;
+  };
+  std::stable_sort(v.begin(), v.end(), less);
+  return v;
+}
+
 std::string num(const char *what, double a, double b) {
   char text[160];
   std::snprintf(text, sizeof text, "%s: %g != %g", what, a, b);
@@ -84,36 +178,41 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   if (a.flags != b.flags) return here + num(": flags", a.flags, b.flags);
   if (a.selection_order != b.selection_order) return here + num(": order", a.selection_order, b.selection_order);
   for (int i = 0; i < 3; i++)
-    if (a.loc[i] != b.loc[i]) return here + num(": loc", a.loc[i], b.loc[i]);
+    if (!near(a.loc[i], b.loc[i])) return here + num(": loc", a.loc[i], b.loc[i]);
   if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
   if (a.subdivision_level != b.subdivision_level)
     return here + num(": subdivision level", a.subdivision_level, b.subdivision_level);
   if (a.vertices.size() != b.vertices.size())
     return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
-  for (size_t i = 0; i < a.vertices.size(); i++)
-    if (!(a.vertices[i] == b.vertices[i])) {
-      const SnapshotVertex &x = a.vertices[i], &y = b.vertices[i];
-      char text[200];
-      std::snprintf(text, sizeof text, ": v%zu (%g %g %g f%u o%d) != (%g %g %g f%u o%d)", i, x.x, x.y, x.z,
-                    x.flags, x.selection_order, y.x, y.y, y.z, y.flags, y.selection_order);
-      return here + text;
-    }
+  const bool tolerant = position_tolerance > 0;
+  const std::vector<SnapshotVertex> av = tolerant ? coarse_sorted(a.vertices) : a.vertices,
+                                    bv = tolerant ? coarse_sorted(b.vertices) : b.vertices;
+  if (long miss = first_unmatched(av, bv, same_vertex); miss >= 0) {
+    size_t i = (size_t)miss;
+    const SnapshotVertex &x = av[i], &y = bv[i];
+    char text[200];
+    std::snprintf(text, sizeof text, ": v%zu (%g %g %g f%u o%d) != (%g %g %g f%u o%d)", i, x.x, x.y, x.z, x.flags,
+                  x.selection_order, y.x, y.y, y.z, y.flags, y.selection_order);
+    return here + text;
+  }
   if (a.surfaces.size() != b.surfaces.size())
     return here + num(": surface count", (double)a.surfaces.size(), (double)b.surfaces.size());
-  for (size_t i = 0; i < a.surfaces.size(); i++)
-    if (!(a.surfaces[i] == b.surfaces[i])) {
-      std::string text = here + ": surface " + std::to_string(i);
-      for (const SnapshotSurface *f : {&a.surfaces[i], &b.surfaces[i]}) {
-        text += " [";
-        for (const SnapshotCorner &c : f->corners) {
-          char one[120];
-          std::snprintf(one, sizeof one, " (%g %g %g%s uv %g %g)", c.x, c.y, c.z, c.foreign ? " foreign" : "", c.u, c.v);
-          text += one;
-        }
-        text += " ]";
+  const std::vector<SnapshotSurface> as = tolerant ? coarse_sorted(a.surfaces) : a.surfaces,
+                                     bs = tolerant ? coarse_sorted(b.surfaces) : b.surfaces;
+  if (long miss = first_unmatched(as, bs, same_surface); miss >= 0) {
+    size_t i = (size_t)miss;
+    std::string text = here + ": surface " + std::to_string(i);
+    for (const SnapshotSurface *f : {&as[i], &bs[i]}) {
+      text += " [";
+      for (const SnapshotCorner &c : f->corners) {
+        char one[120];
+        std::snprintf(one, sizeof one, " (%g %g %g%s uv %g %g)", c.x, c.y, c.z, c.foreign ? " foreign" : "", c.u, c.v);
+        text += one;
       }
-      return text;
+      text += " ]";
     }
+    return text;
+  }
   if (a.children.size() != b.children.size())
     return here + num(": child count", (double)a.children.size(), (double)b.children.size());
   for (size_t i = 0; i < a.children.size(); i++) {
@@ -154,6 +253,13 @@ SceneSnapshot take_scene_snapshot(QBObject *top) {
   return s;
 }
 
+std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b, float tolerance) {
+  position_tolerance = tolerance;
+  std::string d = scene_difference(a, b);
+  position_tolerance = 0;
+  return d;
+}
+
 std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
   if (a.select_mode != b.select_mode) return num("select mode", a.select_mode, b.select_mode);
   if (a.numvert != b.numvert) return num("selected vertices", a.numvert, b.numvert);
@@ -161,7 +267,7 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
   if (a.numobjects != b.numobjects) return num("selected objects", a.numobjects, b.numobjects);
   if (a.box_valid != b.box_valid) return num("box valid", a.box_valid, b.box_valid);
   for (int i = 0; i < 3; i++)
-    if (a.box_min[i] != b.box_min[i] || a.box_max[i] != b.box_max[i]) return "selection box";
+    if (!near(a.box_min[i], b.box_min[i]) || !near(a.box_max[i], b.box_max[i])) return "selection box";
   return diff_object(a.world, b.world, "");
 }
 

@@ -69,6 +69,10 @@ SceneSnapshot take_scene_snapshot(QBObject *top = nullptr);
 SceneSnapshot without_selection(const SceneSnapshot &snapshot);
 // Empty when equal, else a path to the first difference ("world/box/v3.x").
 std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b);
+// The same with positions (vertices, corners, locations, the selection box)
+// equal when they differ by at most tolerance × (1 + their size): for scenes
+// that went through rotations, whose undo is exact only up to rounding.
+std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b, float tolerance);
 // Empty when every selection count equals the number of selected marks in
 // the live world, else the mismatch.
 std::string selection_count_mismatch(void);

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "quib/clipboard.h"
+#include "quib/delete.h"
 #include "quib/edge.h"
+#include "quib/edge_edit.h"
+#include "quib/align.h"
 #include "quib/extrude.h"
 #include "quib/file_registry.h"
 #include "quib/model_file.h"
@@ -20,8 +24,12 @@
 #include "quib/normals.h"
 #include "quib/subdivision.h"
 #include "quib/prefs.h"
+#include "quib/rotate.h"
+#include "quib/scale.h"
 #include "quib/text.h"
+#include "quib/translate.h"
 #include "quib/vrml.h"
+#include "quib/weld.h"
 #include "shapes/font_model_text.h"
 #include "selection_fixtures.h"
 #include "shell/selection_commands.h"
@@ -67,6 +75,10 @@ T *pick(std::mt19937 &rng, const std::vector<T *> &items) {
   if (items.empty()) return nullptr;
   return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)];
 }
+
+// Rotations undo exactly only up to float rounding: positions compare
+// within this share of their size.
+const float kTolerance = 1e-4f;
 
 bool on_eighths(float x) { return x * 8 == (float)(int)(x * 8); }
 
@@ -136,7 +148,7 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 22)(rng);
+    int kind = std::uniform_int_distribution<int>(0, 39)(rng);
     if (!imports && kind == 18) return;
     switch (kind) {
       case 0:
@@ -331,7 +343,89 @@ class RoundTrip {
         name = "extrude along normals";
         break;
       }
-      case 19: {  // subdivision levels of the selection up or down
+      case 19: {
+        Point3 d = {coord(rng), coord(rng), coord(rng)};
+        ASSERT_EQ(selected_translate(&d), 1);
+        name = "move";
+        break;
+      }
+      case 20: {
+        int before = undo_count;
+        command_weld_selected_vertices();
+        if (undo_count == before) return;
+        name = "weld";
+        break;
+      }
+      case 21: {  // three angles, whose undo is the inverse matrix
+        const float angles[] = {0, 30, 90, 180, -45};
+        auto angle = [&] { return angles[std::uniform_int_distribution<int>(0, 4)(rng)]; };
+        if (std::uniform_int_distribution<int>(0, 1)(rng))
+          ASSERT_EQ(rotate_selection_f(angle(), angle(), angle()), 1);
+        else
+          ASSERT_EQ(rotate_selection_about_f(angle(), angle(), angle(), coord(rng), coord(rng), coord(rng)), 1);
+        name = "rotate";
+        break;
+      }
+      case 22: {
+        float axis = (float)std::uniform_int_distribution<int>(0, 2)(rng);
+        ASSERT_EQ(selection_rotate_axis_angle(axis, std::uniform_int_distribution<int>(0, 1)(rng) ? 90.0f : 45.0f), 1);
+        name = "rotate axis angle";
+        break;
+      }
+      case 23: {
+        std::vector<std::string> words = {"rotate_full_axis_angle"};
+        for (int i = 0; i < 6; i++) words.push_back(std::to_string(coord(rng)));
+        words.push_back("60");
+        if (words[1] == words[2] && words[2] == words[3] && std::stof(words[1]) == 0) words[1] = "1";
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(&w[0]);
+        ASSERT_EQ(com_selection_rotate_full_axis_angle((int)argv.size(), argv.data()), 1);
+        name = "rotate about axis";
+        break;
+      }
+      case 24: {
+        std::vector<std::string> words = {"align_objects"};
+        for (int i = 0; i < 3; i++) words.push_back(std::to_string(std::uniform_int_distribution<int>(0, 1)(rng)));
+        words.push_back(std::to_string(std::uniform_int_distribution<int>(0, 3)(rng)));
+        std::vector<char *> argv;
+        for (std::string &w : words) argv.push_back(&w[0]);
+        int before = undo_count;
+        command_selected_objects_align((int)argv.size(), argv.data());
+        if (undo_count == before) return;
+        name = "align objects";
+        break;
+      }
+      case 25:
+        selected_vertices_align_to_axis(std::uniform_int_distribution<int>(0, 2)(rng));
+        name = "align vertices";
+        break;
+      case 26:
+        if (std::uniform_int_distribution<int>(0, 1)(rng))
+          selected_recentre();
+        else
+          selected_mincentre();
+        name = "centres";
+        break;
+      case 27: {  // factors whose undo is exact, and a zero one
+        const float factors[] = {2, 0.5f, -1, 0, 1};
+        auto factor = [&] { return factors[std::uniform_int_distribution<int>(0, 4)(rng)]; };
+        int before = undo_count;
+        selected_scale(factor(), factor(), factor());
+        if (undo_count == before) return;
+        name = "scale";
+        break;
+      }
+      case 28: {
+        int before = undo_count;
+        if (std::uniform_int_distribution<int>(0, 1)(rng))
+          selection_size_to_f(coord(rng), coord(rng), coord(rng));
+        else
+          selection_move_to_f(coord(rng), coord(rng), coord(rng));
+        if (undo_count == before) return;
+        name = "size to or move to";
+        break;
+      }
+      case 29: {  // subdivision levels of the selection up or down
         if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) command_selected_remake_subdivisions();
         int before = undo_count;
         command_selected_change_subdivision_level(std::uniform_int_distribution<int>(-2, 2)(rng));
@@ -339,8 +433,8 @@ class RoundTrip {
         name = "change subdiv level";
         break;
       }
-      case 20:
-      case 22: {  // commit, or first select a subdivided object to commit
+      case 30:
+      case 32: {  // commit, or first select a subdivided object to commit
         bool ready = false;
         listitem *selected = qb_selection_get_poly_objects();
         for (listitem *l = selected; l; l = l->next) ready = ready || ((QBObject *)l->data)->subdivision_level > 0;
@@ -366,7 +460,7 @@ class RoundTrip {
         name = "commit subdivisions";
         break;
       }
-      case 21: {
+      case 31: {
         QBObject *o = pick(rng, s.objects);
         if (!o) return;
         int before = undo_count;
@@ -374,6 +468,74 @@ class RoundTrip {
                      std::to_string(std::uniform_int_distribution<int>(0, 2)(rng))});
         if (undo_count == before) return;
         name = "object subdivision level";
+        break;
+      }
+      case 33: {
+        int before = undo_count;
+        delete_all_selected();
+        if (undo_count == before) return;
+        name = "delete";
+        break;
+      }
+      case 34: {  // dividing multiplies the surfaces: only while the scene is small
+        if (s.surfaces.size() > 400) return;
+        int before = undo_count;
+        selected_subdivide_surfaces();
+        if (undo_count == before) return;
+        name = "divide surfaces";
+        break;
+      }
+      case 35:
+      case 36:
+      case 37: {  // two neighbouring vertices picked (a step of its own), then an edge command
+        if (kind == 35 && qb_get_select_mode() != SELECT_MODE_VERTEX) {
+          set_new_select_mode(SELECT_MODE_VERTEX);
+          names.push_back("mode 3");
+          history.push_back(take_scene_snapshot());
+        }
+        if (kind == 35) {
+          std::vector<Surface *> triangles;  // where an edge can be divided
+          for (Surface *t : s.surfaces)
+            if (t->numvert == 3) triangles.push_back(t);
+          Surface *f = pick(rng, triangles.empty() || std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? s.surfaces : triangles);
+          if (!f || f->numvert < 2) return;
+          listitem *items = nullptr;
+          list_add_item(&items, ((SVertex *)f->svlist->data)->vertex);
+          list_add_item(&items, ((SVertex *)f->svlist->next->data)->vertex);
+          int before = undo_count;
+          selection_alter(items, 0, 0);
+          list_free(&items);
+          if (undo_count != before) {
+            names.push_back("alter edge");
+            history.push_back(take_scene_snapshot());
+          }
+        }
+        int before = undo_count;
+        const bool divide = kind == 35 ? std::uniform_int_distribution<int>(0, 1)(rng) == 0 : kind == 36;
+        if (divide) selected_divide_edges();
+        else selected_extrude_edges();
+        if (undo_count == before) return;
+        name = divide ? "divide edge" : "extrude edges";
+        break;
+      }
+      case 38: {  // copy records nothing; cut, paste and duplicate do
+        if (s.surfaces.size() > 400) return;
+        int before = undo_count;
+        switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+          case 0: clipboard_copy(); return;
+          case 1: clipboard_cut(); break;
+          case 2: clipboard_paste(); break;
+          default: selected_duplicate(); break;
+        }
+        if (undo_count == before) return;
+        name = "clipboard";
+        break;
+      }
+      case 39: {
+        if (s.surfaces.size() > 400) return;
+        QBObject *o = pick(rng, s.objects);
+        if (!o || !object_duplicate_in_place(o)) return;
+        name = "duplicate in place";
         break;
       }
     }
@@ -402,20 +564,32 @@ class RoundTrip {
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
         EXPECT_TRUE(nothing_is_selected());
-        ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1])), "")
+        ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1]), kTolerance), "")
             << "undo of step " << i << " " << names[i - 1];
       } else {
-        ASSERT_EQ(scene_difference(now, history[i - 1]), "") << "undo of step " << i << " " << names[i - 1];
+        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "") << "undo of step " << i << " " << names[i - 1];
       }
     }
     EXPECT_EQ(undo_count, 0);
     for (size_t i = base + 1; i < history.size(); i++) {
       REDO();
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
-      ASSERT_EQ(scene_difference(take_scene_snapshot(), history[i]), "") << "redo of step " << i << " " << names[i - 1];
+      ASSERT_EQ(scene_difference(take_scene_snapshot(), history[i], kTolerance), "") << "redo of step " << i << " " << names[i - 1];
     }
     EXPECT_EQ(redo_count, 0);
   }
+};
+
+// The clipboard holds copies from the sequences: they go with the scene.
+struct ClearClipboard {
+  ~ClearClipboard() { clipboard_clear(); }
+};
+
+// Operations that find nothing to do say so in message boxes: not here.
+struct QuietDialogs {
+  void (*dialog)(const char *) = model_feedback.dialog;
+  QuietDialogs() { model_feedback.dialog = [](const char *) {}; }
+  ~QuietDialogs() { model_feedback.dialog = dialog; }
 };
 
 // Subdivided meshes stay small in the sequences: two levels, at most 64
@@ -439,6 +613,8 @@ struct SubdivLimits {
 }  // namespace
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
+  QuietDialogs quiet;
+  ClearClipboard clipboard;
   // Text from a font model reads the file the preference names.
   char *saved_fontpath = prefs_fontpath;
   prefs_fontpath = nullptr;
@@ -469,6 +645,8 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
 }
 
 TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
+  QuietDialogs quiet;
+  ClearClipboard clipboard;
   SubdivLimits limits;
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);

@@ -1,0 +1,72 @@
+// Exact-position lookup of an object's vertices, for operations that find
+// or make many vertices by place without a scan of the list per vertex.
+#ifndef QUIB_EDIT_POSITION_INDEX_H
+#define QUIB_EDIT_POSITION_INDEX_H
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "quib/object.h"
+#include "quib/vertex.h"
+
+// The first vertex of the object's list at each place, as a scan of the
+// list would find it: an open-addressing table of vertices hashed by their
+// position (+0 and -0 are the same place; a place that is not a number is
+// never found). Kept at most half full.
+class PositionIndex {
+ public:
+  explicit PositionIndex(QBObject *object) {
+    resize(2 * (size_t)object->geom.numvert + 16);
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) add(static_cast<Vertex *>(l->data));
+  }
+  Vertex *find(const Point3 &p) const {
+    for (size_t i = hash(p) & mask;; i = (i + 1) & mask) {
+      Vertex *v = slots[i];
+      if (!v) return nullptr;
+      if (v->x == p.x && v->y == p.y && v->z == p.z) return v;
+    }
+  }
+  // Keeps the vertex unless one is already at its place.
+  void add(Vertex *v) {
+    if (!(v->x == v->x && v->y == v->y && v->z == v->z)) return;
+    if (2 * (count + 1) > slots.size()) resize(2 * slots.size());
+    for (size_t i = hash(*v) & mask;; i = (i + 1) & mask) {
+      Vertex *w = slots[i];
+      if (!w) {
+        slots[i] = v;
+        count++;
+        return;
+      }
+      if (w->x == v->x && w->y == v->y && w->z == v->z) return;
+    }
+  }
+
+ private:
+  std::vector<Vertex *> slots;
+  size_t mask = 0, count = 0;
+
+  static size_t hash(const Point3 &p) {
+    float c[3] = {p.x == 0 ? 0.0f : p.x, p.y == 0 ? 0.0f : p.y, p.z == 0 ? 0.0f : p.z};
+    uint32_t b[3];
+    std::memcpy(b, c, sizeof b);
+    uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29)) + b[1] * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ (h >> 31)) + b[2] * 0x165667B19E3779F9ull;
+    return (size_t)(h ^ (h >> 32));
+  }
+  void resize(size_t wanted) {
+    size_t n = 16;
+    while (n < wanted) n *= 2;
+    std::vector<Vertex *> old;
+    old.swap(slots);
+    slots.assign(n, nullptr);
+    mask = n - 1;
+    count = 0;
+    // A place holds one vertex (the first), which the new table keeps.
+    for (Vertex *v : old)
+      if (v) add(v);
+  }
+};
+
+#endif
