@@ -40,7 +40,10 @@ std::string string_pref(const char *name) {
 
 QBObject *ldr_import(const char *file_name) {
   tcl_command("update");
-  if (std::strcmp(tcl_command("ldr_settings"), "0") == 0) return nullptr;
+  if (std::strcmp(tcl_command("ldr_settings"), "0") == 0) {
+    note_import_cancelled();
+    return nullptr;
+  }
   BrixelOptions options{string_pref("brixel_settings")};
   BrixelPaths paths{string_pref("brixel_base_path"), mpd_folder};
   InterfaceHooks hooks;
