@@ -39,6 +39,11 @@ struct file_exporter_t {
   file_settings_func settings;
 };
 
+/* Tells the registry that the user cancelled the import in progress (an
+ * importer's own dialog): no further importer is tried and no failure
+ * message is shown. */
+void note_import_cancelled(void);
+
 /* ---- Registration ---- */
 
 /* Appends an importer (texts copied; null description or info become "-");

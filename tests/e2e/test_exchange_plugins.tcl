@@ -3,34 +3,7 @@
 # through File > Export and the choosers, the .x options dialog with its
 # cancel during a long export, and an options file that holds Tcl.
 
-proc world_children {} { quib object_get_children [quib get_world] }
-proc names {} {
-    set n {}
-    foreach o [world_children] { lappend n [quib object_get_name $o] }
-    return $n
-}
-proc read_file {name} {
-    set fh [open $name rb]
-    set text [read $fh]
-    close $fh
-    return $text
-}
-proc write_file {name text} {
-    set fh [open $name wb]
-    puts -nonewline $fh $text
-    close $fh
-}
-# Invokes the File > Export entry with that label.
-proc export_entry {label} {
-    set m .mbar.file.menu.export
-    for {set i 0} {$i <= [$m index end]} {incr i} {
-        if {[$m type $i] eq "command" && [$m entrycget $i -label] eq $label} {
-            $m invoke $i
-            return 1
-        }
-    }
-    return 0
-}
+source [file join [file dirname [info script]] exchange_helpers.tcl]
 
 set fixtures [file normalize [file join [file dirname [info script]] .. fixtures msh]]
 set work $e2e(work)

@@ -46,6 +46,17 @@ inline long report_number(const std::string &report, const std::string &label) {
   return std::strtol(report.c_str() + at + label.size() + 2, nullptr, 10);
 }
 
+// Everything written to a scratch stream, which is closed.
+inline std::string stream_text(FILE *f) {
+  std::rewind(f);
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
 // Counts over an object tree (the top object included).
 struct TreeCounts {
   int polygon_objects = 0, groups = 0, vertices = 0, surfaces = 0, corners = 0;

@@ -30,13 +30,7 @@ class XdxExport : public ExchangeTest {
     XdxResult r = xdx_write_scene(f, world, XdxOptions(options.c_str()), header, hooks, &problem);
     EXPECT_EQ(r, want);
     std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
+    return stream_text(f);
   }
   std::string problem;
 };
