@@ -19,6 +19,7 @@
 #include "fileio/dae_reader.h"
 #include "fileio/file_bytes.h"
 #include "quib/list.h"
+#include "fileio/text_format.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
 #include "quib/object.h"
@@ -27,13 +28,7 @@
 
 // Formats the line into the read's lines; returns it.
 static const std::string &add_line(std::vector<std::string> &lines, const char *format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) std::vsnprintf(&text[0], (size_t)n + 1, format, args);
-  lines.push_back(std::move(text));
+  lines.push_back(text_vformat(format, args));
   return lines.back();
 }
 

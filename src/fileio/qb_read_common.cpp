@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileio/model_file_state.h"
+#include "fileio/text_format.h"
 #include "model/parallel.h"
 #include "quib/hierarchy.h"
 #include "quib/messages.h"
@@ -17,16 +18,6 @@ namespace {
 
 enum { KEPT_FAULTS = 5 };
 
-std::string vformat(const char *format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? (size_t)n : 0, '\0');
-  if (n > 0) std::vsnprintf(&text[0], (size_t)n + 1, format, args);
-  return text;
-}
-
 }  // namespace
 
 void ReadReport::fault(const char *format, ...) {
@@ -34,7 +25,7 @@ void ReadReport::fault(const char *format, ...) {
   if (quiet_) return;
   va_list args;
   va_start(args, format);
-  std::string text = vformat(format, args);
+  std::string text = text_vformat(format, args);
   va_end(args);
   std::fputs(text.c_str(), stdout);
   if (first_.size() < KEPT_FAULTS) {
