@@ -30,6 +30,7 @@
 #include "quib/object.h"
 #include "quib/pref_values.h"
 #include "quib/primitives.h"
+#include "quib/scale.h"
 #include "quib/selection.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
@@ -378,20 +379,7 @@ void DxfBuilder::insert() {
   }
   if (block) {
     QBObject *copy = object_clone(block);
-    // Scaled about the origin, the object and its children.
-    std::vector<QBObject *> stack{copy};
-    while (!stack.empty()) {
-      QBObject *o = stack.back();
-      stack.pop_back();
-      o->loc = Point3{o->loc.x * v_.scale.x, o->loc.y * v_.scale.y, o->loc.z * v_.scale.z};
-      for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-        Vertex *vx = (Vertex *)l->data;
-        vx->x *= v_.scale.x;
-        vx->y *= v_.scale.y;
-        vx->z *= v_.scale.z;
-      }
-      for (listitem *k = o->children; k; k = k->next) stack.push_back((QBObject *)k->data);
-    }
+    object_scale(copy, v_.scale.x, v_.scale.y, v_.scale.z);
     if (v_.angle != 0) {
       set_global_matrix_rotate(0, 0, v_.angle * kDegrees);
       rotate_object(copy);

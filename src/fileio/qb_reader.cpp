@@ -43,6 +43,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/primitives.h"
+#include "quib/scale.h"
 #include "quib/tokens.h"
 #include "quib/vector.h"
 #include "quib/vertex.h"
@@ -162,25 +163,6 @@ long count_word(Reader &r, int index, const char *keyword) {
 }
 
 float float_word(Reader &r, int index) { return lenient_float(r.tok[index]); }
-
-// The scale line of older writers: the object's location, its kept scale
-// and its vertices (still relative to the object) and those of the objects
-// read below it so far, multiplied about the origin.
-void scale_read_object(QBObject *o, float fx, float fy, float fz) {
-  o->loc.x *= fx;
-  o->loc.y *= fy;
-  o->loc.z *= fz;
-  o->scale[0] *= fx;
-  o->scale[1] *= fy;
-  o->scale[2] *= fz;
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    v->x *= fx;
-    v->y *= fy;
-    v->z *= fz;
-  }
-  for (listitem *k = o->children; k; k = k->next) scale_read_object((QBObject *)k->data, fx, fy, fz);
-}
 
 // The n characters of a data text (a CR, or CR LF, is one LF); false at
 // the end of the file.
@@ -620,7 +602,7 @@ QBObject *Reader::read_object(int depth) {
       if (n != 4)
         report.fault("expected 'scale <float> <float> <float>' at line %d\n", in.line());
       else
-        scale_read_object(o, float_word(*this, 1), float_word(*this, 2), float_word(*this, 3));
+        object_scale(o, float_word(*this, 1), float_word(*this, 2), float_word(*this, 3));
     } else if (!std::strcmp(w, "mat")) {
       long m = count_word(*this, 1, "mat");
       if (m >= 0 && m < (long)result.materials.size())
