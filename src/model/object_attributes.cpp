@@ -5,7 +5,6 @@
 
 #include "model/feedback.h"
 #include "quib/object.h"
-#include "quib/subdivision.h"
 #include "quib/pref_values.h"
 
 const char *qb_object_get_name(QBObject *object) { return object->name; }
@@ -187,14 +186,22 @@ void object_set_userdata(QBObject *object, const char *text) {
 
 void qb_object_set_centre(QBObject *object, Point3 *point) { object->loc = *point; }
 
+// Runs `set` on every subdivided copy already built (each level, not only the
+// one shown: lowering the level shows a lower copy without rebuilding it).
+// Copies built later take the value from the object itself.
+template <typename Set>
+static void each_built_copy(QBObject *object, Set set) {
+  for (QBObject *copy : object->subdivisions)
+    if (copy) set(copy);
+}
+
 void qb_object_set_crease_angle(QBObject *object, float degrees) {
-  object->crease_angle = degrees;
-  object->flags |= OBJECT_NORMALS_DIRTY;
-  if (object->is_subdivided())
-    if (QBObject *copy = qb_object_get_subdivision(object)) {
-      copy->crease_angle = degrees;
-      copy->flags |= OBJECT_NORMALS_DIRTY;
-    }
+  auto set = [degrees](QBObject *o) {
+    o->crease_angle = degrees;
+    o->flags |= OBJECT_NORMALS_DIRTY;
+  };
+  set(object);
+  each_built_copy(object, set);
   for (listitem *k = object->children; k; k = k->next)
     qb_object_set_crease_angle((QBObject *)k->data, degrees);
 }
@@ -242,15 +249,13 @@ void reset_hide_lock(void) {
 
 static void set_leaf_texture(QBObject *object, float *(*field)(QBObject *), float u, float v) {
   if (!object->children) {
-    float *f = field(object);
-    f[0] = u;
-    f[1] = v;
-    if (object->is_subdivided())
-      if (QBObject *copy = qb_object_get_subdivision(object)) {
-        float *c = field(copy);
-        c[0] = u;
-        c[1] = v;
-      }
+    auto set = [&](QBObject *o) {
+      float *f = field(o);
+      f[0] = u;
+      f[1] = v;
+    };
+    set(object);
+    each_built_copy(object, set);
   }
   for (listitem *k = object->children; k; k = k->next)
     set_leaf_texture((QBObject *)k->data, field, u, v);

@@ -539,6 +539,44 @@ TEST(Subdivision, SettersReachTheCopyShown) {
   EXPECT_EQ(copy->texture_offset[1], 0.25f);
 }
 
+// Lowering the level shows the lower copy already built, without a rebuild:
+// it must carry what was set while a higher level was shown.
+TEST(Subdivision, SettersReachTheLowerCopiesBuilt) {
+  init_classes();
+  Geometry g;
+  build_cube(g);
+  object_calc_normals_force(g.o);
+  qb_object_set_subdivision_level(g.o, 2);
+  QBObject *top = qb_object_get_subdivision(g.o);
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(g.o->subdiv_levels_built, 2);
+  QBObject *lower = g.o->subdivisions[0];
+  qb_object_set_crease_angle(g.o, 0);
+  object_set_texture_repeat(g.o, 2, 3);
+  object_set_texture_offset(g.o, 0.5f, 0.25f);
+  auto expect_set = [](QBObject *copy) {
+    EXPECT_EQ(copy->crease_angle, 0);
+    EXPECT_EQ(copy->texture_repeat[0], 2);
+    EXPECT_EQ(copy->texture_repeat[1], 3);
+    EXPECT_EQ(copy->texture_offset[0], 0.5f);
+    EXPECT_EQ(copy->texture_offset[1], 0.25f);
+  };
+  expect_set(top);
+  qb_object_set_subdivision_level(g.o, 1);  // frees the top copy
+  ASSERT_EQ(qb_object_get_subdivision(g.o), lower);  // kept, not rebuilt
+  expect_set(lower);
+  qb_object_refresh(g.o);
+  for (listitem *l = lower->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const Point3 &n = ((SVertex *)c->data)->normal;
+      EXPECT_NEAR(n.x, s->normal.x, 1e-6);
+      EXPECT_NEAR(n.y, s->normal.y, 1e-6);
+      EXPECT_NEAR(n.z, s->normal.z, 1e-6);
+    }
+  }
+}
+
 TEST(Subdivision, DetachedCopyBelongsToTheCaller) {
   init_classes();
   Geometry g;
