@@ -378,27 +378,35 @@ void QBObject::update_normals() {
   }
 }
 
-void QBObject::refresh() {
-  if (flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY)) qb_object_touch(this);
-  if (flags & OBJECT_CHANGED) {
-    flags &= ~OBJECT_CHANGED;
-    flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
+// QBObject::refresh; a caller that has the object's surfaces and vertices at
+// hand in list order passes them (else null) for a big object's full pass.
+static void refresh_object(QBObject *o, const std::vector<Surface *> *surfaces,
+                           const std::vector<Vertex *> *vertices) {
+  if (o->flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY)) qb_object_touch(o);
+  if (o->flags & OBJECT_CHANGED) {
+    o->flags &= ~OBJECT_CHANGED;
+    o->flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
   }
   // Copies of a mesh whose vertices only moved follow it; copies of a
   // changed topology are rebuilt when next asked for.
-  if (subdivision_level != 0 && !(flags & OBJECT_SUBDIV_DIRTY)) refresh_subdivision();
-  if (flags & OBJECT_NORMALS_DIRTY) {
-    if (geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1) {
-      full_refresh_parallel(this);
+  if (o->subdivision_level != 0 && !(o->flags & OBJECT_SUBDIV_DIRTY)) o->refresh_subdivision();
+  if (o->flags & OBJECT_NORMALS_DIRTY) {
+    if (o->geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1) {
+      if (surfaces)
+        full_pass_over(o, *surfaces, vertices);
+      else
+        full_refresh_parallel(o);
     } else {
-      for (listitem *sl = geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
-      full_corner_pass(this);
+      for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
+      full_corner_pass(o);
     }
-    flags &= ~OBJECT_NORMALS_DIRTY;
+    o->flags &= ~OBJECT_NORMALS_DIRTY;
     return;
   }
-  update_normals();
+  o->update_normals();
 }
+
+void QBObject::refresh() { refresh_object(this, nullptr, nullptr); }
 
 void object_update_dirty_normals(QBObject *object, int flag) {
   for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
@@ -415,18 +423,7 @@ void object_update_dirty_normals(QBObject *object, int flag) {
 
 void qb_object_refresh_all(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> &vertices) {
   o->flags |= OBJECT_NORMALS_DIRTY;
-  if (o->geom.numsurface < kParallelSurfaces || qb_worker_count() <= 1) {
-    o->refresh();
-    return;
-  }
-  qb_object_touch(o);
-  if (o->flags & OBJECT_CHANGED) {
-    o->flags &= ~OBJECT_CHANGED;
-    o->flags |= OBJECT_SUBDIV_DIRTY | OBJECT_EDGES_DIRTY;
-  }
-  if (o->subdivision_level != 0 && !(o->flags & OBJECT_SUBDIV_DIRTY)) o->refresh_subdivision();
-  full_pass_over(o, surfaces, &vertices);
-  o->flags &= ~OBJECT_NORMALS_DIRTY;
+  refresh_object(o, &surfaces, &vertices);
 }
 
 void QBObject::refresh_subdivision() {
