@@ -218,6 +218,7 @@ class Reader {
     QBObject *world = new_object(OBJECT_TYPE_WORLD);
     if (!world) return nullptr;
     top_file = file_name;
+    found_files.clear();
     QBObject *parent = world;
     if (opt.on(1)) {
       QBObject *group = (QBObject *)qb_new_group();
@@ -251,8 +252,17 @@ class Reader {
   std::vector<OpenFile> stack;
   std::vector<std::string> open_paths;  // canonical paths of the files being read
   std::vector<Made *> made;
+  // find_file's answers by the name as written: a part is referenced many
+  // times, and each miss of a try reads a whole folder.
+  std::unordered_map<std::string, std::string> found_files;
 
   std::string find_file(const std::string &raw) {
+    auto known = found_files.find(raw);
+    if (known != found_files.end()) return known->second;
+    return found_files[raw] = search_file(raw);
+  }
+
+  std::string search_file(const std::string &raw) const {
     std::string name = raw;
     for (char &c : name)
       if (c == '\\') c = '/';

@@ -16,26 +16,27 @@ void host_progress(int percent) { set_progress_bar(percent); }
 int host_escape(void) { return check_escape_pressed(); }
 void host_script(const char *script) { tcl_command("%s", script); }
 
-void format_into(char *text, size_t size, const char *format, va_list args) { std::vsnprintf(text, size, format, args); }
+// Formats the message and hands it to the hook.
+void deliver(void (*hook)(const char *), const char *format, va_list args) {
+  char text[2048];
+  std::vsnprintf(text, sizeof text, format, args);
+  hook(text);
+}
 
 }  // namespace
 
 NubbleFeedback nubble_feedback = {host_dialog, host_status, host_progress, host_escape, host_script};
 
 void nubble_dialog(const char *format, ...) {
-  char text[2048];
   va_list args;
   va_start(args, format);
-  format_into(text, sizeof text, format, args);
+  deliver(nubble_feedback.dialog, format, args);
   va_end(args);
-  nubble_feedback.dialog(text);
 }
 
 void nubble_status(const char *format, ...) {
-  char text[2048];
   va_list args;
   va_start(args, format);
-  format_into(text, sizeof text, format, args);
+  deliver(nubble_feedback.status, format, args);
   va_end(args);
-  nubble_feedback.status(text);
 }

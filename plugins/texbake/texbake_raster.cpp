@@ -256,8 +256,6 @@ void zalrtt_scan_triangle(const zalrtt_corner *l0c, const zalrtt_corner *l1c,
   const Point3 dlp = scale(sub(l1.p, l0.p), f), drp = scale(sub(r1.p, r0.p), f);
   const Point3 dln = scale(sub(l1.n, l0.n), f), drn = scale(sub(r1.n, r0.n), f);
 
-  // Rows y0, y0 + 1, ... while y <= y1 (at least one); those whose texel
-  // row lies outside the image are skipped.
   // Rows y0, y0 + 1, ... while y <= y1 (at least one); rows whose texels
   // lie outside the image are skipped, and the walks are bounded by the
   // image. Sample coordinates are reckoned in double, so a layout far

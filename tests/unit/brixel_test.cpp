@@ -231,6 +231,31 @@ TEST_F(Brixel, PartLibraryLookUp) {
   }
 }
 
+TEST_F(Brixel, RepeatedReferencesFindTheirFileEachTime) {
+  // One primitive referenced from the model and from two parts, under two
+  // spellings, beside a name that is found nowhere: every reference is
+  // placed by its own matrix, and every miss is reported.
+  file("lib/P/stud.dat", "3 2 0 0 0 25 0 0 0 25 0\n");
+  file("lib/PARTS/a.dat", std::string("1 7 100 0 0") + kIdentity + "stud.dat\n");
+  file("lib/PARTS/b.dat", std::string("1 7 0 100 0") + kIdentity + "STUD.DAT\n");
+  file("model/m.ldr", std::string("1 7 0 0 0") + kIdentity + "stud.dat\n" +
+                          "1 7 0 0 100" + kIdentity + "Stud.dat\n" +
+                          "1 7 0 0 0" + kIdentity + "a.dat\n" +
+                          "1 7 0 0 0" + kIdentity + "gone.dat\n" +
+                          "1 7 0 0 200" + kIdentity + "a.dat\n" +
+                          "1 7 0 0 0" + kIdentity + "b.dat\n" +
+                          "1 7 0 0 0" + kIdentity + "gone.dat\n");
+  QBObject *w = read("model/m.ldr");
+  // Each triangle by its first corner: brick units times 0.04, y and z turned.
+  std::vector<std::string> first;
+  for (Surface *s : surfaces_of(w)) first.push_back(corners(s).substr(0, corners(s).find(')') + 1));
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{"(0,-4,0)", "(0,0,-4)", "(0,0,0)", "(4,0,-8)", "(4,0,0)"}));
+  ASSERT_EQ(hooks.messages.size(), 2u);
+  for (const std::string &m : hooks.messages) EXPECT_EQ(m, "Can't open file 'gone.dat' for reading");
+  object_delete(w);
+}
+
 TEST_F(Brixel, ModelThatDrawsNothingGivesAnEmptyWorld) {
   // Its one object is deleted at the end; the world (its only parent) stays.
   file("empty.ldr", "");
