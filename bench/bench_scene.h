@@ -7,8 +7,13 @@
 
 #include "model/world.h"
 #include "quib/entity.h"
+#include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/palette.h"
+#include "quib/pref_values.h"
+#include "quib/primitives.h"
+#include "quib/selection.h"
+#include "quib/undo.h"
 #include "quib/vertex.h"
 
 inline void bench_scene_once() {
@@ -38,6 +43,33 @@ inline QBObject *bench_quad_object(const std::vector<float> &positions, const st
     stail = object_add_surface_fast(o, s, stail);
   }
   return o;
+}
+
+// A k x k grid of quads from the primitive builder (not in any world).
+inline QBObject *bench_grid(int k) {
+  const int oldx = prefs_meshx, oldy = prefs_meshy;
+  prefs_meshx = prefs_meshy = k;
+  QBObject *o = create_regular_mesh(0);
+  prefs_meshx = oldx, prefs_meshy = oldy;
+  return o;
+}
+
+// A fresh world (the old one deleted) holding one k x k grid, room for 100
+// undo steps, both stacks empty, surface select mode and nothing selected.
+inline QBObject *bench_grid_world(int k) {
+  init_classes();
+  clear_all_undos();
+  clear_all_redos();
+  QBWorld *old = qb_get_world();
+  qb_set_new_world();
+  if (old) object_delete(old);
+  prefs_undo_levels2 = 100;
+  QBObject *grid = bench_grid(k);
+  object_add_child(qb_get_world(), grid);
+  set_new_select_mode(SELECT_MODE_SURFACE);
+  clear_all_undos();
+  clear_selection();
+  return grid;
 }
 
 #endif

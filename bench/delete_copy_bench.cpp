@@ -7,6 +7,7 @@
 // same scene.
 #include <benchmark/benchmark.h>
 
+#include "bench_scene.h"
 #include "model/world.h"
 #include "quib/clipboard.h"
 #include "quib/delete.h"
@@ -23,22 +24,8 @@ namespace {
 // A fresh world holding one k x k grid; surface mode with every other
 // surface selected (or all of them).
 QBObject *grid_with_selection(int k, bool half) {
-  init_classes();
-  clear_all_undos();
-  clear_all_redos();
   clipboard_clear();
-  QBWorld *old = qb_get_world();
-  qb_set_new_world();
-  if (old) object_delete(old);
-  prefs_undo_levels2 = 100;
-  const int oldx = prefs_meshx, oldy = prefs_meshy;
-  prefs_meshx = prefs_meshy = k;
-  QBObject *grid = create_regular_mesh(0);
-  prefs_meshx = oldx, prefs_meshy = oldy;
-  object_add_child(qb_get_world(), grid);
-  set_new_select_mode(SELECT_MODE_SURFACE);
-  clear_all_undos();
-  clear_selection();
+  QBObject *grid = bench_grid_world(k);
   listitem *chosen = nullptr;
   int i = 0;
   for (listitem *l = grid->geom.surfacelist; l; l = l->next, i++)

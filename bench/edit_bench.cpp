@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include "bench_scene.h"
 #include "model/geometry_store.h"
 #include "model/world.h"
 #include "quib/entity.h"
@@ -36,29 +37,10 @@ const bool keep_heap = [] { return mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1; }();
 // Heap blocks in use plus live records of the geometry stores.
 size_t heap_in_use() { return mallinfo2().uordblks + geom_stats().live_bytes; }
 
-QBObject *new_grid(int k) {
-  const int oldx = prefs_meshx, oldy = prefs_meshy;
-  prefs_meshx = prefs_meshy = k;
-  QBObject *o = create_regular_mesh(0);
-  prefs_meshx = oldx, prefs_meshy = oldy;
-  return o;
-}
-
 // A fresh world holding one grid, all its surfaces selected in surface mode.
 QBObject *selected_grid(int k) {
-  init_classes();
   benchmark::DoNotOptimize(keep_heap);
-  clear_all_undos();
-  clear_all_redos();
-  QBWorld *old = qb_get_world();
-  qb_set_new_world();
-  if (old) object_delete(old);
-  prefs_undo_levels2 = 100;
-  QBObject *grid = new_grid(k);
-  object_add_child(qb_get_world(), grid);
-  set_new_select_mode(SELECT_MODE_SURFACE);
-  clear_all_undos();
-  clear_selection();
+  QBObject *grid = bench_grid_world(k);
   qb_selection_select_surfacelist(grid->geom.surfacelist);
   return grid;
 }
@@ -115,11 +97,11 @@ void BM_Rotate(benchmark::State &state) {
 // surfaces, texture coordinates, normals).
 void BM_BuildGrid(benchmark::State &state) {
   init_classes();
-  QBObject *warm = new_grid((int)state.range(0));
+  QBObject *warm = bench_grid((int)state.range(0));
   const int64_t surfaces = warm->geom.numsurface;
   object_free(warm);
   for (auto _ : state) {
-    QBObject *o = new_grid((int)state.range(0));
+    QBObject *o = bench_grid((int)state.range(0));
     state.PauseTiming();
     object_free(o);
     state.ResumeTiming();

@@ -10,17 +10,9 @@ proc file_entry {tag} {
     .mbar.file.menu invoke [qb_menu_find file $tag]
 }
 
-proc widget_image {w} {
-    update
-    set file [file join $::e2e(work) shot-[incr ::shots].png]
-    exec import -window [winfo id $w] $file
-    return [image create photo -file $file]
-}
-
+# Whether a pixel {r g b} is the 3D view's background colour.
 proc is_background {rgb} {
-    set bg [list [expr {($::prefs_col_3dbackground >> 16) & 255}] \
-        [expr {($::prefs_col_3dbackground >> 8) & 255}] [expr {$::prefs_col_3dbackground & 255}]]
-    foreach a $rgb b $bg { if {abs($a - $b) > 3} { return 0 } }
+    foreach a $rgb b [rgb_of $::prefs_col_3dbackground] { if {abs($a - $b) > 3} { return 0 } }
     return 1
 }
 
@@ -112,12 +104,12 @@ quib undo
 set view3d [qb_view_widget 3d]
 set w [winfo width $view3d]
 set h [winfo height $view3d]
-set img [widget_image $view3d]
+set img [view_image 3d]
 set corner_before [$img get 3 3]
 image delete $img
 check "before Fit All the box fills the 3D view" {![is_background $corner_before]}
 qb_menu_invoke view fit_all
-set img [widget_image $view3d]
+set img [view_image 3d]
 set corners [list [$img get 3 3] [$img get [expr {$w - 4}] 3] [$img get 3 [expr {$h - 4}]] \
     [$img get [expr {$w - 4}] [expr {$h - 4}]]]
 set centre [$img get [expr {$w / 2}] [expr {$h / 2}]]

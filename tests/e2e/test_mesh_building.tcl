@@ -33,13 +33,10 @@ proc fill_dialog {values} {
     update idletasks
     event generate $d.body.e0 <Key-Return>
 }
+# The harness's menu_entry, once the interface has caught up with the scene.
 proc menu_entry {menu tag} {
     sync_ui
     .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
-}
-proc entry_state {menu tag} {
-    sync_ui
-    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
 }
 
 set fixtures [file normalize [file join [file dirname $env(QUIB_E2E_SCRIPT)] .. fixtures qb]]
