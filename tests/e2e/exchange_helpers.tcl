@@ -1,7 +1,6 @@
 # Helpers of the exchange-format scripts: the world's objects and names,
 # whole files read and written, and File > Export entries by label.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc names {} {
     set n {}
     foreach o [world_children] { lappend n [quib object_get_name $o] }

@@ -38,6 +38,9 @@ proc check_match {name pattern got} {
     }
 }
 
+# The objects directly under the world, in list order.
+proc world_children {} { quib object_get_children [quib get_world] }
+
 # Menu entries by tag, as a click on them would run them, and their state
 # once the interface has caught up with the scene.
 proc menu_entry {menu tag} {

@@ -2,7 +2,6 @@
 # on a small scene, the result read back through the program's commands and
 # the views' pixels, and an undo that restores it.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc only_object {} { lindex [world_children] 0 }
 proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
 proc vertices_of {o} { llength [quib object_get_vertices $o] }

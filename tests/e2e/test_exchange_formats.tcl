@@ -3,7 +3,6 @@
 # entries, an export through the KML settings dialog and the chooser, and
 # exports read back.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc dialog {} { lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end }
 # Runs the script once the settings dialog has been up a moment (a fixed
 # delay from the menu click can fire before the dialog exists on a busy

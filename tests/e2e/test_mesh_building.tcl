@@ -2,7 +2,6 @@
 # small model files, the results read back through the program's commands,
 # and one undo each.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc named {name} {
     foreach o [world_children] {
         if {[quib object_get_name $o] eq $name} { return $o }

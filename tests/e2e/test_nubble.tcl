@@ -3,7 +3,6 @@
 # and that turning it off removes; Apply commits one undoable step whose
 # object carries the settings in its data text; Edit > Undo takes it back.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc names {} {
     set n {}
     foreach o [world_children] { lappend n [quib object_get_name $o] }

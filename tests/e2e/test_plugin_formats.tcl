@@ -6,7 +6,6 @@
 # by the import library's tool.
 
 set models /usr/share/assimp/models
-proc world_children {} { quib object_get_children [quib get_world] }
 proc totals {} {
     regexp {Total objects: (\d+) .*surfaces: (\d+) .*vertices: (\d+)} [quib get_info] -> o s v
     return [list $o $s $v]

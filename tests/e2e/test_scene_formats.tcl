@@ -3,7 +3,6 @@
 # walk-mode camera's scene rendered by povray; the exporters' preferences
 # in the Preferences dialog.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc write_file {name text} {
     set f [file join $::e2e(work) $name]
     set fh [open $f w]

@@ -2,7 +2,6 @@
 # only the selected object (the chooser answered by the test) and the file
 # reads back; Object > Duplicate Selection adds copies as one undo step.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 
 check "save selection entry present" {[qb_menu_find file saveselection] ne ""}
 check "duplicate selection entry present" {[qb_menu_find object duplicateselection] ne ""}

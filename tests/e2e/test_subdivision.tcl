@@ -2,7 +2,6 @@
 # cube, the smoothed copy in the views' pixels and in the scene report,
 # commit and remake, the surface-count limit's message box, and undo.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
 proc level_of {o} { quib object_get_subdivision_level $o }
 

@@ -3,7 +3,6 @@
 # four exporters in the Export menu, an export through the menu read back,
 # and the preferences that steer the writers in the dialog's pages.
 
-proc world_children {} { quib object_get_children [quib get_world] }
 proc export_entry {label} {
     set m .mbar.file.menu.export
     for {set i 0} {$i <= [$m index end]} {incr i} {
