@@ -145,15 +145,12 @@ bool apply_axis_lock(int x, int y, Point3 *p) {
   return true;
 }
 
-template <typename F>
-void each_in_tree(QBObject *o, F f) {
-  f(o);
-  for (listitem *k = o->children; k; k = k->next) each_in_tree(static_cast<QBObject *>(k->data), f);
-}
-
+// The objects of a vertex-level drag: the record already lists every
+// object with a selected part (a child as well as its parent), so each is
+// visited once and the trees below them need no walk of their own.
 template <typename F>
 void each_dragged(F f) {
-  for (listitem *l = drag.objects; l; l = l->next) each_in_tree(static_cast<QBObject *>(l->data), f);
+  for (listitem *l = drag.objects; l; l = l->next) f(static_cast<QBObject *>(l->data));
 }
 
 // Marks the vertices a vertex-level drag moves, with their normals and

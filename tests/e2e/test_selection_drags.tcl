@@ -139,4 +139,39 @@ quib select_by_name "front cube"
 qb_menu_invoke surface divide
 check_eq "Divide: 24 surfaces selected" [quib selection_get_num_surfaces] 24
 
+
+# ---------------------------------------------------------------- nested
+
+# A vertex drag over a parent and its child, both with selected vertices:
+# every vertex moves by the drag's offset, once. The fixture: a unit cube
+# "nest parent" at x 2.5..3.5, z 0.5..1.5 holding a half-unit cube
+# "nest child" at z -1.25..-0.75.
+set n [world_count]
+quib load_qb [file join $fixtures qb nested_cubes.qb]
+check_eq "nested: one object under the world" [world_count] [expr {$n + 1}]
+quib set_draw_mode move
+quib set_select_mode 2
+quib clear_selection
+quib select_by_name "nest*"
+quib set_select_mode 3
+update
+check_eq "nested: the vertices of both" [quib selection_get_num_vertices] 16
+check_eq "nested: box before" [list [centre] [size]] {{3 0 0.125} {1 1 2.75}}
+set before $undo_count
+drag [at 3 0 0] [at 3 0.5 0]
+lassign [centre] moved_x moved_y moved_z
+check_eq "nested vertex move: the box keeps its size" [size] {1 1 2.75}
+check "nested vertex move: the box follows the pointer" \
+    [expr {$moved_x == 3 && $moved_z == 0.125 && abs($moved_y - 0.5) < 0.01}]
+check_eq "nested vertex move: one undo step" [expr {$undo_count - $before}] 1
+quib set_select_mode 1
+quib clear_selection
+quib select_by_name "nest child"
+update
+check_eq "nested vertex move: the child moved as far" [centre] [list 3 $moved_y -1]
+while {$undo_count > $before} { quib undo }
+quib clear_selection
+quib select_by_name "nest child"
+update
+check_eq "nested vertex move undone" [centre] {3 0 -1}
 finish
