@@ -70,6 +70,7 @@ foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object
 
 source [file join [file dirname [info script]] quibfile.tcl]
 qb_menu_cascade file export "Export"
+source [file join [file dirname [info script]] quibprint.tcl]
 qb_menu_tail file "" - {}
 qb_menu_tail file exit "Exit" qb_exit "Ctrl+Q"
 

@@ -14,12 +14,14 @@
 #include "quib/delaunay.h"
 #include "quib/edge.h"
 #include "quib/align.h"
+#include "quib/animator.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
+#include "quib/print.h"
 #include "quib/reduce.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
@@ -51,10 +53,10 @@ command_t table[] = {
     {"add_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"adjust_subdivision_level", H(command_selected_change_subdivision_level), 1, "d", "<int adjust>",
      "adjust subdiv level on selected objects -ve or +ve"},
-    {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
-    {"animator_get_current_time", nullptr, 0, nullptr, nullptr, "animator get current time"},
-    {"animator_get_max_time", nullptr, 0, nullptr, nullptr, "animator get max time"},
-    {"animator_set_current_time", nullptr, 1, "f", "<float>", "animator set current time"},
+    {"animator_advance_animation", H(animator_advance_animation), 1, "f", "<float>", "animator advance animation"},
+    {"animator_get_current_time", H(command_animator_get_current_time), 0, nullptr, nullptr, "animator get current time"},
+    {"animator_get_max_time", H(command_animator_get_max_time), 0, nullptr, nullptr, "animator get max time"},
+    {"animator_set_current_time", H(animator_set_current_time), 1, "f", "<float>", "animator set current time"},
     {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
     {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
     {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
@@ -130,7 +132,7 @@ command_t table[] = {
     {"get_selection_size", H(command_get_selection_size), 0, nullptr, nullptr, "get selection size"},
     {"get_selection_centre", H(command_get_selection_centre), 0, nullptr, nullptr, "get selection centre"},
     {"get_textures", H(tcl_get_textures), 0, nullptr, nullptr, "handles of all loaded textures, in id order"},
-    {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
+    {"get_texture_repoff", H(command_get_texture_repoff), 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
     {"goto_selected_all", H(goto_selected_all), 0, nullptr, nullptr, "goto selected all"},
@@ -175,12 +177,12 @@ command_t table[] = {
     {"object_get_url", H(command_object_get_url), 1, "p", "<entity>", "object get url"},
     {"object_get_data", H(command_object_get_data), 1, "p", "<entity>", "object get data"},
     {"object_get_crease_angle", H(command_object_get_crease_angle), 1, "p", "<entity>", "object get crease angle"},
-    {"object_set_crease_angle", nullptr, 2, "pf", "<entity> <float>", "object set crease angle"},
+    {"object_set_crease_angle", H(command_object_set_crease_angle), 2, "pf", "<entity> <float>", "object set crease angle"},
     {"object_get_subdivision_level", H(command_object_get_subdivision_level), 1, "p", "<entity>", "object get subdivision level"},
     {"object_set_subdivision_level", H(command_object_set_subdivision_level), 2, "pd", "<entity> <int>", "object set subdivision level"},
     {"object_set_data", H(command_object_set_data), 2, "ps", "<entity> <string>", "object set data"},
     {"object_set_name", H(command_object_set_name), 2, "ps", "<entity> <string>", "object set name"},
-    {"object_calc_normals", nullptr, 1, "p", "<entity>", "object calc normals"},
+    {"object_calc_normals", H(command_object_calc_normals), 1, "p", "<entity>", "object calc normals"},
     {"object_fragment", nullptr, 0, nullptr, nullptr, "object fragment"},
     {"object_merge", nullptr, 0, nullptr, nullptr, "object merge"},
     {"object_lscm", nullptr, 0, nullptr, nullptr, "object lscm"},
@@ -324,8 +326,8 @@ command_t table[] = {
     {"views_get_num", H(command_views_get_num), 0, nullptr, nullptr, "views get num"},
     {"views_get_new_id", H(command_views_get_new_id), 0, nullptr, nullptr, "views get new id"},
     {"weld_vertices", H(command_weld_selected_vertices), 0, nullptr, nullptr, "weld selected vertices together"},
-    {"windows_print_setup_dialog", nullptr, 1, "s", "<string>", "windows print setup dialog"},
-    {"windows_print_dialog", nullptr, 1, "d", "<int viewid>", "print this view"},
+    {"windows_print_setup_dialog", H(windows_print_setup_dialog), 1, "s", "<string>", "windows print setup dialog"},
+    {"windows_print_dialog", H(windows_print_dialog), 1, "d", "<int viewid>", "print this view"},
     {"zoomview", H(command_zoomview), 2, "dd", "<int viewid> <int direction>", "zoomview"},
 };
 
