@@ -105,24 +105,32 @@ void projection_axes(const LSCMMesh &mesh, int *axis_u, int *axis_v) {
   *axis_v = *axis_u == a ? b : a;
 }
 
-// The normal equations of one row sum_k coef[k] * x(var[k]) = 0, with the
-// locked variables moved to the right-hand side.
+// One term of a triangle's two rows: the same variable in both, with its
+// coefficient in the real and in the imaginary row.
 struct RowTerm {
   int variable;  // free variable, or -1 when locked
-  double coef;
+  double real, imaginary;
   double value;  // the locked value
 };
 
-void add_row(const RowTerm (&row)[6], std::vector<Eigen::Triplet<double>> &triplets, Eigen::VectorXd &rhs) {
-  double fixed = 0;
+// Both rows of a triangle into the normal equations at once (they share
+// their variables), with the locked variables moved to the right-hand side.
+// Only the lower triangle is kept: the solver reads no more.
+void add_rows(const RowTerm (&row)[6], std::vector<Eigen::Triplet<double>> &triplets, Eigen::VectorXd &rhs) {
+  double fixed_real = 0, fixed_imaginary = 0;
   for (const RowTerm &t : row)
-    if (t.variable < 0) fixed += t.coef * t.value;
+    if (t.variable < 0) {
+      fixed_real += t.real * t.value;
+      fixed_imaginary += t.imaginary * t.value;
+    }
   for (const RowTerm &j : row) {
-    if (j.variable < 0 || j.coef == 0) continue;
-    rhs[j.variable] -= j.coef * fixed;
-    for (const RowTerm &k : row)
-      if (k.variable >= 0 && k.variable <= j.variable && k.coef != 0)
-        triplets.emplace_back(j.variable, k.variable, j.coef * k.coef);
+    if (j.variable < 0) continue;
+    rhs[j.variable] -= j.real * fixed_real + j.imaginary * fixed_imaginary;
+    for (const RowTerm &k : row) {
+      if (k.variable < 0 || k.variable > j.variable) continue;
+      double value = j.real * k.real + j.imaginary * k.imaginary;
+      if (value != 0) triplets.emplace_back(j.variable, k.variable, value);
+    }
   }
 }
 
@@ -266,20 +274,23 @@ void lscm_assemble(const LSCMMesh &mesh, LSCMSystem &system) {
   system.free_variables = count;
   system.rhs = Eigen::VectorXd::Zero(count);
   std::vector<Eigen::Triplet<double>> triplets;
-  triplets.reserve(mesh.triangles.size() * 42);
+  triplets.reserve(mesh.triangles.size() * 21);
   for (const LSCMTriangle &t : mesh.triangles) {
     const LSCMVertex &m0 = mesh.vertex[(size_t)t.index[0]];
     const LSCMVertex &m1 = mesh.vertex[(size_t)t.index[1]];
     const LSCMVertex &m2 = mesh.vertex[(size_t)t.index[2]];
-    auto u = [](const LSCMVertex &m, double coef) { return RowTerm{m.variable, coef, m.tex[0]}; };
-    auto v = [](const LSCMVertex &m, double coef) {
-      return RowTerm{m.variable < 0 ? -1 : m.variable + 1, coef, m.tex[1]};
+    auto u = [](const LSCMVertex &m, double real, double imaginary) {
+      return RowTerm{m.variable, real, imaginary, m.tex[0]};
     };
-    double a = t.a, c = t.c, d = t.d;
-    const RowTerm real[6] = {u(m0, c - a), v(m0, -d), u(m1, -c), v(m1, d), u(m2, a), v(m2, 0)};
-    const RowTerm imaginary[6] = {u(m0, d), v(m0, c - a), u(m1, -d), v(m1, -c), u(m2, 0), v(m2, a)};
-    add_row(real, triplets, system.rhs);
-    add_row(imaginary, triplets, system.rhs);
+    auto v = [](const LSCMVertex &m, double real, double imaginary) {
+      return RowTerm{m.variable < 0 ? -1 : m.variable + 1, real, imaginary, m.tex[1]};
+    };
+    const double a = t.a, c = t.c, d = t.d;
+    // Real row: (c - a) u0 - d v0 - c u1 + d v1 + a u2; imaginary row:
+    // d u0 + (c - a) v0 - d u1 - c v1 + a v2.
+    const RowTerm rows[6] = {u(m0, c - a, d), v(m0, -d, c - a), u(m1, -c, -d),
+                             v(m1, d, -c),    u(m2, a, 0),      v(m2, 0, a)};
+    add_rows(rows, triplets, system.rhs);
   }
   system.matrix.resize(count, count);
   system.matrix.setFromTriplets(triplets.begin(), triplets.end());
