@@ -5,6 +5,7 @@
 #define QUIB_H
 
 #include "quib/align.h"
+#include "quib/animator.h"
 #include "quib/app.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
@@ -43,12 +44,13 @@
 #include "quib/plugin_formats.h"
 #include "quib/pref_values.h"
 #include "quib/prefs.h"
-#include "quib/reduce.h"
 #include "quib/primitives.h"
+#include "quib/print.h"
+#include "quib/reduce.h"
 #include "quib/render.h"
 #include "quib/rotate.h"
-#include "quib/scale.h"
 #include "quib/safe_save.h"
+#include "quib/scale.h"
 #include "quib/scene_lights.h"
 #include "quib/selection.h"
 #include "quib/subdivision.h"

@@ -54,7 +54,7 @@ check_eq "export cascade enabled" \
 
 # A script's late entry lands above the tail of the File menu.
 qb_menu_entry file probe "Probe" {set ::ran probe}
-check_eq "file menu order" [entry_labels .mbar.file.menu] {New Open... Import... Save {Save As...} {Save Selection As...} Export Probe Exit}
+check_eq "file menu order" [entry_labels .mbar.file.menu] {New Open... Import... Save {Save As...} {Save Selection As...} Export {Print Setup...} Print... Probe Exit}
 
 # Accelerators run the entry's command, greyed out or not (the command
 # says why it cannot act).
