@@ -7,6 +7,7 @@
 
 #include "quib/list.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 #include "quib/undo.h"
 
 /* Where an object was taken from: its parent and its place there. */
@@ -27,6 +28,7 @@ class UndoableGroup : public Undoable {
   QBObject *group;   /* made by the first execute */
   int owns_group;    /* the group is out of the scene and the step's */
   std::vector<TreePlace> taken; /* listed objects and emptied parents, in the order taken out */
+  QBSelection *before;          /* the selection execute found, which undo restores */
 
   explicit UndoableGroup(listitem *objects);
   ~UndoableGroup() override;
@@ -43,6 +45,7 @@ class UndoableUngroup : public Undoable {
   listitem *taken;    /* groups taken out by the last execute */
   listitem *children; /* per taken group (same order), the list of its former children */
   std::vector<TreePlace> places; /* per taken group (same order), where it was */
+  QBSelection *before;           /* the selection execute found, which undo restores */
 
   explicit UndoableUngroup(listitem *groups);
   ~UndoableUngroup() override;

@@ -14,7 +14,7 @@ static void refresh_selection_and_views(void) {
 // ---- Group ----
 
 UndoableGroup::UndoableGroup(listitem *list)
-    : objects(list_clone(list)), group(nullptr), owns_group(0) {
+    : objects(list_clone(list)), group(nullptr), owns_group(0), before(nullptr) {
   if (!objects) abort();
 }
 
@@ -24,6 +24,7 @@ UndoableGroup::~UndoableGroup() {
   if (!owns_group)
     for (const TreePlace &t : taken)
       if (!t.object->parent && t.object != group) object_free(t.object);
+  qb_selection_free(before);
   list_free(&objects);
 }
 
@@ -45,6 +46,8 @@ void UndoableGroup::execute() {
   }
   owns_group = 0;
   taken.clear();
+  qb_selection_free(before);
+  before = qb_selection_get_snapshot();
   QBObject *world = qb_get_world();
   QBObject *first = (QBObject *)objects->data;
   QBObject *parent = first->parent ? first->parent : world;
@@ -80,7 +83,7 @@ void UndoableGroup::undo() {
     object_add_child_at(t->parent, t->object, t->position < 0 ? 0 : t->position);
   }
   hier_set_changed();
-  qb_selection_select_objectlist(objects);
+  qb_selection_restore_from_snapshot(before);
   model_message("ungrouped");
   refresh_selection_and_views();
   owns_group = 1;
@@ -91,7 +94,7 @@ void add_undoable_group(listitem *objects) { add_undoable("group", new UndoableG
 // ---- Ungroup ----
 
 UndoableUngroup::UndoableUngroup(listitem *list)
-    : groups(list_clone(list)), taken(nullptr), children(nullptr) {}
+    : groups(list_clone(list)), taken(nullptr), children(nullptr), before(nullptr) {}
 
 UndoableUngroup::~UndoableUngroup() {
   for (listitem *l = taken; l; l = l->next) object_free((QBObject *)l->data);
@@ -99,12 +102,15 @@ UndoableUngroup::~UndoableUngroup() {
   list_free(&taken);
   list_free(&children);
   list_free(&groups);
+  qb_selection_free(before);
 }
 
 void UndoableUngroup::execute() {
   QBObject *world = qb_get_world();
   listitem *collected = nullptr;
   listitem *taken_tail = nullptr, *children_tail = nullptr;
+  qb_selection_free(before);
+  before = qb_selection_get_snapshot();
   for (listitem *l = groups; l; l = l->next) {
     QBObject *g = (QBObject *)l->data;
     if (!g->children) continue;
@@ -143,8 +149,7 @@ void UndoableUngroup::undo() {
   // Each group back at its place, the last taken out first.
   for (auto p = places.rbegin(); p != places.rend(); ++p)
     object_add_child_at(p->parent, p->object, p->position < 0 ? 0 : p->position);
-  clear_selection();
-  qb_selection_select_objectlist(taken);
+  qb_selection_restore_from_snapshot(before);
   for (listitem *l = children; l; l = l->next) list_free((listitem **)&l->data);
   list_free(&children);
   list_free(&taken);

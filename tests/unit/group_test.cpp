@@ -106,7 +106,7 @@ TEST_F(GroupTest, UngroupTwoGroupsSelectsAllTheirChildren) {
   EXPECT_EQ(selection_get_num_objects(), 4);
   EXPECT_NE(said.find("Ungrouped 4 objects"), std::string::npos);
   UNDO();
-  EXPECT_EQ(scene_tree(world), "empty first(a b) second(c d)");
+  EXPECT_EQ(scene_tree(world), "first(a b) second(c d) empty");  // each group back at its place
   REDO();
   EXPECT_EQ(scene_tree(world), "empty a b c d");
   EXPECT_EQ(tree_inconsistency(world), "");
