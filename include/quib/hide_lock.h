@@ -24,57 +24,60 @@ struct HideLockState {
   void restore(void) const;
 };
 
-/* Hides the listed objects (and their trees); clears the selection when
- * asked. Undo shows them again and restores the selection. */
-class UndoableHide : public Undoable {
+/* What hiding and locking a list of objects share: the list, the selection
+ * at construction, whether execute clears the selection, and the state
+ * before, which undo puts back with the selection. */
+class UndoableObjectFlags : public Undoable {
  public:
   listitem *objects;       /* own copy */
   QBSelection *snapshot;   /* the selection at construction */
   int clear_selection_flag;
   HideLockState before;
 
-  UndoableHide(listitem *objects, int clear_selection);
-  ~UndoableHide() override;
-  void execute() override;
+  UndoableObjectFlags(listitem *objects, int clear_selection);
+  ~UndoableObjectFlags() override;
   void undo() override;
 };
 
-/* Locks the listed objects; otherwise as UndoableHide. */
-class UndoableLock : public Undoable {
+/* Hides the listed objects (and their trees); clears the selection when
+ * asked. Undo shows them again and restores the selection. */
+class UndoableHide : public UndoableObjectFlags {
  public:
-  listitem *objects;
-  QBSelection *snapshot;
-  int clear_selection_flag;
+  UndoableHide(listitem *objects, int clear_selection) : UndoableObjectFlags(objects, clear_selection) {}
+  void execute() override;
+};
+
+/* Locks the listed objects; otherwise as UndoableHide. */
+class UndoableLock : public UndoableObjectFlags {
+ public:
+  UndoableLock(listitem *objects, int clear_selection) : UndoableObjectFlags(objects, clear_selection) {}
+  void execute() override;
+};
+
+/* What showing and unlocking all share: the objects hidden (or locked)
+ * before the step and the state undo puts back. */
+class UndoableWholeWorldFlags : public Undoable {
+ public:
+  listitem *objects; /* own copy */
   HideLockState before;
 
-  UndoableLock(listitem *objects, int clear_selection);
-  ~UndoableLock() override;
-  void execute() override;
+  explicit UndoableWholeWorldFlags(listitem *objects);
+  ~UndoableWholeWorldFlags() override;
   void undo() override;
 };
 
 /* Shows the whole world; undo hides again what was hidden. */
-class UndoableShowAll : public Undoable {
+class UndoableShowAll : public UndoableWholeWorldFlags {
  public:
-  listitem *objects; /* the objects hidden before the step */
-  HideLockState before;
-
-  explicit UndoableShowAll(listitem *hidden);
-  ~UndoableShowAll() override;
+  explicit UndoableShowAll(listitem *hidden) : UndoableWholeWorldFlags(hidden) {}
   void execute() override;
-  void undo() override;
 };
 
 /* Unlocks the whole world; undo locks again what was locked. */
-class UndoableUnlockAll : public Undoable {
+class UndoableUnlockAll : public UndoableWholeWorldFlags {
  public:
-  listitem *objects; /* the objects locked before the step */
-  HideLockState before;
-
-  explicit UndoableUnlockAll(listitem *locked);
-  ~UndoableUnlockAll() override;
+  explicit UndoableUnlockAll(listitem *locked) : UndoableWholeWorldFlags(locked) {}
   void execute() override;
-  void undo() override;
 };
 
 /* Handler of `hide_selected`: the part-selected objects hidden, the

@@ -57,29 +57,34 @@ void put_back(const HideLockState &state, QBSelection *snapshot) {
   model_feedback.status();
 }
 
+// Makes the whole world visible (flag OBJECT_VISIBLE) or unlocked; clears
+// the indicator; reports.
+void clear_everywhere(int (*set)(QBObject *, int), int value, int *indicator, const char *report) {
+  QBObject *world = qb_get_world();
+  set(world, value);
+  walk_tree(world, [](QBObject *o) { qb_object_touch(o); });
+  *indicator = 0;
+  model_feedback.linked_var_changed(indicator);
+  model_feedback.redraw_all();
+  model_feedback.status();
+  model_message("%s", report);
+}
+
 }  // namespace
 
-UndoableHide::UndoableHide(listitem *list, int clear)
+UndoableObjectFlags::UndoableObjectFlags(listitem *list, int clear)
     : objects(list_clone(list)), snapshot(qb_selection_get_snapshot()), clear_selection_flag(clear) {}
 
-UndoableHide::~UndoableHide() {
+UndoableObjectFlags::~UndoableObjectFlags() {
   qb_selection_free(snapshot);
   list_free(&objects);
 }
+
+void UndoableObjectFlags::undo() { put_back(before, snapshot); }
 
 void UndoableHide::execute() {
   before.take();
   apply_to_list(objects, object_set_visible, 0, clear_selection_flag, "objects hidden: %d");
-}
-
-void UndoableHide::undo() { put_back(before, snapshot); }
-
-UndoableLock::UndoableLock(listitem *list, int clear)
-    : objects(list_clone(list)), snapshot(qb_selection_get_snapshot()), clear_selection_flag(clear) {}
-
-UndoableLock::~UndoableLock() {
-  qb_selection_free(snapshot);
-  list_free(&objects);
 }
 
 void UndoableLock::execute() {
@@ -87,41 +92,21 @@ void UndoableLock::execute() {
   apply_to_list(objects, object_set_locked, 1, clear_selection_flag, "objects locked: %d");
 }
 
-void UndoableLock::undo() { put_back(before, snapshot); }
-
 // ---- Show all and unlock all ----
 
-UndoableShowAll::UndoableShowAll(listitem *hidden) : objects(list_clone(hidden)) {}
-UndoableShowAll::~UndoableShowAll() { list_free(&objects); }
+UndoableWholeWorldFlags::UndoableWholeWorldFlags(listitem *list) : objects(list_clone(list)) {}
+UndoableWholeWorldFlags::~UndoableWholeWorldFlags() { list_free(&objects); }
+void UndoableWholeWorldFlags::undo() { put_back(before, nullptr); }
 
 void UndoableShowAll::execute() {
   before.take();
-  QBObject *world = qb_get_world();
-  object_set_visible(world, 1);
-  walk_tree(world, [](QBObject *o) { qb_object_touch(o); });
-  objects_are_hidden = 0;
-  model_feedback.linked_var_changed(&objects_are_hidden);
-  model_feedback.redraw_all();
-  model_feedback.status();
-  model_message("show all done");
+  clear_everywhere(object_set_visible, 1, &objects_are_hidden, "show all done");
 }
-
-void UndoableShowAll::undo() { put_back(before, nullptr); }
-
-UndoableUnlockAll::UndoableUnlockAll(listitem *locked) : objects(list_clone(locked)) {}
-UndoableUnlockAll::~UndoableUnlockAll() { list_free(&objects); }
 
 void UndoableUnlockAll::execute() {
   before.take();
-  object_set_locked(qb_get_world(), 0);
-  objects_are_locked = 0;
-  model_feedback.linked_var_changed(&objects_are_locked);
-  model_feedback.redraw_all();
-  model_feedback.status();
-  model_message("unlock all done");
+  clear_everywhere(object_set_locked, 0, &objects_are_locked, "unlock all done");
 }
-
-void UndoableUnlockAll::undo() { put_back(before, nullptr); }
 
 // ---- Object lists ----
 
@@ -156,8 +141,8 @@ listitem *get_unselected_objects(void) {
 
 listitem *qb_selection_get_unselected_objects(void) { return get_unselected_objects(); }
 
-// Objects whose flag bit is `set` (or clear, for the visible bit) by the
-// mode's rule.
+// The objects that pass the test: in group mode the children of the world,
+// in the other modes the whole tree with the world itself.
 static listitem *objects_with(bool (*has)(const QBObject *)) {
   QBObject *world = qb_get_world();
   listitem *out = nullptr;

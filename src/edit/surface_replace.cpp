@@ -174,9 +174,10 @@ void test_working_but_only_works_with_one_shared_edge(void) {
   }
   Vertex *A = p.a[shared[0]]->vertex, *B = p.a[shared[1]]->vertex;
   const bool b_follows_a = shared[1] == (shared[0] + 1) % p.a.size();
-  if (!b_follows_a) std::swap(A, B);  // the first surface runs B to A: walk from A
-  // The first surface's edge runs A to B; the polygon goes B, round the
-  // first surface to A, then round the second surface back to B.
+  // Named so that the first surface's shared edge runs from A to B: the
+  // polygon goes B, round the first surface to A, then round the second
+  // surface back to B.
+  if (!b_follows_a) std::swap(A, B);
   Surface *joined = surface_like(nullptr);
   surface_add_vertex(joined, B, 0, 0);
   add_corners_between(joined, p.a, B, A);
