@@ -5,7 +5,6 @@
 // vertices other surfaces still use).
 #include <cstdio>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "edit/operation.h"
@@ -26,39 +25,57 @@ struct CombineInput {
   std::vector<QBEdge_t *> edges;
   std::vector<Vertex *> vertices;  // ends of the edges, once each
   std::vector<Surface *> surfaces; // surfaces of the edges, once each, first seen first
-  std::unordered_set<Surface *> surface_set;
 };
 
+// Fills the input; the collected surfaces keep their scratch mark (the
+// caller clears it with clear_marks), the vertices' marks are cleared.
 void collect(listitem *edges, CombineInput &in) {
-  std::unordered_set<Vertex *> seen;
   for (listitem *l = edges; l; l = l->next) {
     QBEdge_t *e = static_cast<QBEdge_t *>(l->data);
     in.edges.push_back(e);
     for (Vertex *v : {e->v1, e->v2})
-      if (seen.insert(v).second) in.vertices.push_back(v);
-    for (listitem *s = e->surfaces; s; s = s->next)
-      if (in.surface_set.insert(static_cast<Surface *>(s->data)).second)
-        in.surfaces.push_back(static_cast<Surface *>(s->data));
+      if (!(v->flags & VERTEX_MARKED)) {
+        v->flags |= VERTEX_MARKED;
+        in.vertices.push_back(v);
+      }
+    for (listitem *n = e->surfaces; n; n = n->next) {
+      Surface *s = static_cast<Surface *>(n->data);
+      if (s->flags & SURFACE_MARKED) continue;
+      s->flags |= SURFACE_MARKED;
+      in.surfaces.push_back(s);
+    }
   }
+  for (Vertex *v : in.vertices) v->flags &= ~VERTEX_MARKED;
 }
 
-// True when every surface is reached from the first across shared edges.
+void clear_marks(const CombineInput &in) {
+  for (Surface *s : in.surfaces) s->flags &= ~SURFACE_MARKED;
+}
+
+// True when every surface is reached from the first across shared edges:
+// the surfaces (numbered through their index slot) joined edge by edge.
 bool all_adjacent(const CombineInput &in) {
-  std::unordered_map<Surface *, std::vector<QBEdge_t *>> edges_of;
-  for (QBEdge_t *e : in.edges)
-    for (listitem *s = e->surfaces; s; s = s->next) edges_of[static_cast<Surface *>(s->data)].push_back(e);
-  std::unordered_set<Surface *> reached{in.surfaces.front()};
-  std::vector<Surface *> todo{in.surfaces.front()};
-  while (!todo.empty()) {
-    Surface *s = todo.back();
-    todo.pop_back();
-    for (QBEdge_t *e : edges_of[s])
-      for (listitem *o = e->surfaces; o; o = o->next) {
-        Surface *other = static_cast<Surface *>(o->data);
-        if (reached.insert(other).second) todo.push_back(other);
-      }
+  std::vector<int> root(in.surfaces.size());
+  for (size_t i = 0; i < in.surfaces.size(); i++) {
+    root[i] = (int)i;
+    in.surfaces[i]->index = (int)i;
   }
-  return reached.size() == in.surfaces.size();
+  auto find = [&](int i) {
+    while (root[(size_t)i] != i) i = root[(size_t)i] = root[(size_t)root[(size_t)i]];
+    return i;
+  };
+  size_t groups = in.surfaces.size();
+  for (QBEdge_t *e : in.edges) {
+    if (!e->surfaces) continue;
+    const int first = find(static_cast<Surface *>(e->surfaces->data)->index);
+    for (listitem *n = e->surfaces->next; n; n = n->next) {
+      const int other = find(static_cast<Surface *>(n->data)->index);
+      if (other == first) continue;
+      root[(size_t)other] = first;
+      groups--;
+    }
+  }
+  return groups == 1;
 }
 
 SVertex *corner_at(Surface *s, Vertex *v) { return surface_get_svertex(s, v); }
@@ -155,6 +172,7 @@ void UndoableCombineSurfaces::execute() {
   }
   if (refusal) {
     model_dialog("%s", refusal);
+    clear_marks(in);
     qb_edgelist_free(&edges);
     abort();
     return;
@@ -163,6 +181,7 @@ void UndoableCombineSurfaces::execute() {
   Surface *polygon = walk_outline(outline);
   qb_edgelist_free(&edges);
   if (!polygon) {
+    clear_marks(in);
     abort();
     return;
   }
@@ -171,14 +190,18 @@ void UndoableCombineSurfaces::execute() {
   object_add_surface_head(object, polygon);
   // A collected vertex leaves the object when no surface outside the
   // combined ones (the new polygon included) still has a corner at it.
-  std::unordered_set<Vertex *> kept;
+  // The kept ones get the scratch mark for the time of the pass.
   for (listitem *l = object->geom.surfacelist; l; l = l->next) {
     Surface *s = static_cast<Surface *>(l->data);
-    if (in.surface_set.count(s)) continue;
-    for (listitem *c = s->svlist; c; c = c->next) kept.insert(static_cast<SVertex *>(c->data)->vertex);
+    if (s->flags & SURFACE_MARKED) continue;
+    for (listitem *c = s->svlist; c; c = c->next) static_cast<SVertex *>(c->data)->vertex->flags |= VERTEX_MARKED;
   }
   for (Vertex *v : in.vertices)
-    if (!kept.count(v)) list_add_item_head(&removed_vertices, v);
+    if (!(v->flags & VERTEX_MARKED)) list_add_item_head(&removed_vertices, v);
+  for (listitem *l = object->geom.surfacelist; l; l = l->next)
+    for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next)
+      static_cast<SVertex *>(c->data)->vertex->flags &= ~VERTEX_MARKED;
+  clear_marks(in);
   for (Surface *s : in.surfaces) list_add_item_head(&removed_surfaces, s);
   list_add_item_head(&added_surfaces, polygon);
   qb_object_remove_vertexlist(object, removed_vertices);
