@@ -197,7 +197,7 @@ void uv_add_commands(void) {
   UVC(uv_selectmode, 1, "d", "<0 or 1 - surface or vertex>", "uv editor select mode");
   UVC(uv_rotate, 1, "f", "<angle>", "uv editor rotate");
   UVC(uv_remap, 1, "d", "<0-4>", "uv editor map");
-  UVC(uv_snap_together, 0, "", "", "uv editor snap");
+  qb_add_command_full("uv_snap_together", QB_COMMAND_FUNC(uv_snap_together), 0, nullptr, "", "uv editor snap");
   qb_add_command("uv_select_all", QB_COMMAND_FUNC(uv_select_all));
   qb_add_command("uv_clear_selection", QB_COMMAND_FUNC(uv_clear_selection));
   qb_add_command("uv_get_selected_vertices", QB_COMMAND_FUNC(uv_get_selected_vertices));

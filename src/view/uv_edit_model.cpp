@@ -103,8 +103,10 @@ void UVEditModel::rebuild() {
   texture_name.clear();
   listitem *whole = qb_selection_get_whole_surfaces_all();
   if (whole) {
+    // One object at a time: the first surface's.
     object = object_of_surface(static_cast<Surface *>(whole->data));
-    for (listitem *l = whole; l; l = l->next) edited.push_back(static_cast<Surface *>(l->data));
+    for (listitem *l = whole; l; l = l->next)
+      if (object_of_surface(static_cast<Surface *>(l->data)) == object) edited.push_back(static_cast<Surface *>(l->data));
     list_free(&whole);
   } else if ((object = get_current_object()) != nullptr) {
     for (listitem *l = object->geom.surfacelist; l; l = l->next) edited.push_back(static_cast<Surface *>(l->data));
