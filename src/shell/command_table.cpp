@@ -44,6 +44,7 @@
 #include "quib/text.h"
 #include "shapes/font_model_text.h"
 #include "shapes/texture_remap.h"
+#include "view/uv_editor.h"
 #include "view/view_commands.h"
 
 namespace {
@@ -146,7 +147,7 @@ command_t table[] = {
     {"hier_has_changed", H(command_hier_has_changed), 0, nullptr, nullptr, "hier has changed"},
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
     {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
-    {"inituv", nullptr, 1, "s", "<string>", "inituv"},
+    {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
     {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
     {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
