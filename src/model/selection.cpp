@@ -396,9 +396,9 @@ int selection_alter(listitem *items, int add, int remove) {
         model_message("objects/groups unselected: %d", n);
       } else {
         n = selection_select_toplevel_objects(items);
-        if (n == 1 && first && !announce_texture(first))
-          model_message("Object '%s' selected", first->name ? first->name : "");
-        else
+        if (n == 1 && first) {
+          if (!announce_texture(first)) model_message("Object '%s' selected", first->name ? first->name : "");
+        } else
           model_message("objects/groups selected: %d", n);
       }
       break;
@@ -414,10 +414,11 @@ int selection_alter(listitem *items, int add, int remove) {
         model_message("objects unselected: %d", n);
       } else {
         n = selection_select_objects(items);
-        if (n == 1 && first && !announce_texture(first))
-          model_message("Object '%s' selected (Vertices %d, Surfaces %d)",
-                        first->name ? first->name : "", first->geom.numvert, first->geom.numsurface);
-        else
+        if (n == 1 && first) {
+          if (!announce_texture(first))
+            model_message("Object '%s' selected (Vertices %d, Surfaces %d)", first->name ? first->name : "",
+                          first->geom.numvert, first->geom.numsurface);
+        } else
           model_message("objects selected: %d", n);
       }
       break;

@@ -2,6 +2,7 @@
 // as undo steps; texture offsets and repeats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,14 +212,18 @@ TEST_F(AttributeTest, PickingATexturedObjectNamesItsTexture) {
   build_scene();
   object_texture_set(quads, 1);
   select_mode_raw_and_clear(SELECT_MODE_OBJECT);
+  edit_messages.clear();
   for (QBObject *o : {quads, cube_a}) {
     listitem *items = nullptr;
     list_add_item(&items, o);
     selection_alter(items, 0, 0);
     list_free(&items);
   }
-  EXPECT_TRUE(said(edit_messages, "Object 'quads' has texture 't1.png'"));
-  EXPECT_TRUE(said(edit_messages, "Object 'a' selected (Vertices 8, Surfaces 6)"));
+  // (each replacing pick clears first: "nothing selected" in between)
+  edit_messages.erase(std::remove(edit_messages.begin(), edit_messages.end(), "nothing selected"), edit_messages.end());
+  std::string texture = texture_id_to_name(1);
+  EXPECT_EQ(edit_messages, (std::vector<std::string>{"Object 'quads' has texture '" + texture + "'",
+                                                     "Object 'a' selected (Vertices 8, Surfaces 6)"}));
 }
 
 }  // namespace
