@@ -50,6 +50,7 @@
 #include "shapes/texture_remap.h"
 #include "view/uv_editor.h"
 #include "view/view_commands.h"
+#include "view/view_keys.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ command_t table[] = {
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
     {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
     {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
-    {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
-    {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
+    {"keypress", H(command_keypress), 3, "dsd", "<winid> <key> <qual>", "keypress"},
+    {"keypresswin", H(command_keypresswin), 3, "ssd", "<tkwinname> <key> <qual>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
     {"load_qb", H(command_load_qb), 1, "s", "<filename>", "load an Quib format file"},
     {"load_file", H(command_load_file), 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
