@@ -12,6 +12,8 @@
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
 #include "quib/delaunay.h"
+#include "quib/create_surface.h"
+#include "quib/triangulate.h"
 #include "quib/edge.h"
 #include "quib/align.h"
 #include "quib/entity.h"
@@ -74,8 +76,8 @@ command_t table[] = {
     {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
-    {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
-    {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
+    {"create_quad", H(selected_create_quad_from_three_vertices), 0, nullptr, nullptr, "create quad"},
+    {"createsurface", H(selected_create_surface), 0, nullptr, nullptr, "createsurface"},
     {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"delaunay", H(selected_delaunay), 1, "d", "<int axis 0 XY, 1 ZY, 2 XZ>", "delaunay"},
     {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
@@ -271,7 +273,7 @@ command_t table[] = {
     {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
     {"surface_change_vertex_order", nullptr, 0, nullptr, nullptr, "surface change vertex order"},
-    {"surface_create_object", nullptr, 0, nullptr, nullptr, "surface create object"},
+    {"surface_create_object", H(selected_surfaces_create_object), 0, nullptr, nullptr, "surface create object"},
     {"surface_flip_normals", nullptr, 0, nullptr, nullptr, "surface flip normals"},
     {"surface_randomize_normals", nullptr, 0, nullptr, nullptr, "surface randomize normals"},
     {"surface_orient_adjacent", nullptr, 0, nullptr, nullptr, "surface orient adjacent"},
@@ -288,7 +290,7 @@ command_t table[] = {
     {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
-    {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
+    {"surface_triangulate", H(selected_surface_triangulate), 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
     {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
     {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",
