@@ -10,6 +10,7 @@
 #include "quib/clipboard.h"
 #include "quib/colour.h"
 #include "quib/command.h"
+#include "quib/create_surface.h"
 #include "quib/delaunay.h"
 #include "quib/delete.h"
 #include "quib/draw_mode.h"
