@@ -79,6 +79,7 @@ class Hull {
   HVertex *vertices = nullptr;
   HEdge *edges = nullptr;
   HFace *faces = nullptr;
+  bool broken = false;  // the points gave no consistent hull
 
   HVertex *add_vertex(double x, double y, double z, int index) {
     vertex_pool.emplace_back();
@@ -126,6 +127,7 @@ class Hull {
       if (!v->processed) {
         v->processed = true;
         add_one(v);
+        if (broken) return false;
         clean_up(&vnext);
         if (stop(++done)) return false;
       }
@@ -214,15 +216,21 @@ class Hull {
       p->onhull = false;
       return;
     }
-    HEdge *e = edges;
-    do {
+    // Only the edges there before: the cone's new edges join the circle's end.
+    HEdge *e = edges, *last = edges->prev;
+    for (;;) {
       HEdge *next = e->next;
       if (e->adjface[0]->visible && e->adjface[1]->visible)
         e->remove = true;
       else if (e->adjface[0]->visible || e->adjface[1]->visible)
         e->newface = make_cone_face(e, p);
+      if (e == last) break;
       e = next;
-    } while (e != edges);
+    }
+    // Points within the volume tolerance of a face can make a horizon that
+    // is no closed loop: a cone edge left with one face means no hull.
+    for (e = last->next; e != edges; e = e->next)
+      if (!e->adjface[0] || !e->adjface[1]) broken = true;
   }
 
   HFace *make_cone_face(HEdge *e, HVertex *p) {
@@ -354,7 +362,7 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
     }
     if (a.size() < 3 || !hull.double_triangle()) return 0;
     if (!hull.construct(stop)) {
-      *message = nullptr;
+      *message = hull.broken ? kNoHull : nullptr;
       return 0;
     }
     triangles->clear();
