@@ -6,6 +6,7 @@
 
 #include "quib/align.h"
 #include "quib/app.h"
+#include "quib/bevel.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
 #include "quib/colour.h"

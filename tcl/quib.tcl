@@ -109,6 +109,7 @@ foreach key {file edit select object surface vertex tools uv view plugins help} 
 }
 qb_menu_cascade_update file.export
 qb_menu_cascade_update uv.tools
+qb_menu_cascade_update tools.create
 qb_menu_cascade_update object.texture
 if {[qb_menu_find edit undo] ne "" && $undo_label eq "Undo"} { set_undo_string "" }
 if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "" }
@@ -117,9 +118,11 @@ if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "
 
 ttk::frame .tools -padding {4 3}
 ttk::frame .tools.draw
+ttk::frame .tools.create
 ttk::frame .tools.select
 ttk::frame .tools.layout
 pack .tools.draw -side left
+pack .tools.create -side left -padx {12 0}
 pack .tools.select -side left -padx {12 0}
 pack .tools.layout -side right
 foreach button $qb_tool_buttons { qb_tool_button_realise $button }

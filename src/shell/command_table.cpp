@@ -13,6 +13,7 @@
 #include "quib/draw_mode.h"
 #include "quib/delaunay.h"
 #include "quib/create_surface.h"
+#include "quib/bevel.h"
 #include "quib/triangulate.h"
 #include "quib/edge.h"
 #include "quib/align.h"
@@ -244,7 +245,7 @@ command_t table[] = {
     {"select_outer_vertices", nullptr, 0, nullptr, "select outer vertices of current selection", nullptr},
     {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
     {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
-    {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
+    {"selected_thicken", H(command_selected_objects_thicken), 2, "df", "<int> <float>", "selected thicken"},
     {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
     {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
     {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
@@ -270,8 +271,8 @@ command_t table[] = {
     {"snaptogetherdistance", nullptr, 1, "f", "<float>", "snaptogetherdistance"},
     {"snaptogrid", nullptr, 0, nullptr, nullptr, "snaptogrid"},
     {"spherize", nullptr, 0, nullptr, nullptr, "spherize"},
-    {"surface_bevel", nullptr, 0, nullptr, nullptr, "surface bevel"},
-    {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
+    {"surface_bevel", H(selected_surfaces_bevel), 0, nullptr, nullptr, "surface bevel"},
+    {"surface_indent", H(selected_surfaces_indent), 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
     {"surface_change_vertex_order", nullptr, 0, nullptr, nullptr, "surface change vertex order"},
     {"surface_create_object", H(selected_surfaces_create_object), 0, nullptr, nullptr, "surface create object"},
