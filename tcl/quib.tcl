@@ -122,8 +122,9 @@ ttk::frame .tools.draw
 ttk::frame .tools.create
 ttk::frame .tools.select
 ttk::frame .tools.layout
+# The create tools take a row of their own, under the others.
+pack .tools.create -side bottom -anchor w -pady {3 0}
 pack .tools.draw -side left
-pack .tools.create -side left -padx {12 0}
 pack .tools.select -side left -padx {12 0}
 pack .tools.layout -side right
 foreach button $qb_tool_buttons { qb_tool_button_realise $button }
