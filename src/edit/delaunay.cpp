@@ -72,6 +72,11 @@ void unlink(T **head, T *p) {
   p->prev->next = p->next;
 }
 
+// Points very close together can give rounding that leaves the hull's
+// links inconsistent (an edge with one face): the run stops with kNoHull
+// instead of following a missing link.
+struct BrokenHull {};
+
 const char *const kNoHull = "Unable to perform this function\nbecause one or more points are in the same position or plane";
 
 class Hull {
@@ -79,7 +84,6 @@ class Hull {
   HVertex *vertices = nullptr;
   HEdge *edges = nullptr;
   HFace *faces = nullptr;
-  bool broken = false;  // the points gave no consistent hull
 
   HVertex *add_vertex(double x, double y, double z, int index) {
     vertex_pool.emplace_back();
@@ -127,7 +131,6 @@ class Hull {
       if (!v->processed) {
         v->processed = true;
         add_one(v);
-        if (broken) return false;
         clean_up(&vnext);
         if (stop(++done)) return false;
       }
@@ -216,21 +219,16 @@ class Hull {
       p->onhull = false;
       return;
     }
-    // Only the edges there before: the cone's new edges join the circle's end.
-    HEdge *e = edges, *last = edges->prev;
-    for (;;) {
+    HEdge *e = edges;
+    do {
       HEdge *next = e->next;
+      if (!e->adjface[0] || !e->adjface[1]) throw BrokenHull();
       if (e->adjface[0]->visible && e->adjface[1]->visible)
         e->remove = true;
       else if (e->adjface[0]->visible || e->adjface[1]->visible)
         e->newface = make_cone_face(e, p);
-      if (e == last) break;
       e = next;
-    }
-    // Points within the volume tolerance of a face can make a horizon that
-    // is no closed loop: a cone edge left with one face means no hull.
-    for (e = last->next; e != edges; e = e->next)
-      if (!e->adjface[0] || !e->adjface[1]) broken = true;
+    } while (e != edges);
   }
 
   HFace *make_cone_face(HEdge *e, HVertex *p) {
@@ -249,7 +247,8 @@ class Hull {
     // The order of the visible face the cone face replaces.
     HFace *fv = e->adjface[0]->visible ? e->adjface[0] : e->adjface[1];
     int i = 0;
-    while (fv->vertex[i] != e->endpts[0]) i++;
+    while (i < 3 && fv->vertex[i] != e->endpts[0]) i++;
+    if (i == 3) throw BrokenHull();
     if (fv->vertex[(i + 1) % 3] != e->endpts[1]) {
       f->vertex[0] = e->endpts[1], f->vertex[1] = e->endpts[0];
     } else {
@@ -362,7 +361,7 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
     }
     if (a.size() < 3 || !hull.double_triangle()) return 0;
     if (!hull.construct(stop)) {
-      *message = hull.broken ? kNoHull : nullptr;
+      *message = nullptr;
       return 0;
     }
     triangles->clear();
@@ -381,6 +380,9 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
   } catch (const std::bad_alloc &) {
     *message = nullptr;
     return -1;
+  } catch (const BrokenHull &) {
+    *message = kNoHull;
+    return 0;
   }
 }
 
