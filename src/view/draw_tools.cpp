@@ -114,15 +114,18 @@ void UndoableDrawObjectStart::undo() {
 void UndoableDrawObjectStart::redo() { execute(); }
 
 UndoableDrawObjectAddVertex::UndoableDrawObjectAddVertex(QBObject *o, Surface *s, Vertex *v)
-    : vertex(v), detached(1), surface(s), object(o) {}
+    : vertex(v), detached(1), surface(s), object(o), corner(nullptr) {}
 
 UndoableDrawObjectAddVertex::~UndoableDrawObjectAddVertex() {
-  if (detached) vertex_free(vertex);
+  if (!detached) return;
+  if (corner) svertex_free(corner);
+  vertex_free(vertex);
 }
 
 void UndoableDrawObjectAddVertex::execute() {
   object_add_vertex(object, vertex);
-  surface_add_vertex(surface, vertex, 0, 0);
+  if (corner) surface_add_svertex(surface, corner);
+  else corner = surface_add_vertex(surface, vertex, 0, 0);
   object_calc_normals(object);
   detached = 0;
   model_feedback.redraw_all();
@@ -133,7 +136,7 @@ void UndoableDrawObjectAddVertex::undo() {
     listitem node = {vertex, nullptr};
     qb_selection_deselect_vertexlist(&node);
   }
-  surface_remove_vertex(surface, vertex);
+  surface_remove_svertex(surface, corner);
   object_remove_vertex(object, vertex);
   surface_calc_normal(surface);
   detached = 1;

@@ -75,9 +75,10 @@ class UndoableDrawObjectStart : public UndoableSelection {
 class UndoableDrawObjectAddVertex : public Undoable {
  public:
   Vertex *vertex;
-  int detached; /* 1 while the vertex is the step's */
+  int detached; /* 1 while the vertex and its corner are the step's */
   Surface *surface;
   QBObject *object;
+  SVertex *corner; /* the corner made once and kept, so later steps find it */
 
   UndoableDrawObjectAddVertex(QBObject *object, Surface *surface, Vertex *vertex);
   ~UndoableDrawObjectAddVertex() override;
