@@ -71,10 +71,7 @@ void UndoableTriangulate::execute() {
     }
   }
   list_free(&whole);
-  for (auto &entry : leaving) {
-    object_remove_surfaces(entry.first, entry.second);
-    list_free(&entry.second);
-  }
+  edit_take_out_surfaces(leaving);
   if (cancelled) {
     model_message("operation cancelled.");
     undo();
