@@ -91,6 +91,7 @@ qb_menu_entry object.texture load "Load Texture..." {quib file_select_texture_no
 qb_menu_cascade uv tools "UV Tools"
 
 source [file join [file dirname [info script]] quibedit.tcl]
+source [file join [file dirname [info script]] quibbuild.tcl]
 source [file join [file dirname [info script]] quibarrange.tcl]
 source [file join [file dirname [info script]] quibattributes.tcl]
 
@@ -113,6 +114,7 @@ foreach key {file edit select object surface vertex tools uv view plugins help} 
 }
 qb_menu_cascade_update file.export
 qb_menu_cascade_update uv.tools
+qb_menu_cascade_update tools.create
 qb_menu_cascade_update object.texture
 if {[qb_menu_find edit undo] ne "" && $undo_label eq "Undo"} { set_undo_string "" }
 if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "" }
@@ -121,8 +123,11 @@ if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "
 
 ttk::frame .tools -padding {4 3}
 ttk::frame .tools.draw
+ttk::frame .tools.create
 ttk::frame .tools.select
 ttk::frame .tools.layout
+# The create tools take a row of their own, under the others.
+pack .tools.create -side bottom -anchor w -pady {3 0}
 pack .tools.draw -side left
 pack .tools.select -side left -padx {12 0}
 pack .tools.layout -side right

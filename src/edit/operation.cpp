@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "quib/object.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
 #include "quib/subdivision.h"
@@ -47,6 +48,14 @@ bool edit_values_are_finite(const char *operation, std::initializer_list<float> 
       return false;
     }
   return true;
+}
+
+void edit_take_out_surfaces(std::unordered_map<QBObject *, listitem *> &by_object) {
+  for (auto &entry : by_object) {
+    object_remove_surfaces(entry.first, entry.second);
+    list_free(&entry.second);
+  }
+  by_object.clear();
 }
 
 // Below this many items a loop is short enough to need neither bar nor poll.

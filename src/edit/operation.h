@@ -28,6 +28,7 @@
 #define QUIB_EDIT_OPERATION_H
 
 #include <initializer_list>
+#include <unordered_map>
 
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -54,6 +55,11 @@ bool edit_location_is_placeless(const Point3 &location);
 // True when every value is a finite number; otherwise the message box says
 // "<operation>: the values must be finite numbers." and false comes back.
 bool edit_values_are_finite(const char *operation, std::initializer_list<float> values);
+
+// Takes each object's listed surfaces out of it, one pass over the object's
+// surface list however many leave, and frees the lists (not the surfaces).
+// Long operations collect what leaves and take it out at the end this way.
+void edit_take_out_surfaces(std::unordered_map<QBObject *, listitem *> &by_object);
 
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape

@@ -12,6 +12,9 @@
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
 #include "quib/delaunay.h"
+#include "quib/create_surface.h"
+#include "quib/bevel.h"
+#include "quib/triangulate.h"
 #include "quib/edge.h"
 #include "quib/align.h"
 #include "quib/animator.h"
@@ -86,8 +89,8 @@ command_t table[] = {
     {"combine_surfaces", H(selected_combine_surfaces), 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
-    {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
-    {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
+    {"create_quad", H(selected_create_quad_from_three_vertices), 0, nullptr, nullptr, "create quad"},
+    {"createsurface", H(selected_create_surface), 0, nullptr, nullptr, "createsurface"},
     {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"delaunay", H(selected_delaunay), 1, "d", "<int axis 0 XY, 1 ZY, 2 XZ>", "delaunay"},
     {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
@@ -253,7 +256,7 @@ command_t table[] = {
     {"select_outer_vertices", H(command_select_outer_vertices), 0, nullptr, "select outer vertices of current selection", nullptr},
     {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
     {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
-    {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
+    {"selected_thicken", H(command_selected_objects_thicken), 2, "df", "<int> <float>", "selected thicken"},
     {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
     {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
     {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
@@ -279,11 +282,11 @@ command_t table[] = {
     {"snaptogetherdistance", nullptr, 1, "f", "<float>", "snaptogetherdistance"},
     {"snaptogrid", nullptr, 0, nullptr, nullptr, "snaptogrid"},
     {"spherize", nullptr, 0, nullptr, nullptr, "spherize"},
-    {"surface_bevel", nullptr, 0, nullptr, nullptr, "surface bevel"},
-    {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
+    {"surface_bevel", H(selected_surfaces_bevel), 0, nullptr, nullptr, "surface bevel"},
+    {"surface_indent", H(selected_surfaces_indent), 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
     {"surface_change_vertex_order", H(selected_surface_change_vertex_order), 0, nullptr, nullptr, "surface change vertex order"},
-    {"surface_create_object", nullptr, 0, nullptr, nullptr, "surface create object"},
+    {"surface_create_object", H(selected_surfaces_create_object), 0, nullptr, nullptr, "surface create object"},
     {"surface_flip_normals", H(selected_flip_surface_normals), 0, nullptr, nullptr, "surface flip normals"},
     {"surface_randomize_normals", H(selected_randomize_surface_normals), 0, nullptr, nullptr, "surface randomize normals"},
     {"surface_orient_adjacent", H(selected_surface_orient_adjacent), 0, nullptr, nullptr, "surface orient adjacent"},
@@ -300,7 +303,7 @@ command_t table[] = {
     {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
-    {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
+    {"surface_triangulate", H(selected_surface_triangulate), 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
     {"texture_set", H(selected_texture_set), 1, "d", "<int texture-index>", "texture set"},
     {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",

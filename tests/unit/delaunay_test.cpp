@@ -185,6 +185,22 @@ TEST_F(EditTest, DelaunayMatchesQdelaunayOnScatteredPoints) {
   }
 }
 
+// Three points a few millionths apart and four more: a lifted point lies
+// within the volume tolerance of some faces and not of others, so the faces
+// it sees leave no closed horizon. The hull is refused instead of walking
+// a cone edge that has only one face.
+TEST(DelaunayHull, InconsistentHorizonIsNoHull) {
+  const std::vector<double> a = {-0.23254933999999999, -0.42785456799999999, -0.53140783300000005,
+                                 -0.53140771399999998, -0.53140795200000002, -0.5, -0.5};
+  const std::vector<double> b = {1.2829320399999999, 1.38648558, 1.2829318000000001, 1.2829320399999999,
+                                 1.2829321600000001, 0.5, -0.5};
+  std::vector<int> triangles;
+  const char *message = nullptr;
+  EXPECT_EQ(delaunay_triangles(a, b, &triangles, &message), 0);
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(std::string(message).find("same position or plane"), std::string::npos);
+}
+
 // Points a rounding step apart (found by the random undo walk): the hull
 // either comes out or is refused with its message, never a crash.
 TEST(DelaunayTriangles, NearlyCoincidentPointsDoNotBreakTheHull) {
