@@ -29,6 +29,19 @@ bool edit_values_are_finite(const char *operation, std::initializer_list<float> 
   return true;
 }
 
+void edit_forget_selected(Vertex *v) {
+  if (!(v->flags & VERTEX_SELECTED)) return;
+  v->flags &= ~VERTEX_SELECTED;
+  v->selection_order = 0;
+  qb_get_selection()->numvert--;
+}
+
+void edit_forget_selected(Surface *s) {
+  if (!(s->flags & SURFACE_SELECTED)) return;
+  s->flags &= ~SURFACE_SELECTED;
+  qb_get_selection()->numsurface--;
+}
+
 // Below this many items a loop is short enough to need neither bar nor poll.
 static const int progress_threshold = 2000;
 // Escape is asked for after every this many items (each ask is a round trip

@@ -49,6 +49,11 @@ bool edit_location_is_placeless(const Point3 &location);
 // "<operation>: the values must be finite numbers." and false comes back.
 bool edit_values_are_finite(const char *operation, std::initializer_list<float> values);
 
+// An item about to leave the scene for good (freed by the operation) drops
+// out of the selection's counts first.
+void edit_forget_selected(Vertex *vertex);
+void edit_forget_selected(Surface *surface);
+
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape
 // is polled every few hundred items (the poll asks the display). The bar is
