@@ -27,15 +27,25 @@ void UndoableInsertVertex::execute() {
     for (listitem *s = static_cast<QBEdge_t *>(l->data)->surfaces; s; s = s->next)
       if (seen.insert(static_cast<Surface *>(s->data)).second) list_add_item_head(&surfaces, s->data);
   backup_svlists(surfaces);
-  listitem *made = nullptr;
+  // The new vertices are found by what the objects did not hold before: an
+  // insertion that fails on one of an edge's surfaces may still have made
+  // its vertex, and it must be taken back on undo too.
+  std::unordered_set<QBObject *> owners;
+  for (Surface *s : seen) owners.insert(s->owner);
+  std::unordered_set<Vertex *> held;
+  for (QBObject *o : owners)
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) held.insert(static_cast<Vertex *>(l->data));
   for (listitem *l = edges; l; l = l->next) {
     int created = 0;
-    Vertex *v = qb_edge_insert_vertex(static_cast<QBEdge_t *>(l->data), &created);
-    if (v && created) {
-      list_add_item_head(&added_vertices, v);
-      list_add_item_head(&made, v);
-    }
+    qb_edge_insert_vertex(static_cast<QBEdge_t *>(l->data), &created);
   }
+  listitem *made = nullptr;
+  for (QBObject *o : owners)
+    for (listitem *l = o->geom.vertexlist; l; l = l->next)
+      if (!held.count(static_cast<Vertex *>(l->data))) {
+        list_add_item_head(&added_vertices, l->data);
+        list_add_item_head(&made, l->data);
+      }
   for (Surface *s : seen) {
     s->flags |= SURFACE_NORMAL_DIRTY;
     if (s->owner) s->owner->flags |= OBJECT_CHANGED | OBJECT_EDGES_DIRTY | OBJECT_SUBDIV_DIRTY;

@@ -3,6 +3,7 @@
 // over the whole surfaces of the selection.
 #include "quib/make_hole.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "edit/operation.h"
@@ -80,6 +81,7 @@ void UndoableMakeHole::execute() {
   model_message("making hole in %d surfaces...", total);
   EditProgress progress(this, total, nullptr);
   listitem *rings = nullptr;
+  SurfacesByObject leaving;  // taken out per object in one pass
   int done = 0;
   for (listitem *l = whole; l; l = l->next) {
     Surface *s = static_cast<Surface *>(l->data);
@@ -92,10 +94,11 @@ void UndoableMakeHole::execute() {
       list_append_list(&rings, list_clone(made));
       list_prepend_list(&added_surfaces, made);
       edit_forget_selected(s);
-      object_remove_surface(o, s);
+      list_add_item_head(&leaving[o], s);
       list_add_item_head(&removed_surfaces, s);
     }
     if (progress.cancelled(++done)) {
+      edit_take_out_surfaces(leaving);
       list_free(&whole);
       list_free(&rings);
       model_message("make hole cancelled");
@@ -104,6 +107,7 @@ void UndoableMakeHole::execute() {
       return;
     }
   }
+  edit_take_out_surfaces(leaving);
   list_free(&whole);
   clear_selection();
   qb_selection_select_by_surfaces(rings);

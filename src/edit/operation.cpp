@@ -42,6 +42,14 @@ void edit_forget_selected(Surface *s) {
   qb_get_selection()->numsurface--;
 }
 
+void edit_take_out_surfaces(SurfacesByObject &leaving) {
+  for (auto &entry : leaving) {
+    object_remove_surfaces(entry.first, entry.second);
+    list_free(&entry.second);
+  }
+  leaving.clear();
+}
+
 // Below this many items a loop is short enough to need neither bar nor poll.
 static const int progress_threshold = 2000;
 // Escape is asked for after every this many items (each ask is a round trip

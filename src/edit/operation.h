@@ -28,6 +28,7 @@
 #define QUIB_EDIT_OPERATION_H
 
 #include <initializer_list>
+#include <unordered_map>
 
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -53,6 +54,12 @@ bool edit_values_are_finite(const char *operation, std::initializer_list<float> 
 // out of the selection's counts first.
 void edit_forget_selected(Vertex *vertex);
 void edit_forget_selected(Surface *surface);
+
+// Surfaces leaving their objects, gathered per object so that each object's
+// list is walked once (taking them out one by one costs a walk each).
+using SurfacesByObject = std::unordered_map<QBObject *, listitem *>;
+// Takes every gathered surface out of its object and empties the map.
+void edit_take_out_surfaces(SurfacesByObject &leaving);
 
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape

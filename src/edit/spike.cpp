@@ -2,6 +2,7 @@
 #include "quib/spike.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -40,6 +41,7 @@ void UndoableSpike::execute() {
   model_message("spiking %d surfaces...", (int)surfaces.size());
   EditProgress progress(this, (int)surfaces.size(), nullptr);
   listitem *fans = nullptr;
+  SurfacesByObject leaving;  // taken out per object in one pass
   int spiked = 0, done = 0;
   for (Surface *s : surfaces) {
     if (s->numvert >= 2) {
@@ -64,12 +66,13 @@ void UndoableSpike::execute() {
         list_add_item_head(&fans, t);
       }
       edit_forget_selected(s);
-      object_remove_surface(o, s);
+      list_add_item_head(&leaving[o], s);
       list_add_item_head(&removed_surfaces, s);
       o->flags |= OBJECT_CHANGED | OBJECT_EDGES_DIRTY | OBJECT_SUBDIV_DIRTY;
       spiked++;
     }
     if (progress.cancelled(++done)) {
+      edit_take_out_surfaces(leaving);
       list_free(&fans);
       model_message("spike cancelled");
       undo();
@@ -77,6 +80,7 @@ void UndoableSpike::execute() {
       return;
     }
   }
+  edit_take_out_surfaces(leaving);
   if (!spiked) {
     list_free(&fans);
     model_message("no surfaces spiked");

@@ -23,6 +23,7 @@ class MergeHoleOptimizeTest : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     saved_percent = prefs_hole_percent;
+    edit_undo_label.clear();
   }
   void TearDown() override {
     prefs_hole_percent = saved_percent;
@@ -92,10 +93,11 @@ TEST_F(MergeHoleOptimizeTest, MergeJoinsTwoCubesWithChildrenInTheFirstOnesPlace)
   QBObject *kid = create_regular_cube();
   object_add_child(b, kid);
   add_line();
-  select_objects({a, b});
+  // Group mode selects the top objects, whose trees come in whole.
+  select_objects({a, b}, SELECT_MODE_GROUP);
   SceneSnapshot start = take_scene_snapshot();
   selected_object_merge();
-  ASSERT_EQ(world->numchildren, 3);
+  ASSERT_EQ(world->numchildren, 3) << scene_tree(world) << " dialogs " << (edit_dialogs.empty() ? "" : edit_dialogs[0]);
   QBObject *merged = object_get_kid_at(world, 1);
   EXPECT_EQ(object_get_kid_at(world, 0), before);
   EXPECT_STREQ(merged->name, "a");
@@ -106,17 +108,20 @@ TEST_F(MergeHoleOptimizeTest, MergeJoinsTwoCubesWithChildrenInTheFirstOnesPlace)
   EXPECT_EQ(edit_undo_label, "merge");
   EXPECT_TRUE(said(edit_messages, "merging done"));
   SceneSnapshot after = take_scene_snapshot();
-  expect_undo_redo(start, after);
+  expect_world_undo_redo(start, after);
 }
 
 TEST_F(MergeHoleOptimizeTest, MergeWithAnObjectAndItsChildSelectedTakesTheChildOnce) {
   QBObject *a = add_cube("a");
+  QBObject *b = add_cube("b");
+  select_objects({a, b});
+  // A child attached to a selected object, then selected itself: last in
+  // the selection order, after its parent.
   QBObject *kid = create_regular_cube();
   qb_object_set_name(kid, "kid");
   object_add_child(a, kid);
-  QBObject *b = add_cube("b");
-  // The child comes last in the selection order, after its parent.
-  select_objects({a, b, kid});
+  qb_select_object(kid);
+  ASSERT_TRUE(a->flags & kid->flags & OBJECT_SELECTED);
   selected_object_merge();
   ASSERT_EQ(world->numchildren, 1);
   QBObject *merged = object_get_kid_at(world, 0);
@@ -139,9 +144,9 @@ TEST_F(MergeHoleOptimizeTest, HoleRingsAtHalfAndAtOneAndAHalf) {
   struct Case {
     int percent;
     float inner;     // half the side of the opening
-    float normal_z;  // of the ring quads
+    float normal_z;  // of the ring quads (outside the ring's order is turned round to keep it)
   };
-  for (const Case &c : {Case{50, 0.5f, 1}, Case{150, 1.5f, -1}}) {
+  for (const Case &c : {Case{50, 0.5f, 1}, Case{150, 1.5f, 1}}) {
     SCOPED_TRACE(c.percent);
     clear_world();
     prefs_hole_percent = c.percent;
@@ -154,8 +159,9 @@ TEST_F(MergeHoleOptimizeTest, HoleRingsAtHalfAndAtOneAndAHalf) {
     EXPECT_EQ(o->geom.numvert, 8);
     EXPECT_EQ(selection_get_num_surfaces(), 4);
     const float i = c.inner;
-    expect_near(positions(o),
-                {{-i, -i, 0}, {-i, i, 0}, {-1, -1, 0}, {-1, 1, 0}, {i, -i, 0}, {i, i, 0}, {1, -1, 0}, {1, 1, 0}}, 0);
+    std::vector<Position> want = {{-i, -i, 0}, {-i, i, 0}, {-1, -1, 0}, {-1, 1, 0}, {i, -i, 0}, {i, i, 0}, {1, -1, 0}, {1, 1, 0}};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(positions(o), want);
     for (listitem *l = o->geom.surfacelist; l; l = l->next) {
       Surface *s = (Surface *)l->data;
       EXPECT_EQ(s->numvert, 4);
@@ -228,8 +234,7 @@ TEST_F(MergeHoleOptimizeTest, OptimizeJoinsExactPlacesOnly) {
   EXPECT_TRUE(said(edit_dialogs, "Vertex optimization finished - vertices removed = 2"));
   EXPECT_EQ(o->geom.numvert, 6);
   EXPECT_EQ(surface_get_vertex(object_get_surface_at(o, 1), 0), kept);
-  UNDO();
-  EXPECT_EQ(scene_difference(take_scene_snapshot(), start), "");
+  expect_world_undo_redo(start, take_scene_snapshot());
 }
 
 TEST_F(MergeHoleOptimizeTest, OptimizeGoesIntoChildrenAndDropsRepeatedCorners) {
@@ -300,8 +305,7 @@ TEST_F(MergeHoleOptimizeTest, OptimizeSurfacesRemovesDuplicatesAndBadSurfaces) {
   EXPECT_TRUE(said(edit_dialogs,
                    "Surface optimization finished.\n\nSurfaces (duplicates or with one vertex or bad polygon) "
                    "removed :3\nObjects (with no geometry or children) removed: 1"));
-  UNDO();
-  EXPECT_EQ(scene_difference(take_scene_snapshot(), start), "");
+  expect_world_undo_redo(start, take_scene_snapshot());
 }
 
 TEST_F(MergeHoleOptimizeTest, SurfaceCompareAndCentre) {
