@@ -28,6 +28,7 @@
 #include "quib/insert_vertex.h"
 #include "quib/image.h"
 #include "quib/list.h"
+#include "quib/lscm.h"
 #include "quib/make_hole.h"
 #include "quib/material.h"
 #include "quib/menu.h"
