@@ -39,33 +39,44 @@ int optimize_vertices_of(QBObject *object) {
     std::printf("Optimizing object '%s' %p  vertices %d, surfaces %d\n", name_of(object), (void *)object,
                 object->geom.numvert, object->geom.numsurface);
   model_message("looking for duplicates in %d vertices of object %s...", object->geom.numvert, name_of(object));
+  // Each duplicate's scratch link points at the vertex it joins (the first
+  // at its place); the scratch links are idle again before returning.
   PositionIndex index(object);
-  std::unordered_map<Vertex *, Vertex *> kept_for;
-  listitem *gone = nullptr;
+  int removed = 0;
   for (listitem *l = object->geom.vertexlist; l; l = l->next) {
     Vertex *v = static_cast<Vertex *>(l->data);
     Vertex *first = index.find(*v);
     if (first && first != v) {
-      kept_for.emplace(v, first);
-      list_add_item_head(&gone, v);
+      v->scratch = first;
+      removed++;
     }
   }
-  int removed = (int)kept_for.size();
   if (removed) {
     for (listitem *l = object->geom.surfacelist; l; l = l->next) {
       Surface *s = static_cast<Surface *>(l->data);
       for (listitem *c = s->svlist; c; c = c->next) {
         SVertex *corner = static_cast<SVertex *>(c->data);
-        auto it = kept_for.find(corner->vertex);
-        if (it == kept_for.end()) continue;
-        corner->vertex = it->second;
+        if (!corner->vertex->scratch) continue;
+        corner->vertex = static_cast<Vertex *>(corner->vertex->scratch);
         s->flags |= SURFACE_NORMAL_DIRTY;
       }
     }
     model_message("removing duplicates");
-    for (listitem *l = gone; l; l = l->next) edit_forget_selected(static_cast<Vertex *>(l->data));
-    qb_object_remove_vertexlist(object, gone);
-    qb_vertexlist_free(&gone);
+    // One walk unlinks and frees the duplicates.
+    listitem **link = &object->geom.vertexlist;
+    while (listitem *node = *link) {
+      Vertex *v = static_cast<Vertex *>(node->data);
+      if (!v->scratch) {
+        link = &node->next;
+        continue;
+      }
+      *link = node->next;
+      myfree(node);
+      v->scratch = nullptr;
+      edit_forget_selected(v);
+      vertex_free(v);
+    }
+    object->geom.numvert -= removed;
     std::printf("%d duplicate vertices removed from object %s\n", removed, name_of(object));
     mark_changed(object);
   }

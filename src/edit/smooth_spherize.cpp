@@ -1,7 +1,7 @@
 // Smoothing vertices towards the centres of their surfaces, and pushing
 // vertices onto a sphere.
 #include <cmath>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/feedback.h"
@@ -14,38 +14,44 @@
 void smooth_vertices(listitem *vertices) {
   // The sums of each vertex: its own position and the centres of the
   // surfaces that use it, found in one pass over each owner's surfaces.
+  // A listed vertex's scratch link holds its slot (plus one) meanwhile.
   struct Sum {
     double x, y, z;
     int n;
   };
-  std::unordered_map<Vertex *, Sum> sums;
+  std::vector<Vertex *> listed;
+  std::vector<Sum> sums;
   std::vector<QBObject *> owners;
-  std::unordered_map<QBObject *, bool> seen;
+  std::unordered_set<QBObject *> seen;
   for (listitem *l = vertices; l; l = l->next) {
     Vertex *v = static_cast<Vertex *>(l->data);
-    sums.emplace(v, Sum{v->x, v->y, v->z, 1});
-    if (v->owner && seen.emplace(v->owner, true).second) owners.push_back(v->owner);
+    if (v->scratch) continue;  // listed twice
+    listed.push_back(v);
+    sums.push_back(Sum{v->x, v->y, v->z, 1});
+    v->scratch = reinterpret_cast<void *>(listed.size());
+    if (v->owner && (owners.empty() || owners.back() != v->owner) && seen.insert(v->owner).second)
+      owners.push_back(v->owner);
   }
-  for (QBObject *o : owners)
+  for (QBObject *o : owners) {
     for (listitem *l = o->geom.surfacelist; l; l = l->next) {
       Surface *s = static_cast<Surface *>(l->data);
       for (listitem *c = s->svlist; c; c = c->next) {
-        auto it = sums.find(static_cast<SVertex *>(c->data)->vertex);
-        if (it == sums.end()) continue;
-        it->second.x += s->centre.x;
-        it->second.y += s->centre.y;
-        it->second.z += s->centre.z;
-        it->second.n++;
+        void *slot = static_cast<SVertex *>(c->data)->vertex->scratch;
+        if (!slot) continue;
+        Sum &sum = sums[reinterpret_cast<size_t>(slot) - 1];
+        sum.x += s->centre.x;
+        sum.y += s->centre.y;
+        sum.z += s->centre.z;
+        sum.n++;
       }
     }
-  std::vector<std::pair<Vertex *, Point3>> moves;
-  moves.reserve(sums.size());
-  for (listitem *l = vertices; l; l = l->next) {
-    Vertex *v = static_cast<Vertex *>(l->data);
-    const Sum &s = sums[v];
-    moves.push_back({v, Point3{(float)(s.x / s.n), (float)(s.y / s.n), (float)(s.z / s.n)}});
   }
-  for (auto &m : moves) vertex_set_point(m.first, &m.second);
+  for (size_t i = 0; i < listed.size(); i++) {
+    const Sum &s = sums[i];
+    Point3 p{(float)(s.x / s.n), (float)(s.y / s.n), (float)(s.z / s.n)};
+    listed[i]->scratch = nullptr;
+    vertex_set_point(listed[i], &p);
+  }
 }
 
 void selected_smooth_vertices(void) {
