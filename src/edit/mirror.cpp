@@ -41,6 +41,7 @@ void UndoableMirror::execute() {
   }
   list_free(&whole);
   qb_selection_scale(&centre, &factors, &centre);
+  selection_changed("mirror");
   model_feedback.redraw_all();
   model_feedback.status();
 }
@@ -124,6 +125,7 @@ void UndoableObjectMirror::execute() {
   for (listitem *l = objects; l; l = l->next) mirror_object(this, static_cast<QBObject *>(l->data), axis, plane, done);
   list_free(&objects);
   find_bounding_box();
+  selection_changed("mirror");
   model_feedback.redraw_all();
   model_feedback.status();
 }

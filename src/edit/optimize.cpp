@@ -266,6 +266,8 @@ void optimize_selected(void) {
   for (listitem *l = objects; l; l = l->next) total += object_optimize(static_cast<QBObject *>(l->data));
   list_free(&objects);
   selected_calc_normals_force();
+  find_bounding_box();
+  selection_changed("optimize");
   model_message("optimize vertices done");
   model_feedback.redraw_all();
   model_dialog("Vertex optimization finished - vertices removed = %d", total);

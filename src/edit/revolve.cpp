@@ -159,6 +159,7 @@ int rotate_form_selected_objects_param(int axis, float degrees, int segments, fl
   }
   list_free(&objects);
   find_bounding_box();
+  selection_changed("revolve");
   model_feedback.redraw_all();
   model_feedback.status();
   model_message("revolve done");

@@ -67,6 +67,7 @@ void selected_smooth_vertices(void) {
     smooth_vertices(covered);
     selected_calc_normals();
     find_bounding_box();
+    selection_changed("smooth");
     model_feedback.redraw_all();
     model_feedback.status();
   }
@@ -110,6 +111,7 @@ void selected_vertices_spherize(void) {
   }
   list_free(&covered);
   find_bounding_box();
+  selection_changed("spherize");
   selected_calc_normals();
   model_feedback.redraw_all();
   model_feedback.status();

@@ -18,6 +18,7 @@ namespace {
 // The end every vertex snap shares.
 void after_vertex_move(void) {
   find_bounding_box();
+  selection_changed("snap");
   selected_calc_normals();
   model_feedback.redraw_all();
   model_feedback.status();
@@ -51,12 +52,14 @@ UndoableTranslateObject::~UndoableTranslateObject() {}
 void UndoableTranslateObject::execute() {
   translate_object(object, &offset);
   edit_refresh_views();
+  selection_changed("snap object");
 }
 
 void UndoableTranslateObject::undo() {
   Point3 back{-offset.x, -offset.y, -offset.z};
   translate_object(object, &back);
   edit_refresh_views();
+  selection_changed("snap object");
 }
 
 void allign_objects_using_2_vert(void) {
@@ -166,6 +169,7 @@ void selected_snap_together_distance(float distance) {
   }
   selected_calc_normals();
   find_bounding_box();
+  selection_changed("snap");
   model_feedback.redraw_all();
   model_message("vertices moved: %d (%d clusters)", moved, clusters);
   model_feedback.status();
