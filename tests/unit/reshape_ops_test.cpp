@@ -400,6 +400,19 @@ TEST_F(ReshapeTest, SnapTogetherByDistanceClusters) {
     expect_near(positions(o), {{0, 0, 0}, {0.085f, 0, 0}, {0.085f, 0, 0}}, 1e-7f);
 }
 
+TEST_F(ReshapeTest, ClosestVerticesAndTheirMean) {
+  QBObject *o = add_object("o", {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, {{0, 1, 2}}, SURFACE_LINE);
+  Point3 at{0.5f, 0, 0}, mean{9, 9, 9};
+  listitem *near = vertexlist_get_closest(o->geom.vertexlist, &at, 0.5f, &mean);
+  ASSERT_EQ(list_count(near), 2);
+  EXPECT_EQ(near->data, object_get_vertex_at(o, 1));  // newest first
+  EXPECT_FLOAT_EQ(mean.x, 0.5f);
+  list_free(&near);
+  Point3 far{10, 0, 0};
+  EXPECT_EQ(vertexlist_get_closest(o->geom.vertexlist, &far, 1, &mean), nullptr);
+  EXPECT_EQ(mean.x, 0);
+}
+
 TEST_F(ReshapeTest, SnapToGridRoundsHalvesAwayFromZero) {
   QBObject *o = add_object("o", {{0.25f, -0.25f, 0.74f}, {-1.3f, 2.6f, 0}}, {{0, 1}}, SURFACE_LINE);
   select_objects({o});
