@@ -94,6 +94,7 @@ source [file join [file dirname [info script]] quibedit.tcl]
 source [file join [file dirname [info script]] quibbuild.tcl]
 source [file join [file dirname [info script]] quibarrange.tcl]
 source [file join [file dirname [info script]] quibattributes.tcl]
+source [file join [file dirname [info script]] quibreshape.tcl]
 
 qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
 qb_menu_separator view

@@ -50,12 +50,25 @@ bool edit_values_are_finite(const char *operation, std::initializer_list<float> 
   return true;
 }
 
-void edit_take_out_surfaces(std::unordered_map<QBObject *, listitem *> &by_object) {
-  for (auto &entry : by_object) {
+void edit_forget_selected(Vertex *v) {
+  if (!(v->flags & VERTEX_SELECTED)) return;
+  v->flags &= ~VERTEX_SELECTED;
+  v->selection_order = 0;
+  qb_get_selection()->numvert--;
+}
+
+void edit_forget_selected(Surface *s) {
+  if (!(s->flags & SURFACE_SELECTED)) return;
+  s->flags &= ~SURFACE_SELECTED;
+  qb_get_selection()->numsurface--;
+}
+
+void edit_take_out_surfaces(SurfacesByObject &leaving) {
+  for (auto &entry : leaving) {
     object_remove_surfaces(entry.first, entry.second);
     list_free(&entry.second);
   }
-  by_object.clear();
+  leaving.clear();
 }
 
 // Below this many items a loop is short enough to need neither bar nor poll.

@@ -56,10 +56,16 @@ bool edit_location_is_placeless(const Point3 &location);
 // "<operation>: the values must be finite numbers." and false comes back.
 bool edit_values_are_finite(const char *operation, std::initializer_list<float> values);
 
-// Takes each object's listed surfaces out of it, one pass over the object's
-// surface list however many leave, and frees the lists (not the surfaces).
-// Long operations collect what leaves and take it out at the end this way.
-void edit_take_out_surfaces(std::unordered_map<QBObject *, listitem *> &by_object);
+// An item about to leave the scene for good (freed by the operation) drops
+// out of the selection's counts first.
+void edit_forget_selected(Vertex *vertex);
+void edit_forget_selected(Surface *surface);
+
+// Surfaces leaving their objects, gathered per object so that each object's
+// list is walked once (taking them out one by one costs a walk each).
+using SurfacesByObject = std::unordered_map<QBObject *, listitem *>;
+// Takes every gathered surface out of its object and empties the map.
+void edit_take_out_surfaces(SurfacesByObject &leaving);
 
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape

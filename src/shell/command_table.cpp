@@ -25,14 +25,25 @@
 #include "quib/group.h"
 #include "quib/hide_lock.h"
 #include "quib/hierarchy.h"
+#include "quib/insert_vertex.h"
 #include "quib/lscm.h"
+#include "quib/make_hole.h"
+#include "quib/merge.h"
+#include "quib/mirror.h"
 #include "quib/normals.h"
+#include "quib/optimize.h"
 #include "quib/print.h"
+#include "quib/quadrangulate.h"
 #include "quib/reduce.h"
+#include "quib/remove_surfaces.h"
+#include "quib/revolve.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
 #include "quib/select_criteria.h"
 #include "quib/selection.h"
+#include "quib/slice.h"
+#include "quib/spike.h"
+#include "quib/spline.h"
 #include "quib/subdivision.h"
 #include "quib/surface_arrange.h"
 #include "quib/surface_attributes.h"
@@ -41,6 +52,7 @@
 #include "quib/texture.h"
 #include "quib/translate.h"
 #include "quib/undo.h"
+#include "quib/vertex_moves.h"
 #include "quib/view.h"
 #include "quib/weld.h"
 #include "shell/file_commands.h"
@@ -156,7 +168,7 @@ command_t table[] = {
     {"hier_reset_changed_flag", H(command_hier_reset_changed_flag), 0, nullptr, nullptr, "hier reset changed flag"},
     {"hier_has_changed", H(command_hier_has_changed), 0, nullptr, nullptr, "hier has changed"},
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
-    {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
+    {"insert_vertex", H(selected_insert_vertex), 0, nullptr, nullptr, "insert vertex"},
     {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
     {"keypress", H(command_keypress), 3, "dsd", "<winid> <key> <qual>", "keypress"},
     {"keypresswin", H(command_keypresswin), 3, "ssd", "<tkwinname> <key> <qual>", "keypresswin"},
@@ -171,7 +183,7 @@ command_t table[] = {
     {"lock_unselected", H(lock_unselected), 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
     {"mipmap_set_nearest", H(qb_set_mipmap_nearest), 0, nullptr, nullptr, "sharp-edged (nearest) filtering for textures loaded from now on"},
-    {"mirror", nullptr, 1, "d", "<int>", "mirror"},
+    {"mirror", H(selected_mirror), 1, "d", "<int axis>", "mirror selected about specified axis"},
     {"move", H(command_move_selection), 3, "fff", "<float x> <float y> <float z>", "move"},
     {"move_to", H(selection_move_to_f), 3, "fff", "<float x> <float y> <float z>", "translate selection (absolute - based on centre point)"},
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
@@ -197,9 +209,9 @@ command_t table[] = {
     {"object_set_name", H(command_object_set_name), 2, "ps", "<entity> <string>", "object set name"},
     {"object_calc_normals", H(command_object_calc_normals), 1, "p", "<entity>", "object calc normals"},
     {"object_fragment", H(selected_object_fragment), 0, nullptr, nullptr, "object fragment"},
-    {"object_merge", nullptr, 0, nullptr, nullptr, "object merge"},
+    {"object_merge", H(selected_object_merge), 0, nullptr, nullptr, "object merge"},
     {"object_lscm", H(selected_object_lscm), 0, nullptr, nullptr, "object lscm"},
-    {"object_mirror", nullptr, 1, "d", "<int>", "object mirror"},
+    {"object_mirror", H(selected_object_mirror), 1, "d", "<int 0-5>", "mirrors +x, -x, +y, -y, +z or -z"},
     {"object_move_to_head", H(command_object_move_to_head), 1, "p", "<entity>", "object move to head"},
     {"object_move_to_tail", H(command_object_move_to_tail), 1, "p", "<entity>", "object move to tail"},
     {"object_move_up", H(command_object_move_up), 1, "p", "<entity>", "object move up"},
@@ -218,10 +230,10 @@ command_t table[] = {
     {"object_select_multiple", H(command_select_objects), 0, "argv", nullptr, "object select multiple"},
     {"object_deselect", H(command_object_deselect), 1, "p", "<entity>", "object deselect"},
     {"object_mincentre", H(selected_mincentre), 0, nullptr, nullptr, "object mincentre"},
-    {"object_snap_together_by_vertices", nullptr, 0, nullptr, nullptr, "object snap together by vertices"},
-    {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
-    {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
-    {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
+    {"object_snap_together_by_vertices", H(allign_objects_using_2_vert), 0, nullptr, nullptr, "object snap together by vertices"},
+    {"optimize", H(optimize_selected), 0, nullptr, nullptr, "optimize"},
+    {"optimize_surfaces", H(selected_optimize_surfaces), 0, nullptr, nullptr, "optimize surfaces"},
+    {"quad_from_triangle_pair", H(selected_quad_from_triangle_pair), 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
     {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
@@ -232,12 +244,12 @@ command_t table[] = {
     {"reduce", H(selected_objects_reduce), 1, "d", "<int target percentage vertex loss>", "reduce polys"},
     {"remake_subdivisions", H(command_selected_remake_subdivisions), 0, nullptr, nullptr, "remake subdivisions on selected objects"},
     {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
-    {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
+    {"removesurface", H(selected_remove_surfaces), 0, nullptr, nullptr, "remove selected surfaces, vertices remain"},
     {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
     {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
     {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
     {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
-    {"revolve", nullptr, 1, "d", "<int>", "revolve"},
+    {"revolve", H(rotate_form_selected_objects), 1, "d", "<int axis>", "Revolve selected around an axis"},
     {"rotate", H(rotate_selection_f), 3, "fff", "<float x-angle> <float y-angle> <float z-angle>", "rotate"},
     {"rotate_axis_angle", H(selection_rotate_axis_angle), 2, "ff", "<float axis 0 x, 1 y, 2 z> <float angle>", "rotate axis angle"},
     {"rotate_full_axis_angle", H(com_selection_rotate_full_axis_angle), 0, "argv", "<float axis x> <float axis y> <float axis z> <float centre x> <float centre y> <float centre z> <float angle>", "rotate full axis angle"},
@@ -276,12 +288,12 @@ command_t table[] = {
     {"set_texture_offsets", H(selected_set_texture_offsets), 2, "ff", "<float rx> <float ry>", "set texture offsets"},
     {"set_surface_type", H(selected_set_surface_type), 1, "d", "<int surfacetype>", "set surface type"},
     {"size_to", H(selection_size_to_f), 3, "fff", "<float x> <float y> <float z>", "size to"},
-    {"smooth_vertices", nullptr, 0, nullptr, nullptr, "smooth vertices"},
-    {"snaptogether", nullptr, 0, nullptr, nullptr, "snaptogether"},
-    {"snaptofirst", nullptr, 0, nullptr, nullptr, "snaptofirst"},
-    {"snaptogetherdistance", nullptr, 1, "f", "<float>", "snaptogetherdistance"},
-    {"snaptogrid", nullptr, 0, nullptr, nullptr, "snaptogrid"},
-    {"spherize", nullptr, 0, nullptr, nullptr, "spherize"},
+    {"smooth_vertices", H(selected_smooth_vertices), 0, nullptr, nullptr, "smooth vertices"},
+    {"snaptogether", H(selected_snap_together), 0, nullptr, nullptr, "snaptogether"},
+    {"snaptofirst", H(selected_snap_to_first), 0, nullptr, nullptr, "snaptofirst"},
+    {"snaptogetherdistance", H(selected_snap_together_distance), 1, "f", "<dist>", "snap vertices together by distance"},
+    {"snaptogrid", H(selected_snap_to_grid), 0, nullptr, nullptr, "move all selected vertices to closest grid point"},
+    {"spherize", H(selected_vertices_spherize), 0, nullptr, nullptr, "spherize"},
     {"surface_bevel", H(selected_surfaces_bevel), 0, nullptr, nullptr, "surface bevel"},
     {"surface_indent", H(selected_surfaces_indent), 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
@@ -291,18 +303,18 @@ command_t table[] = {
     {"surface_randomize_normals", H(selected_randomize_surface_normals), 0, nullptr, nullptr, "surface randomize normals"},
     {"surface_orient_adjacent", H(selected_surface_orient_adjacent), 0, nullptr, nullptr, "surface orient adjacent"},
     {"surfaces_lscm", H(selected_surfaces_lscm), 0, nullptr, nullptr, "surfaces lscm"},
-    {"surface_make_hole", nullptr, 0, nullptr, nullptr, "surface make hole"},
+    {"surface_make_hole", H(selected_surfaces_make_hole), 0, nullptr, nullptr, "surface make hole"},
     {"surface_set_shaded", H(selected_set_surface_shading), 1, "d", "<int flag>", "surface set shaded"},
     {"surface_set_twosided", H(selected_set_surface_twosided), 1, "d", "<int flag>", "surface set twosided"},
-    {"surface_spike", nullptr, 0, nullptr, nullptr, "surface spike"},
-    {"surface_spline", nullptr, 0, nullptr, nullptr, "surface spline"},
+    {"surface_spike", H(selected_spike_surfaces), 0, nullptr, nullptr, "surface spike"},
+    {"surface_spline", H(spline_selected), 0, nullptr, nullptr, "surface spline"},
     {"surfaces_hide_selected", H(qb_command_hide_selected_surfaces), 0, nullptr, nullptr, "surfaces hide selected"},
     {"surfaces_unhide_all", H(qb_command_unhide_hidden_surfaces), 0, nullptr, nullptr, "surfaces unhide all"},
     {"select_surfaces_connected", H(command_surfaces_select_connected), 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", H(surfaces_select_by_type), 0, "argv", "<string type>", "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
-    {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
+    {"surface_slice", H(selected_slice_surface_across_vertices), 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", H(selected_surface_triangulate), 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
     {"texture_set", H(selected_texture_set), 1, "d", "<int texture-index>", "texture set"},
