@@ -8,7 +8,12 @@
 set -u
 cmd=$1 dir=$2
 if [ "$cmd" = stop ]; then
-  [ -f "$dir/cupsd.pid" ] && kill "$(cat "$dir/cupsd.pid")" 2>/dev/null
+  if [ -f "$dir/cupsd.pid" ]; then
+    pid=$(cat "$dir/cupsd.pid")
+    kill "$pid" 2>/dev/null
+    # It writes its state on the way out: wait until it has gone.
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   exit 0
 fi
 [ "$(id -u)" -eq 0 ] || { echo "needs root to run cupsd"; exit 3; }
