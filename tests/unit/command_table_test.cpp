@@ -32,24 +32,9 @@ std::vector<Row> fixture_rows() {
   return rows;
 }
 
-// Commands whose operations are still being built: their rows may have no
-// handler yet.
-const std::set<std::string> kStillToCome = {
-    "add_new_texture", "boolean", "calc_surface_area", "combine_surfaces", "convexhull", "create_quad",
-    "createsurface", "exp", "file_select_background_image", "file_select_texture", "fill_holes",
-    "flatten_surfaces", "flip_edge", "hide_selected", "hide_unselected", "inituv", "insert_vertex", "keypress",
-    "keypresswin", "lock_selected", "lock_unselected", "mirror", "object_explode", "object_fragment",
-    "object_lscm", "object_merge", "object_mirror", "object_snap_together_by_vertices", "optimize",
-    "optimize_surfaces", "quad_from_triangle_pair", "removesurface", "revolve", "search_and_set_new_texture",
-    "search_and_set_texture", "select_boundary_vertices", "select_loop", "select_outer_vertices",
-    "select_surfaces_by_material", "select_surfaces_by_type", "select_surfaces_connected", "selected_texture_off",
-    "selected_thicken", "set_col", "set_no_texture", "set_surface_type", "set_texture", "set_texture_offsets",
-    "set_texture_repeats", "smooth_vertices", "snaptofirst", "snaptogether", "snaptogetherdistance", "snaptogrid",
-    "spherize", "surface_bevel", "surface_change_vertex_order", "surface_create_object", "surface_flip_normals",
-    "surface_indent", "surface_make_hole", "surface_orient_adjacent", "surface_randomize_normals",
-    "surface_set_shaded", "surface_set_twosided", "surface_slice", "surface_spike", "surface_spline",
-    "surface_triangulate", "surfaces_hide_selected", "surfaces_lscm", "surfaces_unhide_all", "texture_set",
-    "unhide", "unlock", "unshare_vertices", "vertices_set_uv_seam"};
+// Commands whose operations are still being built (the solid booleans and
+// the convex hull): their rows may have no handler yet.
+const std::set<std::string> kStillToCome = {"boolean", "convexhull"};
 
 TEST(CommandTable, HoldsEveryCommandInOrderWithItsTemplate) {
   std::vector<Row> rows = fixture_rows();
