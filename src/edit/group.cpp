@@ -1,6 +1,8 @@
 // Grouping and ungrouping the selected objects, each one undoable step.
 #include "quib/group.h"
 
+#include <unordered_set>
+
 #include "model/feedback.h"
 #include "quib/hierarchy.h"
 #include "quib/selection.h"
@@ -21,9 +23,14 @@ UndoableGroup::UndoableGroup(listitem *list)
 UndoableGroup::~UndoableGroup() {
   if (owns_group && group) object_free(group);
   // While applied, the emptied parents are out of the scene and the step's.
-  if (!owns_group)
+  // The grouped objects themselves are not looked at: a later step may have
+  // freed them with the group.
+  if (!owns_group) {
+    std::unordered_set<QBObject *> listed;
+    for (listitem *l = objects; l; l = l->next) listed.insert((QBObject *)l->data);
     for (const TreePlace &t : taken)
-      if (!t.object->parent && t.object != group) object_free(t.object);
+      if (!listed.count(t.object) && t.object != group) object_free(t.object);
+  }
   qb_selection_free(before);
   list_free(&objects);
 }

@@ -8,6 +8,7 @@
 #include "model/feedback.h"
 #include "object_fixtures.h"
 #include "quib/command.h"
+#include "quib/delete.h"
 #include "quib/group.h"
 #include "quib/hide_lock.h"
 #include "quib/selection.h"
@@ -177,6 +178,28 @@ TEST_F(GroupTest, GroupKeepsAnEmptiedParentForUndo) {
   EXPECT_EQ(named("group"), g);
   EXPECT_EQ(tree_inconsistency(world), "");
   clear_all_undos();  // the step frees the holder it keeps
+}
+
+// A later step that deletes the group frees the grouped objects with it:
+// dropping both steps must not look at them again (the sanitizer build
+// catches a read of the freed objects).
+TEST_F(GroupTest, ClearingTheStepsAfterTheGroupWasDeletedFreesEachObjectOnce) {
+  QBObject *holder = (QBObject *)qb_new_group();
+  qb_object_set_name(holder, "holder");
+  object_add_child(world, holder);
+  QBObject *e = add_cube("e");
+  object_remove_child_nocleanup(world, e);
+  object_add_child(holder, e);
+  listitem *list = nullptr;
+  list_add_item(&list, named("b"));
+  list_add_item(&list, e);
+  add_undoable_group(list);
+  list_free(&list);
+  select({"group"});
+  delete_all_selected();
+  EXPECT_EQ(scene_tree(world), "a c d");
+  clear_all_undos();
+  EXPECT_EQ(tree_inconsistency(world), "");
 }
 
 TEST_F(GroupTest, UngroupUndoPutsTheGroupBackInPlace) {
