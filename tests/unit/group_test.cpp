@@ -46,6 +46,16 @@ class GroupTest : public SceneTest {
     SceneTest::TearDown();
   }
   QBObject *named(const char *n) { return find_named_object(n, nullptr); }
+  // A group "holder" at the end of the world holding one cube "e".
+  QBObject *add_holder_with_cube(QBObject **e) {
+    QBObject *holder = (QBObject *)qb_new_group();
+    qb_object_set_name(holder, "holder");
+    object_add_child(world, holder);
+    *e = add_cube("e");
+    object_remove_child_nocleanup(world, *e);
+    object_add_child(holder, *e);
+    return holder;
+  }
   void select(std::vector<const char *> names) {
     clear_selection();
     for (const char *n : names) qb_select_object(named(n));
@@ -156,12 +166,8 @@ TEST_F(GroupTest, CurrentObjectCommands) {
 
 
 TEST_F(GroupTest, GroupKeepsAnEmptiedParentForUndo) {
-  QBObject *holder = (QBObject *)qb_new_group();
-  qb_object_set_name(holder, "holder");
-  object_add_child(world, holder);
-  QBObject *e = add_cube("e");
-  object_remove_child_nocleanup(world, e);
-  object_add_child(holder, e);
+  QBObject *e = nullptr;
+  QBObject *holder = add_holder_with_cube(&e);
   ASSERT_EQ(scene_tree(world), "a b c d holder(e)");
   listitem *list = nullptr;
   list_add_item(&list, named("b"));
@@ -184,12 +190,8 @@ TEST_F(GroupTest, GroupKeepsAnEmptiedParentForUndo) {
 // dropping both steps must not look at them again (the sanitizer build
 // catches a read of the freed objects).
 TEST_F(GroupTest, ClearingTheStepsAfterTheGroupWasDeletedFreesEachObjectOnce) {
-  QBObject *holder = (QBObject *)qb_new_group();
-  qb_object_set_name(holder, "holder");
-  object_add_child(world, holder);
-  QBObject *e = add_cube("e");
-  object_remove_child_nocleanup(world, e);
-  object_add_child(holder, e);
+  QBObject *e = nullptr;
+  add_holder_with_cube(&e);
   listitem *list = nullptr;
   list_add_item(&list, named("b"));
   list_add_item(&list, e);
