@@ -4,6 +4,7 @@
 #include "quib/create_surface.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -184,7 +185,7 @@ void selected_surfaces_create_object(void) {
 
   listitem *whole = find_selected_whole_surfaces();
   std::vector<QBObject *> objects;
-  std::vector<Vertex *> vertices;
+  std::unordered_map<QBObject *, listitem *> leaving;  // per object, its surfaces that go
   std::unordered_set<void *> seen;
   clear_selection();  // nothing that leaves may stay counted as selected
   for (listitem *l = whole; l; l = l->next) {
@@ -192,20 +193,19 @@ void selected_surfaces_create_object(void) {
     QBObject *owner = s->owner;
     if (!owner) continue;
     if (seen.insert(owner).second) objects.push_back(owner);
+    list_add_item_head(&leaving[owner], s);
     for (listitem *c = s->svlist; c; c = c->next) {
       Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-      if (seen.insert(v).second) vertices.push_back(v);
+      seen.insert(v);
     }
   }
-  // Out by object, one pass over each list.
-  for (QBObject *o : objects) {
-    listitem *mine = nullptr;
-    for (listitem *l = whole; l; l = l->next)
-      if (static_cast<Surface *>(l->data)->owner == o) list_add_item_head(&mine, l->data);
-    qb_object_delete_surfaces(o, mine);
-    list_free(&mine);
-  }
   list_free(&whole);
+  // Out by object, one pass over each list (gathered first: deleting one
+  // object's surfaces frees them).
+  for (QBObject *o : objects) {
+    qb_object_delete_surfaces(o, leaving[o]);
+    list_free(&leaving[o]);
+  }
 
   // Vertices that no surface left in their object uses go too.
   for (QBObject *o : objects)
@@ -214,19 +214,19 @@ void selected_surfaces_create_object(void) {
     for (listitem *l = o->geom.surfacelist; l; l = l->next)
       for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next)
         static_cast<SVertex *>(c->data)->vertex->flags |= VERTEX_MARKED;
-  listitem *unused = nullptr;
-  for (Vertex *v : vertices)
-    if (!(v->flags & VERTEX_MARKED) && v->owner) list_add_item_head(&unused, v);
+  // Only vertices still in an object are looked at: taking the surfaces out
+  // may already have freed corners nothing else used.
   for (QBObject *o : objects) {
     listitem *mine = nullptr;
-    for (listitem *l = unused; l; l = l->next)
-      if (static_cast<Vertex *>(l->data)->owner == o) list_add_item_head(&mine, l->data);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = static_cast<Vertex *>(l->data);
+      if (!(v->flags & VERTEX_MARKED) && seen.count(v)) list_add_item_head(&mine, v);
+    }
     qb_object_remove_vertexlist(o, mine);
     for (listitem *l = mine; l; l = l->next) vertex_free(static_cast<Vertex *>(l->data));
     list_free(&mine);
     for (listitem *l = o->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags &= ~VERTEX_MARKED;
   }
-  list_free(&unused);
 
   for (QBObject *o : objects) {
     if (!o->geom.vertexlist && !o->geom.surfacelist && !o->children && o != qb_get_world()) {
