@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "quib/command.h"
 #include "quib/list.h"
 #include "quib/selection.h"
 #include "quib/tcl.h"
@@ -15,7 +17,13 @@
 
 namespace {
 
-void host_script(const char *script) { tcl_command("%s", script); }
+// The editor's commands exist once it has been opened: before that there
+// is nothing to refresh.
+void host_script(const char *script) {
+  std::string command = script;
+  command = command.substr(5, command.find(' ', 5) - 5);  // after "quib "
+  if (qb_find_command(command.c_str())) tcl_command("%s", script);
+}
 
 SVertex *corner_of(listitem *l) { return (SVertex *)l->data; }
 

@@ -11,6 +11,7 @@
 #include "model/feedback.h"
 #include "quib/image.h"
 #include "quib/texture.h"
+#include "quib/undo.h"
 #include "roundtrip_ops.h"
 
 namespace {
