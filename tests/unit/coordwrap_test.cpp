@@ -5,6 +5,7 @@
 
 #include "coordwrap_command.h"
 #include "coordwrap_styles.h"
+#include "quib/hierarchy.h"
 #include "quib/model_file.h"
 #include "quib/subdivision.h"
 #include "uv_tool_fixtures.h"
@@ -203,6 +204,36 @@ TEST_F(Coordwrap, SubdividedPositionsOnlyWhenAsked) {
       }
   }
   EXPECT_EQ(checked, 24);
+}
+
+// In group mode the subdivided children of a selected group are found too.
+TEST_F(Coordwrap, GroupModeReachesSubdividedChildren) {
+  QBObject *c = cube();
+  for (listitem *l = c->geom.vertexlist; l; l = l->next)
+    if (((Vertex *)l->data)->x > 0) ((Vertex *)l->data)->x += 2;  // a long box: smoothing bends it
+  ((Vertex *)c->geom.vertexlist->data)->y += 1;
+  object_calc_normals_force(c);
+  ASSERT_TRUE(qb_object_set_subdivision_level(c, 1));
+  select_faces({c});
+  go("1", "1");
+  const std::vector<CornerUV> by_surfaces = corners(c);
+  go("1", "0");
+  ASSERT_NE(corners(c)[0].u, by_surfaces[0].u);
+
+  object_remove_child(world, c);
+  QBObject *g = (QBObject *)qb_new_group();
+  object_add_child(world, g);
+  object_add_child(g, c);
+  select_mode_raw_and_clear(SELECT_MODE_GROUP);
+  listitem *top = nullptr;
+  list_add_item(&top, g);
+  selection_select_toplevel_objects(top);
+  list_free(&top);
+  scripts().clear();
+  go("1", "1");
+  const std::vector<CornerUV> by_group = corners(c);
+  for (size_t i = 0; i < by_group.size(); i++) EXPECT_FLOAT_EQ(by_group[i].u, by_surfaces[i].u) << i;
+  EXPECT_EQ(scripts(), std::vector<std::string>{"quib remake_subdivisions"});
 }
 
 // A flat object has no extent on one axis: every style gives finite
