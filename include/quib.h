@@ -27,6 +27,7 @@
 #include "quib/hierarchy.h"
 #include "quib/image.h"
 #include "quib/list.h"
+#include "quib/lscm.h"
 #include "quib/material.h"
 #include "quib/menu.h"
 #include "quib/mesh.h"

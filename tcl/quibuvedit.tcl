@@ -28,3 +28,21 @@ if {[qb_command_exists remap_textures]} {
         .mbar.uv.menu.remap configure -postcommand qb_uv_remap_update_states
     }
 }
+
+# Unwrapping by conformal maps, and the seams that cut the surfaces apart
+# for it (marked on the selected vertices).
+if {[qb_command_exists surfaces_lscm]} {
+    qb_menu_separator uv
+    qb_menu_entry uv lscm_surfaces "Unwrap Selected Surfaces (LSCM)" {quib surfaces_lscm}
+    qb_menu_entry uv lscm_objects "Unwrap Selected Objects (LSCM)" {quib object_lscm}
+    qb_menu_entry uv seam_set "Mark Selected Vertices as Seam" {quib vertices_set_uv_seam 1}
+    qb_menu_entry uv seam_clear "Clear Seam on Selected Vertices" {quib vertices_set_uv_seam 0}
+
+    proc qb_uv_lscm_sync {} {
+        set any [expr {[quib nothing_is_selected] ne "1"}]
+        foreach tag {lscm_surfaces lscm_objects seam_set seam_clear} {
+            qb_menu_set_state uv $tag $any
+        }
+    }
+    qb_on_sync qb_uv_lscm_sync
+}

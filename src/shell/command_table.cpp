@@ -20,6 +20,7 @@
 #include "quib/extrude_path.h"
 #include "quib/group.h"
 #include "quib/hierarchy.h"
+#include "quib/lscm.h"
 #include "quib/normals.h"
 #include "quib/reduce.h"
 #include "quib/rotate.h"
@@ -184,7 +185,7 @@ command_t table[] = {
     {"object_calc_normals", nullptr, 1, "p", "<entity>", "object calc normals"},
     {"object_fragment", nullptr, 0, nullptr, nullptr, "object fragment"},
     {"object_merge", nullptr, 0, nullptr, nullptr, "object merge"},
-    {"object_lscm", nullptr, 0, nullptr, nullptr, "object lscm"},
+    {"object_lscm", H(selected_object_lscm), 0, nullptr, nullptr, "object lscm"},
     {"object_mirror", nullptr, 1, "d", "<int>", "object mirror"},
     {"object_move_to_head", H(command_object_move_to_head), 1, "p", "<entity>", "object move to head"},
     {"object_move_to_tail", H(command_object_move_to_tail), 1, "p", "<entity>", "object move to tail"},
@@ -276,7 +277,7 @@ command_t table[] = {
     {"surface_flip_normals", nullptr, 0, nullptr, nullptr, "surface flip normals"},
     {"surface_randomize_normals", nullptr, 0, nullptr, nullptr, "surface randomize normals"},
     {"surface_orient_adjacent", nullptr, 0, nullptr, nullptr, "surface orient adjacent"},
-    {"surfaces_lscm", nullptr, 0, nullptr, nullptr, "surfaces lscm"},
+    {"surfaces_lscm", H(selected_surfaces_lscm), 0, nullptr, nullptr, "surfaces lscm"},
     {"surface_make_hole", nullptr, 0, nullptr, nullptr, "surface make hole"},
     {"surface_set_shaded", nullptr, 1, "d", "<int>", "surface set shaded"},
     {"surface_set_twosided", nullptr, 1, "d", "<int>", "surface set twosided"},
@@ -301,7 +302,7 @@ command_t table[] = {
     {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
     {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
     {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
-    {"vertices_set_uv_seam", nullptr, 1, "d", "<int>", "vertices set uv seam"},
+    {"vertices_set_uv_seam", H(selected_vertices_set_uv_seam), 1, "d", "Boolean set_unset", "vertices set uv seam"},
     {"view_copy_to_clipboard", H(command_view_copy_to_clipboard), 1, "d", "<int viewid>", "view copy to clipboard"},
     {"view_camera_is_walk", H(command_view_camera_is_walk), 1, "d", "<int viewid>", "view camera is walk"},
     {"view_camera_get_fov", H(command_view_camera_get_fov), 1, "d", "<int viewid>", "view camera get fov"},

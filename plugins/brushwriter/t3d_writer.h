@@ -1,0 +1,21 @@
+// The T3D brush text: one brush per object that has triangles, each
+// triangle a polygon with its origin (first corner), surface normal, fixed
+// texture axes and three vertices, numbers as "%+f", coordinates as in the
+// scene. The text is written beside the target and renamed over it.
+#ifndef QUIB_PLUGINS_T3D_WRITER_H
+#define QUIB_PLUGINS_T3D_WRITER_H
+
+#include <string>
+
+class QBObject;
+struct Surface;
+
+// Appends one polygon block for a triangle.
+void t3d_write_polygon(std::string &out, Surface *triangle);
+// Appends the brushes of the object and its descendants, in tree order,
+// naming each object on the console.
+void t3d_write_object(std::string &out, QBObject *object);
+// The exporter: 1 when written, 0 after a message box.
+int t3d_write_file(const char *file_name, QBObject *top);
+
+#endif
