@@ -5,6 +5,7 @@
 #define QUIB_H
 
 #include "quib/align.h"
+#include "quib/boolean.h"
 #include "quib/app.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"

@@ -20,6 +20,7 @@ class UndoableRemoveAddObjects : public Undoable {
   QBObject *a, *b;        /* the operands */
   QBObject *a_parent, *b_parent; /* their parents before the step ran */
   QBObject *result1, *result2;   /* result2 null for one result */
+  int a_position, b_position;    /* their places among their parents' children */
 
   /* State 0 with the operands and results (b or result2 may be null). */
   UndoableRemoveAddObjects(QBObject *a, QBObject *b, QBObject *result1, QBObject *result2);
@@ -27,8 +28,8 @@ class UndoableRemoveAddObjects : public Undoable {
   /* Operands out (their parents kept even when emptied), results in as the
    * last children of the world, the first result selected; state 1. */
   void execute() override;
-  /* Results out, operands back as the last children of their parents, both
-   * selected; state 0. */
+  /* Results out, operands back at their former places in their parents,
+   * both selected; state 0. */
   void undo() override;
 };
 

@@ -29,7 +29,8 @@ using namespace boolean_op;
 
 UndoableRemoveAddObjects::UndoableRemoveAddObjects(QBObject *a_, QBObject *b_, QBObject *r1,
                                                    QBObject *r2)
-    : state(0), a(a_), b(b_), a_parent(nullptr), b_parent(nullptr), result1(r1), result2(r2) {}
+    : state(0), a(a_), b(b_), a_parent(nullptr), b_parent(nullptr), result1(r1), result2(r2),
+      a_position(-1), b_position(-1) {}
 
 UndoableRemoveAddObjects::~UndoableRemoveAddObjects() {
   if (state == 1) {
@@ -51,6 +52,8 @@ void UndoableRemoveAddObjects::execute() {
   QBObject *world = qb_get_world();
   a_parent = a ? a->parent : nullptr;
   b_parent = b ? b->parent : nullptr;
+  a_position = a ? object_get_postion_in_parentlist(a) : -1;
+  b_position = b ? object_get_postion_in_parentlist(b) : -1;
   if (a && a->parent) object_remove_child_nocleanup(a->parent, a);
   if (b && b->parent) object_remove_child_nocleanup(b->parent, b);
   object_add_child(world, result1);
@@ -65,9 +68,24 @@ void UndoableRemoveAddObjects::execute() {
 void UndoableRemoveAddObjects::undo() {
   if (result1->parent) object_remove_child(result1->parent, result1);
   if (result2 && result2->parent) object_remove_child(result2->parent, result2);
+  // Back where they stood, so that undo gives the scene its former order
+  // (the earlier place first, so that the later one counts it again).
   QBObject *world = qb_get_world();
-  if (a) object_add_child(a_parent ? a_parent : world, a);
-  if (b) object_add_child(b_parent ? b_parent : world, b);
+  struct Back {
+    QBObject *object, *parent;
+    int position;
+  } back[2] = {{a, a_parent ? a_parent : world, a_position},
+               {b, b_parent ? b_parent : world, b_position}};
+  if (back[0].parent == back[1].parent && back[1].position < back[0].position)
+    std::swap(back[0], back[1]);
+  for (const Back &o : back) {
+    if (!o.object) continue;
+    if (o.position >= 0 && o.position <= o.parent->numchildren)
+      object_add_child_at(o.parent, o.object, o.position);
+    else
+      object_add_child(o.parent, o.object);
+  }
+  hier_set_changed();
   clear_selection();
   if (a) qb_select_object(a);
   if (b) qb_select_object(b);
@@ -198,6 +216,10 @@ int command_do_boolean(int argc, char **argv) {
   Operation op = UNION;
   bool known = operation_of(argv[1], &op);
   if (!operands_acceptable(a, b, op) || !known) return 0;
+  if (op == KNIFE && !strip_object_reuse_vertices) {
+    model_dialog("Knife: this build cannot merge the cut parts yet.");
+    return 0;
+  }
 
   model_message("classifying surfaces");
   mark_candidate_surfaces(a, b);
