@@ -392,9 +392,8 @@ class BooleanLaws : public BooleanCommand {
   }
 };
 
-// Known to fail: some placements leave seams open (faces of one operand
-// split at points the other operand's matching faces lack). Run it with
-// --gtest_also_run_disabled_tests.
+// Known to fail for a few placements of the cylinder (seams left open);
+// run it with --gtest_also_run_disabled_tests.
 TEST_F(BooleanLaws, DISABLED_VolumesAddUpOverRandomRigidPlacements) {
   std::mt19937 rng(26);
   for (int trial = 0; trial < 27; trial++) {

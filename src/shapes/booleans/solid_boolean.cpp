@@ -103,6 +103,9 @@ struct BModeller {
   unsigned seed = 1;  // drives the turning of rays (face classification)
 };
 
+// Rounds of splitting again after the first split of each solid.
+constexpr int kMaxSeamRounds = 8;
+
 enum Operation { UNION, INTERSECT, SUBTRACT, CUT, KNIFE, KNIFECUT };
 
 bool operation_of(const char *word, Operation *op) {
@@ -235,6 +238,19 @@ int command_do_boolean(int argc, char **argv) {
   } else {
     model_message("splitting b");
     if (!split_solid(m.b.get(), m.a.get())) stopped = "b stopped", being_split = m.b.get();
+  }
+  // Splitting b breaks its faces where the cut lines cross b's own new edges;
+  // a never met those points, and its faces along the seam would miss them
+  // (an open seam in the result). Split again until neither solid changes.
+  for (int round = 0; !stopped && round < kMaxSeamRounds; round++) {
+    size_t a_faces = m.a->faces.size(), b_faces = m.b->faces.size();
+    if (!split_solid(m.a.get(), m.b.get())) {
+      stopped = "a stopped", being_split = m.a.get();
+    } else if (!split_solid(m.b.get(), m.a.get())) {
+      stopped = "b stopped", being_split = m.b.get();
+    } else if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) {
+      break;
+    }
   }
   if (stopped) {
     std::printf("%s\n", stopped);
