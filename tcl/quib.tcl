@@ -90,6 +90,7 @@ qb_menu_entry object.texture load "Load Texture..." {quib file_select_texture_no
 qb_menu_cascade uv tools "UV Tools"
 
 source [file join [file dirname [info script]] quibedit.tcl]
+source [file join [file dirname [info script]] quibarrange.tcl]
 
 qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
 qb_menu_separator view

@@ -3,9 +3,12 @@
 #include "edit/operation.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "model/feedback.h"
 #include "quib/messages.h"
+#include "quib/normals.h"
+#include "quib/subdivision.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
 
@@ -13,6 +16,16 @@ void edit_refresh_views(void) {
   find_bounding_box();
   model_feedback.redraw_all();
   model_feedback.status();
+}
+
+void edit_refresh_surface_owners(listitem *surfaces) {
+  std::unordered_set<QBObject *> seen;
+  for (listitem *l = surfaces; l; l = l->next) {
+    QBObject *o = static_cast<Surface *>(l->data)->owner;
+    if (!o || !seen.insert(o).second) continue;
+    qb_object_dirty_subdivisions(o);
+    qb_object_refresh(o);
+  }
 }
 
 bool edit_location_is_placeless(const Point3 &p) {

@@ -39,6 +39,11 @@ class Undoable;
 // refresh: the common end of an operation.
 void edit_refresh_views(void);
 
+// After surfaces changed their corner order or their set: each distinct
+// owner of the listed surfaces gets its subdivided copies marked out of date
+// and its normals refreshed, whatever is selected now.
+void edit_refresh_surface_owners(listitem *surfaces);
+
 // An object without geometry can have a location at the float limit (the
 // "no bound" value of object_calculate_mincentre): it names no place, and
 // turning or scaling it would overflow to values undo cannot bring back, so

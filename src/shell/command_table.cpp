@@ -19,6 +19,7 @@
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
 #include "quib/group.h"
+#include "quib/hide_lock.h"
 #include "quib/hierarchy.h"
 #include "quib/lscm.h"
 #include "quib/normals.h"
@@ -27,6 +28,8 @@
 #include "quib/scale.h"
 #include "quib/selection.h"
 #include "quib/subdivision.h"
+#include "quib/surface_arrange.h"
+#include "quib/surface_tools.h"
 #include "quib/texture.h"
 #include "quib/translate.h"
 #include "quib/undo.h"
@@ -42,6 +45,7 @@
 #include "quib/text.h"
 #include "shapes/font_model_text.h"
 #include "shapes/texture_remap.h"
+#include "view/uv_editor.h"
 #include "view/view_commands.h"
 
 namespace {
@@ -60,7 +64,7 @@ command_t table[] = {
     {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
     {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
     {"boolean", H(command_do_boolean), 0, "argv", "<subtract, union or intersect>", "perform a boolean operation"},
-    {"calc_surface_area", nullptr, 0, nullptr, nullptr, "calc surface area"},
+    {"calc_surface_area", H(selected_calc_area), 0, nullptr, nullptr, "calc surface area"},
     {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
     {"camera_move_left", H(qb_camera_move_left), 2, "pf", "<camera entity> <distance>", "camera move left"},
     {"camera_move_up", H(qb_camera_move_up), 2, "pf", "<camera entity> <distance>", "camera move up"},
@@ -73,7 +77,7 @@ command_t table[] = {
     {"clipboard_paste", H(clipboard_paste), 0, nullptr, nullptr, "clipboard paste"},
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
-    {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
+    {"combine_surfaces", H(selected_combine_surfaces), 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
     {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
@@ -113,8 +117,8 @@ command_t table[] = {
     {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
     {"fit_selected_all", H(fit_selected_all), 0, nullptr, nullptr, "fit selected all"},
     {"fit_all", H(fit_all), 0, nullptr, nullptr, "fit all"},
-    {"flatten_surfaces", nullptr, 0, nullptr, nullptr, "flatten surfaces"},
-    {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
+    {"flatten_surfaces", H(selected_flatten_surfaces), 0, nullptr, nullptr, "flatten surfaces"},
+    {"flip_edge", H(selected_flip_edge), 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", H(command_get_3d_cursor), 0, nullptr, nullptr, "get 3d cursor"},
     {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
     {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
@@ -137,14 +141,14 @@ command_t table[] = {
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
     {"goto_selected_all", H(goto_selected_all), 0, nullptr, nullptr, "goto selected all"},
     {"group", H(group_selected_objects), 0, nullptr, "group", "group selected objects"},
-    {"hide_selected", nullptr, 0, nullptr, nullptr, "hide selected"},
+    {"hide_selected", H(hide_selected), 0, nullptr, nullptr, "hide selected"},
     {"help", H(command_help), 0, "argv", nullptr, "help <command> - gives help text for specified command"},
-    {"hide_unselected", nullptr, 0, nullptr, nullptr, "hide unselected"},
+    {"hide_unselected", H(hide_unselected), 0, nullptr, nullptr, "hide unselected"},
     {"hier_reset_changed_flag", H(command_hier_reset_changed_flag), 0, nullptr, nullptr, "hier reset changed flag"},
     {"hier_has_changed", H(command_hier_has_changed), 0, nullptr, nullptr, "hier has changed"},
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
     {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
-    {"inituv", nullptr, 1, "s", "<string>", "inituv"},
+    {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
     {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
     {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
@@ -154,8 +158,8 @@ command_t table[] = {
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", H(command_load_background_image), 2, "sd", "<string filename> <int viewid, -1 all>", "load background image"},
-    {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
-    {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
+    {"lock_selected", H(lock_selected), 0, nullptr, nullptr, "lock selected"},
+    {"lock_unselected", H(lock_unselected), 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
     {"mipmap_set_nearest", H(qb_set_mipmap_nearest), 0, nullptr, nullptr, "sharp-edged (nearest) filtering for textures loaded from now on"},
     {"mirror", nullptr, 1, "d", "<int>", "mirror"},
@@ -165,7 +169,7 @@ command_t table[] = {
     {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", H(command_duplicate_object_in_place), 1, "p", "<entity>", "object duplicate in place"},
-    {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
+    {"object_explode", H(selected_object_explode), 1, "f", "<float>", "object explode"},
     {"object_find_bound", H(command_object_find_bound), 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
     {"object_get_children", H(command_object_get_children), 1, "p", "<entity>", "object get children"},
     {"object_get_info", H(command_object_get_info), 1, "p", "<entity>", "object get info"},
@@ -183,7 +187,7 @@ command_t table[] = {
     {"object_set_data", H(command_object_set_data), 2, "ps", "<entity> <string>", "object set data"},
     {"object_set_name", H(command_object_set_name), 2, "ps", "<entity> <string>", "object set name"},
     {"object_calc_normals", nullptr, 1, "p", "<entity>", "object calc normals"},
-    {"object_fragment", nullptr, 0, nullptr, nullptr, "object fragment"},
+    {"object_fragment", H(selected_object_fragment), 0, nullptr, nullptr, "object fragment"},
     {"object_merge", nullptr, 0, nullptr, nullptr, "object merge"},
     {"object_lscm", H(selected_object_lscm), 0, nullptr, nullptr, "object lscm"},
     {"object_mirror", nullptr, 1, "d", "<int>", "object mirror"},
@@ -272,19 +276,19 @@ command_t table[] = {
     {"surface_bevel", nullptr, 0, nullptr, nullptr, "surface bevel"},
     {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
-    {"surface_change_vertex_order", nullptr, 0, nullptr, nullptr, "surface change vertex order"},
+    {"surface_change_vertex_order", H(selected_surface_change_vertex_order), 0, nullptr, nullptr, "surface change vertex order"},
     {"surface_create_object", nullptr, 0, nullptr, nullptr, "surface create object"},
-    {"surface_flip_normals", nullptr, 0, nullptr, nullptr, "surface flip normals"},
-    {"surface_randomize_normals", nullptr, 0, nullptr, nullptr, "surface randomize normals"},
-    {"surface_orient_adjacent", nullptr, 0, nullptr, nullptr, "surface orient adjacent"},
+    {"surface_flip_normals", H(selected_flip_surface_normals), 0, nullptr, nullptr, "surface flip normals"},
+    {"surface_randomize_normals", H(selected_randomize_surface_normals), 0, nullptr, nullptr, "surface randomize normals"},
+    {"surface_orient_adjacent", H(selected_surface_orient_adjacent), 0, nullptr, nullptr, "surface orient adjacent"},
     {"surfaces_lscm", H(selected_surfaces_lscm), 0, nullptr, nullptr, "surfaces lscm"},
     {"surface_make_hole", nullptr, 0, nullptr, nullptr, "surface make hole"},
     {"surface_set_shaded", nullptr, 1, "d", "<int>", "surface set shaded"},
     {"surface_set_twosided", nullptr, 1, "d", "<int>", "surface set twosided"},
     {"surface_spike", nullptr, 0, nullptr, nullptr, "surface spike"},
     {"surface_spline", nullptr, 0, nullptr, nullptr, "surface spline"},
-    {"surfaces_hide_selected", nullptr, 0, nullptr, nullptr, "surfaces hide selected"},
-    {"surfaces_unhide_all", nullptr, 0, nullptr, nullptr, "surfaces unhide all"},
+    {"surfaces_hide_selected", H(qb_command_hide_selected_surfaces), 0, nullptr, nullptr, "surfaces hide selected"},
+    {"surfaces_unhide_all", H(qb_command_unhide_hidden_surfaces), 0, nullptr, nullptr, "surfaces unhide all"},
     {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
     {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
@@ -298,10 +302,10 @@ command_t table[] = {
      "Render 3D text shaped by truetype (.ttf) font"},
     {"ungroup", H(ungroup_selected_objects), 0, nullptr, "ungroup", "ungroup selected objects"},
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
-    {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
-    {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
+    {"unhide", H(show_all), 0, nullptr, nullptr, "unhide"},
+    {"unlock", H(unlock_all), 0, nullptr, nullptr, "unlock"},
     {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
-    {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
+    {"unshare_vertices", H(selected_unshare_vertices), 0, nullptr, nullptr, "unshare vertices"},
     {"vertices_set_uv_seam", H(selected_vertices_set_uv_seam), 1, "d", "Boolean set_unset", "vertices set uv seam"},
     {"view_copy_to_clipboard", H(command_view_copy_to_clipboard), 1, "d", "<int viewid>", "view copy to clipboard"},
     {"view_camera_is_walk", H(command_view_camera_is_walk), 1, "d", "<int viewid>", "view camera is walk"},

@@ -4,6 +4,7 @@
 #include "model/feedback.h"
 #include "quib/lscm.h"
 #include "roundtrip_ops.h"
+#include "view/uv_edit_model.h"
 
 namespace {
 
@@ -27,5 +28,27 @@ std::string mark_seams(roundtrip::Walk &walk) {
   return undo_count == before ? "" : "set seams";
 }
 ROUNDTRIP_OP(mark_seams);
+
+// A change made in the texture-coordinate editor over what is selected.
+std::string edit_coordinates(roundtrip::Walk &walk) {
+  UVEditModel editor;
+  uv_edit_model = &editor;
+  editor.rebuild();
+  if (walk.rng() % 2) editor.set_select_mode(UV_SELECT_CORNERS);
+  const int before = undo_count;
+  std::string name;
+  switch (walk.rng() % 5) {
+    case 0: editor.move(roundtrip::coord(walk.rng), roundtrip::coord(walk.rng)); name = "move texture coords"; break;
+    case 1: editor.rotate(45); name = "rotate texture coords"; break;
+    case 2: editor.flip((int)(walk.rng() % 2)); name = "flip texture coords"; break;
+    case 3: editor.snap_to_edges(3); name = "size texture coords"; break;
+    default: editor.resize(10, roundtrip::coord(walk.rng) * 8, roundtrip::coord(walk.rng) * 8, (int)(walk.rng() % 2));
+      name = "resize texture coords";
+      break;
+  }
+  uv_edit_model = nullptr;
+  return undo_count == before ? "" : name;
+}
+ROUNDTRIP_OP(edit_coordinates);
 
 }  // namespace
