@@ -91,6 +91,7 @@ qb_menu_cascade uv tools "UV Tools"
 
 source [file join [file dirname [info script]] quibedit.tcl]
 source [file join [file dirname [info script]] quibarrange.tcl]
+source [file join [file dirname [info script]] quibattributes.tcl]
 
 qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
 qb_menu_separator view
@@ -98,6 +99,8 @@ qb_menu_radio view top "Top View Only" qb_view_choice top qb_view_layout
 qb_menu_radio view front "Front View Only" qb_view_choice front qb_view_layout
 qb_menu_radio view left "Left View Only" qb_view_choice left qb_view_layout
 qb_menu_radio view 3d "3D View Only" qb_view_choice 3d qb_view_layout
+qb_menu_separator view
+qb_menu_entry view background "Background Image..." {quib file_select_background_image -1}
 
 qb_menu_entry help commands "Command List..." show_command_list "F1"
 qb_menu_separator help

@@ -136,6 +136,17 @@ proc uv_editor_open {} {
     pack $s -side bottom -fill x -padx 4
     pack .uvedit.togl -side top -fill both -expand 1
     set ::uv_select_mode 0
+    # Greyed out while the editor's selection makes them meaningless:
+    # welding takes single UVs, unwrapping and remapping whole surfaces.
+    if {![info exists ::uv_sensitivity_registered]} {
+        set ::uv_sensitivity_registered 1
+        foreach b $::uv_needs_selection {
+            set condition {[uv_selected_count] > 0}
+            if {$b in {r3.unwrap r3.remap r1.primary}} { append condition { && !$::uv_select_mode} }
+            if {$b eq "r3.snap"} { append condition { && $::uv_select_mode} }
+            qb_uv_sensitive .uvedit.tools.$b $condition
+        }
+    }
     update idletasks
     quib inituv .uvedit.togl
     focus .uvedit.togl
@@ -146,19 +157,10 @@ proc uv_editor_close {} {
     destroy .uvedit
 }
 
-proc uv_do_sensitivity {} {
-    if {![winfo exists .uvedit.tools]} return
-    set n [expr {$::uv_select_mode ? [quib uv_get_selected_vertices] : [quib uv_get_selected_surfaces]}]
-    set state [expr {$n > 0 ? "!disabled" : "disabled"}]
-    foreach b $::uv_needs_selection {
-        .uvedit.tools.$b state $state
-    }
-    # Welding picks single UVs; unwrapping and remapping take whole surfaces.
-    if {$::uv_select_mode} {
-        foreach b {r3.unwrap r3.remap r1.primary} { .uvedit.tools.$b state disabled }
-    } else {
-        .uvedit.tools.r3.snap state disabled
-    }
+# How many items the editor has selected in its current mode.
+proc uv_selected_count {} {
+    if {![winfo exists .uvedit]} { return 0 }
+    expr {$::uv_select_mode ? [quib uv_get_selected_vertices] : [quib uv_get_selected_surfaces]}
 }
 
 if {[qb_command_exists inituv]} {

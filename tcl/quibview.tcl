@@ -137,6 +137,8 @@ proc qb_view_entered {w mode} {
 proc qb_view_key {id char keysym state} {
     if {![qb_command_exists keypress]} return
     set key [expr {[string length $char] == 1 && [string is print $char] ? $char : $keysym}]
+    # Escape is one of the single-key commands: it goes as its character.
+    if {$keysym eq "Escape"} { set key "\x1b" }
     quib keypress $id $key $state
 }
 

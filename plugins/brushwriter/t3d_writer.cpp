@@ -18,6 +18,38 @@ void line(std::string &out, const char *keyword, float x, float y, float z) {
   out += '\n';
 }
 
+// Text collected and written out a piece at a time.
+struct Sink {
+  FILE *file;
+  std::string text;
+  bool ok = true;
+  void flush(size_t above = 0) {
+    if (text.size() <= above) return;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) ok = false;
+    text.clear();
+  }
+};
+
+void write_object(Sink &sink, QBObject *object) {
+  const char *name = object->name ? object->name : "";
+  std::printf("outputing %s\n", name);
+  if (object->geom.numvert > 0) {
+    listitem *triangles = qb_object_get_triangle_surfaces(object);
+    if (triangles) {
+      sink.text += "Begin Brush Name=";
+      sink.text += name;
+      sink.text += "\nBegin PolyList\n";
+      for (listitem *l = triangles; l; l = l->next) {
+        t3d_write_polygon(sink.text, (Surface *)l->data);
+        sink.flush(1 << 20);
+      }
+      sink.text += "End PolyList\nEnd Brush\n";
+    }
+    qb_surfacelist_free(&triangles);
+  }
+  for (listitem *l = object->children; l; l = l->next) write_object(sink, (QBObject *)l->data);
+}
+
 }  // namespace
 
 void t3d_write_polygon(std::string &out, Surface *t) {
@@ -34,21 +66,11 @@ void t3d_write_polygon(std::string &out, Surface *t) {
   out += "End Polygon\n";
 }
 
-void t3d_write_object(std::string &out, QBObject *object) {
-  const char *name = object->name ? object->name : "";
-  std::printf("outputing %s\n", name);
-  if (object->geom.numvert > 0) {
-    listitem *triangles = qb_object_get_triangle_surfaces(object);
-    if (triangles) {
-      out += "Begin Brush Name=";
-      out += name;
-      out += "\nBegin PolyList\n";
-      for (listitem *l = triangles; l; l = l->next) t3d_write_polygon(out, (Surface *)l->data);
-      out += "End PolyList\nEnd Brush\n";
-    }
-    qb_surfacelist_free(&triangles);
-  }
-  for (listitem *l = object->children; l; l = l->next) t3d_write_object(out, (QBObject *)l->data);
+bool t3d_write_object(FILE *out, QBObject *object) {
+  Sink sink{out, {}};
+  write_object(sink, object);
+  sink.flush();
+  return sink.ok;
 }
 
 int t3d_write_file(const char *file_name, QBObject *top) {
@@ -57,9 +79,7 @@ int t3d_write_file(const char *file_name, QBObject *top) {
     message_dialog("T3D EXporter: can't open file '%s' for writing\n%s", file_name, qb_save_error());
     return 0;
   }
-  std::string text;
-  t3d_write_object(text, top);
-  if (std::fwrite(text.data(), 1, text.size(), qb_save_stream(save)) != text.size()) {
+  if (!t3d_write_object(qb_save_stream(save), top)) {
     qb_save_cancel(save);
     message_dialog("T3D EXporter: can't write file '%s'", file_name);
     return 0;

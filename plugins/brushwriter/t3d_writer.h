@@ -5,6 +5,7 @@
 #ifndef QUIB_PLUGINS_T3D_WRITER_H
 #define QUIB_PLUGINS_T3D_WRITER_H
 
+#include <cstdio>
 #include <string>
 
 class QBObject;
@@ -12,9 +13,10 @@ struct Surface;
 
 // Appends one polygon block for a triangle.
 void t3d_write_polygon(std::string &out, Surface *triangle);
-// Appends the brushes of the object and its descendants, in tree order,
-// naming each object on the console.
-void t3d_write_object(std::string &out, QBObject *object);
+// Writes the brushes of the object and its descendants, in tree order,
+// naming each object on the console; the text goes out in pieces of about
+// a megabyte. False when the stream reports a write error.
+bool t3d_write_object(FILE *out, QBObject *object);
 // The exporter: 1 when written, 0 after a message box.
 int t3d_write_file(const char *file_name, QBObject *top);
 

@@ -3,7 +3,8 @@
 #include "edit/operation.h"
 
 #include <cmath>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "model/feedback.h"
 #include "quib/messages.h"
@@ -19,10 +20,16 @@ void edit_refresh_views(void) {
 }
 
 void edit_refresh_surface_owners(listitem *surfaces) {
-  std::unordered_set<QBObject *> seen;
+  std::unordered_map<QBObject *, int> changed;
+  std::vector<QBObject *> owners;
   for (listitem *l = surfaces; l; l = l->next) {
     QBObject *o = static_cast<Surface *>(l->data)->owner;
-    if (!o || !seen.insert(o).second) continue;
+    if (o && changed[o]++ == 0) owners.push_back(o);
+  }
+  for (QBObject *o : owners) {
+    // Most of the object changed: the whole pass costs less than the
+    // incremental one over the ring of every flagged vertex.
+    if (4 * changed[o] > o->geom.numsurface) qb_object_dirty_all_normals(o);
     qb_object_dirty_subdivisions(o);
     qb_object_refresh(o);
   }

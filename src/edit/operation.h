@@ -41,7 +41,8 @@ void edit_refresh_views(void);
 
 // After surfaces changed their corner order or their set: each distinct
 // owner of the listed surfaces gets its subdivided copies marked out of date
-// and its normals refreshed, whatever is selected now.
+// and its normals refreshed (all of them when most of its surfaces are
+// listed), whatever is selected now.
 void edit_refresh_surface_owners(listitem *surfaces);
 
 // An object without geometry can have a location at the float limit (the

@@ -162,6 +162,7 @@ void UndoableUnifyNormals::execute() {
     for (listitem *l = reversed; l; l = l->next) surface_reverse_normal(static_cast<Surface *>(l->data));
     list_free(&reversed);
   }
+  if (4 * list_count(reversed) > total) qb_object_dirty_all_normals(object);
   qb_object_dirty_subdivisions(object);
   qb_object_refresh(object);
   model_feedback.redraw_all();

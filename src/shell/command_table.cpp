@@ -18,6 +18,7 @@
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
+#include "quib/fill_holes.h"
 #include "quib/group.h"
 #include "quib/hide_lock.h"
 #include "quib/hierarchy.h"
@@ -26,10 +27,13 @@
 #include "quib/reduce.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
+#include "quib/select_criteria.h"
 #include "quib/selection.h"
 #include "quib/subdivision.h"
 #include "quib/surface_arrange.h"
+#include "quib/surface_attributes.h"
 #include "quib/surface_tools.h"
+#include "quib/texture_attributes.h"
 #include "quib/texture.h"
 #include "quib/translate.h"
 #include "quib/undo.h"
@@ -47,6 +51,7 @@
 #include "shapes/texture_remap.h"
 #include "view/uv_editor.h"
 #include "view/view_commands.h"
+#include "view/view_keys.h"
 
 namespace {
 
@@ -103,7 +108,7 @@ command_t table[] = {
     {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", H(qb_extrude_along_path), 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", H(selected_extrude_edges), 0, nullptr, nullptr, "extrude edges"},
-    {"exp", nullptr, 0, nullptr, nullptr, "exp"},
+    {"exp", H(selected_exp), 0, nullptr, nullptr, "experiment"},
     {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float distance> <float sections>", "extrude normal dist"},
     {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float x> <float y> <float z> <int sections>", "extrude dist"},
     {"delete", H(delete_all_selected), 0, nullptr, nullptr, "delete"},
@@ -111,10 +116,10 @@ command_t table[] = {
     {"duplicate", H(selected_duplicate), 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
-    {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
+    {"file_select_texture", H(file_select_texture), 0, nullptr, nullptr, "open a texture file dialog and load a texture, set tetxure on current selection"},
     {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
-    {"file_select_background_image", nullptr, 1, "d", "<int>", "file select background image"},
-    {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
+    {"file_select_background_image", H(file_select_background_image), 1, "d", "<windownum>", "open a texture file dialog and load as a background image"},
+    {"fill_holes", H(command_fill_holes), 0, nullptr, nullptr, "experimental - do not use!"},
     {"fit_selected_all", H(fit_selected_all), 0, nullptr, nullptr, "fit selected all"},
     {"fit_all", H(fit_all), 0, nullptr, nullptr, "fit all"},
     {"flatten_surfaces", H(selected_flatten_surfaces), 0, nullptr, nullptr, "flatten surfaces"},
@@ -149,8 +154,8 @@ command_t table[] = {
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
     {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
     {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
-    {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
-    {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
+    {"keypress", H(command_keypress), 3, "dsd", "<winid> <key> <qual>", "keypress"},
+    {"keypresswin", H(command_keypresswin), 3, "ssd", "<tkwinname> <key> <qual>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
     {"load_qb", H(command_load_qb), 1, "s", "<filename>", "load an Quib format file"},
     {"load_file", H(command_load_file), 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
@@ -236,15 +241,15 @@ command_t table[] = {
     {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", H(command_save_selection_qb), 1, "s", "<filename>", "save the selection as a Quib format file"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
-    {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
+    {"set_no_texture", H(selected_texture_off), 0, nullptr, nullptr, "set no texture"},
     {"scale", H(selected_scale), 3, "fff", "<float scale-x> <float scale-y> <float scale-z>", "scale"},
-    {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
+    {"search_and_set_texture", H(command_search_and_set_texture_undoable), 3, "pss", "<object> <texturepath> <texturename>", "search and set texture"},
     {"selection_changed", H(selection_changed), 1, "s", "<string>", "call the callbacks that update to the new selection"},
     {"select_all", H(select_all), 0, nullptr, nullptr, "select all"},
-    {"select_boundary_vertices", nullptr, 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
+    {"select_boundary_vertices", H(command_select_boundary_vertices), 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
     {"select_by_name", H(select_by_name), 1, "s", "<string>", "select by name"},
-    {"select_loop", nullptr, 0, nullptr, "select a loop", nullptr},
-    {"select_outer_vertices", nullptr, 0, nullptr, "select outer vertices of current selection", nullptr},
+    {"select_loop", H(command_select_loop), 0, nullptr, "select a loop", nullptr},
+    {"select_outer_vertices", H(command_select_outer_vertices), 0, nullptr, "select outer vertices of current selection", nullptr},
     {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
     {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
     {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
@@ -252,20 +257,20 @@ command_t table[] = {
     {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
     {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
     {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
-    {"select_surfaces_by_material", nullptr, 1, "d", "<int>", "select surfaces by material"},
-    {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
+    {"select_surfaces_by_material", H(select_surfaces_by_material), 1, "d", "<material number>", "select surfaces by material"},
+    {"selected_texture_off", H(selected_texture_off), 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", H(set_3d_cursor), 3, "fff", "<float x> <float y> <float z>", "set 3d cursor"},
-    {"set_col", nullptr, 1, "d", "<int>", "set col"},
+    {"set_col", H(selected_set_surface_col_index), 1, "d", "<int colindex>", "set selected surfaces to this col"},
     {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
     {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", H(set_new_draw_mode_string), 1, "s", "<string draw-mode-num>", "set draw mode (the tool's name: move, rotate, extrude, ...)"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
-    {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
-    {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},
-    {"set_texture_offsets", nullptr, 2, "ff", "<float> <float>", "set texture offsets"},
-    {"set_surface_type", nullptr, 1, "d", "<int>", "set surface type"},
+    {"set_texture", H(selected_texture_set), 1, "d", "<int texture-num>", "set texture"},
+    {"set_texture_repeats", H(selected_set_texture_repeats), 2, "ff", "<float rx> <float ry>", "set texture repeats"},
+    {"set_texture_offsets", H(selected_set_texture_offsets), 2, "ff", "<float rx> <float ry>", "set texture offsets"},
+    {"set_surface_type", H(selected_set_surface_type), 1, "d", "<int surfacetype>", "set surface type"},
     {"size_to", H(selection_size_to_f), 3, "fff", "<float x> <float y> <float z>", "size to"},
     {"smooth_vertices", nullptr, 0, nullptr, nullptr, "smooth vertices"},
     {"snaptogether", nullptr, 0, nullptr, nullptr, "snaptogether"},
@@ -283,20 +288,20 @@ command_t table[] = {
     {"surface_orient_adjacent", H(selected_surface_orient_adjacent), 0, nullptr, nullptr, "surface orient adjacent"},
     {"surfaces_lscm", H(selected_surfaces_lscm), 0, nullptr, nullptr, "surfaces lscm"},
     {"surface_make_hole", nullptr, 0, nullptr, nullptr, "surface make hole"},
-    {"surface_set_shaded", nullptr, 1, "d", "<int>", "surface set shaded"},
-    {"surface_set_twosided", nullptr, 1, "d", "<int>", "surface set twosided"},
+    {"surface_set_shaded", H(selected_set_surface_shading), 1, "d", "<int flag>", "surface set shaded"},
+    {"surface_set_twosided", H(selected_set_surface_twosided), 1, "d", "<int flag>", "surface set twosided"},
     {"surface_spike", nullptr, 0, nullptr, nullptr, "surface spike"},
     {"surface_spline", nullptr, 0, nullptr, nullptr, "surface spline"},
     {"surfaces_hide_selected", H(qb_command_hide_selected_surfaces), 0, nullptr, nullptr, "surfaces hide selected"},
     {"surfaces_unhide_all", H(qb_command_unhide_hidden_surfaces), 0, nullptr, nullptr, "surfaces unhide all"},
-    {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
-    {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
+    {"select_surfaces_connected", H(command_surfaces_select_connected), 0, nullptr, nullptr, "select surfaces connected"},
+    {"select_surfaces_by_type", H(surfaces_select_by_type), 0, "argv", "<string type>", "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
     {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
     {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
-    {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
+    {"texture_set", H(selected_texture_set), 1, "d", "<int texture-index>", "texture set"},
     {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",
      "<font path> <text> <object type> <point size> <extrude depth> <bevel depth> <bevel angle> <font detail>",
      "Render 3D text shaped by truetype (.ttf) font"},

@@ -23,13 +23,8 @@ void (*uv_edit_refresh)(void) = nullptr;
 
 namespace {
 
-listitem *to_list(const std::vector<Surface *> &items) {
-  listitem *list = nullptr;
-  for (auto it = items.rbegin(); it != items.rend(); ++it) list_add_item_head(&list, *it);
-  return list;
-}
-
-listitem *to_list(const std::vector<SVertex *> &items) {
+template <typename T>
+listitem *to_list(const std::vector<T *> &items) {
   listitem *list = nullptr;
   for (auto it = items.rbegin(); it != items.rend(); ++it) list_add_item_head(&list, *it);
   return list;
@@ -73,22 +68,23 @@ bool point_in_polygon(float x, float y, const std::vector<float> &xs, const std:
 UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
     : UndoableChangeTextureCoords(surfaces, corners) {}
 
+// The coordinates changed under an open editor: its lists may hold surfaces
+// the undo stack has since replaced.
+static void refresh_open_editor() {
+  if (!uv_edit_model) return;
+  uv_edit_model->prune();
+  uv_edit_model->compute_box();
+  if (uv_edit_refresh) uv_edit_refresh();
+}
+
 void UndoableUVEditCoors::undo() {
   UndoableChangeTextureCoords::undo();
-  if (uv_edit_model) {
-    uv_edit_model->prune();
-    uv_edit_model->compute_box();
-    if (uv_edit_refresh) uv_edit_refresh();
-  }
+  refresh_open_editor();
 }
 
 void UndoableUVEditCoors::redo() {
   UndoableChangeTextureCoords::redo();
-  if (uv_edit_model) {
-    uv_edit_model->prune();
-    uv_edit_model->compute_box();
-    if (uv_edit_refresh) uv_edit_refresh();
-  }
+  refresh_open_editor();
 }
 
 // ---- Contents ----

@@ -184,3 +184,20 @@ TEST_F(EditTest, DelaunayMatchesQdelaunayOnScatteredPoints) {
     }
   }
 }
+
+// Points a rounding step apart (found by the random undo walk): the hull
+// either comes out or is refused with its message, never a crash.
+TEST(DelaunayTriangles, NearlyCoincidentPointsDoNotBreakTheHull) {
+  std::vector<double> a = {-0.177854538, -0.884961128, -0.531407833, -0.177854538,
+                           -0.177854538, -0.531407833, 0.5, -0.5};
+  std::vector<double> b = {1.63648558, 0.929378629, 1.2829318, 0.92937851, 0.92937839, 0.575825214, 0.5, 0.5};
+  std::vector<int> triangles;
+  const char *message = nullptr;
+  int made = delaunay_triangles(a, b, &triangles, &message);
+  if (made == 1) {
+    EXPECT_FALSE(triangles.empty());
+  } else {
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(message, nullptr);
+  }
+}
