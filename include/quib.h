@@ -6,6 +6,7 @@
 
 #include "quib/align.h"
 #include "quib/animator.h"
+#include "quib/boolean.h"
 #include "quib/app.h"
 #include "quib/bevel.h"
 #include "quib/camera.h"

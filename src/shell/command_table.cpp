@@ -18,6 +18,7 @@
 #include "quib/edge.h"
 #include "quib/align.h"
 #include "quib/animator.h"
+#include "quib/boolean.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
@@ -84,7 +85,7 @@ command_t table[] = {
     {"animator_set_current_time", H(animator_set_current_time), 1, "f", "<float>", "animator set current time"},
     {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
     {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
-    {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
+    {"boolean", H(command_do_boolean), 0, "argv", "<subtract, union or intersect>", "perform a boolean operation"},
     {"calc_surface_area", H(selected_calc_area), 0, nullptr, nullptr, "calc surface area"},
     {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
     {"camera_move_left", H(qb_camera_move_left), 2, "pf", "<camera entity> <distance>", "camera move left"},
