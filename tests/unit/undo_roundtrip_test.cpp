@@ -35,19 +35,14 @@
 #include "quib/translate.h"
 #include "quib/vrml.h"
 #include "quib/weld.h"
+#include "roundtrip_ops.h"
 #include "shapes/font_model_text.h"
 #include "selection_fixtures.h"
 #include "shell/selection_commands.h"
 
-namespace {
+namespace roundtrip {
 
-struct Scene {
-  std::vector<QBObject *> objects;  // the world's tree without the world
-  std::vector<Surface *> surfaces;
-  std::vector<Vertex *> vertices;
-};
-
-Scene scene_items(void) {
+Scene scene_items() {
   Scene s;
   QBObject *world = qb_get_world();
   walk_tree(world, [&](QBObject *o) {
@@ -57,6 +52,27 @@ Scene scene_items(void) {
   });
   return s;
 }
+
+static std::vector<Op> &registry() {
+  static std::vector<Op> all;
+  return all;
+}
+
+int add_op(Op op) {
+  registry().push_back(op);
+  return (int)registry().size() - 1;
+}
+
+const std::vector<Op> &ops() { return registry(); }
+
+}  // namespace roundtrip
+
+namespace {
+
+using roundtrip::Scene;
+using roundtrip::scene_items;
+using roundtrip::pick;
+using roundtrip::coord;
 
 // A small VRML 1.0 file in the temporary folder, its importer registered.
 std::string vrml_fixture() {
@@ -75,12 +91,6 @@ std::string vrml_fixture() {
   return name;
 }
 
-template <typename T>
-T *pick(std::mt19937 &rng, const std::vector<T *> &items) {
-  if (items.empty()) return nullptr;
-  return items[std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)];
-}
-
 // Rotations undo exactly only up to float rounding: positions compare
 // within this share of their size.
 const float kTolerance = 1e-4f;
@@ -91,8 +101,6 @@ Point3 *nullptr_point() {
   static Point3 p;
   return &p;
 }
-
-float coord(std::mt19937 &rng) { return (float)std::uniform_int_distribution<int>(-40, 40)(rng) / 8; }
 
 // Replaces a surface by a fan of triangles around a new middle vertex, and
 // turns another surface's corners round.
@@ -154,8 +162,22 @@ class RoundTrip {
   void step() {
     Scene s = scene_items();
     std::string name;
-    int kind = std::uniform_int_distribution<int>(0, 43)(rng);
+    const int own = 43;  // the last kind of the switch below; registered steps follow
+    int kind = std::uniform_int_distribution<int>(0, own + (int)roundtrip::ops().size())(rng);
     if (!imports && kind == 18) return;
+    if (kind > own) {
+      roundtrip::Walk walk{rng, imports,
+                           [&](const std::string &step) {
+                             names.push_back(step);
+                             history.push_back(take_scene_snapshot());
+                           },
+                           [&] {
+                             base = history.size() - 1;
+                             base_is_whole_world = true;
+                           }};
+      name = roundtrip::ops()[kind - own - 1](walk);
+      if (testing::Test::HasFatalFailure() || name.empty()) return;
+    }
     switch (kind) {
       case 0:
         select_all();
