@@ -6,6 +6,8 @@
 
 #include "quib/align.h"
 #include "quib/app.h"
+#include "quib/boolean_undo.h"
+#include "quib/bsp_boolean.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
 #include "quib/colour.h"

@@ -20,6 +20,7 @@ class UndoableRemoveAddObjects : public Undoable {
   QBObject *parent_b;
   QBObject *result;       /* the first result (selected after execute) */
   QBObject *result2;      /* the second result, or null */
+  int index_a, index_b;   /* their places among their parents' children */
 
   /* State 0: the operands are in the scene, the results not yet. */
   UndoableRemoveAddObjects(QBObject *a, QBObject *b, QBObject *result, QBObject *result2);
@@ -27,8 +28,8 @@ class UndoableRemoveAddObjects : public Undoable {
   /* Operands out of their parents (an emptied parent is kept), results in as
    * the last children of the world, the first result alone selected. */
   void execute() override;
-  /* Results out of the world, operands back as the last children of their
-   * former parents, both selected (A first). */
+  /* Results out of the world, operands back in their former places among
+   * their parents' children, both selected (A first). */
   void undo() override;
 };
 
