@@ -11,6 +11,7 @@
 #include "quib/camera.h"
 #include "quib/clipboard.h"
 #include "quib/colour.h"
+#include "quib/convex_hull.h"
 #include "quib/command.h"
 #include "quib/delaunay.h"
 #include "quib/delete.h"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "edit/position_index.h"
 #include "model/feedback.h"
@@ -109,9 +110,13 @@ void command_do_boolean3(void) {
   if (!boolean_selected_operands(&a, &b)) return;
   std::printf("BOOLEAN 3\n");
   std::vector<BspPolygon> left;
-  {
+  try {
     std::unique_ptr<BspNode> ta = bsp_tree_of(polygons_of(a)), tb = bsp_tree_of(polygons_of(b));
     left = bsp_subtract(*ta, *tb);
+  } catch (const std::bad_alloc &) {
+    // The trees are freed on the way out; the scene is as it was.
+    model_dialog("Boolean: not enough memory to subtract these objects; nothing was changed.");
+    return;
   }
   QBObject *result = object_of_polygons(left);
   add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, result, nullptr));

@@ -10,10 +10,13 @@ namespace {
 
 std::string bsp_subtract_two_objects(roundtrip::Walk &walk) {
   roundtrip::Scene s = roundtrip::scene_items();
-  if (s.surfaces.size() > 300) return "";
+  // Trees of many polygons in general position split each other into very
+  // many pieces: small operands only.
   std::vector<QBObject *> solids;
   for (QBObject *o : s.objects)
-    if (o->type == OBJECT_TYPE_POLY && o->geom.surfacelist && qb_object_contains_polygons_only(o)) solids.push_back(o);
+    if (o->type == OBJECT_TYPE_POLY && o->geom.surfacelist && o->geom.numsurface <= 24 &&
+        qb_object_contains_polygons_only(o))
+      solids.push_back(o);
   if (solids.size() < 2) return "";
   QBObject *a = roundtrip::pick(walk.rng, solids), *b = roundtrip::pick(walk.rng, solids);
   if (a == b) return "";
