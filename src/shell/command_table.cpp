@@ -8,6 +8,7 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/convex_hull.h"
 #include "quib/delete.h"
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
@@ -100,7 +101,7 @@ command_t table[] = {
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
     {"combine_surfaces", H(selected_combine_surfaces), 0, nullptr, nullptr, "combine surfaces"},
-    {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
+    {"convexhull", H(selected_make_convex_hull), 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
     {"create_quad", H(selected_create_quad_from_three_vertices), 0, nullptr, nullptr, "create quad"},
     {"createsurface", H(selected_create_surface), 0, nullptr, nullptr, "createsurface"},
