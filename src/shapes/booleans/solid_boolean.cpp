@@ -11,89 +11,17 @@
 #include "model/feedback.h"
 #include "quib/edge.h"
 #include "quib/hierarchy.h"
+#include "quib/merge.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/selection.h"
 #include "quib/vertex.h"
+#include "shapes/boolean_operands.h"
 #include "shapes/booleans/bsolid.h"
 #include "shapes/booleans/result_assembly.h"
 
-// Moves every surface of the source into the target, re-using the target's
-// vertices at equal positions, and deletes the source (editing operations).
-void strip_object_reuse_vertices(QBObject *source, QBObject *target) __attribute__((weak));
-
 using namespace boolean_op;
-
-// ---------------------------------------------------------------- undo step
-
-UndoableRemoveAddObjects::UndoableRemoveAddObjects(QBObject *a_, QBObject *b_, QBObject *r1,
-                                                   QBObject *r2)
-    : state(0), a(a_), b(b_), a_parent(nullptr), b_parent(nullptr), result1(r1), result2(r2),
-      a_position(-1), b_position(-1) {}
-
-UndoableRemoveAddObjects::~UndoableRemoveAddObjects() {
-  if (state == 1) {
-    if (a) object_free(a);
-    if (b) object_free(b);
-  } else {
-    if (result1) object_free(result1);
-    if (result2) object_free(result2);
-  }
-}
-
-static void refresh_after_swap() {
-  find_bounding_box();
-  model_feedback.status();
-  model_feedback.redraw_all();
-}
-
-void UndoableRemoveAddObjects::execute() {
-  QBObject *world = qb_get_world();
-  a_parent = a ? a->parent : nullptr;
-  b_parent = b ? b->parent : nullptr;
-  a_position = a ? object_get_postion_in_parentlist(a) : -1;
-  b_position = b ? object_get_postion_in_parentlist(b) : -1;
-  if (a && a->parent) object_remove_child_nocleanup(a->parent, a);
-  if (b && b->parent) object_remove_child_nocleanup(b->parent, b);
-  object_add_child(world, result1);
-  if (result2) object_add_child(world, result2);
-  clear_selection();
-  qb_select_object(result1);
-  model_message("done");
-  refresh_after_swap();
-  state = 1;
-}
-
-void UndoableRemoveAddObjects::undo() {
-  if (result1->parent) object_remove_child(result1->parent, result1);
-  if (result2 && result2->parent) object_remove_child(result2->parent, result2);
-  // Back where they stood, so that undo gives the scene its former order
-  // (the earlier place first, so that the later one counts it again).
-  QBObject *world = qb_get_world();
-  struct Back {
-    QBObject *object, *parent;
-    int position;
-  } back[2] = {{a, a_parent ? a_parent : world, a_position},
-               {b, b_parent ? b_parent : world, b_position}};
-  if (back[0].parent == back[1].parent && back[1].position < back[0].position)
-    std::swap(back[0], back[1]);
-  for (const Back &o : back) {
-    if (!o.object) continue;
-    if (o.position >= 0 && o.position <= o.parent->numchildren)
-      object_add_child_at(o.parent, o.object, o.position);
-    else
-      object_add_child(o.parent, o.object);
-  }
-  hier_set_changed();
-  clear_selection();
-  if (a) qb_select_object(a);
-  if (b) qb_select_object(b);
-  refresh_after_swap();
-  state = 0;
-}
-
-// ---------------------------------------------------------------- the run
 
 namespace {
 
@@ -122,30 +50,9 @@ bool operation_of(const char *word, Operation *op) {
   return false;
 }
 
-bool polygons_only(QBObject *o) {
-  for (listitem *l = o->geom.surfacelist; l; l = l->next)
-    if (((Surface *)l->data)->type != SURFACE_POLYGON) return false;
-  return true;
-}
-
-// The checks in order; false (after its message box) when one fails.
-bool operands_acceptable(QBObject *a, QBObject *b, Operation op) {
-  if (a->type == OBJECT_TYPE_GROUP || b->type == OBJECT_TYPE_GROUP) {
-    model_dialog(
-        "Boolean: One of the objects is a group.  Switch to Object mode before using this "
-        "function.");
-    return false;
-  }
-  if (a->geom.numsurface == 0 || b->geom.numsurface == 0) {
-    model_dialog("Boolean: One or more of the objects selected has no surfaces");
-    return false;
-  }
-  if (!polygons_only(a) || !polygons_only(b)) {
-    model_dialog(
-        "Boolean: non polygon surfaces detected (lines or polylines). Both objects must be made "
-        "from polygons only.");
-    return false;
-  }
+// The closedness check of the operation (the shared checks come first);
+// false after its message box.
+bool operands_closed_enough(QBObject *a, QBObject *b, Operation op) {
   if (op == KNIFE || op == KNIFECUT) {
     if (!qb_object_is_closed(b)) {
       model_dialog(
@@ -207,22 +114,11 @@ int command_do_boolean(int argc, char **argv) {
     model_dialog("usage: boolean <subtract, union or intersect>");
     return 0;
   }
-  listitem *selected = qb_selection_get_objects_ordered();
-  int count = list_count(selected);
-  QBObject *a = count == 2 ? (QBObject *)selected->data : nullptr;
-  QBObject *b = count == 2 ? (QBObject *)selected->next->data : nullptr;
-  list_free(&selected);
-  if (count != 2) {
-    model_dialog("Boolean: select 2 objects");
-    return 0;
-  }
+  QBObject *a = nullptr, *b = nullptr;
+  if (!boolean_selected_operands(&a, &b)) return 0;
   Operation op = UNION;
   bool known = operation_of(argv[1], &op);
-  if (!operands_acceptable(a, b, op) || !known) return 0;
-  if (op == KNIFE && !strip_object_reuse_vertices) {
-    model_dialog("Knife: this build cannot merge the cut parts yet.");
-    return 0;
-  }
+  if (!operands_closed_enough(a, b, op) || !known) return 0;
 
   model_message("classifying surfaces");
   mark_candidate_surfaces(a, b);
