@@ -6,7 +6,9 @@
 // selection cleared, as its undo does).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,6 +162,21 @@ class RoundTrip {
   }
 
   void step() {
+    static const bool trace = std::getenv("QUIB_ROUNDTRIP_TRACE") != nullptr;
+    if (trace) {
+      auto t0 = std::chrono::steady_clock::now();
+      size_t before = names.size();
+      step_once();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      Scene s = scene_items();
+      std::fprintf(stderr, "step %zu %s %.1f ms, %zu objects %zu surfaces\n", names.size(),
+                   names.size() > before ? names.back().c_str() : "-", ms, s.objects.size(), s.surfaces.size());
+      return;
+    }
+    step_once();
+  }
+
+  void step_once() {
     Scene s = scene_items();
     std::string name;
     const int own = 43;  // the last kind of the switch below; registered steps follow
@@ -713,6 +730,14 @@ struct SubdivLimits {
   }
 };
 
+// The walks' seeds: 1 to 4, or four from QUIB_ROUNDTRIP_SEED on (to try
+// other sequences by hand).
+std::vector<unsigned> walk_seeds() {
+  const char *from = std::getenv("QUIB_ROUNDTRIP_SEED");
+  unsigned first = from ? (unsigned)std::strtoul(from, nullptr, 10) : 1u;
+  return {first, first + 1, first + 2, first + 3};
+}
+
 }  // namespace
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
@@ -731,7 +756,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
     }
   } restore{&prefs_fontpath, saved_fontpath};
   SubdivLimits limits;
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  for (unsigned seed : walk_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
     clear_all_redos();
@@ -751,7 +776,7 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
   SubdivLimits limits;
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  for (unsigned seed : walk_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
     clear_all_redos();
