@@ -1,6 +1,7 @@
 // Boolean solids: the vertex and face rules, the breaking of one triangle
 // by one cutter for every kind of cut, and the classification of faces
 // against a solid.
+#include <string>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -175,6 +176,25 @@ TEST(BooleanSplit, EscapeStopsTheSplitAndKeepsWhatWasDone) {
   EXPECT_EQ(split_solid(&s.solid, &o.solid), 0);
   EXPECT_EQ(s.solid.faces.size(), 1u);
   model_feedback.escape_pressed = previous;
+}
+
+TEST(BooleanSplit, AFaceBoundEndsTheSplit) {
+  // Two cutters: the first breaks the triangle in five, the second breaks
+  // some pieces again. A bound of three faces ends the split after the first
+  // break, which is kept whole.
+  const CutCase *first = nullptr, *second = nullptr;
+  for (const CutCase &c : kCuts) {
+    if (std::string(c.name) == "inside to inside") first = &c;
+    if (std::string(c.name) == "edge to edge") second = &c;
+  }
+  ASSERT_TRUE(first && second);
+  SolidOf whole({kTriangle}), o({first->cutter, second->cutter});
+  ASSERT_EQ(split_solid(&whole.solid, &o.solid), 1);
+  ASSERT_GT(whole.solid.faces.size(), 5u);
+  SolidOf s({kTriangle});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid, 3), -1);
+  EXPECT_EQ(s.solid.faces.size(), 5u);
+  EXPECT_NEAR(face_area_sum(s.solid), 8, 1e-9);
 }
 
 // ---------------------------------------------------------------- classification

@@ -11,6 +11,7 @@
 #ifndef QUIB_SHAPES_BOOLEANS_BSOLID_H
 #define QUIB_SHAPES_BOOLEANS_BSOLID_H
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -141,8 +142,9 @@ void mark_candidate_surfaces(QBObject *a, QBObject *b);
 // of its polygons set to 0). The caller owns it.
 BSolid *build_solid(QBObject *object);
 // Splits the faces of s along the faces of o: 1 when done, 0 when Escape
-// stopped it (the splits done so far stay).
-int split_solid(BSolid *s, BSolid *o);
+// stopped it, -1 when s reached max_faces faces (the splits done so far stay
+// in both cases).
+int split_solid(BSolid *s, BSolid *o, size_t max_faces = SIZE_MAX);
 // Sets the status of every face of s against o (and of its unknown corners).
 // `seed` drives the turning of rays that lie in a plane of o; one per
 // command run keeps runs reproducible.

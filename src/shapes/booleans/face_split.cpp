@@ -349,7 +349,7 @@ void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
   }
 }
 
-int split_solid(BSolid *s, BSolid *o) {
+int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
   if (!s->bound.overlaps(o->bound)) return 1;
   // O does not change while S is split, so one tree over its faces gives
   // every candidate pair, in ascending face order as a scan would.
@@ -363,6 +363,7 @@ int split_solid(BSolid *s, BSolid *o) {
   std::vector<int> candidates;
   const int64_t nfo = (int64_t)o->faces.size();
   for (size_t i = 0; i < s->faces.size(); i++) {
+    if (s->faces.size() >= max_faces) return -1;
     BFace *f1 = s->faces[i];
     if (!f1->bound.overlaps(o->bound) || !(f1->source->flags & SURFACE_MARKED)) continue;
     candidates.clear();

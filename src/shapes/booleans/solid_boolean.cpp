@@ -33,6 +33,9 @@ struct BModeller {
 
 // Rounds of splitting again after the first split of each solid.
 constexpr int kMaxSeamRounds = 8;
+// The bound of each solid's faces while splitting: a base and a share per
+// face of the two solids.
+constexpr size_t kFaceBase = 2000000, kFacesPerFace = 256;
 
 enum Operation { UNION, INTERSECT, SUBTRACT, CUT, KNIFE, KNIFECUT };
 
@@ -127,26 +130,36 @@ int command_do_boolean(int argc, char **argv) {
   m.b.reset(build_solid(b));
 
   model_message("splitting a");
+  // Each solid may grow to this many faces: room for any ordinary pair, and
+  // a memory use linear in the operands whatever the rounding does.
+  const size_t max_faces = kFaceBase + kFacesPerFace * (m.a->faces.size() + m.b->faces.size());
   const char *stopped = nullptr;
   BSolid *being_split = nullptr;
-  if (!split_solid(m.a.get(), m.b.get())) {
-    stopped = "a stopped", being_split = m.a.get();
-  } else {
+  bool too_large = false;
+  // Splits s along o; false when the run must end (stopped or too large).
+  auto split = [&](BSolid *s, BSolid *o, const char *stop_word) {
+    int done = split_solid(s, o, max_faces);
+    if (done == 1) return true;
+    if (done < 0) too_large = true;
+    stopped = stop_word, being_split = s;
+    return false;
+  };
+  if (split(m.a.get(), m.b.get(), "a stopped")) {
     model_message("splitting b");
-    if (!split_solid(m.b.get(), m.a.get())) stopped = "b stopped", being_split = m.b.get();
+    split(m.b.get(), m.a.get(), "b stopped");
   }
   // Splitting b breaks its faces where the cut lines cross b's own new edges;
   // a never met those points, and its faces along the seam would miss them
   // (an open seam in the result). Split again until neither solid changes.
   for (int round = 0; !stopped && round < kMaxSeamRounds; round++) {
     size_t a_faces = m.a->faces.size(), b_faces = m.b->faces.size();
-    if (!split_solid(m.a.get(), m.b.get())) {
-      stopped = "a stopped", being_split = m.a.get();
-    } else if (!split_solid(m.b.get(), m.a.get())) {
-      stopped = "b stopped", being_split = m.b.get();
-    } else if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) {
-      break;
-    }
+    if (!split(m.a.get(), m.b.get(), "a stopped") || !split(m.b.get(), m.a.get(), "b stopped")) break;
+    if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) break;
+  }
+  if (too_large) {
+    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
+    set_progress_bar(0);
+    return 0;
   }
   if (stopped) {
     std::printf("%s\n", stopped);
