@@ -1,9 +1,6 @@
 // The BSP subtraction in the random undo round trip: two polygon objects of
 // the scene picked in object mode (steps of their own), then subtracted.
-#include <cstdlib>
-
 #include "model/feedback.h"
-#include "quib/model_file.h"
 #include "quib/bsp_boolean.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
@@ -35,12 +32,6 @@ std::string bsp_subtract_two_objects(roundtrip::Walk &walk) {
   list_free(&items);
   if (undo_count != before) walk.record("pick two objects");
   before = undo_count;
-  if (std::getenv("QUIB_BSP_DUMP")) {
-    static int n = 0;
-    std::string base = std::string(std::getenv("QUIB_BSP_DUMP")) + std::to_string(n++);
-    write_qb_object((base + "a.qb").c_str(), a);
-    write_qb_object((base + "b.qb").c_str(), b);
-  }
   command_do_boolean3();
   return undo_count == before ? "" : "Boolean";
 }
