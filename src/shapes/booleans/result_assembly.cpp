@@ -252,8 +252,10 @@ void drop_two_edge_vertices(QBObject *r, bool straight_only) {
   }
   if (empty) qb_object_delete_surfaces(r, empty);
   list_free(&empty);
+  // In the object's own order, not the set's (addresses differ run to run).
   listitem *vertices = nullptr;
-  for (Vertex *v : doomed) list_add_item(&vertices, v);
+  for (listitem *l = r->geom.vertexlist; l; l = l->next)
+    if (doomed.count((Vertex *)l->data)) list_add_item(&vertices, l->data);
   qb_object_remove_vertexlist(r, vertices);
   for (listitem *l = vertices; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(&vertices);
