@@ -132,7 +132,16 @@ void qb_selection_restore_from_snapshot(QBSelection *snapshot) {
       selection_select_toplevel_objects(snapshot->items);
       break;
     case SELECT_MODE_OBJECT:
-      selection_select_objects(snapshot->items);
+      // Each object marked when the snapshot was taken is marked again as it
+      // was. A selection by surface marks a group that owns surfaces (and
+      // may mark a hidden object); expanding groups into their children or
+      // skipping what is hidden now would not give that selection back.
+      for (listitem *l = snapshot->items; l; l = l->next) {
+        QBObject *o = static_cast<QBObject *>(l->data);
+        if (!o || object_is_selected_flag(o)) continue;
+        o->flags |= OBJECT_SELECTED;
+        o->selection_order = live->numobjects++;
+      }
       break;
     case SELECT_MODE_SURFACE:
       selection_select_surfaces(snapshot->items);

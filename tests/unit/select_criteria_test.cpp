@@ -11,7 +11,9 @@
 #include "edit_fixtures.h"
 #include "quib/edge.h"
 #include "quib/fill_holes.h"
+#include "quib/primitives.h"
 #include "quib/select_criteria.h"
+#include "quib/undo_steps.h"
 
 namespace {
 
@@ -331,6 +333,29 @@ TEST_F(SelectCriteriaTest, ByMaterialSelectsVisibleSurfacesOfThatMaterial) {
   EXPECT_TRUE(said(edit_messages, "No surfaces with material #9"));
   EXPECT_EQ(edit_undo_label, "");
   EXPECT_EQ(selected_surfaces(), std::set<Surface *>{surface_at(q, 0)});
+}
+
+// In object mode a selection by material marks the surfaces' owners, a group
+// that owns surfaces among them. A later step's undo puts that selection back
+// as it was, the group itself marked (not its children instead).
+TEST_F(SelectCriteriaTest, ByMaterialInObjectModeSelectsAGroupOwnerThatUndoKeeps) {
+  QBObject *holder = add_object("holder", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+  holder->type = OBJECT_TYPE_GROUP;
+  QBObject *inner = add_object("inner", {{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{0, 1, 2}});
+  object_remove_child_nocleanup(world, inner);
+  object_add_child(holder, inner);
+  surface_set_col(surface_at(holder, 0), 7);
+  select_mode_raw_and_clear(SELECT_MODE_OBJECT);
+  select_surfaces_by_material(7);
+  ASSERT_TRUE(holder->flags & OBJECT_SELECTED);
+  SceneSnapshot selected = take_scene_snapshot();
+  QBObject *box = create_regular_cube();
+  ASSERT_EQ(add_undoable_world_add_object("add box", box), 1);
+  UNDO();
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), selected), "");
+  EXPECT_TRUE(holder->flags & OBJECT_SELECTED);
+  EXPECT_FALSE(inner->flags & OBJECT_SELECTED);
+  EXPECT_EQ(selection_count_mismatch(), "");
 }
 
 // ---- Filling holes ----
