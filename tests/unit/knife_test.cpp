@@ -156,6 +156,16 @@ TEST_F(KnifeTest, ZeroAreaKnifeSlicesNothing) {
     quad = first_child();
     EXPECT_EQ(quad->geom.numvert, 4);
   }
+  // A sliver of a knife cuts where it should, and only finite positions are stored.
+  QBObject *sliver = add_mesh("sliver", {{0.5f, -1, -1}, {0.5f, 3, 3}, {0.5f, 3, 3.0001f}}, {{0, 1, 2}});
+  set_knife(sliver);
+  select_objects({quad});
+  go({"1", "0", "0"});
+  int read = 0;
+  EXPECT_EQ(non_finite_after_save(&read), 0);
+  int stored = 0;
+  for (QBObject *o : all_objects()) stored += o->geom.numvert;
+  EXPECT_EQ(read, stored);
 }
 
 TEST_F(KnifeTest, CutAwaySeparatesThePartInsideAClosedKnife) {

@@ -6,11 +6,15 @@
 #define QUIB_TESTS_POLYGON_FIXTURES_H
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/feedback.h"
+#include "quib/model_file.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -91,6 +95,29 @@ class PolygonToolTest : public SelectionTest {
     EXPECT_EQ(all_objects(), objects_before);
     REDO();
     EXPECT_EQ(scene_difference(after, take_scene_snapshot()), "");
+  }
+
+  // Saves the world as a model file, reads it back and counts the vertex
+  // coordinates that came back non-finite (and the vertices read).
+  static int non_finite_after_save(int *vertices_read) {
+    const std::string file = "/tmp/polygon_tool_" + std::to_string(getpid()) + ".qb";
+    EXPECT_EQ(write_qb_object(file.c_str(), qb_get_world()), 1);
+    QBObject *top = readfile_qb2(file.c_str());
+    std::remove(file.c_str());
+    int bad = 0;
+    *vertices_read = 0;
+    std::function<void(QBObject *)> walk = [&](QBObject *o) {
+      for (listitem *l = o->geom.vertexlist; l; l = l->next, ++*vertices_read) {
+        Vertex *v = (Vertex *)l->data;
+        bad += !std::isfinite(v->x) + !std::isfinite(v->y) + !std::isfinite(v->z);
+      }
+      for (listitem *l = o->children; l; l = l->next) walk((QBObject *)l->data);
+    };
+    if (top) {
+      walk(top);
+      object_free(top);
+    }
+    return bad;
   }
 
   std::vector<QBObject *> all_objects() {
