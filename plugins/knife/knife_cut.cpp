@@ -2,6 +2,7 @@
 #include "knife_cut.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "edge_split.h"
@@ -94,15 +95,22 @@ Vertex *wynknife_cut_edge(QBEdge_t *edge, const KnifeTriangle &tri) {
 
 int wynknife_split_surfaces(const std::vector<Vertex *> &new_vertices) {
   std::unordered_set<Vertex *> is_new(new_vertices.begin(), new_vertices.end());
+  // The surfaces that use a new vertex: one scan of each owner's surfaces.
+  std::unordered_set<QBObject *> owners;
+  for (Vertex *v : new_vertices)
+    if (v->owner) owners.insert(v->owner);
   std::vector<Surface *> surfaces;
-  std::unordered_set<Surface *> seen;
-  for (Vertex *v : new_vertices) {
-    listitem *of = surfaces_of_vertex(v);
-    for (listitem *l = of; l; l = l->next)
-      if (seen.insert((Surface *)l->data).second) surfaces.push_back((Surface *)l->data);
-    list_free(&of);
-  }
+  for (QBObject *o : owners)
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+      Surface *s = (Surface *)l->data;
+      for (listitem *c = s->svlist; c; c = c->next)
+        if (is_new.count(((SVertex *)c->data)->vertex)) {
+          surfaces.push_back(s);
+          break;
+        }
+    }
   int split = 0;
+  std::unordered_map<QBObject *, listitem *> tails, replaced;
   for (Surface *s : surfaces) {
     const int m = s->numvert;
     int i1 = -1, i2 = -1, index = 0;
@@ -127,10 +135,18 @@ int wynknife_split_surfaces(const std::vector<Vertex *> &new_vertices) {
     }
     surface_copy_properties(s, first);
     surface_copy_properties(s, second);
-    object_add_surface(owner, first);
-    object_add_surface(owner, second);
-    object_delete_surface(owner, s);
+    // Appended after the owner's last surface (found once per owner).
+    auto tail = tails.find(owner);
+    if (tail == tails.end()) tail = tails.emplace(owner, list_end(owner->geom.surfacelist)).first;
+    tail->second = object_add_surface_fast(owner, first, tail->second);
+    tail->second = object_add_surface_fast(owner, second, tail->second);
+    list_add_item_head(&replaced[owner], s);
     split++;
+  }
+  // The split surfaces go, one pass over each owner's list.
+  for (auto &[owner, gone] : replaced) {
+    qb_object_delete_surfaces(owner, gone);
+    list_free(&gone);
   }
   return split;
 }

@@ -316,7 +316,7 @@ void WYNUndoableRingSplit::divide() {
         mv += k->v / 8;
       }
       centre = new_vertex_set(p.x, p.y, p.z);
-      object_add_vertex(owner, centre);
+      object_add_vertex_head(owner, centre);
     }
     for (const Corners &piece : pieces) {
       Surface *n = new_surface();

@@ -229,6 +229,9 @@ void selected_surfaces_create_object(void) {
   }
 
   for (QBObject *o : objects) {
+    // Deleting an emptied child also deletes its parent once that is empty:
+    // an object no longer in the tree is not read again.
+    if (!object_exists(o)) continue;
     if (!o->geom.vertexlist && !o->geom.surfacelist && !o->children && o != qb_get_world()) {
       object_delete(o);
       continue;

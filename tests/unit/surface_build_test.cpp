@@ -344,3 +344,24 @@ TEST_F(EditTest, SurfaceByVertexOrderTakesTextureCoordinatesOfTheFirstUse) {
   EXPECT_TRUE(made->flags & SURFACE_SELECTED || selection_get_num_vertices() == 3);
   EXPECT_EQ(qb_vertexlist_in_same_object(nullptr), 1);
 }
+
+// An object and its only child cut away whole: deleting the emptied child
+// takes the emptied parent with it, and the parent is not visited again.
+TEST_F(EditTest, NestedObjectsCutAwayWholeAreEachDeletedOnce) {
+  for (bool child_first : {true, false}) {
+    clear_world();
+    QBObject *parent = add_object("parent", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}});
+    QBObject *child = add_object("child", {{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}, {{0, 1, 2}});
+    object_remove_child_nocleanup(world, child);
+    object_add_child(parent, child);
+    if (child_first)
+      select_surfaces({surface_at(child, 0), surface_at(parent, 0)});
+    else
+      select_surfaces({surface_at(parent, 0), surface_at(child, 0)});
+    selected_surfaces_create_object();
+    // Only the copy of the top-level object is left.
+    ASSERT_EQ(world->numchildren, 1);
+    EXPECT_NE((QBObject *)world->children->data, parent);
+    EXPECT_EQ(tree_inconsistency(world), "");
+  }
+}
