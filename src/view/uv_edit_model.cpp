@@ -90,12 +90,7 @@ void UndoableUVEditCoors::redo() {
 // ---- Contents ----
 
 void UVEditModel::rebuild() {
-  edited.clear();
-  selected_surfaces.clear();
-  selected_corners.clear();
-  box.valid = 0;
-  object = nullptr;
-  image = nullptr;
+  forget();
   texture_name.clear();
   listitem *whole = qb_selection_get_whole_surfaces_all();
   if (whole) {

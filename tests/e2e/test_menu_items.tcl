@@ -10,8 +10,11 @@ proc entry_labels {m} {
     return $labels
 }
 
-check_eq "uv tools cascade greyed while empty" \
-    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] disabled
+# The tool plug-ins of the home fill the uv tools cascade at start-up; it
+# is greyed only while empty.
+check_eq "uv tools cascade greyed only while empty" \
+    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] \
+    [expr {[.mbar.uv.menu.tools index end] eq "none" ? "disabled" : "normal"}]
 check_eq "tools menu holds the tools" [lrange [entry_labels .mbar.tools.menu] 0 2] \
     {{Move Tool} {Rotate Tool} {Extrude Tool}}
 # The built-in exporters fill the Export cascade at start-up.

@@ -22,26 +22,8 @@ namespace {
 
 int any(std::mt19937 &rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-// The name when the command recorded a step, else "". (The count of steps
-// cannot tell: a whole-world step drops the older ones.)
-std::string newest_label;
-template <typename F>
-std::string recorded(const char *name, F command) {
-  void (*saved)(const char *, const char *) = model_feedback.undo_labels;
-  newest_label.clear();
-  model_feedback.undo_labels = [](const char *undo, const char *) { newest_label = undo ? undo : ""; };
-  command();
-  model_feedback.undo_labels = saved;
-  return newest_label == name ? name : "";
-}
-
-// A whole-world step: the walk back ends before it.
-template <typename F>
-std::string recorded_world(roundtrip::Walk &walk, const char *name, F command) {
-  std::string r = recorded(name, command);
-  if (!r.empty()) walk.whole_world();
-  return r;
-}
+using roundtrip::recorded;
+using roundtrip::recorded_world;
 
 // Steps that add geometry wait for small scenes, so that the walk stays quick.
 bool big_scene() { return roundtrip::scene_items().surfaces.size() > 400; }

@@ -55,11 +55,7 @@ ROUNDTRIP_OP(create_surface_from_selection);
 
 std::string cut_surfaces_to_object(roundtrip::Walk &walk) {
   if (roundtrip::scene_items().surfaces.size() > 400) return "";
-  const int before = undo_count;
-  selected_surfaces_create_object();
-  if (undo_count == before) return "";
-  walk.whole_world();
-  return "cut away object";
+  return roundtrip::recorded_world(walk, "cut away object", selected_surfaces_create_object);
 }
 ROUNDTRIP_OP(cut_surfaces_to_object);
 

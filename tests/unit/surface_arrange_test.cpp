@@ -246,3 +246,27 @@ TEST_F(SurfaceArrangeTest, ExplodeRefusesLightsBeforeRecording) {
 }
 
 }  // namespace
+
+// An open line's last corner starts no edge. A table built earlier (and
+// freed since) must not leave its edge there: orienting from a triangle
+// that shares a corner with the line once walked into that freed edge.
+TEST_F(SurfaceArrangeTest, OrientAdjacentPastAnOpenLineOfTheSameObject) {
+  QBObject *o = add_object("mixed", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}}, {{0, 1, 2}});
+  Surface *line = new_surface();
+  surface_set_type(line, SURFACE_LINE);
+  surface_add_vertex(line, vertex_at(o, 1), 0, 0);
+  surface_add_vertex(line, vertex_at(o, 3), 0, 0);
+  surface_add_vertex(line, vertex_at(o, 0), 0, 0);
+  object_add_surface(o, line);
+  QBArray *older = qb_object_get_edge_array(o);
+  SVertex *last = (SVertex *)line->svlist->next->next->data;
+  last->edge = (QBEdge_t *)*older->begin;  // left over from an older table
+  QBArray *edges = qb_object_get_edge_array(o);
+  EXPECT_EQ(last->edge, nullptr);
+  qb_edgearray_free(edges);
+  qb_edgearray_free(older);
+
+  select_surfaces({surface_at(o, 0)});
+  selected_surface_orient_adjacent();
+  EXPECT_EQ(edit_undo_label, "Unify Normals");
+}
