@@ -23,18 +23,20 @@ std::string recorded(const char *name, F command) {
   return newest_label == name ? name : "";
 }
 
-bool big_scene() { return roundtrip::scene_items().surfaces.size() > 400; }
+// Both tools multiply surfaces (a divided quad becomes up to four): they
+// wait for small scenes, so that the walk and its snapshots stay quick.
+bool big_scene(size_t limit) { return roundtrip::scene_items().surfaces.size() > limit; }
 
 // Divides whatever the walk has selected.
 std::string divide_loop(roundtrip::Walk &) {
-  if (big_scene()) return "";
+  if (big_scene(100)) return "";
   return recorded("divide loop", wynringsplit_go);
 }
 ROUNDTRIP_OP(divide_loop);
 
 // Object mode; one polygon object becomes the knife, another is cut.
 std::string knife_cut(roundtrip::Walk &walk) {
-  if (big_scene()) return "";
+  if (big_scene(200)) return "";
   std::vector<QBObject *> polygons;
   for (QBObject *o : roundtrip::scene_items().objects)
     if (o->type == OBJECT_TYPE_POLY && !o->children && o->geom.numsurface > 0) polygons.push_back(o);
