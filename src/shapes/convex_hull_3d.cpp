@@ -5,15 +5,25 @@
 // The hull's vertices, edges and faces behave as circular lists in which a
 // new record goes right after the head: such a list reads head first, then
 // the other records newest first. Records are kept in arrays in the order
-// they are made, so that order is the head followed by descending places;
+// they are made (a record that goes is reused by a later one, which gets a
+// new number), so that order is the head followed by descending numbers;
 // the horizon is walked and the faces are given back in it, which fixes
 // the order and orientation of every face exactly as the plain lists would.
 //
-// Each point not yet added keeps the faces it sees (its conflicts) and each
-// face the points that see it. A new cone face can only be seen by points
-// that saw one of the two faces at its horizon edge, so only those are
-// tested. Everything lives in the run's arrays: a stop for want of memory
-// leaves nothing behind.
+// Each point not yet added waits on one face it sees (a face keeps a chain
+// of its waiting points); a point that sees no face lies inside the hull and
+// never will see one. When its turn comes, the faces a point sees are found
+// from its face across edges (they form one patch), and the points that
+// waited on them move to a cone face they see or, seeing none, drop out.
+// The volume sign used there is exact (the face's normal is kept in 64 bits,
+// the product in 128): it is the sign of the volume itself. The volume test
+// by the rules of the hull (32-bit wrap, double fallback) gives the same sign
+// except perhaps for a volume near zero when the coordinates are so far apart
+// that the double rounds; there it can see faces across the hull, so when
+// such a volume comes up, or the coordinates are too far apart for the exact
+// form, the run starts again testing every face with the rules' test.
+// Everything lives in the run's arrays: a stop for want of memory leaves
+// nothing behind.
 #include "shapes/convex_hull.h"
 
 #include <algorithm>
@@ -21,6 +31,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <utility>
 
 size_t convex_hull_record_limit = std::numeric_limits<size_t>::max();
 
@@ -55,43 +66,55 @@ int convex_hull_volume_sign(const HullPoint &a, const HullPoint &b, const HullPo
 namespace {
 
 const int kNone = -1;
-
-struct HVertex {
-  int duplicate = kNone; /* edge from this vertex to the point being added */
-  int edges = 0;         /* live edges ending here */
-  bool processed = false;
-  bool deleted = false;
-};
+const int kAdded = -2; /* a point whose turn has come */
 
 struct HEdge {
   int adjface[2] = {kNone, kNone};
   int endpts[2] = {kNone, kNone};
   int newface = kNone;
+  int stamp = kNone; /* last point whose walk took it */
+  int64_t serial = 0;
   bool remove = false, alive = true;
 };
 
 struct HFace {
   int edge[3] = {kNone, kNone, kNone};
   int vertex[3] = {kNone, kNone, kNone};
+  int stamp = kNone; /* last point tested against it */
+  int64_t serial = 0;
+  int64_t normal[3] = {0, 0, 0}; /* (b - a) x (c - a), exact */
+  __int128 offset = 0;           /* normal . a, a from the corner of the box */
   bool visible = false, alive = true;
-  std::vector<int> conflicts; /* points that see it (some may be added by now) */
 };
 
-// Records in making order; the list reads head, then the rest newest first.
+// Records by making number; the list reads head, then the rest newest first.
+// Places of records that went are reused.
 template <typename T>
 struct RecordList {
   std::vector<T> items;
-  int head = kNone;
+  std::vector<int> unused;
+  int head = kNone, newest = kNone;
+  int64_t made = 0;
   int live = 0;
 
   int make() {
-    items.emplace_back();
-    const int id = (int)items.size() - 1;
+    int id;
+    if (!unused.empty()) {
+      id = unused.back();
+      unused.pop_back();
+      items[(size_t)id] = T();
+    } else {
+      items.emplace_back();
+      id = (int)items.size() - 1;
+    }
+    items[(size_t)id].serial = made++;
     if (head == kNone) head = id;
+    newest = id;
     live++;
     return id;
   }
   void kill(int id) {
+    unused.push_back(id);
     items[(size_t)id].alive = false;
     live--;
   }
@@ -99,41 +122,59 @@ struct RecordList {
   // after it, which is the newest live one.
   void settle_head() {
     if (head != kNone && items[(size_t)head].alive) return;
-    head = kNone;
-    for (int id = (int)items.size() - 1; id >= 0; id--)
-      if (items[(size_t)id].alive) {
-        head = id;
-        break;
-      }
+    head = newest != kNone && items[(size_t)newest].alive ? newest : kNone;
+    if (head != kNone) return;
+    for (int id = 0; id < (int)items.size(); id++)
+      if (items[(size_t)id].alive && (head == kNone || items[(size_t)id].serial > items[(size_t)head].serial)) head = id;
   }
   // Sorts ids of live records into list order.
   void sort_in_list_order(std::vector<int> *ids) const {
     const int h = head;
-    std::sort(ids->begin(), ids->end(), [h](int x, int y) {
+    const std::vector<T> &r = items;
+    std::sort(ids->begin(), ids->end(), [h, &r](int x, int y) {
       if (x == h || y == h) return x == h && y != h;
-      return x > y;
+      return r[(size_t)x].serial > r[(size_t)y].serial;
     });
   }
 };
 
+// The exact volume and the rules' test disagreed: start again.
+struct NotExact {};
+
+}  // namespace
+
+size_t convex_hull_runs_on_every_face = 0;
+
+namespace {
+
 class HullBuilder {
  public:
-  explicit HullBuilder(const std::vector<HullPoint> &points) : p(points), vertices(points.size()) {}
+  HullBuilder(const std::vector<HullPoint> &points, bool every_face) : p(points), n((int)points.size()), every_face(every_face) {}
 
   int run(std::vector<HullTriangle> *out) {
-    const int n = (int)p.size();
-    // List order of the points: first, last, second-to-last, ..., second.
-    order.reserve((size_t)n);
-    if (n > 0) order.push_back(0);
-    for (int i = n - 1; i >= 1; i--) order.push_back(i);
+    for (int i = 0; i < n; i++) count_record();
+    if (!every_face && !measure_range()) {
+      every_face = true;
+      convex_hull_runs_on_every_face++;
+    }
+    state.assign((size_t)n, {kNone, kNone});
     if (!tetrahedron()) return 0;
-    for (int v : order) {
-      if (vertices[(size_t)v].processed) continue;
-      vertices[(size_t)v].processed = true;
-      add_point(v);
+    for (int i = 0; i < n; i++) {
+      const int v = at(i);
+      PointState &w = state[(size_t)v];
+      if (w.face == kAdded) continue;
+      const int face = w.face;
+      w.face = kAdded;
+      if (every_face)
+        add_point_testing_every_face(v);
+      else if (face != kNone)
+        add_point(v, face);
+      /* else inside: it sees no face */
+      w.link = kNone;
     }
     out->clear();
     std::vector<int> live;
+    live.reserve((size_t)faces.live);
     for (int id = 0; id < (int)faces.items.size(); id++)
       if (faces.items[(size_t)id].alive) live.push_back(id);
     faces.sort_in_list_order(&live);
@@ -146,21 +187,62 @@ class HullBuilder {
 
  private:
   const std::vector<HullPoint> &p;
-  std::vector<HVertex> vertices;
+  const int n;
+  bool every_face;
+  bool exact_range = false; /* the rules' test is exact for every four points */
+  __int128 near_zero = 0;   /* volumes up to this may be signed otherwise by the rules' test */
+  // Per point: the face it waits on (none: it sees none; or added) and,
+  // once added, its duplicate edge.
+  struct PointState {
+    int face, link;
+  };
+  std::vector<PointState> state;
+  // The points waiting on each face, at hand for their tests: the place
+  // from the low corner of the points' box (spans are below 2^30).
+  struct Waiting {
+    int32_t x, y, z, point;
+  };
+  std::vector<std::vector<Waiting>> waiting; /* by face */
+  int64_t low[3] = {0, 0, 0};
+  std::vector<Waiting> moving;
   RecordList<HEdge> edges;
   RecordList<HFace> faces;
-  std::vector<int> order;
-  std::vector<std::vector<int>> point_conflicts; /* faces each point sees */
-  std::vector<int> tested_for;                   /* last face each point was tested against */
   size_t records = 0;
+
+  // The i-th point in list order: first, last, second-to-last, ..., second.
+  int at(int i) const { return i == 0 ? 0 : n - i; }
 
   void count_record() {
     if (++records > convex_hull_record_limit) throw std::bad_alloc();
   }
 
-  int sign(int face, int point) const {
-    const HFace &f = faces.items[(size_t)face];
-    return convex_hull_volume_sign(p[(size_t)f.vertex[0]], p[(size_t)f.vertex[1]], p[(size_t)f.vertex[2]], p[(size_t)point]);
+  // Whether the exact volume fits: coordinates no farther apart than 2^30
+  // (normals in 64 bits) and within 2^52 (the rules' doubles hold them).
+  // Also how near zero a volume must be for the rules' test to be in doubt.
+  bool measure_range() {
+    if (p.empty()) return true;
+    int64_t lo[3], hi[3];
+    for (int k = 0; k < 3; k++) lo[k] = hi[k] = p[0][(size_t)k];
+    for (const HullPoint &q : p)
+      for (int k = 0; k < 3; k++) {
+        lo[k] = std::min(lo[k], q[(size_t)k]);
+        hi[k] = std::max(hi[k], q[(size_t)k]);
+      }
+    const int64_t kMaxSpan = int64_t(1) << 30, kMaxCoordinate = int64_t(1) << 52;
+    __int128 product = 1;
+    for (int k = 0; k < 3; k++) {
+      if (lo[k] <= -kMaxCoordinate || hi[k] >= kMaxCoordinate) return false;
+      const int64_t span = hi[k] - lo[k];
+      if (span >= kMaxSpan) return false;
+      product *= span;
+      low[k] = lo[k];
+    }
+    // Every partial sum of the rules' double volume is below 6 times the
+    // product of the spans: up to 2^53 all of them are exact integers.
+    exact_range = 6 * product <= ((__int128)1 << 53);
+    // Otherwise the double is off by less than 30 roundings of that size.
+    near_zero = (product >> 46) + 2;
+    return true;
   }
 
   bool collinear(int a, int b, int c) const {
@@ -172,38 +254,87 @@ class HullBuilder {
            (W)(B[1] - A[1]) * (C[0] - A[0]) == (W)(C[1] - A[1]) * (B[0] - A[0]);
   }
 
+  // The rules' volume test: 1 when the point sees the face.
+  int rules_sign(int face, int point) const {
+    const HFace &f = faces.items[(size_t)face];
+    return convex_hull_volume_sign(p[(size_t)f.vertex[0]], p[(size_t)f.vertex[1]], p[(size_t)f.vertex[2]], p[(size_t)point]);
+  }
+
+  Waiting waiting_point(int point) const {
+    const HullPoint &q = p[(size_t)point];
+    return {(int32_t)(q[0] - low[0]), (int32_t)(q[1] - low[1]), (int32_t)(q[2] - low[2]), point};
+  }
+
+  // The same from the exact volume. A volume so near zero that the rules'
+  // test may round it the other way means points (nearly) in the plane of
+  // a face, where that test may see faces this way would not look at: the
+  // run starts again on every face. Repeated points are no such case.
+  int sign(int face, const Waiting &q) const {
+    const HFace &f = faces.items[(size_t)face];
+    const __int128 volume =
+        f.offset - ((__int128)f.normal[0] * q.x + (__int128)f.normal[1] * q.y + (__int128)f.normal[2] * q.z);
+    if (!exact_range && volume <= near_zero && volume >= -near_zero && !at_corner(f, q.point)) throw NotExact();
+    return volume < 0 ? 1 : volume > 0 ? -1 : 0;
+  }
+
+  // A point at a corner of the face: both tests give 0 exactly (a zero
+  // difference vector makes every product 0).
+  bool at_corner(const HFace &f, int point) const {
+    const HullPoint &q = p[(size_t)point];
+    for (int v : f.vertex)
+      if (p[(size_t)v] == q) return true;
+    return false;
+  }
+
+  void set_normal(int face) {
+    if (every_face) return;
+    HFace &f = faces.items[(size_t)face];
+    const HullPoint &a = p[(size_t)f.vertex[0]], &b = p[(size_t)f.vertex[1]], &c = p[(size_t)f.vertex[2]];
+    const int64_t u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const int64_t v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    f.normal[0] = u[1] * v[2] - u[2] * v[1];
+    f.normal[1] = u[2] * v[0] - u[0] * v[2];
+    f.normal[2] = u[0] * v[1] - u[1] * v[0];
+    f.offset = (__int128)f.normal[0] * (a[0] - low[0]) + (__int128)f.normal[1] * (a[1] - low[1]) +
+               (__int128)f.normal[2] * (a[2] - low[2]);
+  }
+
   int make_edge(int from, int to) {
     count_record();
     int id = edges.make();
     edges.items[(size_t)id].endpts[0] = from;
     edges.items[(size_t)id].endpts[1] = to;
-    vertices[(size_t)from].edges++;
-    vertices[(size_t)to].edges++;
     return id;
   }
 
   int make_face() {
     count_record();
-    return faces.make();
+    const int f = faces.make();
+    if (!every_face && waiting.size() <= (size_t)f) waiting.resize((size_t)f + 1);
+    return f;
+  }
+
+  void wait_on(int face, const Waiting &w) {
+    state[(size_t)w.point].face = face;
+    waiting[(size_t)face].push_back(w);
   }
 
   bool tetrahedron() {
-    const int n = (int)order.size();
     if (n < 3) {
       std::printf("All points are Collinear!\n");
       return false;
     }
     // a0 moves on while it and the two after it lie on one line.
     int i0 = 0;
-    while (collinear(order[(size_t)i0], order[(size_t)((i0 + 1) % n)], order[(size_t)((i0 + 2) % n)])) {
+    while (collinear(at(i0), at((i0 + 1) % n), at((i0 + 2) % n))) {
       i0++;
       if ((i0 + 1) % n == 0) {
         std::printf("All points are Collinear!\n");
         return false;
       }
     }
-    const int a0 = order[(size_t)i0], a1 = order[(size_t)((i0 + 1) % n)], a2 = order[(size_t)((i0 + 2) % n)];
-    for (int v : {a0, a1, a2}) vertices[(size_t)v].processed = true;
+    const int a0 = at(i0), a1 = at((i0 + 1) % n), a2 = at((i0 + 2) % n);
+    for (int v : {a0, a1, a2}) state[(size_t)v].face = kAdded;
     int e0 = make_edge(a0, a1), e1 = make_edge(a1, a2), e2 = make_edge(a2, a0);
     int f = make_face();
     {
@@ -219,36 +350,39 @@ class HullBuilder {
         std::printf("All points are coplanar!\n");
         return false;
       }
-      s = sign(f, order[(size_t)i3]);
+      s = rules_sign(f, at(i3));
       if (s != 0) break;
     }
-    const int apex = order[(size_t)i3];
-    vertices[(size_t)apex].processed = true;
+    const int apex = at(i3);
+    state[(size_t)apex].face = kAdded;
     if (s > 0) {
       HFace &face = faces.items[(size_t)f];
       std::swap(face.vertex[1], face.vertex[2]);
       std::swap(face.edge[1], face.edge[2]);
     }
+    set_normal(f);
     for (int e : {e0, e1, e2}) {
       int cone = make_cone(e, apex);
       edges.items[(size_t)e].adjface[1] = cone;
     }
     clean_up();
-    // Every point still to add learns which of the four faces it sees.
-    point_conflicts.assign(p.size(), {});
-    tested_for.assign(p.size(), kNone);
-    for (int v : order) {
-      if (vertices[(size_t)v].processed) continue;
-      for (int face = 0; face < (int)faces.items.size(); face++)
-        if (sign(face, v) > 0) add_conflict(face, v);
+    if (every_face) return true;
+    // Every point still to add waits on a face of the four it sees.
+    size_t count[4] = {0, 0, 0, 0};
+    for (int v = 0; v < n; v++) {
+      if (state[(size_t)v].face == kAdded) continue;
+      const Waiting w = waiting_point(v);
+      for (int face = 0; face < 4; face++)
+        if (sign(face, w) > 0) {
+          state[(size_t)v].face = face;
+          count[face]++;
+          break;
+        }
     }
+    for (int face = 0; face < 4; face++) waiting[(size_t)face].reserve(count[face]);
+    for (int v = 0; v < n; v++)
+      if (state[(size_t)v].face >= 0) waiting[(size_t)state[(size_t)v].face].push_back(waiting_point(v));
     return true;
-  }
-
-  void add_conflict(int face, int point) {
-    count_record();
-    faces.items[(size_t)face].conflicts.push_back(point);
-    point_conflicts[(size_t)point].push_back(face);
   }
 
   // The face over edge e and point q, turned against e's face that stays.
@@ -256,12 +390,13 @@ class HullBuilder {
     int new_edge[2];
     for (int k = 0; k < 2; k++) {
       const int end = edges.items[(size_t)e].endpts[k];
-      int &dup = vertices[(size_t)end].duplicate;
+      int &dup = state[(size_t)end].link;
       if (dup == kNone) {
-        dup = make_edge(end, q);
+        const int made = make_edge(end, q);
+        state[(size_t)end].link = made;
         touched.push_back(end);
       }
-      new_edge[k] = dup;
+      new_edge[k] = state[(size_t)end].link;
     }
     const int f = make_face();
     const HEdge &edge = edges.items[(size_t)e];
@@ -282,6 +417,7 @@ class HullBuilder {
       face.vertex[0] = e1, face.vertex[1] = e0, face.vertex[2] = q;
       face.edge[0] = e, face.edge[1] = new_edge[0], face.edge[2] = new_edge[1];
     }
+    set_normal(f);
     for (int ne : new_edge) {
       HEdge &x = edges.items[(size_t)ne];
       if (x.adjface[0] == kNone)
@@ -296,27 +432,85 @@ class HullBuilder {
   std::vector<int> horizon;    /* edges given a cone face */
   std::vector<int> removal;    /* edges between two seen faces */
   std::vector<int> seen_faces; /* faces the point being added sees */
+  std::vector<int> walk;       /* edges of the seen faces */
+  std::vector<int> cone;       /* the new faces */
 
-  void add_point(int q) {
-    std::vector<int> visible;
-    for (int f : point_conflicts[(size_t)q])
-      if (faces.items[(size_t)f].alive && !faces.items[(size_t)f].visible) {
-        faces.items[(size_t)f].visible = true;
-        visible.push_back(f);
+  int across(int e, int face) const {
+    const HEdge &edge = edges.items[(size_t)e];
+    return edge.adjface[0] == face ? edge.adjface[1] : edge.adjface[0];
+  }
+
+  // The faces q sees: from the one it waits on, across edges.
+  void find_seen_faces(int q, int first) {
+    const Waiting w = waiting_point(q);
+    seen_faces.clear();
+    faces.items[(size_t)first].visible = true;
+    faces.items[(size_t)first].stamp = q;
+    seen_faces.push_back(first);
+    for (size_t i = 0; i < seen_faces.size(); i++) {
+      const int f = seen_faces[i];
+      for (int k = 0; k < 3; k++) {
+        const int g = across(faces.items[(size_t)f].edge[k], f);
+        HFace &next = faces.items[(size_t)g];
+        if (next.stamp == q) continue;
+        next.stamp = q;
+        if (sign(g, w) > 0) {
+          next.visible = true;
+          seen_faces.push_back(g);
+        }
       }
-    std::vector<int>().swap(point_conflicts[(size_t)q]);
-    if (visible.empty()) {
-      vertices[(size_t)q].deleted = true; /* inside: never on the hull */
-      return;
     }
-    // The edges of the seen faces, in list order.
-    std::vector<int> walk;
-    for (int f : visible)
-      for (int e : faces.items[(size_t)f].edge) walk.push_back(e);
-    std::sort(walk.begin(), walk.end());
-    walk.erase(std::unique(walk.begin(), walk.end()), walk.end());
+  }
+
+  void add_point_testing_every_face(int q) {
+    seen_faces.clear();
+    for (int f = 0; f < (int)faces.items.size(); f++)
+      if (faces.items[(size_t)f].alive && rules_sign(f, q) > 0) {
+        faces.items[(size_t)f].visible = true;
+        seen_faces.push_back(f);
+      }
+    if (seen_faces.empty()) return;
+    add_cone(q);
+    clean_up();
+  }
+
+  void add_point(int q, int first) {
+    find_seen_faces(q, first);
+    add_cone(q);
+    // The points that waited on a seen face move to a cone face they see;
+    // seeing none they are inside the new hull.
+    for (int f : seen_faces) {
+      moving.swap(waiting[(size_t)f]);
+      waiting[(size_t)f].clear();
+      for (const Waiting &r : moving) {
+        if (r.point == q) continue; /* the only one added */
+        state[(size_t)r.point].face = kNone;
+        for (int c : cone)
+          if (sign(c, r) > 0) {
+            wait_on(c, r);
+            break;
+          }
+      }
+      moving.swap(waiting[(size_t)f]);
+      waiting[(size_t)f].clear();
+    }
+    clean_up();
+  }
+
+  // Walks the edges of the seen faces in list order: an edge between two
+  // seen faces goes, one with a single seen face gets its cone face.
+  void add_cone(int q) {
+    walk.clear();
+    for (int f : seen_faces)
+      for (int e : faces.items[(size_t)f].edge) {
+        HEdge &edge = edges.items[(size_t)e];
+        if (edge.stamp == q) continue;
+        edge.stamp = q;
+        walk.push_back(e);
+      }
     edges.sort_in_list_order(&walk);
     horizon.clear();
+    cone.clear();
     for (int e : walk) {
       HEdge &edge = edges.items[(size_t)e];
       const bool v0 = faces.items[(size_t)edge.adjface[0]].visible;
@@ -325,27 +519,12 @@ class HullBuilder {
         edge.remove = true;
         removal.push_back(e);
       } else if (v0 || v1) {
-        int cone = make_cone(e, q);
-        edges.items[(size_t)e].newface = cone;
+        int c = make_cone(e, q);
+        edges.items[(size_t)e].newface = c;
         horizon.push_back(e);
+        cone.push_back(c);
       }
     }
-    // Conflicts of each cone face: among the points that saw either face at its edge.
-    for (int e : horizon) {
-      const HEdge &edge = edges.items[(size_t)e];
-      const int cone = edge.newface;
-      for (int side = 0; side < 2; side++) {
-        const int f = edge.adjface[side];
-        for (int pt : faces.items[(size_t)f].conflicts) {
-          if (vertices[(size_t)pt].processed || tested_for[(size_t)pt] == cone) continue;
-          tested_for[(size_t)pt] = cone;
-          if (sign(cone, pt) > 0) add_conflict(cone, pt);
-        }
-      }
-    }
-    for (int f : visible) std::vector<int>().swap(faces.items[(size_t)f].conflicts);
-    seen_faces.swap(visible);
-    clean_up();
   }
 
   void clean_up() {
@@ -360,35 +539,37 @@ class HullBuilder {
     }
     horizon.clear();
     // Edges between two seen faces, then the seen faces.
-    std::vector<int> ends;
     for (int e : removal) {
-      HEdge &edge = edges.items[(size_t)e];
+      edges.items[(size_t)e].remove = false;
       edges.kill(e);
-      edge.remove = false;
-      for (int end : edge.endpts) {
-        vertices[(size_t)end].edges--;
-        ends.push_back(end);
-      }
     }
     removal.clear();
     for (int f : seen_faces) faces.kill(f);
     seen_faces.clear();
     edges.settle_head();
     faces.settle_head();
-    // A vertex left without edges is inside the hull now.
-    for (int v : ends)
-      if (vertices[(size_t)v].edges == 0) vertices[(size_t)v].deleted = true;
-    for (int v : touched) vertices[(size_t)v].duplicate = kNone;
+    for (int v : touched) state[(size_t)v].link = kNone;
     touched.clear();
   }
 };
 
+int build(const std::vector<HullPoint> &points, std::vector<HullTriangle> *faces, bool every_face) {
+  HullBuilder builder(points, every_face);
+  return builder.run(faces);
+}
+
 }  // namespace
+
+bool convex_hull_test_every_face = false;
 
 int convex_hull_3d(const std::vector<HullPoint> &points, std::vector<HullTriangle> *faces) {
   try {
-    HullBuilder builder(points);
-    return builder.run(faces);
+    try {
+      return build(points, faces, convex_hull_test_every_face);
+    } catch (const NotExact &) {
+      convex_hull_runs_on_every_face++;
+      return build(points, faces, true);
+    }
   } catch (const std::bad_alloc &) {
     faces->clear();
     return -1;
