@@ -204,7 +204,8 @@ class HullBuilder {
   };
   std::vector<std::vector<Waiting>> waiting; /* by face */
   int64_t low[3] = {0, 0, 0};
-  std::vector<Waiting> moving;
+  std::vector<int> destination;  /* of each point leaving the seen faces: a place in cone */
+  std::vector<size_t> arrivals; /* points going to each cone face */
   RecordList<HEdge> edges;
   RecordList<HFace> faces;
   size_t records = 0;
@@ -479,19 +480,30 @@ class HullBuilder {
     add_cone(q);
     // The points that waited on a seen face move to a cone face they see;
     // seeing none they are inside the new hull.
-    for (int f : seen_faces) {
-      moving.swap(waiting[(size_t)f]);
-      waiting[(size_t)f].clear();
-      for (const Waiting &r : moving) {
-        if (r.point == q) continue; /* the only one added */
-        state[(size_t)r.point].face = kNone;
-        for (int c : cone)
-          if (sign(c, r) > 0) {
-            wait_on(c, r);
-            break;
-          }
+    // First where each goes, then each cone face's room at once.
+    destination.clear();
+    arrivals.assign(cone.size(), 0);
+    for (int f : seen_faces)
+      for (const Waiting &r : waiting[(size_t)f]) {
+        int to = kNone;
+        if (r.point != q) { /* the only one added */
+          state[(size_t)r.point].face = kNone;
+          for (size_t c = 0; c < cone.size(); c++)
+            if (sign(cone[c], r) > 0) {
+              to = (int)c;
+              arrivals[c]++;
+              break;
+            }
+        }
+        destination.push_back(to);
       }
-      moving.swap(waiting[(size_t)f]);
+    for (size_t c = 0; c < cone.size(); c++) waiting[(size_t)cone[c]].reserve(arrivals[c]);
+    size_t next = 0;
+    for (int f : seen_faces) {
+      for (const Waiting &r : waiting[(size_t)f]) {
+        const int to = destination[next++];
+        if (to != kNone) wait_on(cone[(size_t)to], r);
+      }
       waiting[(size_t)f].clear();
     }
     clean_up();
