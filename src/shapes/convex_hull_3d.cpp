@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -66,7 +67,6 @@ int convex_hull_volume_sign(const HullPoint &a, const HullPoint &b, const HullPo
 namespace {
 
 const int kNone = -1;
-const int kAdded = -2; /* a point whose turn has come */
 
 struct HEdge {
   int adjface[2] = {kNone, kNone};
@@ -81,6 +81,8 @@ struct HFace {
   int edge[3] = {kNone, kNone, kNone};
   int vertex[3] = {kNone, kNone, kNone};
   int stamp = kNone; /* last point tested against it */
+  int waiting = 0;   /* points waiting on it, from waiting_from in the pool */
+  size_t waiting_from = 0;
   int64_t serial = 0;
   int64_t normal[3] = {0, 0, 0}; /* (b - a) x (c - a), exact */
   __int128 offset = 0;           /* normal . a, a from the corner of the box */
@@ -157,20 +159,21 @@ class HullBuilder {
       every_face = true;
       convex_hull_runs_on_every_face++;
     }
-    state.assign((size_t)n, {kNone, kNone});
     if (!tetrahedron()) return 0;
-    for (int i = 0; i < n; i++) {
-      const int v = at(i);
-      PointState &w = state[(size_t)v];
-      if (w.face == kAdded) continue;
-      const int face = w.face;
-      w.face = kAdded;
-      if (every_face)
-        add_point_testing_every_face(v);
-      else if (face != kNone)
-        add_point(v, face);
-      /* else inside: it sees no face */
-      w.link = kNone;
+    if (every_face) {
+      for (int i = 0; i < n; i++)
+        if (std::find(std::begin(first_four), std::end(first_four), at(i)) == std::end(first_four))
+          add_point_testing_every_face(at(i));
+    } else {
+      // The next point in list order that sees a face heads its face's
+      // waiting points; the others see none and are passed over.
+      while (!next_up.empty()) {
+        std::pop_heap(next_up.begin(), next_up.end(), later);
+        const Turn t = next_up.back();
+        next_up.pop_back();
+        const HFace &f = faces.items[(size_t)t.face];
+        if (f.alive && f.serial == t.serial) add_point(t.point, t.face);
+      }
     }
     out->clear();
     std::vector<int> live;
@@ -191,27 +194,85 @@ class HullBuilder {
   bool every_face;
   bool exact_range = false; /* the rules' test is exact for every four points */
   __int128 near_zero = 0;   /* volumes up to this may be signed otherwise by the rules' test */
-  // Per point: the face it waits on (none: it sees none; or added) and,
-  // once added, its duplicate edge.
-  struct PointState {
-    int face, link;
-  };
-  std::vector<PointState> state;
-  // The points waiting on each face, at hand for their tests: the place
-  // from the low corner of the points' box (spans are below 2^30).
+  int first_four[4] = {kNone, kNone, kNone, kNone}; /* the tetrahedron's corners */
+  // The points waiting on each face, at hand for their tests (the place
+  // from the low corner of the points' box: spans are below 2^30).
   struct Waiting {
     int32_t x, y, z, point;
   };
-  std::vector<std::vector<Waiting>> waiting; /* by face */
+  // One pool holds every face's waiting points in one run; the runs of
+  // faces gone are left behind and the pool is packed when it fills.
+  std::unique_ptr<Waiting[]> pool;
+  size_t pool_size = 0, pool_top = 0;
+  // Faces by the turn of their next waiting point, soonest on top. A face
+  // keeps its waiting points while it lives; entries of faces gone are
+  // passed over.
+  struct Turn {
+    int turn, point, face;
+    int64_t serial;
+  };
+  static bool later(const Turn &a, const Turn &b) { return a.turn > b.turn; }
+  std::vector<Turn> next_up;
+  // The duplicate edges of the vertices at the horizon (open addressing).
+  std::vector<std::pair<int, int>> duplicate_slots = std::vector<std::pair<int, int>>(64, {kNone, kNone});
+  std::vector<size_t> duplicate_used;
   int64_t low[3] = {0, 0, 0};
   std::vector<int> destination;  /* of each point leaving the seen faces: a place in cone */
   std::vector<size_t> arrivals; /* points going to each cone face */
+  std::vector<int> soonest;     /* the first of them to come */
+  std::vector<size_t> fill;     /* next free place in each cone face's run */
+
+  struct Run {
+    const Waiting *from, *to;
+    const Waiting *begin() const { return from; }
+    const Waiting *end() const { return to; }
+  };
+  Run run_of(int face) const {
+    const HFace &f = faces.items[(size_t)face];
+    return {pool.get() + f.waiting_from, pool.get() + f.waiting_from + f.waiting};
+  }
   RecordList<HEdge> edges;
   RecordList<HFace> faces;
   size_t records = 0;
 
   // The i-th point in list order: first, last, second-to-last, ..., second.
   int at(int i) const { return i == 0 ? 0 : n - i; }
+  int turn_of(int point) const { return point == 0 ? 0 : n - point; }
+
+  void queue(int face, int point) {
+    next_up.push_back({turn_of(point), point, face, faces.items[(size_t)face].serial});
+    std::push_heap(next_up.begin(), next_up.end(), later);
+  }
+  // The waiting point that comes first, of two.
+  int sooner(int a, int b) const { return a == kNone || (b != kNone && turn_of(b) < turn_of(a)) ? b : a; }
+
+  size_t duplicate_slot(int vertex) const {
+    const size_t mask = duplicate_slots.size() - 1;
+    size_t h = ((uint32_t)vertex * 2654435761u) & mask;
+    while (duplicate_slots[h].first != kNone && duplicate_slots[h].first != vertex) h = (h + 1) & mask;
+    return h;
+  }
+  int duplicate(int vertex) const { return duplicate_slots[duplicate_slot(vertex)].second; }
+  void set_duplicate(int vertex, int edge) {
+    if (2 * (duplicate_used.size() + 1) > duplicate_slots.size()) {
+      std::vector<std::pair<int, int>> old;
+      for (size_t h : duplicate_used) old.push_back(duplicate_slots[h]);
+      duplicate_slots.assign(2 * duplicate_slots.size(), {kNone, kNone});
+      duplicate_used.clear();
+      for (const auto &e : old) {
+        const size_t h = duplicate_slot(e.first);
+        duplicate_slots[h] = e;
+        duplicate_used.push_back(h);
+      }
+    }
+    const size_t h = duplicate_slot(vertex);
+    if (duplicate_slots[h].first == kNone) duplicate_used.push_back(h);
+    duplicate_slots[h] = {vertex, edge};
+  }
+  void clear_duplicates() {
+    for (size_t h : duplicate_used) duplicate_slots[h] = {kNone, kNone};
+    duplicate_used.clear();
+  }
 
   void count_record() {
     if (++records > convex_hull_record_limit) throw std::bad_alloc();
@@ -311,13 +372,49 @@ class HullBuilder {
   int make_face() {
     count_record();
     const int f = faces.make();
-    if (!every_face && waiting.size() <= (size_t)f) waiting.resize((size_t)f + 1);
     return f;
   }
 
-  void wait_on(int face, const Waiting &w) {
-    state[(size_t)w.point].face = face;
-    waiting[(size_t)face].push_back(w);
+  // Room for `more` points at the top of the pool: the runs of live faces
+  // move down in order, into a larger pool when they and `more` (with a
+  // half again to spare) do not fit.
+  void make_room(size_t more) {
+    if (pool_top + more <= pool_size) return;
+    std::vector<int> runs;
+    size_t live = 0;
+    for (int id = 0; id < (int)faces.items.size(); id++) {
+      const HFace &f = faces.items[(size_t)id];
+      if (f.alive && f.waiting > 0) {
+        runs.push_back(id);
+        live += (size_t)f.waiting;
+      }
+    }
+    std::sort(runs.begin(), runs.end(),
+              [this](int a, int b) { return faces.items[(size_t)a].waiting_from < faces.items[(size_t)b].waiting_from; });
+    Waiting *to = pool.get();
+    std::unique_ptr<Waiting[]> larger;
+    if (live + more > pool_size) {
+      pool_size = live + more + (live + more) / 2 + 64;
+      larger.reset(new Waiting[pool_size]);
+      to = larger.get();
+    }
+    size_t top = 0;
+    for (int id : runs) {
+      HFace &f = faces.items[(size_t)id];
+      std::copy(pool.get() + f.waiting_from, pool.get() + f.waiting_from + f.waiting, to + top);
+      f.waiting_from = top;
+      top += (size_t)f.waiting;
+    }
+    if (larger) pool = std::move(larger);
+    pool_top = top;
+  }
+
+  // Gives the face a run of `count` places at the top of the pool.
+  void give_run(int face, size_t count) {
+    HFace &f = faces.items[(size_t)face];
+    f.waiting_from = pool_top;
+    f.waiting = (int)count;
+    pool_top += count;
   }
 
   bool tetrahedron() {
@@ -335,7 +432,7 @@ class HullBuilder {
       }
     }
     const int a0 = at(i0), a1 = at((i0 + 1) % n), a2 = at((i0 + 2) % n);
-    for (int v : {a0, a1, a2}) state[(size_t)v].face = kAdded;
+    first_four[0] = a0, first_four[1] = a1, first_four[2] = a2;
     int e0 = make_edge(a0, a1), e1 = make_edge(a1, a2), e2 = make_edge(a2, a0);
     int f = make_face();
     {
@@ -355,7 +452,7 @@ class HullBuilder {
       if (s != 0) break;
     }
     const int apex = at(i3);
-    state[(size_t)apex].face = kAdded;
+    first_four[3] = apex;
     if (s > 0) {
       HFace &face = faces.items[(size_t)f];
       std::swap(face.vertex[1], face.vertex[2]);
@@ -369,20 +466,30 @@ class HullBuilder {
     clean_up();
     if (every_face) return true;
     // Every point still to add waits on a face of the four it sees.
+    std::vector<signed char> seen((size_t)n, -1);
     size_t count[4] = {0, 0, 0, 0};
+    int soonest[4] = {kNone, kNone, kNone, kNone};
     for (int v = 0; v < n; v++) {
-      if (state[(size_t)v].face == kAdded) continue;
+      if (std::find(std::begin(first_four), std::end(first_four), v) != std::end(first_four)) continue;
       const Waiting w = waiting_point(v);
       for (int face = 0; face < 4; face++)
         if (sign(face, w) > 0) {
-          state[(size_t)v].face = face;
+          seen[(size_t)v] = (signed char)face;
           count[face]++;
+          soonest[face] = sooner(soonest[face], v);
           break;
         }
     }
-    for (int face = 0; face < 4; face++) waiting[(size_t)face].reserve(count[face]);
+    make_room(count[0] + count[1] + count[2] + count[3]);
+    size_t fill[4];
+    for (int face = 0; face < 4; face++) {
+      give_run(face, count[face]);
+      fill[face] = faces.items[(size_t)face].waiting_from;
+    }
     for (int v = 0; v < n; v++)
-      if (state[(size_t)v].face >= 0) waiting[(size_t)state[(size_t)v].face].push_back(waiting_point(v));
+      if (seen[(size_t)v] >= 0) pool[fill[seen[(size_t)v]]++] = waiting_point(v);
+    for (int face = 0; face < 4; face++)
+      if (soonest[face] != kNone) queue(face, soonest[face]);
     return true;
   }
 
@@ -391,13 +498,11 @@ class HullBuilder {
     int new_edge[2];
     for (int k = 0; k < 2; k++) {
       const int end = edges.items[(size_t)e].endpts[k];
-      int &dup = state[(size_t)end].link;
-      if (dup == kNone) {
-        const int made = make_edge(end, q);
-        state[(size_t)end].link = made;
-        touched.push_back(end);
+      new_edge[k] = duplicate(end);
+      if (new_edge[k] == kNone) {
+        new_edge[k] = make_edge(end, q);
+        set_duplicate(end, new_edge[k]);
       }
-      new_edge[k] = state[(size_t)end].link;
     }
     const int f = make_face();
     const HEdge &edge = edges.items[(size_t)e];
@@ -429,7 +534,6 @@ class HullBuilder {
     return f;
   }
 
-  std::vector<int> touched;    /* vertices given a duplicate edge */
   std::vector<int> horizon;    /* edges given a cone face */
   std::vector<int> removal;    /* edges between two seen faces */
   std::vector<int> seen_faces; /* faces the point being added sees */
@@ -483,29 +587,38 @@ class HullBuilder {
     // First where each goes, then each cone face's room at once.
     destination.clear();
     arrivals.assign(cone.size(), 0);
+    soonest.assign(cone.size(), kNone);
     for (int f : seen_faces)
-      for (const Waiting &r : waiting[(size_t)f]) {
+      for (const Waiting &r : run_of(f)) {
         int to = kNone;
-        if (r.point != q) { /* the only one added */
-          state[(size_t)r.point].face = kNone;
+        if (r.point != q) /* the only one added */
           for (size_t c = 0; c < cone.size(); c++)
             if (sign(cone[c], r) > 0) {
               to = (int)c;
               arrivals[c]++;
+              soonest[c] = sooner(soonest[c], r.point);
               break;
             }
-        }
         destination.push_back(to);
       }
-    for (size_t c = 0; c < cone.size(); c++) waiting[(size_t)cone[c]].reserve(arrivals[c]);
+    size_t total = 0;
+    for (size_t a : arrivals) total += a;
+    make_room(total);
+    fill.resize(cone.size());
+    for (size_t c = 0; c < cone.size(); c++) {
+      give_run(cone[c], arrivals[c]);
+      fill[c] = faces.items[(size_t)cone[c]].waiting_from;
+    }
     size_t next = 0;
     for (int f : seen_faces) {
-      for (const Waiting &r : waiting[(size_t)f]) {
+      for (const Waiting &r : run_of(f)) {
         const int to = destination[next++];
-        if (to != kNone) wait_on(cone[(size_t)to], r);
+        if (to != kNone) pool[fill[(size_t)to]++] = r;
       }
-      waiting[(size_t)f].clear();
+      faces.items[(size_t)f].waiting = 0;
     }
+    for (size_t c = 0; c < cone.size(); c++)
+      if (soonest[c] != kNone) queue(cone[c], soonest[c]);
     clean_up();
   }
 
@@ -560,8 +673,7 @@ class HullBuilder {
     seen_faces.clear();
     edges.settle_head();
     faces.settle_head();
-    for (int v : touched) state[(size_t)v].link = kNone;
-    touched.clear();
+    clear_duplicates();
   }
 };
 
