@@ -31,7 +31,9 @@ int convex_hull_volume_sign(const HullPoint &a, const HullPoint &b, const HullPo
 // Returns 1 when made; 0 when all points are collinear or coplanar (the
 // console says which); -1 when memory ran out (nothing is kept).
 // Cost: each point waits on one face it sees and is tested again only when
-// that face goes; about n log n tests for points in general position.
+// that face goes; about n log n tests for points in random order. Points
+// nearly in a face's plane with coordinates more than about a unit apart
+// make it test every face instead (see convex_hull_runs_on_every_face).
 int convex_hull_3d(const std::vector<HullPoint> &points, std::vector<HullTriangle> *faces);
 
 // Hull records (vertices, edges, faces, conflicts) the builder may make

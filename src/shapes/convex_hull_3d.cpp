@@ -10,11 +10,13 @@
 // the horizon is walked and the faces are given back in it, which fixes
 // the order and orientation of every face exactly as the plain lists would.
 //
-// Each point not yet added waits on one face it sees (a face keeps a chain
-// of its waiting points); a point that sees no face lies inside the hull and
-// never will see one. When its turn comes, the faces a point sees are found
-// from its face across edges (they form one patch), and the points that
-// waited on them move to a cone face they see or, seeing none, drop out.
+// Each point not yet added waits on one face it sees (a face keeps its
+// waiting points together in one pool); a point that sees no face lies
+// inside the hull and never will see one, so the points are taken in list
+// order from a queue of the faces by their first waiting point. When its
+// turn comes, the faces a point sees are found from its face across edges
+// (they form one patch), and the points that waited on them move to a cone
+// face they see or, seeing none, drop out.
 // The volume sign used there is exact (the face's normal is kept in 64 bits,
 // the product in 128): it is the sign of the volume itself. The volume test
 // by the rules of the hull (32-bit wrap, double fallback) gives the same sign
@@ -140,7 +142,7 @@ struct RecordList {
   }
 };
 
-// The exact volume and the rules' test disagreed: start again.
+// A volume near zero where the rules' test may round: start again.
 struct NotExact {};
 
 }  // namespace
