@@ -197,13 +197,10 @@ class HullBuilder {
   bool exact_range = false; /* the rules' test is exact for every four points */
   __int128 near_zero = 0;   /* volumes up to this may be signed otherwise by the rules' test */
   int first_four[4] = {kNone, kNone, kNone, kNone}; /* the tetrahedron's corners */
-  // The points waiting on each face, at hand for their tests (the place
-  // from the low corner of the points' box: spans are below 2^30).
-  struct Waiting {
-    int32_t x, y, z, point;
-  };
-  // One pool holds every face's waiting points in one run; the runs of
-  // faces gone are left behind and the pool is packed when it fills.
+  // One pool holds every face's waiting points in one run (ascending, so
+  // that the points are read nearly in turn); the runs of faces gone are
+  // left behind and the pool is packed when it fills.
+  using Waiting = int;
   std::unique_ptr<Waiting[]> pool;
   size_t pool_size = 0, pool_top = 0;
   // Faces by the turn of their next waiting point, soonest on top. A face
@@ -324,20 +321,16 @@ class HullBuilder {
     return convex_hull_volume_sign(p[(size_t)f.vertex[0]], p[(size_t)f.vertex[1]], p[(size_t)f.vertex[2]], p[(size_t)point]);
   }
 
-  Waiting waiting_point(int point) const {
-    const HullPoint &q = p[(size_t)point];
-    return {(int32_t)(q[0] - low[0]), (int32_t)(q[1] - low[1]), (int32_t)(q[2] - low[2]), point};
-  }
-
   // The same from the exact volume. A volume so near zero that the rules'
   // test may round it the other way means points (nearly) in the plane of
   // a face, where that test may see faces this way would not look at: the
   // run starts again on every face. Repeated points are no such case.
-  int sign(int face, const Waiting &q) const {
+  int sign(int face, int point) const {
     const HFace &f = faces.items[(size_t)face];
-    const __int128 volume =
-        f.offset - ((__int128)f.normal[0] * q.x + (__int128)f.normal[1] * q.y + (__int128)f.normal[2] * q.z);
-    if (!exact_range && volume <= near_zero && volume >= -near_zero && !at_corner(f, q.point)) throw NotExact();
+    const HullPoint &q = p[(size_t)point];
+    const __int128 volume = f.offset - ((__int128)f.normal[0] * (q[0] - low[0]) + (__int128)f.normal[1] * (q[1] - low[1]) +
+                                        (__int128)f.normal[2] * (q[2] - low[2]));
+    if (!exact_range && volume <= near_zero && volume >= -near_zero && !at_corner(f, point)) throw NotExact();
     return volume < 0 ? 1 : volume > 0 ? -1 : 0;
   }
 
@@ -378,8 +371,8 @@ class HullBuilder {
   }
 
   // Room for `more` points at the top of the pool: the runs of live faces
-  // move down in order, into a larger pool when they and `more` (with a
-  // half again to spare) do not fit.
+  // move down in order, into a larger pool when they and `more` (with an
+  // eighth to spare) do not fit.
   void make_room(size_t more) {
     if (pool_top + more <= pool_size) return;
     std::vector<int> runs;
@@ -396,7 +389,7 @@ class HullBuilder {
     Waiting *to = pool.get();
     std::unique_ptr<Waiting[]> larger;
     if (live + more > pool_size) {
-      pool_size = live + more + (live + more) / 2 + 64;
+      pool_size = live + more + (live + more) / 8 + 64;
       larger.reset(new Waiting[pool_size]);
       to = larger.get();
     }
@@ -473,9 +466,8 @@ class HullBuilder {
     int soonest[4] = {kNone, kNone, kNone, kNone};
     for (int v = 0; v < n; v++) {
       if (std::find(std::begin(first_four), std::end(first_four), v) != std::end(first_four)) continue;
-      const Waiting w = waiting_point(v);
       for (int face = 0; face < 4; face++)
-        if (sign(face, w) > 0) {
+        if (sign(face, v) > 0) {
           seen[(size_t)v] = (signed char)face;
           count[face]++;
           soonest[face] = sooner(soonest[face], v);
@@ -489,7 +481,7 @@ class HullBuilder {
       fill[face] = faces.items[(size_t)face].waiting_from;
     }
     for (int v = 0; v < n; v++)
-      if (seen[(size_t)v] >= 0) pool[fill[seen[(size_t)v]]++] = waiting_point(v);
+      if (seen[(size_t)v] >= 0) pool[fill[seen[(size_t)v]]++] = v;
     for (int face = 0; face < 4; face++)
       if (soonest[face] != kNone) queue(face, soonest[face]);
     return true;
@@ -549,7 +541,6 @@ class HullBuilder {
 
   // The faces q sees: from the one it waits on, across edges.
   void find_seen_faces(int q, int first) {
-    const Waiting w = waiting_point(q);
     seen_faces.clear();
     faces.items[(size_t)first].visible = true;
     faces.items[(size_t)first].stamp = q;
@@ -561,7 +552,7 @@ class HullBuilder {
         HFace &next = faces.items[(size_t)g];
         if (next.stamp == q) continue;
         next.stamp = q;
-        if (sign(g, w) > 0) {
+        if (sign(g, q) > 0) {
           next.visible = true;
           seen_faces.push_back(g);
         }
@@ -587,18 +578,21 @@ class HullBuilder {
     // The points that waited on a seen face move to a cone face they see;
     // seeing none they are inside the new hull.
     // First where each goes, then each cone face's room at once.
+    size_t moving = 0;
+    for (int f : seen_faces) moving += (size_t)faces.items[(size_t)f].waiting;
     destination.clear();
+    destination.reserve(moving);
     arrivals.assign(cone.size(), 0);
     soonest.assign(cone.size(), kNone);
     for (int f : seen_faces)
-      for (const Waiting &r : run_of(f)) {
+      for (const Waiting r : run_of(f)) {
         int to = kNone;
-        if (r.point != q) /* the only one added */
+        if (r != q) /* the only one added */
           for (size_t c = 0; c < cone.size(); c++)
             if (sign(cone[c], r) > 0) {
               to = (int)c;
               arrivals[c]++;
-              soonest[c] = sooner(soonest[c], r.point);
+              soonest[c] = sooner(soonest[c], r);
               break;
             }
         destination.push_back(to);
@@ -613,7 +607,7 @@ class HullBuilder {
     }
     size_t next = 0;
     for (int f : seen_faces) {
-      for (const Waiting &r : run_of(f)) {
+      for (const Waiting r : run_of(f)) {
         const int to = destination[next++];
         if (to != kNone) pool[fill[(size_t)to]++] = r;
       }
