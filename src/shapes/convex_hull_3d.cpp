@@ -174,7 +174,7 @@ class HullBuilder {
         const Turn t = next_up.back();
         next_up.pop_back();
         const HFace &f = faces.items[(size_t)t.face];
-        if (f.alive && f.serial == t.serial) add_point(t.point, t.face);
+        if (f.alive && f.serial == t.serial) add_point(at(t.turn), t.face);
       }
     }
     out->clear();
@@ -207,7 +207,7 @@ class HullBuilder {
   // keeps its waiting points while it lives; entries of faces gone are
   // passed over.
   struct Turn {
-    int turn, point, face;
+    int turn, face;
     int64_t serial;
   };
   static bool later(const Turn &a, const Turn &b) { return a.turn > b.turn; }
@@ -239,7 +239,7 @@ class HullBuilder {
   int turn_of(int point) const { return point == 0 ? 0 : n - point; }
 
   void queue(int face, int point) {
-    next_up.push_back({turn_of(point), point, face, faces.items[(size_t)face].serial});
+    next_up.push_back({turn_of(point), face, faces.items[(size_t)face].serial});
     std::push_heap(next_up.begin(), next_up.end(), later);
   }
   // The waiting point that comes first, of two.
