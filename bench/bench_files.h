@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,6 +57,23 @@ void time_against_library(benchmark::State &state, Ours ours_step, Library libra
   }
   set_library_counters(state, ours, library);
 }
+// The wavy grid of k x k quads as OBJ lines: (k+1)^2 vertices in the plane
+// y = 0 give or take a quarter, texture coordinates over the unit square,
+// two triangles per quad.
+inline void bench_write_grid_obj(FILE *f, int k) {
+  int n = k + 1;
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++)
+      std::fprintf(f, "v %d %g %d\nvt %g %g\n", i, 0.25 * std::sin(0.1 * i) * std::cos(0.13 * j), j, (double)i / k,
+                   (double)j / k);
+  for (int j = 0; j < k; j++)
+    for (int i = 0; i < k; i++) {
+      int a = j * n + i + 1;
+      std::fprintf(f, "f %d/%d %d/%d %d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a + n, a + n, a + 1, a + 1, a + 1, a + 1,
+                   a + n, a + n, a + n + 1, a + n + 1);
+    }
+}
+
 template <typename Ours, typename Library>
 void time_against_library(benchmark::State &state, Ours ours_step, Library library_step) {
   time_against_library(state, ours_step, library_step, [] {});

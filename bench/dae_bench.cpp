@@ -39,7 +39,7 @@ void write_texture(const std::string &name) {
 std::string grid_document(int64_t triangles) {
   static std::map<int64_t, std::string> made;
   if (made.count(triangles)) return made[triangles];
-  int k = (int)std::lround(std::sqrt((double)triangles / 2)), n = k + 1;
+  int k = (int)std::lround(std::sqrt((double)triangles / 2));
   std::string base = (bench_folder() / ("dae_grid_" + std::to_string(triangles))).string();
   write_texture((bench_folder() / "dae_wood.tga").string());
   FILE *m = std::fopen((base + ".mtl").c_str(), "w");
@@ -47,16 +47,7 @@ std::string grid_document(int64_t triangles) {
   std::fclose(m);
   FILE *f = std::fopen((base + ".obj").c_str(), "w");
   std::fprintf(f, "mtllib dae_grid_%lld.mtl\no grid\nusemtl wood\n", (long long)triangles);
-  for (int j = 0; j < n; j++)
-    for (int i = 0; i < n; i++)
-      std::fprintf(f, "v %d %g %d\nvt %g %g\n", i, 0.25 * std::sin(0.1 * i) * std::cos(0.13 * j), j, (double)i / k,
-                   (double)j / k);
-  for (int j = 0; j < k; j++)
-    for (int i = 0; i < k; i++) {
-      int a = j * n + i + 1;
-      std::fprintf(f, "f %d/%d %d/%d %d/%d\nf %d/%d %d/%d %d/%d\n", a, a, a + n, a + n, a + 1, a + 1, a + 1, a + 1,
-                   a + n, a + n, a + n + 1, a + n + 1);
-    }
+  bench_write_grid_obj(f, k);
   std::fclose(f);
   std::string dae = base + ".dae";
   std::string command = "assimp export '" + base + ".obj' '" + dae + "' -fcollada >/dev/null 2>&1";

@@ -70,6 +70,7 @@ foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object
 
 source [file join [file dirname [info script]] quibfile.tcl]
 qb_menu_cascade file export "Export"
+source [file join [file dirname [info script]] quibprint.tcl]
 qb_menu_tail file "" - {}
 qb_menu_tail file exit "Exit" qb_exit "Ctrl+Q"
 
@@ -90,6 +91,10 @@ qb_menu_entry object.texture load "Load Texture..." {quib file_select_texture_no
 qb_menu_cascade uv tools "UV Tools"
 
 source [file join [file dirname [info script]] quibedit.tcl]
+source [file join [file dirname [info script]] quibbuild.tcl]
+source [file join [file dirname [info script]] quibarrange.tcl]
+source [file join [file dirname [info script]] quibattributes.tcl]
+source [file join [file dirname [info script]] quibreshape.tcl]
 
 qb_menu_radio view quad "Four Views" qb_view_choice quad qb_view_layout
 qb_menu_separator view
@@ -97,6 +102,8 @@ qb_menu_radio view top "Top View Only" qb_view_choice top qb_view_layout
 qb_menu_radio view front "Front View Only" qb_view_choice front qb_view_layout
 qb_menu_radio view left "Left View Only" qb_view_choice left qb_view_layout
 qb_menu_radio view 3d "3D View Only" qb_view_choice 3d qb_view_layout
+qb_menu_separator view
+qb_menu_entry view background "Background Image..." {quib file_select_background_image -1}
 
 qb_menu_entry help commands "Command List..." show_command_list "F1"
 qb_menu_separator help
@@ -108,6 +115,7 @@ foreach key {file edit select object surface vertex tools uv view plugins help} 
 }
 qb_menu_cascade_update file.export
 qb_menu_cascade_update uv.tools
+qb_menu_cascade_update tools.create
 qb_menu_cascade_update object.texture
 if {[qb_menu_find edit undo] ne "" && $undo_label eq "Undo"} { set_undo_string "" }
 if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "" }
@@ -116,8 +124,11 @@ if {[qb_menu_find edit redo] ne "" && $redo_label eq "Redo"} { set_redo_string "
 
 ttk::frame .tools -padding {4 3}
 ttk::frame .tools.draw
+ttk::frame .tools.create
 ttk::frame .tools.select
 ttk::frame .tools.layout
+# The create tools take a row of their own, under the others.
+pack .tools.create -side bottom -anchor w -pady {3 0}
 pack .tools.draw -side left
 pack .tools.select -side left -padx {12 0}
 pack .tools.layout -side right

@@ -137,6 +137,8 @@ proc qb_view_entered {w mode} {
 proc qb_view_key {id char keysym state} {
     if {![qb_command_exists keypress]} return
     set key [expr {[string length $char] == 1 && [string is print $char] ? $char : $keysym}]
+    # Escape is one of the single-key commands: it goes as its character.
+    if {$keysym eq "Escape"} { set key "\x1b" }
     quib keypress $id $key $state
 }
 
@@ -229,7 +231,33 @@ proc qb_view_menu {} {
     qb_menu_radio view walk "3D Camera: Walk" qb_view_walk($id) 1 \
         [list ui_view_camera_set_walk $id 1]
     qb_menu_entry view fov "Field of View..." qb_view_fov_dialog
+    qb_menu_separator view
+    qb_menu_entry view animation_time "Animation Time..." qb_animation_time_dialog
+    qb_menu_entry view animation_advance "Advance Animation" qb_animation_advance
     qb_view_display_menu
+}
+
+# The animation clock: objects with keys take their transforms at the time
+# set here; advancing past the last time starts again at 1.
+proc qb_animation_show_time {} {
+    display_message [format "animation time %g of %g" [quib animator_get_current_time] \
+        [quib animator_get_max_time]]
+}
+
+proc qb_animation_time_dialog {} {
+    set now [quib animator_get_current_time]
+    set fields [list [list "Time (1 to [format %g [quib animator_get_max_time]])" [format %g $now] double]]
+    if {![qb_value_dialog "Animation Time" $fields values]} return
+    quib animator_set_current_time [lindex $values 0]
+    quib redraw_all
+    qb_animation_show_time
+}
+
+set qb_animation_step 1
+proc qb_animation_advance {} {
+    quib animator_advance_animation $::qb_animation_step
+    quib redraw_all
+    qb_animation_show_time
 }
 
 # Display options: each check entry is bound to its preference variable and

@@ -7,7 +7,9 @@
  * replaces both operands as the undo step "Boolean" (UndoableRemoveAddObjects,
  * quib/boolean_undo.h). Non-convex surfaces go in as their triangles. The
  * operand checks show their message box and change nothing. Cost: the trees
- * clip every polygon of one operand against the other's planes. */
+ * clip every polygon of one operand against the other's planes; the pieces
+ * are bounded by the operands' size (past the bound a message box, nothing
+ * changed), and Escape stops the run with nothing changed. */
 void command_do_boolean3(void);
 
 #endif

@@ -3,18 +3,32 @@
 #ifndef QUIB_GROUP_H
 #define QUIB_GROUP_H
 
+#include <vector>
+
 #include "quib/list.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 #include "quib/undo.h"
 
-/* Puts the listed objects into a new group "group" at the first one's place;
- * undo returns them to the end of the world's children. Redo reuses the
- * group. The step frees the group while it holds it out of the scene. */
+/* Where an object was taken from: its parent and its place there. */
+struct TreePlace {
+  QBObject *object;
+  QBObject *parent;
+  int position;
+};
+
+/* Puts the listed objects into a new group "group" at the first one's place.
+ * A former parent left empty (not the world, not the group's parent) is
+ * taken out of the scene into the step rather than deleted. Undo puts every
+ * object and emptied parent back where it was and takes the group out;
+ * redo reuses the group. The step frees what it holds out of the scene. */
 class UndoableGroup : public Undoable {
  public:
   listitem *objects; /* copy of the given list */
   QBObject *group;   /* made by the first execute */
   int owns_group;    /* the group is out of the scene and the step's */
+  std::vector<TreePlace> taken; /* listed objects and emptied parents, in the order taken out */
+  QBSelection *before;          /* the selection execute found, which undo restores */
 
   explicit UndoableGroup(listitem *objects);
   ~UndoableGroup() override;
@@ -23,13 +37,15 @@ class UndoableGroup : public Undoable {
 };
 
 /* Moves the children of each listed group to the world and takes the groups
- * out; undo puts them back. The step frees the groups it holds out of the
- * scene. */
+ * out; undo puts the children back and each group at its former place. The
+ * step frees the groups it holds out of the scene. */
 class UndoableUngroup : public Undoable {
  public:
   listitem *groups;   /* copy of the given list */
   listitem *taken;    /* groups taken out by the last execute */
   listitem *children; /* per taken group (same order), the list of its former children */
+  std::vector<TreePlace> places; /* per taken group (same order), where it was */
+  QBSelection *before;           /* the selection execute found, which undo restores */
 
   explicit UndoableUngroup(listitem *groups);
   ~UndoableUngroup() override;

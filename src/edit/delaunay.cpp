@@ -72,6 +72,11 @@ void unlink(T **head, T *p) {
   p->prev->next = p->next;
 }
 
+// Points very close together can give rounding that leaves the hull's
+// links inconsistent (an edge with one face): the run stops with kNoHull
+// instead of following a missing link.
+struct BrokenHull {};
+
 const char *const kNoHull = "Unable to perform this function\nbecause one or more points are in the same position or plane";
 
 class Hull {
@@ -217,6 +222,7 @@ class Hull {
     HEdge *e = edges;
     do {
       HEdge *next = e->next;
+      if (!e->adjface[0] || !e->adjface[1]) throw BrokenHull();
       if (e->adjface[0]->visible && e->adjface[1]->visible)
         e->remove = true;
       else if (e->adjface[0]->visible || e->adjface[1]->visible)
@@ -241,7 +247,8 @@ class Hull {
     // The order of the visible face the cone face replaces.
     HFace *fv = e->adjface[0]->visible ? e->adjface[0] : e->adjface[1];
     int i = 0;
-    while (fv->vertex[i] != e->endpts[0]) i++;
+    while (i < 3 && fv->vertex[i] != e->endpts[0]) i++;
+    if (i == 3) throw BrokenHull();
     if (fv->vertex[(i + 1) % 3] != e->endpts[1]) {
       f->vertex[0] = e->endpts[1], f->vertex[1] = e->endpts[0];
     } else {
@@ -373,6 +380,9 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
   } catch (const std::bad_alloc &) {
     *message = nullptr;
     return -1;
+  } catch (const BrokenHull &) {
+    *message = kNoHull;
+    return 0;
   }
 }
 

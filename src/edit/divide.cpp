@@ -202,7 +202,12 @@ int surface_divide_edge(Surface *surface, Vertex *a, Vertex *b, listitem **new_v
   }
   SVertex *ca = surface_get_svertex(surface, first);
   SVertex *cb = after_first;
-  SVertex *cc = surface_get_next_svertex(surface, second);
+  // The third corner: on a line of three points the corner after the second
+  // may be none (a line does not close), so it is the one that is neither.
+  SVertex *cc = nullptr;
+  for (listitem *l = surface->svlist; l && !cc; l = l->next)
+    if (l->data != ca && l->data != cb) cc = static_cast<SVertex *>(l->data);
+  if (!cc) return 0;
   QBObject *object = surface->owner;
   Point3 m = midpoint(first, second);
   int made = 0;

@@ -1,6 +1,8 @@
 // Grouping and ungrouping the selected objects, each one undoable step.
 #include "quib/group.h"
 
+#include <unordered_set>
+
 #include "model/feedback.h"
 #include "quib/hierarchy.h"
 #include "quib/selection.h"
@@ -14,13 +16,30 @@ static void refresh_selection_and_views(void) {
 // ---- Group ----
 
 UndoableGroup::UndoableGroup(listitem *list)
-    : objects(list_clone(list)), group(nullptr), owns_group(0) {
+    : objects(list_clone(list)), group(nullptr), owns_group(0), before(nullptr) {
   if (!objects) abort();
 }
 
 UndoableGroup::~UndoableGroup() {
   if (owns_group && group) object_free(group);
+  // While applied, the emptied parents are out of the scene and the step's.
+  // The grouped objects themselves are not looked at: a later step may have
+  // freed them with the group.
+  if (!owns_group) {
+    std::unordered_set<QBObject *> listed;
+    for (listitem *l = objects; l; l = l->next) listed.insert((QBObject *)l->data);
+    for (const TreePlace &t : taken)
+      if (!listed.count(t.object) && t.object != group) object_free(t.object);
+  }
+  qb_selection_free(before);
   list_free(&objects);
+}
+
+// Takes the object out of its parent, noting where it was.
+static void take_out(std::vector<TreePlace> &taken, QBObject *o) {
+  QBObject *parent = o->parent ? o->parent : qb_get_world();
+  taken.push_back({o, parent, object_get_postion_in_parentlist(o)});
+  object_remove_child_nocleanup(parent, o);
 }
 
 void UndoableGroup::execute() {
@@ -33,15 +52,24 @@ void UndoableGroup::execute() {
     object_set_name(group, "group");
   }
   owns_group = 0;
+  taken.clear();
+  qb_selection_free(before);
+  before = qb_selection_get_snapshot();
+  QBObject *world = qb_get_world();
   QBObject *first = (QBObject *)objects->data;
-  QBObject *parent = first->parent ? first->parent : qb_get_world();
+  QBObject *parent = first->parent ? first->parent : world;
   int position = object_get_postion_in_parentlist(first);
   for (listitem *l = objects; l; l = l->next) {
     QBObject *o = (QBObject *)l->data;
-    if (o->parent == parent)
-      object_remove_child_nocleanup(parent, o);
-    else if (o->parent)
-      object_remove_child(o->parent, o);
+    QBObject *from = o->parent ? o->parent : world;
+    take_out(taken, o);
+    // A parent left empty goes out of the scene too (and its parent when
+    // that is emptied in turn), kept by the step for undo.
+    while (from != world && from != parent && !from->children && !from->geom.vertexlist && from->parent) {
+      QBObject *up = from->parent;
+      take_out(taken, from);
+      from = up;
+    }
     object_add_child(group, o);
   }
   object_add_child_at(parent, group, position < 0 ? 0 : position);
@@ -54,18 +82,17 @@ void UndoableGroup::execute() {
 }
 
 void UndoableGroup::undo() {
-  QBObject *world = qb_get_world();
   // The group leaves the scene: it must not stay counted as selected.
   qb_unselect_object(group);
-  for (listitem *l = objects; l; l = l->next) {
-    QBObject *o = (QBObject *)l->data;
-    object_remove_child_nocleanup(o->parent, o);
-    object_add_child(world, o);
+  if (group->parent) object_remove_child_nocleanup(group->parent, group);
+  for (auto t = taken.rbegin(); t != taken.rend(); ++t) {
+    if (t->object->parent) object_remove_child_nocleanup(t->object->parent, t->object);
+    object_add_child_at(t->parent, t->object, t->position < 0 ? 0 : t->position);
   }
-  qb_selection_select_objectlist(objects);
+  hier_set_changed();
+  qb_selection_restore_from_snapshot(before);
   model_message("ungrouped");
   refresh_selection_and_views();
-  if (group->parent) object_remove_child(group->parent, group);
   owns_group = 1;
 }
 
@@ -74,7 +101,7 @@ void add_undoable_group(listitem *objects) { add_undoable("group", new UndoableG
 // ---- Ungroup ----
 
 UndoableUngroup::UndoableUngroup(listitem *list)
-    : groups(list_clone(list)), taken(nullptr), children(nullptr) {}
+    : groups(list_clone(list)), taken(nullptr), children(nullptr), before(nullptr) {}
 
 UndoableUngroup::~UndoableUngroup() {
   for (listitem *l = taken; l; l = l->next) object_free((QBObject *)l->data);
@@ -82,12 +109,15 @@ UndoableUngroup::~UndoableUngroup() {
   list_free(&taken);
   list_free(&children);
   list_free(&groups);
+  qb_selection_free(before);
 }
 
 void UndoableUngroup::execute() {
   QBObject *world = qb_get_world();
   listitem *collected = nullptr;
   listitem *taken_tail = nullptr, *children_tail = nullptr;
+  qb_selection_free(before);
+  before = qb_selection_get_snapshot();
   for (listitem *l = groups; l; l = l->next) {
     QBObject *g = (QBObject *)l->data;
     if (!g->children) continue;
@@ -98,7 +128,9 @@ void UndoableUngroup::execute() {
       object_add_child(world, kid);
       list_add_item(&collected, kid);
     }
-    object_remove_child_nocleanup(g->parent, g);
+    QBObject *parent = g->parent ? g->parent : world;
+    places.push_back({g, parent, object_get_postion_in_parentlist(g)});
+    object_remove_child_nocleanup(parent, g);
     taken_tail = list_add_item_fast(&taken, taken_tail, g);
     children_tail = list_add_item_fast(&children, children_tail, kids);
   }
@@ -112,7 +144,6 @@ void UndoableUngroup::execute() {
 
 void UndoableUngroup::undo() {
   debugf("undo ungroup\n");
-  QBObject *world = qb_get_world();
   listitem *c = children;
   for (listitem *l = taken; l; l = l->next, c = c->next) {
     QBObject *g = (QBObject *)l->data;
@@ -121,13 +152,15 @@ void UndoableUngroup::undo() {
       object_remove_child_nocleanup(kid->parent, kid);
       object_add_child(g, kid);
     }
-    object_add_child(world, g);
   }
-  clear_selection();
-  qb_selection_select_objectlist(taken);
+  // Each group back at its place, the last taken out first.
+  for (auto p = places.rbegin(); p != places.rend(); ++p)
+    object_add_child_at(p->parent, p->object, p->position < 0 ? 0 : p->position);
+  qb_selection_restore_from_snapshot(before);
   for (listitem *l = children; l; l = l->next) list_free((listitem **)&l->data);
   list_free(&children);
   list_free(&taken);
+  places.clear();
   hier_set_changed();
   refresh_selection_and_views();
 }

@@ -3,9 +3,14 @@
 #include "edit/operation.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "model/feedback.h"
+#include "quib/object.h"
 #include "quib/messages.h"
+#include "quib/normals.h"
+#include "quib/subdivision.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
 
@@ -13,6 +18,22 @@ void edit_refresh_views(void) {
   find_bounding_box();
   model_feedback.redraw_all();
   model_feedback.status();
+}
+
+void edit_refresh_surface_owners(listitem *surfaces) {
+  std::unordered_map<QBObject *, int> changed;
+  std::vector<QBObject *> owners;
+  for (listitem *l = surfaces; l; l = l->next) {
+    QBObject *o = static_cast<Surface *>(l->data)->owner;
+    if (o && changed[o]++ == 0) owners.push_back(o);
+  }
+  for (QBObject *o : owners) {
+    // Most of the object changed: the whole pass costs less than the
+    // incremental one over the ring of every flagged vertex.
+    if (4 * changed[o] > o->geom.numsurface) qb_object_dirty_all_normals(o);
+    qb_object_dirty_subdivisions(o);
+    qb_object_refresh(o);
+  }
 }
 
 bool edit_location_is_placeless(const Point3 &p) {
@@ -27,6 +48,27 @@ bool edit_values_are_finite(const char *operation, std::initializer_list<float> 
       return false;
     }
   return true;
+}
+
+void edit_forget_selected(Vertex *v) {
+  if (!(v->flags & VERTEX_SELECTED)) return;
+  v->flags &= ~VERTEX_SELECTED;
+  v->selection_order = 0;
+  qb_get_selection()->numvert--;
+}
+
+void edit_forget_selected(Surface *s) {
+  if (!(s->flags & SURFACE_SELECTED)) return;
+  s->flags &= ~SURFACE_SELECTED;
+  qb_get_selection()->numsurface--;
+}
+
+void edit_take_out_surfaces(SurfacesByObject &leaving) {
+  for (auto &entry : leaving) {
+    object_remove_surfaces(entry.first, entry.second);
+    list_free(&entry.second);
+  }
+  leaving.clear();
 }
 
 // Below this many items a loop is short enough to need neither bar nor poll.

@@ -28,6 +28,7 @@
 #define QUIB_EDIT_OPERATION_H
 
 #include <initializer_list>
+#include <unordered_map>
 
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -39,6 +40,12 @@ class Undoable;
 // refresh: the common end of an operation.
 void edit_refresh_views(void);
 
+// After surfaces changed their corner order or their set: each distinct
+// owner of the listed surfaces gets its subdivided copies marked out of date
+// and its normals refreshed (all of them when most of its surfaces are
+// listed), whatever is selected now.
+void edit_refresh_surface_owners(listitem *surfaces);
+
 // An object without geometry can have a location at the float limit (the
 // "no bound" value of object_calculate_mincentre): it names no place, and
 // turning or scaling it would overflow to values undo cannot bring back, so
@@ -48,6 +55,17 @@ bool edit_location_is_placeless(const Point3 &location);
 // True when every value is a finite number; otherwise the message box says
 // "<operation>: the values must be finite numbers." and false comes back.
 bool edit_values_are_finite(const char *operation, std::initializer_list<float> values);
+
+// An item about to leave the scene for good (freed by the operation) drops
+// out of the selection's counts first.
+void edit_forget_selected(Vertex *vertex);
+void edit_forget_selected(Surface *surface);
+
+// Surfaces leaving their objects, gathered per object so that each object's
+// list is walked once (taking them out one by one costs a walk each).
+using SurfacesByObject = std::unordered_map<QBObject *, listitem *>;
+// Takes every gathered surface out of its object and empties the map.
+void edit_take_out_surfaces(SurfacesByObject &leaving);
 
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape

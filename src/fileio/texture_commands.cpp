@@ -7,7 +7,10 @@
 #include "quib/command.h"
 #include "quib/file_choosers.h"
 #include "quib/list.h"
+#include "quib/messages.h"
+#include "quib/selection.h"
 #include "quib/texture.h"
+#include "quib/texture_attributes.h"
 #include "quib/texture_loader.h"
 
 const char *file_select_texture_name(const char *title) {
@@ -42,6 +45,19 @@ void file_select_texture_noset(void) {
   if (!answer || !*answer) return;
   std::string name = answer;  // the chooser's buffer is reused by a reload
   add_or_reload_texture(name.c_str(), name.c_str(), 1);
+}
+
+void file_select_texture(void) {
+  const char *answer = file_select_texture_name("Load a texture");
+  if (!answer || !*answer) return;
+  std::string name = answer;
+  int id = add_or_reload_texture(name.c_str(), name.c_str(), 1);
+  if (id < 0) {
+    display_message("Failed to load the texture '%s'", name.c_str());
+    return;
+  }
+  selected_texture_set(id);
+  selection_changed("set texture");
 }
 
 void command_search_and_set_new_texture(char *model_file, char *texture_name) {

@@ -56,14 +56,18 @@ namespace {
 bool is_open_line(const Surface *s) { return (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE; }
 
 // Every pair of successive corners goes through the table; the edge that
-// starts at a corner is written into it.
+// starts at a corner is written into it. The last corner of an open line
+// starts none: it gets no edge (not one left over from an older table).
 void scan_surface(EdgeTable &table, Surface *s) {
   listitem *first = s->svlist;
   for (listitem *l = first; l; l = l->next) {
     SVertex *c = (SVertex *)l->data;
     listitem *next = l->next;
     if (!next) {
-      if (is_open_line(s)) break;
+      if (is_open_line(s)) {
+        c->edge = nullptr;
+        break;
+      }
       next = first;
     }
     c->edge = table.add_edge(s, c->vertex, ((SVertex *)next->data)->vertex);

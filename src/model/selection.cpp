@@ -12,6 +12,7 @@
 #include "model/selection_walk.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
+#include "quib/texture.h"
 #include "quib/undo_steps.h"
 #include "quib/vertex.h"
 
@@ -362,6 +363,16 @@ void clear_selection(void) {
   model_message("nothing selected");
 }
 
+// A picked object with a texture is named with its texture's file name in
+// the status line; false when it has none.
+static bool announce_texture(QBObject *object) {
+  if (!object->has_texture) return false;
+  const char *file = texture_id_to_name(object->texture_index);
+  if (!file) return false;
+  model_message("Object '%s' has texture '%s'", object->name ? object->name : "", file);
+  return true;
+}
+
 int selection_alter(listitem *items, int add, int remove) {
   add_undoable_change_selection("change selection");
   int changed = 0;
@@ -385,9 +396,9 @@ int selection_alter(listitem *items, int add, int remove) {
         model_message("objects/groups unselected: %d", n);
       } else {
         n = selection_select_toplevel_objects(items);
-        if (n == 1 && first)
-          model_message("Object '%s' selected", first->name ? first->name : "");
-        else
+        if (n == 1 && first) {
+          if (!announce_texture(first)) model_message("Object '%s' selected", first->name ? first->name : "");
+        } else
           model_message("objects/groups selected: %d", n);
       }
       break;
@@ -403,10 +414,11 @@ int selection_alter(listitem *items, int add, int remove) {
         model_message("objects unselected: %d", n);
       } else {
         n = selection_select_objects(items);
-        if (n == 1 && first)
-          model_message("Object '%s' selected (Vertices %d, Surfaces %d)",
-                        first->name ? first->name : "", first->geom.numvert, first->geom.numsurface);
-        else
+        if (n == 1 && first) {
+          if (!announce_texture(first))
+            model_message("Object '%s' selected (Vertices %d, Surfaces %d)", first->name ? first->name : "",
+                          first->geom.numvert, first->geom.numsurface);
+        } else
           model_message("objects selected: %d", n);
       }
       break;

@@ -21,6 +21,7 @@
 
 namespace {
 
+
 std::vector<BspVertex> corners_of(Surface *s) {
   std::vector<BspVertex> out;
   for (listitem *l = s->svlist; l; l = l->next) {
@@ -111,10 +112,21 @@ void command_do_boolean3(void) {
   std::printf("BOOLEAN 3\n");
   std::vector<BspPolygon> left;
   try {
-    std::unique_ptr<BspNode> ta = bsp_tree_of(polygons_of(a)), tb = bsp_tree_of(polygons_of(b));
+    std::vector<BspPolygon> pa = polygons_of(a), pb = polygons_of(b);
+    // Trees of polygons in general position split each other into up to
+    // quadratically many pieces; past this bound the run stops, as it does
+    // on Escape, before memory runs out.
+    BspWork work(bsp_work_bound(pa.size() + pb.size()), [] { return model_feedback.escape_pressed(); });
+    std::unique_ptr<BspNode> ta = bsp_tree_of(std::move(pa)), tb = bsp_tree_of(std::move(pb));
     left = bsp_subtract(*ta, *tb);
-  } catch (const std::bad_alloc &) {
+  } catch (const BspStopped &) {
     // The trees are freed on the way out; the scene is as it was.
+    model_message("Boolean interupted");
+    return;
+  } catch (const BspTooLarge &) {
+    model_dialog("Boolean: these objects split each other into too many pieces to subtract; nothing was changed.");
+    return;
+  } catch (const std::bad_alloc &) {
     model_dialog("Boolean: not enough memory to subtract these objects; nothing was changed.");
     return;
   }

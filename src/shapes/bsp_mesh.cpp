@@ -4,6 +4,7 @@
 
 namespace {
 
+
 std::vector<BspPolygon> triangles_of(const BspMesh &mesh) {
   std::vector<BspPolygon> polygons;
   const size_t count = mesh.vertices.size();
@@ -29,7 +30,9 @@ BspMesh fan(const std::vector<BspPolygon> &polygons) {
 
 template <typename Operation>
 BspMesh mesh_operation(const BspMesh &a, const BspMesh &b, Operation operation) {
-  std::unique_ptr<BspNode> ta = bsp_tree_of(triangles_of(a)), tb = bsp_tree_of(triangles_of(b));
+  std::vector<BspPolygon> pa = triangles_of(a), pb = triangles_of(b);
+  BspWork work(bsp_work_bound(pa.size() + pb.size()), nullptr);
+  std::unique_ptr<BspNode> ta = bsp_tree_of(std::move(pa)), tb = bsp_tree_of(std::move(pb));
   return fan(operation(*ta, *tb));
 }
 

@@ -44,7 +44,28 @@ void collect_nodes(Node *root, std::vector<Node *> *out) {
   }
 }
 
+thread_local BspWork *running_work = nullptr;
+
 }  // namespace
+
+BspWork::BspWork(size_t max_polygons, int (*stop)(void)) : limit_(max_polygons), stop_(stop), outer_(running_work) {
+  running_work = this;
+}
+
+BspWork::~BspWork() { running_work = outer_; }
+
+size_t bsp_work_bound(size_t input_polygons) { return 2000000 + 256 * input_polygons; }
+
+void bsp_count_polygons(size_t n) {
+  BspWork *w = running_work;
+  if (!w) return;
+  w->made_ += n;
+  if (w->made_ > w->limit_) throw BspTooLarge();
+  if (w->made_ >= w->next_poll_) {
+    w->next_poll_ = w->made_ + 4096;
+    if (w->stop_ && w->stop_()) throw BspStopped();
+  }
+}
 
 bool bsp_plane_of(const std::vector<BspVertex> &vertices, BspPlane *plane) {
   *plane = BspPlane();
@@ -118,6 +139,7 @@ void bsp_split_polygon(const BspPlane &plane, const BspPolygon &polygon,
       b.push_back(mid);
     }
   }
+  bsp_count_polygons(2);
   BspPolygon piece;
   if (f.size() >= 3 && bsp_make_polygon(std::move(f), &piece)) front->push_back(std::move(piece));
   if (b.size() >= 3 && bsp_make_polygon(std::move(b), &piece)) back->push_back(std::move(piece));
@@ -144,9 +166,19 @@ void BspNode::build(std::vector<BspPolygon> list) {
     std::vector<BspPolygon> polygons = std::move(work.back().second);
     work.pop_back();
     if (polygons.empty()) continue;
-    if (!node->plane.is_set()) node->plane = polygons[0].plane;
+    bsp_count_polygons(polygons.size());
+    size_t first = 0;
+    if (!node->plane.is_set()) {
+      // The polygon that gives the plane lies in it by definition. Tested
+      // against it, a warped polygon or a sliver whose rounded normal is off
+      // could fall to one side and build the same node again without end.
+      node->plane = polygons[0].plane;
+      node->polygons.push_back(std::move(polygons[0]));
+      first = 1;
+    }
     std::vector<BspPolygon> f, b;
-    for (const BspPolygon &p : polygons) bsp_split_polygon(node->plane, p, &node->polygons, &node->polygons, &f, &b);
+    for (size_t i = first; i < polygons.size(); i++)
+      bsp_split_polygon(node->plane, polygons[i], &node->polygons, &node->polygons, &f, &b);
     if (!b.empty()) {
       if (!node->back) node->back.reset(new BspNode);
       work.emplace_back(node->back.get(), std::move(b));
@@ -178,6 +210,7 @@ std::vector<BspPolygon> BspNode::clip_polygons(std::vector<BspPolygon> list) con
       continue;
     }
     const BspNode *node = task.node;
+    bsp_count_polygons(task.polygons.size());
     std::vector<BspPolygon> f, b;
     for (const BspPolygon &p : task.polygons) bsp_split_polygon(node->plane, p, &f, &b, &f, &b);
     if (node->back) work.push_back({node->back.get(), std::move(b)});
@@ -222,6 +255,7 @@ std::unique_ptr<BspNode> BspNode::clone() const {
     const BspNode *from = work.back().first;
     BspNode *to = work.back().second;
     work.pop_back();
+    bsp_count_polygons(from->polygons.size());
     to->polygons = from->polygons;
     to->plane = from->plane;
     if (from->front) {

@@ -9,6 +9,7 @@
 #ifndef QUIB_SHAPES_BSP_TREE_H
 #define QUIB_SHAPES_BSP_TREE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -59,7 +60,10 @@ struct BspNode {
   BspNode &operator=(const BspNode &) = delete;
   ~BspNode(); /* frees the subtrees without recursion */
 
-  // Adds the polygons to the tree under this node.
+  // Adds the polygons to the tree under this node. A new node takes the
+  // plane of its first polygon, and that polygon joins it whatever its
+  // corners' rounding says (so every new node takes at least one polygon
+  // and a build ends).
   void build(std::vector<BspPolygon> polygons);
   // The parts of the polygons outside the solid of this tree (front parts
   // first, then back parts kept by back subtrees).
@@ -72,6 +76,36 @@ struct BspNode {
   std::vector<BspPolygon> all_polygons() const;
   std::unique_ptr<BspNode> clone() const;
 };
+
+// Bounds the work of the tree operations on this thread while it lives (one
+// boolean): every polygon a split makes, a clone copies, or a build or a
+// clipping step tests against a plane counts, and past
+// max_polygons the running operation throws BspTooLarge; stop (may be null)
+// is asked every 4096 counted polygons, and when it answers non-zero the
+// operation throws BspStopped. The trees are freed on the way out. Without a
+// scope nothing is bounded.
+struct BspTooLarge {};
+struct BspStopped {};
+class BspWork {
+ public:
+  BspWork(size_t max_polygons, int (*stop)(void));
+  ~BspWork();
+  BspWork(const BspWork &) = delete;
+  BspWork &operator=(const BspWork &) = delete;
+  size_t made() const { return made_; }
+
+ private:
+  friend void bsp_count_polygons(size_t n);
+  size_t made_ = 0, limit_, next_poll_ = 4096;
+  int (*stop_)(void);
+  BspWork *outer_;
+};
+// The bound one operation on this many input polygons gets: room for the
+// pieces of any ordinary pair of solids, and a memory use that stays linear
+// in the input.
+size_t bsp_work_bound(size_t input_polygons);
+// Counts n polygons against the running scope's bound (see BspWork).
+void bsp_count_polygons(size_t n);
 
 // A tree of the polygons.
 std::unique_ptr<BspNode> bsp_tree_of(std::vector<BspPolygon> polygons);
@@ -91,6 +125,8 @@ struct BspMesh {
 // The operations on triangle meshes. The output fans each polygon into
 // triangles with three vertices of their own, indexed 0, 1, 2, ... in order.
 // Triangles without a plane are left out of the input.
+// Each runs in a BspWork scope of its own bounded by its input's size and
+// throws BspTooLarge past it.
 BspMesh bsp_mesh_subtract(const BspMesh &a, const BspMesh &b);
 BspMesh bsp_mesh_intersect(const BspMesh &a, const BspMesh &b);
 BspMesh bsp_mesh_union(const BspMesh &a, const BspMesh &b);

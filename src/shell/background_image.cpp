@@ -1,6 +1,10 @@
 // Background images of the views, loaded with the texture readers.
+#include <string>
+
 #include "quib/gl_texture.h"
 #include "quib/messages.h"
+#include "quib/texture.h"
+#include "quib/texture_attributes.h"
 #include "quib/texture_loader.h"
 #include "quib/view.h"
 #include "shell/window_commands.h"
@@ -28,4 +32,11 @@ void load_background_image(const char *file_name, int view_id) {
 
 void command_load_background_image(char *file_name, int view_id) {
   load_background_image(file_name, view_id);
+}
+
+void file_select_background_image(int view_id) {
+  const char *answer = file_select_texture_name("Load a background image");
+  if (!answer || !*answer) return;
+  std::string name = answer;  // the chooser's buffer may be reused
+  load_background_image(name.c_str(), view_id);
 }

@@ -128,6 +128,7 @@ const TemplateCall template_calls[] = {
     {"ddd", call<'d', 'd', 'd'>},
     {"dsd", call<'d', 's', 'd'>},
     {"dss", call<'d', 's', 's'>},
+    {"dsp", call<'d', 's', 'p'>},
     {"ss", call<'s', 's'>},
     {"ssd", call<'s', 's', 'd'>},
     {"sss", call<'s', 's', 's'>},

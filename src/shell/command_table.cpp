@@ -13,22 +13,48 @@
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
 #include "quib/delaunay.h"
+#include "quib/create_surface.h"
+#include "quib/bevel.h"
+#include "quib/triangulate.h"
 #include "quib/edge.h"
 #include "quib/align.h"
+#include "quib/animator.h"
+#include "quib/boolean.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
+#include "quib/fill_holes.h"
 #include "quib/group.h"
+#include "quib/hide_lock.h"
 #include "quib/hierarchy.h"
+#include "quib/insert_vertex.h"
+#include "quib/lscm.h"
+#include "quib/make_hole.h"
+#include "quib/merge.h"
+#include "quib/mirror.h"
 #include "quib/normals.h"
+#include "quib/optimize.h"
+#include "quib/print.h"
+#include "quib/quadrangulate.h"
 #include "quib/reduce.h"
+#include "quib/remove_surfaces.h"
+#include "quib/revolve.h"
 #include "quib/rotate.h"
 #include "quib/scale.h"
+#include "quib/select_criteria.h"
 #include "quib/selection.h"
+#include "quib/slice.h"
+#include "quib/spike.h"
+#include "quib/spline.h"
 #include "quib/subdivision.h"
+#include "quib/surface_arrange.h"
+#include "quib/surface_attributes.h"
+#include "quib/surface_tools.h"
+#include "quib/texture_attributes.h"
 #include "quib/texture.h"
 #include "quib/translate.h"
 #include "quib/undo.h"
+#include "quib/vertex_moves.h"
 #include "quib/view.h"
 #include "quib/weld.h"
 #include "shell/file_commands.h"
@@ -41,7 +67,9 @@
 #include "quib/text.h"
 #include "shapes/font_model_text.h"
 #include "shapes/texture_remap.h"
+#include "view/uv_editor.h"
 #include "view/view_commands.h"
+#include "view/view_keys.h"
 
 namespace {
 
@@ -52,14 +80,14 @@ command_t table[] = {
     {"add_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"adjust_subdivision_level", H(command_selected_change_subdivision_level), 1, "d", "<int adjust>",
      "adjust subdiv level on selected objects -ve or +ve"},
-    {"animator_advance_animation", nullptr, 1, "f", "<float>", "animator advance animation"},
-    {"animator_get_current_time", nullptr, 0, nullptr, nullptr, "animator get current time"},
-    {"animator_get_max_time", nullptr, 0, nullptr, nullptr, "animator get max time"},
-    {"animator_set_current_time", nullptr, 1, "f", "<float>", "animator set current time"},
+    {"animator_advance_animation", H(animator_advance_animation), 1, "f", "<float>", "animator advance animation"},
+    {"animator_get_current_time", H(command_animator_get_current_time), 0, nullptr, nullptr, "animator get current time"},
+    {"animator_get_max_time", H(command_animator_get_max_time), 0, nullptr, nullptr, "animator get max time"},
+    {"animator_set_current_time", H(animator_set_current_time), 1, "f", "<float>", "animator set current time"},
     {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
     {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
-    {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
-    {"calc_surface_area", nullptr, 0, nullptr, nullptr, "calc surface area"},
+    {"boolean", H(command_do_boolean), 0, "argv", "<subtract, union or intersect>", "perform a boolean operation"},
+    {"calc_surface_area", H(selected_calc_area), 0, nullptr, nullptr, "calc surface area"},
     {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
     {"camera_move_left", H(qb_camera_move_left), 2, "pf", "<camera entity> <distance>", "camera move left"},
     {"camera_move_up", H(qb_camera_move_up), 2, "pf", "<camera entity> <distance>", "camera move up"},
@@ -72,11 +100,11 @@ command_t table[] = {
     {"clipboard_paste", H(clipboard_paste), 0, nullptr, nullptr, "clipboard paste"},
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
-    {"combine_surfaces", nullptr, 0, nullptr, nullptr, "combine surfaces"},
+    {"combine_surfaces", H(selected_combine_surfaces), 0, nullptr, nullptr, "combine surfaces"},
     {"convexhull", H(selected_make_convex_hull), 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
-    {"create_quad", nullptr, 0, nullptr, nullptr, "create quad"},
-    {"createsurface", nullptr, 0, nullptr, nullptr, "createsurface"},
+    {"create_quad", H(selected_create_quad_from_three_vertices), 0, nullptr, nullptr, "create quad"},
+    {"createsurface", H(selected_create_surface), 0, nullptr, nullptr, "createsurface"},
     {"create_text", H(command_add_text), 1, "s", "<string text>", nullptr},
     {"delaunay", H(selected_delaunay), 1, "d", "<int axis 0 XY, 1 ZY, 2 XZ>", "delaunay"},
     {"get_object_under_mouse", H(command_get_object_under_mouse), 3, "sdd", "<string windowtkname> <int x> <int y>", "the object seen under a point of a view, 0 for none"},
@@ -98,7 +126,7 @@ command_t table[] = {
     {"exporters_get_suffixes", H(command_exporters_get_suffixes), 0, nullptr, nullptr, "the file suffixes of all exporters"},
     {"extrude_along_path", H(qb_extrude_along_path), 0, nullptr, nullptr, "extrude along path"},
     {"extrude_edges", H(selected_extrude_edges), 0, nullptr, nullptr, "extrude edges"},
-    {"exp", nullptr, 0, nullptr, nullptr, "exp"},
+    {"exp", H(selected_exp), 0, nullptr, nullptr, "experiment"},
     {"extrude_normal_dist", H(selected_extrude_normal_dist), 2, "ff", "<float distance> <float sections>", "extrude normal dist"},
     {"extrude_dist", H(selected_extrude_dist), 4, "fffd", "<float x> <float y> <float z> <int sections>", "extrude dist"},
     {"delete", H(delete_all_selected), 0, nullptr, nullptr, "delete"},
@@ -106,14 +134,14 @@ command_t table[] = {
     {"duplicate", H(selected_duplicate), 0, nullptr, nullptr, "duplicate"},
     {"file_is_recognized_geometry", H(command_file_is_recognized_geometry), 1, "s", "<filename>", "yes when an importer reads files of that suffix, else no"},
     {"file_is_recognized_image", H(command_file_is_recognized_image), 1, "s", "<string filename>", "yes when a texture loader serves the file's suffix, else no"},
-    {"file_select_texture", nullptr, 0, nullptr, nullptr, "file select texture"},
+    {"file_select_texture", H(file_select_texture), 0, nullptr, nullptr, "open a texture file dialog and load a texture, set tetxure on current selection"},
     {"file_select_texture_noset", H(file_select_texture_noset), 0, nullptr, nullptr, "load (or reload) a texture file chosen by the user"},
-    {"file_select_background_image", nullptr, 1, "d", "<int>", "file select background image"},
-    {"fill_holes", nullptr, 0, nullptr, nullptr, "experimental - do not use!"},
+    {"file_select_background_image", H(file_select_background_image), 1, "d", "<windownum>", "open a texture file dialog and load as a background image"},
+    {"fill_holes", H(command_fill_holes), 0, nullptr, nullptr, "experimental - do not use!"},
     {"fit_selected_all", H(fit_selected_all), 0, nullptr, nullptr, "fit selected all"},
     {"fit_all", H(fit_all), 0, nullptr, nullptr, "fit all"},
-    {"flatten_surfaces", nullptr, 0, nullptr, nullptr, "flatten surfaces"},
-    {"flip_edge", nullptr, 0, nullptr, nullptr, "flip edge"},
+    {"flatten_surfaces", H(selected_flatten_surfaces), 0, nullptr, nullptr, "flatten surfaces"},
+    {"flip_edge", H(selected_flip_edge), 0, nullptr, nullptr, "flip edge"},
     {"get_3d_cursor", H(command_get_3d_cursor), 0, nullptr, nullptr, "get 3d cursor"},
     {"get_axis_from_selection", H(command_get_axis_from_selection), 0, nullptr, nullptr, "get axis from selection"},
     {"get_current_object", H(command_get_current_object), 0, nullptr, nullptr, "get current object"},
@@ -131,21 +159,21 @@ command_t table[] = {
     {"get_selection_size", H(command_get_selection_size), 0, nullptr, nullptr, "get selection size"},
     {"get_selection_centre", H(command_get_selection_centre), 0, nullptr, nullptr, "get selection centre"},
     {"get_textures", H(tcl_get_textures), 0, nullptr, nullptr, "handles of all loaded textures, in id order"},
-    {"get_texture_repoff", nullptr, 0, nullptr, nullptr, "get texture repoff"},
+    {"get_texture_repoff", H(command_get_texture_repoff), 0, nullptr, nullptr, "get texture repoff"},
     {"get_version_string", H(command_get_version_string), 0, nullptr, nullptr, "get version string"},
     {"get_version_number", H(command_get_version_number), 0, nullptr, nullptr, "get version number"},
     {"goto_selected_all", H(goto_selected_all), 0, nullptr, nullptr, "goto selected all"},
     {"group", H(group_selected_objects), 0, nullptr, "group", "group selected objects"},
-    {"hide_selected", nullptr, 0, nullptr, nullptr, "hide selected"},
+    {"hide_selected", H(hide_selected), 0, nullptr, nullptr, "hide selected"},
     {"help", H(command_help), 0, "argv", nullptr, "help <command> - gives help text for specified command"},
-    {"hide_unselected", nullptr, 0, nullptr, nullptr, "hide unselected"},
+    {"hide_unselected", H(hide_unselected), 0, nullptr, nullptr, "hide unselected"},
     {"hier_reset_changed_flag", H(command_hier_reset_changed_flag), 0, nullptr, nullptr, "hier reset changed flag"},
     {"hier_has_changed", H(command_hier_has_changed), 0, nullptr, nullptr, "hier has changed"},
     {"hier_set_changed", H(command_hier_set_changed), 0, nullptr, nullptr, "hier set changed"},
-    {"insert_vertex", nullptr, 0, nullptr, nullptr, "insert vertex"},
-    {"inituv", nullptr, 1, "s", "<string>", "inituv"},
-    {"keypress", nullptr, 3, "dsd", "<int> <string> <int>", "keypress"},
-    {"keypresswin", nullptr, 3, "ssd", "<string> <string> <int>", "keypresswin"},
+    {"insert_vertex", H(selected_insert_vertex), 0, nullptr, nullptr, "insert vertex"},
+    {"inituv", H(command_inituv), 1, "s", "<string>", "inituv"},
+    {"keypress", H(command_keypress), 3, "dsd", "<winid> <key> <qual>", "keypress"},
+    {"keypresswin", H(command_keypresswin), 3, "ssd", "<tkwinname> <key> <qual>", "keypresswin"},
     {"list", H(command_list), 0, nullptr, nullptr, "get a list of all Quib commands"},
     {"load_qb", H(command_load_qb), 1, "s", "<filename>", "load an Quib format file"},
     {"load_file", H(command_load_file), 1, "s", "<filename>", "load a geometry file (uses file suffix to determine importer)"},
@@ -153,18 +181,18 @@ command_t table[] = {
     {"add_new_texture", H(add_new_texture_reload), 2, "ss", "<string filename> <string name>", "load a texture, or reload it in place when loaded"},
     {"search_and_set_new_texture", H(command_search_and_set_new_texture), 2, "ss", "<geometryfilename> <texturename>", "find a texture as a model file would and load it; returns its id or -1"},
     {"load_background_image", H(command_load_background_image), 2, "sd", "<string filename> <int viewid, -1 all>", "load background image"},
-    {"lock_selected", nullptr, 0, nullptr, nullptr, "lock selected"},
-    {"lock_unselected", nullptr, 0, nullptr, nullptr, "lock unselected"},
+    {"lock_selected", H(lock_selected), 0, nullptr, nullptr, "lock selected"},
+    {"lock_unselected", H(lock_unselected), 0, nullptr, nullptr, "lock unselected"},
     {"menu_credits", H(command_menu_credits), 0, nullptr, nullptr, "menu credits"},
     {"mipmap_set_nearest", H(qb_set_mipmap_nearest), 0, nullptr, nullptr, "sharp-edged (nearest) filtering for textures loaded from now on"},
-    {"mirror", nullptr, 1, "d", "<int>", "mirror"},
+    {"mirror", H(selected_mirror), 1, "d", "<int axis>", "mirror selected about specified axis"},
     {"move", H(command_move_selection), 3, "fff", "<float x> <float y> <float z>", "move"},
     {"move_to", H(selection_move_to_f), 3, "fff", "<float x> <float y> <float z>", "translate selection (absolute - based on centre point)"},
     {"new_cube", H(command_new_cube), 0, nullptr, nullptr, "new cube"},
     {"new_palette_entry", H(command_new_palette_entry), 1, "d", "<int entry>", "append a copy of a palette entry to the palette"},
     {"prefs_set_defaults", H(command_prefs_set_defaults), 0, nullptr, nullptr, "prefs set defaults"},
     {"object_duplicate_in_place", H(command_duplicate_object_in_place), 1, "p", "<entity>", "object duplicate in place"},
-    {"object_explode", nullptr, 1, "f", "<float>", "object explode"},
+    {"object_explode", H(selected_object_explode), 1, "f", "<float>", "object explode"},
     {"object_find_bound", H(command_object_find_bound), 1, "p", "<int object_id>", "returns 6 floats - max point and min point"},
     {"object_get_children", H(command_object_get_children), 1, "p", "<entity>", "object get children"},
     {"object_get_info", H(command_object_get_info), 1, "p", "<entity>", "object get info"},
@@ -176,16 +204,16 @@ command_t table[] = {
     {"object_get_url", H(command_object_get_url), 1, "p", "<entity>", "object get url"},
     {"object_get_data", H(command_object_get_data), 1, "p", "<entity>", "object get data"},
     {"object_get_crease_angle", H(command_object_get_crease_angle), 1, "p", "<entity>", "object get crease angle"},
-    {"object_set_crease_angle", nullptr, 2, "pf", "<entity> <float>", "object set crease angle"},
+    {"object_set_crease_angle", H(command_object_set_crease_angle), 2, "pf", "<entity> <float>", "object set crease angle"},
     {"object_get_subdivision_level", H(command_object_get_subdivision_level), 1, "p", "<entity>", "object get subdivision level"},
     {"object_set_subdivision_level", H(command_object_set_subdivision_level), 2, "pd", "<entity> <int>", "object set subdivision level"},
     {"object_set_data", H(command_object_set_data), 2, "ps", "<entity> <string>", "object set data"},
     {"object_set_name", H(command_object_set_name), 2, "ps", "<entity> <string>", "object set name"},
-    {"object_calc_normals", nullptr, 1, "p", "<entity>", "object calc normals"},
-    {"object_fragment", nullptr, 0, nullptr, nullptr, "object fragment"},
-    {"object_merge", nullptr, 0, nullptr, nullptr, "object merge"},
-    {"object_lscm", nullptr, 0, nullptr, nullptr, "object lscm"},
-    {"object_mirror", nullptr, 1, "d", "<int>", "object mirror"},
+    {"object_calc_normals", H(command_object_calc_normals), 1, "p", "<entity>", "object calc normals"},
+    {"object_fragment", H(selected_object_fragment), 0, nullptr, nullptr, "object fragment"},
+    {"object_merge", H(selected_object_merge), 0, nullptr, nullptr, "object merge"},
+    {"object_lscm", H(selected_object_lscm), 0, nullptr, nullptr, "object lscm"},
+    {"object_mirror", H(selected_object_mirror), 1, "d", "<int 0-5>", "mirrors +x, -x, +y, -y, +z or -z"},
     {"object_move_to_head", H(command_object_move_to_head), 1, "p", "<entity>", "object move to head"},
     {"object_move_to_tail", H(command_object_move_to_tail), 1, "p", "<entity>", "object move to tail"},
     {"object_move_up", H(command_object_move_up), 1, "p", "<entity>", "object move up"},
@@ -204,10 +232,10 @@ command_t table[] = {
     {"object_select_multiple", H(command_select_objects), 0, "argv", nullptr, "object select multiple"},
     {"object_deselect", H(command_object_deselect), 1, "p", "<entity>", "object deselect"},
     {"object_mincentre", H(selected_mincentre), 0, nullptr, nullptr, "object mincentre"},
-    {"object_snap_together_by_vertices", nullptr, 0, nullptr, nullptr, "object snap together by vertices"},
-    {"optimize", nullptr, 0, nullptr, nullptr, "optimize"},
-    {"optimize_surfaces", nullptr, 0, nullptr, nullptr, "optimize surfaces"},
-    {"quad_from_triangle_pair", nullptr, 0, nullptr, nullptr, "quad from triangle pair"},
+    {"object_snap_together_by_vertices", H(allign_objects_using_2_vert), 0, nullptr, nullptr, "object snap together by vertices"},
+    {"optimize", H(optimize_selected), 0, nullptr, nullptr, "optimize"},
+    {"optimize_surfaces", H(selected_optimize_surfaces), 0, nullptr, nullptr, "optimize surfaces"},
+    {"quad_from_triangle_pair", H(selected_quad_from_triangle_pair), 0, nullptr, nullptr, "quad from triangle pair"},
     {"palette_get_material", H(command_palette_get_material), 1, "d", "<int entry>", "returns the material handle of a palette entry"},
     {"plugin_load", H(command_plugin_load), 1, "s", "<string plugin-path>", "load and initialise a plugin file"},
     {"recalc_normals_all", H(recalc_normals_all), 0, nullptr, nullptr, "recalculate all normals"},
@@ -218,12 +246,12 @@ command_t table[] = {
     {"reduce", H(selected_objects_reduce), 1, "d", "<int target percentage vertex loss>", "reduce polys"},
     {"remake_subdivisions", H(command_selected_remake_subdivisions), 0, nullptr, nullptr, "remake subdivisions on selected objects"},
     {"remap_textures", H(command_remap_textures), 1, "d", "<int view projection 0-5, 6 spherical>", "remap the texture coordinates of the selected surfaces"},
-    {"removesurface", nullptr, 0, nullptr, nullptr, "removesurface"},
+    {"removesurface", H(selected_remove_surfaces), 0, nullptr, nullptr, "remove selected surfaces, vertices remain"},
     {"reset_views", H(reset_views), 0, nullptr, nullptr, "reset views"},
     {"resource_get_name", H(command_resource_get_name), 1, "p", "<entity>", "resource get name"},
     {"resource_get_type", H(command_resource_get_type), 1, "p", "<entity>", "resource get type"},
     {"resource_get_flags", H(command_resource_get_flags), 1, "p", "<entity>", "resource get flags"},
-    {"revolve", nullptr, 1, "d", "<int>", "revolve"},
+    {"revolve", H(rotate_form_selected_objects), 1, "d", "<int axis>", "Revolve selected around an axis"},
     {"rotate", H(rotate_selection_f), 3, "fff", "<float x-angle> <float y-angle> <float z-angle>", "rotate"},
     {"rotate_axis_angle", H(selection_rotate_axis_angle), 2, "ff", "<float axis 0 x, 1 y, 2 z> <float angle>", "rotate axis angle"},
     {"rotate_full_axis_angle", H(com_selection_rotate_full_axis_angle), 0, "argv", "<float axis x> <float axis y> <float axis z> <float centre x> <float centre y> <float centre z> <float angle>", "rotate full axis angle"},
@@ -231,77 +259,77 @@ command_t table[] = {
     {"save_qb", H(command_save_qb), 1, "s", "<filename>", "save an Quib format file"},
     {"save_selection_qb", H(command_save_selection_qb), 1, "s", "<filename>", "save the selection as a Quib format file"},
     {"save_settings", H(command_save_settings), 0, nullptr, nullptr, "save settings"},
-    {"set_no_texture", nullptr, 0, nullptr, nullptr, "set no texture"},
+    {"set_no_texture", H(selected_texture_off), 0, nullptr, nullptr, "set no texture"},
     {"scale", H(selected_scale), 3, "fff", "<float scale-x> <float scale-y> <float scale-z>", "scale"},
-    {"search_and_set_texture", nullptr, 3, "pss", "<entity> <string> <string>", "search and set texture"},
+    {"search_and_set_texture", H(command_search_and_set_texture_undoable), 3, "pss", "<object> <texturepath> <texturename>", "search and set texture"},
     {"selection_changed", H(selection_changed), 1, "s", "<string>", "call the callbacks that update to the new selection"},
     {"select_all", H(select_all), 0, nullptr, nullptr, "select all"},
-    {"select_boundary_vertices", nullptr, 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
+    {"select_boundary_vertices", H(command_select_boundary_vertices), 0, nullptr, "from the current selection, select vertices that are on external edges", nullptr},
     {"select_by_name", H(select_by_name), 1, "s", "<string>", "select by name"},
-    {"select_loop", nullptr, 0, nullptr, "select a loop", nullptr},
-    {"select_outer_vertices", nullptr, 0, nullptr, "select outer vertices of current selection", nullptr},
+    {"select_loop", H(command_select_loop), 0, nullptr, "select a loop", nullptr},
+    {"select_outer_vertices", H(command_select_outer_vertices), 0, nullptr, "select outer vertices of current selection", nullptr},
     {"select_part_selected_surfaces", H(select_part_selected_surfaces), 0, nullptr, nullptr, "select part selected surfaces"},
     {"selection_get_info", H(command_selection_get_info), 0, nullptr, nullptr, "get info about seletion (returns <objects> <surfaces> <edges> <vertices>"},
-    {"selected_thicken", nullptr, 2, "df", "<int> <float>", "selected thicken"},
+    {"selected_thicken", H(command_selected_objects_thicken), 2, "df", "<int> <float>", "selected thicken"},
     {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
     {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
     {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
     {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
-    {"select_surfaces_by_material", nullptr, 1, "d", "<int>", "select surfaces by material"},
-    {"selected_texture_off", nullptr, 0, nullptr, nullptr, "selected texture off"},
+    {"select_surfaces_by_material", H(select_surfaces_by_material), 1, "d", "<material number>", "select surfaces by material"},
+    {"selected_texture_off", H(selected_texture_off), 0, nullptr, nullptr, "selected texture off"},
     {"set_3d_cursor", H(set_3d_cursor), 3, "fff", "<float x> <float y> <float z>", "set 3d cursor"},
-    {"set_col", nullptr, 1, "d", "<int>", "set col"},
+    {"set_col", H(selected_set_surface_col_index), 1, "d", "<int colindex>", "set selected surfaces to this col"},
     {"set_current_object_data", H(command_set_current_object_data), 1, "s", "<string>", "set current object data"},
     {"set_current_object_name", H(command_set_current_object_name), 1, "s", "<string>", "set current object name"},
     {"set_current_object_url", H(command_set_current_object_url), 1, "s", "<string>", "set current object url"},
     {"set_draw_mode", H(set_new_draw_mode_string), 1, "s", "<string draw-mode-num>", "set draw mode (the tool's name: move, rotate, extrude, ...)"},
     {"set_palette_entry", H(command_set_palette_entry), 15, "dffffffffffffff", "<int entry> <float r g b diffuse> <float r g b ambient> <float r g b emissive> <float r g b specular> <float shininess> <float transparency>", "set the values of a palette entry"},
     {"set_select_mode", H(set_new_select_mode), 1, "d", "<int>", "set select mode"},
-    {"set_texture", nullptr, 1, "d", "<int>", "set texture"},
-    {"set_texture_repeats", nullptr, 2, "ff", "<float> <float>", "set texture repeats"},
-    {"set_texture_offsets", nullptr, 2, "ff", "<float> <float>", "set texture offsets"},
-    {"set_surface_type", nullptr, 1, "d", "<int>", "set surface type"},
+    {"set_texture", H(selected_texture_set), 1, "d", "<int texture-num>", "set texture"},
+    {"set_texture_repeats", H(selected_set_texture_repeats), 2, "ff", "<float rx> <float ry>", "set texture repeats"},
+    {"set_texture_offsets", H(selected_set_texture_offsets), 2, "ff", "<float rx> <float ry>", "set texture offsets"},
+    {"set_surface_type", H(selected_set_surface_type), 1, "d", "<int surfacetype>", "set surface type"},
     {"size_to", H(selection_size_to_f), 3, "fff", "<float x> <float y> <float z>", "size to"},
-    {"smooth_vertices", nullptr, 0, nullptr, nullptr, "smooth vertices"},
-    {"snaptogether", nullptr, 0, nullptr, nullptr, "snaptogether"},
-    {"snaptofirst", nullptr, 0, nullptr, nullptr, "snaptofirst"},
-    {"snaptogetherdistance", nullptr, 1, "f", "<float>", "snaptogetherdistance"},
-    {"snaptogrid", nullptr, 0, nullptr, nullptr, "snaptogrid"},
-    {"spherize", nullptr, 0, nullptr, nullptr, "spherize"},
-    {"surface_bevel", nullptr, 0, nullptr, nullptr, "surface bevel"},
-    {"surface_indent", nullptr, 0, nullptr, nullptr, "surface indent"},
+    {"smooth_vertices", H(selected_smooth_vertices), 0, nullptr, nullptr, "smooth vertices"},
+    {"snaptogether", H(selected_snap_together), 0, nullptr, nullptr, "snaptogether"},
+    {"snaptofirst", H(selected_snap_to_first), 0, nullptr, nullptr, "snaptofirst"},
+    {"snaptogetherdistance", H(selected_snap_together_distance), 1, "f", "<dist>", "snap vertices together by distance"},
+    {"snaptogrid", H(selected_snap_to_grid), 0, nullptr, nullptr, "move all selected vertices to closest grid point"},
+    {"spherize", H(selected_vertices_spherize), 0, nullptr, nullptr, "spherize"},
+    {"surface_bevel", H(selected_surfaces_bevel), 0, nullptr, nullptr, "surface bevel"},
+    {"surface_indent", H(selected_surfaces_indent), 0, nullptr, nullptr, "surface indent"},
     {"start_web_browser", H(command_start_web_browser), 1, "s", "<url or file>", "start web browser"},
-    {"surface_change_vertex_order", nullptr, 0, nullptr, nullptr, "surface change vertex order"},
-    {"surface_create_object", nullptr, 0, nullptr, nullptr, "surface create object"},
-    {"surface_flip_normals", nullptr, 0, nullptr, nullptr, "surface flip normals"},
-    {"surface_randomize_normals", nullptr, 0, nullptr, nullptr, "surface randomize normals"},
-    {"surface_orient_adjacent", nullptr, 0, nullptr, nullptr, "surface orient adjacent"},
-    {"surfaces_lscm", nullptr, 0, nullptr, nullptr, "surfaces lscm"},
-    {"surface_make_hole", nullptr, 0, nullptr, nullptr, "surface make hole"},
-    {"surface_set_shaded", nullptr, 1, "d", "<int>", "surface set shaded"},
-    {"surface_set_twosided", nullptr, 1, "d", "<int>", "surface set twosided"},
-    {"surface_spike", nullptr, 0, nullptr, nullptr, "surface spike"},
-    {"surface_spline", nullptr, 0, nullptr, nullptr, "surface spline"},
-    {"surfaces_hide_selected", nullptr, 0, nullptr, nullptr, "surfaces hide selected"},
-    {"surfaces_unhide_all", nullptr, 0, nullptr, nullptr, "surfaces unhide all"},
-    {"select_surfaces_connected", nullptr, 0, nullptr, nullptr, "select surfaces connected"},
-    {"select_surfaces_by_type", nullptr, 0, "argv", nullptr, "select surfaces by type"},
+    {"surface_change_vertex_order", H(selected_surface_change_vertex_order), 0, nullptr, nullptr, "surface change vertex order"},
+    {"surface_create_object", H(selected_surfaces_create_object), 0, nullptr, nullptr, "surface create object"},
+    {"surface_flip_normals", H(selected_flip_surface_normals), 0, nullptr, nullptr, "surface flip normals"},
+    {"surface_randomize_normals", H(selected_randomize_surface_normals), 0, nullptr, nullptr, "surface randomize normals"},
+    {"surface_orient_adjacent", H(selected_surface_orient_adjacent), 0, nullptr, nullptr, "surface orient adjacent"},
+    {"surfaces_lscm", H(selected_surfaces_lscm), 0, nullptr, nullptr, "surfaces lscm"},
+    {"surface_make_hole", H(selected_surfaces_make_hole), 0, nullptr, nullptr, "surface make hole"},
+    {"surface_set_shaded", H(selected_set_surface_shading), 1, "d", "<int flag>", "surface set shaded"},
+    {"surface_set_twosided", H(selected_set_surface_twosided), 1, "d", "<int flag>", "surface set twosided"},
+    {"surface_spike", H(selected_spike_surfaces), 0, nullptr, nullptr, "surface spike"},
+    {"surface_spline", H(spline_selected), 0, nullptr, nullptr, "surface spline"},
+    {"surfaces_hide_selected", H(qb_command_hide_selected_surfaces), 0, nullptr, nullptr, "surfaces hide selected"},
+    {"surfaces_unhide_all", H(qb_command_unhide_hidden_surfaces), 0, nullptr, nullptr, "surfaces unhide all"},
+    {"select_surfaces_connected", H(command_surfaces_select_connected), 0, nullptr, nullptr, "select surfaces connected"},
+    {"select_surfaces_by_type", H(surfaces_select_by_type), 0, "argv", "<string type>", "select surfaces by type"},
     {"test", H(test), 0, nullptr, nullptr, "test"},
     {"surface_subdivide", H(selected_subdivide_surfaces), 0, nullptr, nullptr, "surface subdivide"},
-    {"surface_slice", nullptr, 0, nullptr, nullptr, "surface slice"},
-    {"surface_triangulate", nullptr, 0, nullptr, nullptr, "surface triangulate"},
+    {"surface_slice", H(selected_slice_surface_across_vertices), 0, nullptr, nullptr, "surface slice"},
+    {"surface_triangulate", H(selected_surface_triangulate), 0, nullptr, nullptr, "surface triangulate"},
     {"object_subdivision", H(selected_subdivide_objects), 0, nullptr, nullptr, nullptr},
-    {"texture_set", nullptr, 1, "d", "<int>", "texture set"},
+    {"texture_set", H(selected_texture_set), 1, "d", "<int texture-index>", "texture set"},
     {"ttfont_create_text", H(command_ttfont_create_text), 0, "argv",
      "<font path> <text> <object type> <point size> <extrude depth> <bevel depth> <bevel angle> <font detail>",
      "Render 3D text shaped by truetype (.ttf) font"},
     {"ungroup", H(ungroup_selected_objects), 0, nullptr, "ungroup", "ungroup selected objects"},
     {"undo", H(UNDO), 0, nullptr, nullptr, "undo"},
-    {"unhide", nullptr, 0, nullptr, nullptr, "unhide"},
-    {"unlock", nullptr, 0, nullptr, nullptr, "unlock"},
+    {"unhide", H(show_all), 0, nullptr, nullptr, "unhide"},
+    {"unlock", H(unlock_all), 0, nullptr, nullptr, "unlock"},
     {"unselect_by_name", H(unselect_by_name), 1, "s", "<string>", "remove objects with this name from the selection"},
-    {"unshare_vertices", nullptr, 0, nullptr, nullptr, "unshare vertices"},
-    {"vertices_set_uv_seam", nullptr, 1, "d", "<int>", "vertices set uv seam"},
+    {"unshare_vertices", H(selected_unshare_vertices), 0, nullptr, nullptr, "unshare vertices"},
+    {"vertices_set_uv_seam", H(selected_vertices_set_uv_seam), 1, "d", "Boolean set_unset", "vertices set uv seam"},
     {"view_copy_to_clipboard", H(command_view_copy_to_clipboard), 1, "d", "<int viewid>", "view copy to clipboard"},
     {"view_camera_is_walk", H(command_view_camera_is_walk), 1, "d", "<int viewid>", "view camera is walk"},
     {"view_camera_get_fov", H(command_view_camera_get_fov), 1, "d", "<int viewid>", "view camera get fov"},
@@ -325,8 +353,8 @@ command_t table[] = {
     {"views_get_num", H(command_views_get_num), 0, nullptr, nullptr, "views get num"},
     {"views_get_new_id", H(command_views_get_new_id), 0, nullptr, nullptr, "views get new id"},
     {"weld_vertices", H(command_weld_selected_vertices), 0, nullptr, nullptr, "weld selected vertices together"},
-    {"windows_print_setup_dialog", nullptr, 1, "s", "<string>", "windows print setup dialog"},
-    {"windows_print_dialog", nullptr, 1, "d", "<int viewid>", "print this view"},
+    {"windows_print_setup_dialog", H(windows_print_setup_dialog), 1, "s", "<string>", "windows print setup dialog"},
+    {"windows_print_dialog", H(windows_print_dialog), 1, "d", "<int viewid>", "print this view"},
     {"zoomview", H(command_zoomview), 2, "dd", "<int viewid> <int direction>", "zoomview"},
 };
 

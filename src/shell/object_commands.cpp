@@ -13,6 +13,7 @@
 #include "quib/selection.h"
 #include "quib/command.h"
 #include "quib/hierarchy.h"
+#include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
 #include "quib/subdivision.h"
@@ -161,6 +162,26 @@ void command_object_get_centre(QBObject *object) {
 
 void command_object_get_crease_angle(QBObject *object) {
   if (object_exists(object)) command_result_appendf("%f", (double)object->crease_angle);
+}
+
+void command_object_set_crease_angle(QBObject *object, float degrees) {
+  if (!object_exists(object)) return;
+  qb_object_set_crease_angle(object, degrees);
+  object_calc_normals(object);
+}
+
+void command_object_calc_normals(QBObject *object) {
+  if (object_exists(object)) object_calc_normals_force(object);
+}
+
+void command_get_texture_repoff(void) {
+  QBObject *object = get_current_object();
+  if (!object) {
+    command_result_append_string("1.0 1.0 0.0 0.0");
+    return;
+  }
+  command_result_appendf("%f %f %f %f", (double)object->texture_repeat[0], (double)object->texture_repeat[1],
+                         (double)object->texture_offset[0], (double)object->texture_offset[1]);
 }
 
 static void append_handles(listitem *list) {

@@ -19,6 +19,12 @@ void command_object_get_url(QBObject *object);
 void command_object_get_type(QBObject *object);
 void command_object_get_centre(QBObject *object);
 void command_object_get_crease_angle(QBObject *object);
+/* Sets the crease angle and recomputes the object's normals at once. */
+void command_object_set_crease_angle(QBObject *object, float degrees);
+/* Recomputes the object's normals at once. */
+void command_object_calc_normals(QBObject *object);
+/* The current object's texture repeats and offsets, "%f %f %f %f". */
+void command_get_texture_repoff(void);
 void command_object_get_surfaces(QBObject *object);
 void command_object_get_vertices(QBObject *object);
 void command_object_get_children(QBObject *object);

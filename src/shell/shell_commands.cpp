@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "quib/animator.h"
 #include "quib/app.h"
 #include "quib/command.h"
 #include "quib/messages.h"
@@ -16,6 +17,10 @@ extern char **environ;
 void command_get_platform(void) { command_result_append_string(qb_get_platform()); }
 void command_get_version_string(void) { command_result_append_string(qb_get_version_string()); }
 void command_get_version_number(void) { command_result_appendf("%f", qb_get_version_number()); }
+
+void command_animator_get_current_time(void) { command_result_appendf("%f", (double)animator_get_current_time()); }
+
+void command_animator_get_max_time(void) { command_result_appendf("%f", (double)animator_get_max_time()); }
 
 // Runs the text with the system's command interpreter and waits for it; the
 // user asked for exactly that, so the text goes to the shell as it is.

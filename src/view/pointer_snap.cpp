@@ -1,6 +1,9 @@
 // Snapping pointer positions: to the grid, and to the nearest vertex of the
 // scene within a few pixels.
 #include "quib/mouse.h"
+
+#include <cmath>
+
 #include "quib/object.h"
 #include "quib/pref_values.h"
 #include "quib/vertex.h"
@@ -9,7 +12,9 @@
 static float snap_one(float c, float g) {
   if (g == 0) return c;
   const float step = c < 0 ? -g : g;
-  return (float)(int)(c / step + 0.5f) * step;
+  // floor, not a cast to int: coordinates far beyond the grid's range
+  // would overflow the int.
+  return std::floor(c / step + 0.5f) * step;
 }
 
 void snap_to_grid_float(Point3 *point, float gx, float gy, float gz) {

@@ -51,6 +51,61 @@ proc entry_state {menu tag} {
     .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
 }
 
+# Value dialogs (qb_value_dialog) as a user fills them in.
+# The newest value dialog.
+proc dialog {} {
+    lindex [lsort -dictionary [lsearch -all -inline [winfo children .] .qbvalues*]] end
+}
+# Answers the dialog the next menu entry opens: each value replaces its
+# field ("-" keeps it), then Enter; "escape" cancels instead.
+proc answer_dialog {values} {
+    after 100 [list fill_dialog $values]
+}
+proc fill_dialog {values} {
+    set d [dialog]
+    if {$d eq "" || ![winfo viewable $d]} {
+        after 50 [list fill_dialog $values]
+        return
+    }
+    set ::seen_fields {}
+    for {set i 0} {[winfo exists $d.body.e$i]} {incr i} { lappend ::seen_fields [field_value $d.body.e$i] }
+    if {$values ne "escape"} {
+        set i 0
+        foreach v $values {
+            if {$v ne "-"} { set_field $d.body.e$i $v }
+            incr i
+        }
+    }
+    press_key $d [expr {$values eq "escape" ? "Escape" : "Return"}]
+}
+# A field's value as the user sees it (a choice by its index), and setting it.
+proc field_value {e} {
+    switch [winfo class $e] {
+        TCheckbutton { return [set [$e cget -variable]] }
+        TCombobox { return [lsearch -exact [$e cget -values] [$e get]] }
+        default { return [$e get] }
+    }
+}
+proc set_field {e v} {
+    switch [winfo class $e] {
+        TCheckbutton { set [$e cget -variable] $v }
+        TCombobox { $e set [lindex [$e cget -values] $v] }
+        default {
+            $e delete 0 end
+            $e insert 0 $v
+        }
+    }
+}
+# A key reaches the dialog once it has the focus: pressed again until the
+# dialog is gone (a loaded machine may take a while to hand the focus over).
+proc press_key {d key} {
+    if {![winfo exists $d]} return
+    focus -force $d.body.e0
+    update idletasks
+    event generate $d.body.e0 <Key-$key>
+    after 300 [list press_key $d $key]
+}
+
 # A colour preference (0xRRGGBB) as the {r g b} of a photo image's pixel.
 proc rgb_of {hex} {
     list [expr {($hex >> 16) & 255}] [expr {($hex >> 8) & 255}] [expr {$hex & 255}]

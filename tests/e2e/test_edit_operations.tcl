@@ -14,61 +14,6 @@ proc rounded {numbers} {
 # The object's bound (max, then min).
 proc bound_of {o} { rounded [quib object_find_bound $o] }
 
-# The newest value dialog.
-proc dialog {} {
-    lindex [lsort -dictionary [lsearch -all -inline [winfo children .] .qbvalues*]] end
-}
-
-# Answers the dialog the next menu entry opens: each value replaces its
-# field ("-" keeps it), then Enter; "escape" cancels instead.
-proc answer_dialog {values} {
-    after 100 [list fill_dialog $values]
-}
-proc fill_dialog {values} {
-    set d [dialog]
-    if {$d eq "" || ![winfo viewable $d]} {
-        after 50 [list fill_dialog $values]
-        return
-    }
-    set ::seen_fields {}
-    for {set i 0} {[winfo exists $d.body.e$i]} {incr i} { lappend ::seen_fields [field_value $d.body.e$i] }
-    if {$values ne "escape"} {
-        set i 0
-        foreach v $values {
-            if {$v ne "-"} { set_field $d.body.e$i $v }
-            incr i
-        }
-    }
-    press_key $d [expr {$values eq "escape" ? "Escape" : "Return"}]
-}
-# A field's value as the user sees it (a choice by its index), and setting it.
-proc field_value {e} {
-    switch [winfo class $e] {
-        TCheckbutton { return [set [$e cget -variable]] }
-        TCombobox { return [lsearch -exact [$e cget -values] [$e get]] }
-        default { return [$e get] }
-    }
-}
-proc set_field {e v} {
-    switch [winfo class $e] {
-        TCheckbutton { set [$e cget -variable] $v }
-        TCombobox { $e set [lindex [$e cget -values] $v] }
-        default {
-            $e delete 0 end
-            $e insert 0 $v
-        }
-    }
-}
-# A key reaches the dialog once it has the focus: pressed again until the
-# dialog is gone (a loaded machine may take a while to hand the focus over).
-proc press_key {d key} {
-    if {![winfo exists $d]} return
-    focus -force $d.body.e0
-    update idletasks
-    event generate $d.body.e0 <Key-$key>
-    after 300 [list press_key $d $key]
-}
-
 # ---------------------------------------------------------------- pixels
 
 # Whether the view shows something other than background at the model
@@ -259,5 +204,73 @@ check_eq "flatten dialog offers the last axis" $seen_fields {2}
 check_eq "vertices flattened onto z = 0" [bound_of $cube] {0.5 0.5 0 -0.5 -0.5 0}
 quib undo
 check_eq "flatten undone" [bound_of $cube] $unit_bound
+
+# ---------------------------------------------------------------- reshaping
+
+# Spike, hole and spline take their preference from the dialog.
+set quad [fresh_quad]
+answer_dialog {0.5}
+menu_entry surface spike
+check_eq "spike: a fan of four triangles" [list [surfaces_of $quad] [vertices_of $quad]] {4 5}
+check_eq "spike raises the apex" [bound_of $quad] "1 1 0.5 0 0 0"
+check_eq "spike undo label" $undo_label "Undo spike surfaces"
+quib undo
+check_eq "spike undone" [surfaces_of $quad] 1
+
+set quad [fresh_quad]
+answer_dialog {50}
+menu_entry surface makehole
+check_eq "make hole: a ring of four quads" [list [surfaces_of $quad] [vertices_of $quad]] {4 8}
+check "the hole leaves the middle open" {![shows top 0.5 0.5]}
+quib undo
+
+set quad [fresh_quad]
+answer_dialog {0}
+menu_entry surface spline
+check_eq "spline refuses no steps" [e2e_messages] \
+    {{spline: the setting 'spline steps' must be 1 or more}}
+answer_dialog {2}
+menu_entry surface spline
+check_eq "spline: two points per segment" [vertices_of $quad] 8
+check_eq "spline undo label" $undo_label "Undo spline"
+
+# Mirror asks for the axis; a quad flipped on x about its own centre keeps
+# its place.
+set quad [fresh_quad]
+answer_dialog {0}
+menu_entry object mirror
+check_eq "mirror undo label" $undo_label "Undo flip X"
+check_eq "mirror keeps the box" [bound_of $quad] "1 1 0 0 0 0"
+
+# Revolve: the quad's outline a full turn about y in 8 steps, linked by a
+# quad per edge and step, its own polygon kept and the last step's as a cap.
+# The second dialog is answered once it is up (the first one gone).
+proc answer_second_dialog {name values} {
+    if {![winfo exists $name] || ![winfo viewable $name]} {
+        after 50 [list answer_second_dialog $name $values]
+        return
+    }
+    fill_dialog $values
+}
+set quad [fresh_quad]
+answer_dialog {1}
+after 100 [list answer_second_dialog .qbvalues[expr {$::qb_dialog_count + 2}] {360 8 0}]
+menu_entry object revolve
+check_eq "revolve: links, the quad and its cap" [surfaces_of $quad] [expr {8 * 4 + 2}]
+check_eq "revolve undo label" $undo_label "Undo revolve"
+
+# Optimize joins what a copy on top of the quad adds, and says how many.
+set quad [fresh_quad]
+quib load_qb [file join $::fixtures startup_quad.qb]
+quib select_all
+menu_entry object merge
+set merged [only_object]
+check_eq "merge: one object" [list [llength [world_children]] [vertices_of $merged]] {1 8}
+e2e_messages
+menu_entry object optimize
+check_eq "optimize joins the copies" [vertices_of $merged] 4
+check_eq "optimize reports" [e2e_messages] {{Vertex optimization finished - vertices removed = 4}}
+menu_entry object optimizesurfaces
+check_eq "optimize surfaces drops the repeated quad" [surfaces_of $merged] 1
 
 finish

@@ -10,8 +10,11 @@ proc entry_labels {m} {
     return $labels
 }
 
-check_eq "uv tools cascade greyed while empty" \
-    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] disabled
+# The tool plug-ins of the home fill the uv tools cascade at start-up; it
+# is greyed only while empty.
+check_eq "uv tools cascade greyed only while empty" \
+    [.mbar.uv.menu entrycget [qb_menu_find uv tools] -state] \
+    [expr {[.mbar.uv.menu.tools index end] eq "none" ? "disabled" : "normal"}]
 check_eq "tools menu holds the tools" [lrange [entry_labels .mbar.tools.menu] 0 2] \
     {{Move Tool} {Rotate Tool} {Extrude Tool}}
 # The built-in exporters fill the Export cascade at start-up.
@@ -54,7 +57,7 @@ check_eq "export cascade enabled" \
 
 # A script's late entry lands above the tail of the File menu.
 qb_menu_entry file probe "Probe" {set ::ran probe}
-check_eq "file menu order" [entry_labels .mbar.file.menu] {New Open... Import... Save {Save As...} {Save Selection As...} Export Probe Exit}
+check_eq "file menu order" [entry_labels .mbar.file.menu] {New Open... Import... Save {Save As...} {Save Selection As...} Export {Print Setup...} Print... Probe Exit}
 
 # Accelerators run the entry's command, greyed out or not (the command
 # says why it cannot act).

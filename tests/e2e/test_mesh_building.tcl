@@ -11,27 +11,6 @@ proc named {name} {
 proc surfaces_of {o} { llength [quib object_get_surfaces $o] }
 proc vertices_of {o} { llength [quib object_get_vertices $o] }
 
-proc dialog {} {
-    lindex [lsort -dictionary [lsearch -all -inline [winfo children .] .qbvalues*]] end
-}
-# Types the values into the dialog the next menu entry opens, then Enter.
-proc answer_dialog {values} { after 100 [list fill_dialog $values] }
-proc fill_dialog {values} {
-    set d [dialog]
-    if {$d eq "" || ![winfo viewable $d]} {
-        after 50 [list fill_dialog $values]
-        return
-    }
-    set i 0
-    foreach v $values {
-        $d.body.e$i delete 0 end
-        $d.body.e$i insert 0 $v
-        incr i
-    }
-    focus -force $d.body.e0
-    update idletasks
-    event generate $d.body.e0 <Key-Return>
-}
 # The harness's menu_entry, once the interface has caught up with the scene.
 proc menu_entry {menu tag} {
     sync_ui

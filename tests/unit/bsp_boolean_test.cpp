@@ -3,7 +3,9 @@
 // operations, and command_do_boolean3 on objects (volumes, a concave face,
 // disjoint operands, interpolated texture coordinates, undo and redo).
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <random>
 
 #include "edit_fixtures.h"
 #include "quib/boolean_undo.h"
@@ -193,6 +195,71 @@ TEST(BspTree, DeepTreesNeedNoRecursion) {
   root.reset();
 }
 
+TEST(BspTree, APolygonOffItsOwnPlaneEndsTheBuild) {
+  // Rounding can leave a sliver's corners farther than the tolerance from
+  // the plane computed from them; here the plane is set off on purpose. The
+  // polygon that gives a node its plane joins that node all the same.
+  BspPolygon off = polygon({bv(0, 0, 0), bv(1, 0, 0), bv(0, 1, 0)});
+  off.plane.w = -1;  // every corner 1 in front of it
+  BspPolygon other = polygon({bv(0, 0, 2), bv(1, 0, 2), bv(0, 1, 2)});
+  BspWork work(1000, nullptr);  // a build that did not end would run into this
+  std::unique_ptr<BspNode> tree;
+  ASSERT_NO_THROW(tree = bsp_tree_of({off, other}));
+  ASSERT_EQ(tree->polygons.size(), 1u);
+  EXPECT_EQ(tree->polygons[0].plane.w, -1);
+  ASSERT_TRUE(tree->front);
+  EXPECT_EQ(tree->front->polygons.size(), 1u);
+  EXPECT_FALSE(tree->back);
+  EXPECT_FALSE(tree->front->front || tree->front->back);
+}
+
+// Triangles in general position (a fixed draw) split each other a lot.
+std::vector<BspPolygon> scattered_triangles(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> at(-1, 1);
+  std::vector<BspPolygon> out;
+  while ((int)out.size() < n) {
+    BspPolygon p;
+    if (bsp_make_polygon({bv(at(rng), at(rng), at(rng)), bv(at(rng), at(rng), at(rng)), bv(at(rng), at(rng), at(rng))},
+                         &p))
+      out.push_back(std::move(p));
+  }
+  return out;
+}
+
+TEST(BspWork, TheBoundAndStopEndAnOperationAndTheScopeNests) {
+  const std::vector<BspPolygon> a = scattered_triangles(60, 1), b = scattered_triangles(60, 2);
+  size_t unbounded = 0;
+  {
+    BspWork all(SIZE_MAX, nullptr);
+    bsp_subtract(*bsp_tree_of(a), *bsp_tree_of(b));
+    unbounded = all.made();
+  }
+  ASSERT_GT(unbounded, 8192u);
+  {
+    BspWork bounded(unbounded / 2, nullptr);
+    EXPECT_THROW(bsp_subtract(*bsp_tree_of(a), *bsp_tree_of(b)), BspTooLarge);
+  }
+  {
+    static int asked;
+    asked = 0;
+    BspWork stopped(SIZE_MAX, [] { return ++asked == 2 ? 1 : 0; });
+    EXPECT_THROW(bsp_subtract(*bsp_tree_of(a), *bsp_tree_of(b)), BspStopped);
+    EXPECT_EQ(asked, 2);
+    EXPECT_LT(stopped.made(), unbounded);
+    {
+      BspWork inner(SIZE_MAX, nullptr);  // its own count; the outer one waits
+      bsp_tree_of(a);
+      EXPECT_GT(inner.made(), 0u);
+    }
+    const size_t outer = stopped.made();
+    bsp_tree_of({a[0]});
+    EXPECT_EQ(stopped.made(), outer + 1);
+  }
+  // Outside every scope nothing is counted or bounded.
+  EXPECT_NO_THROW(bsp_subtract(*bsp_tree_of(a), *bsp_tree_of(b)));
+}
+
 TEST(BspMeshOperations, OffsetCubesVolumes) {
   const BspMesh a = box_mesh(0, 0, 0, 2, 2, 2), b = box_mesh(1, 1, 1, 3, 3, 3);
   auto volume = [](const BspMesh &m) {
@@ -272,6 +339,29 @@ TEST_F(EditTest, Boolean3TriangulatesAConcaveFaceFirst) {
   QBObject *r = (QBObject *)world->children->data;
   EXPECT_NEAR(volume_of(r), 7 - 2, 1e-4);
   EXPECT_TRUE(all_surfaces_convex(r));
+  clear_world();
+}
+
+TEST_F(EditTest, Boolean3EscapeStopsTheRunAndChangesNothing) {
+  // Two overlapping spheres: enough work for Escape to be asked.
+  clear_world();
+  Point3 p = {0, 0, 0}, q = {0.3f, 0.2f, 0.1f};
+  QBObject *a = create_regular_sphere_at(&p), *b = create_regular_sphere_at(&q);
+  object_add_child(world, a);
+  object_add_child(world, b);
+  select_objects({a, b});
+  const SceneSnapshot before = take_scene_snapshot();
+  int (*saved)(void) = model_feedback.escape_pressed;
+  model_feedback.escape_pressed = [] { return 1; };
+  command_do_boolean3();
+  model_feedback.escape_pressed = saved;
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+  EXPECT_EQ(undo_count, 0);
+  EXPECT_TRUE(said(edit_messages, "Boolean interupted"));
+  EXPECT_TRUE(edit_dialogs.empty());
+  // Without Escape the same run finishes.
+  command_do_boolean3();
+  EXPECT_EQ(undo_count, 1);
   clear_world();
 }
 

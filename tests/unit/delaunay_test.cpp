@@ -184,3 +184,36 @@ TEST_F(EditTest, DelaunayMatchesQdelaunayOnScatteredPoints) {
     }
   }
 }
+
+// Three points a few millionths apart and four more: a lifted point lies
+// within the volume tolerance of some faces and not of others, so the faces
+// it sees leave no closed horizon. The hull is refused instead of walking
+// a cone edge that has only one face.
+TEST(DelaunayHull, InconsistentHorizonIsNoHull) {
+  const std::vector<double> a = {-0.23254933999999999, -0.42785456799999999, -0.53140783300000005,
+                                 -0.53140771399999998, -0.53140795200000002, -0.5, -0.5};
+  const std::vector<double> b = {1.2829320399999999, 1.38648558, 1.2829318000000001, 1.2829320399999999,
+                                 1.2829321600000001, 0.5, -0.5};
+  std::vector<int> triangles;
+  const char *message = nullptr;
+  EXPECT_EQ(delaunay_triangles(a, b, &triangles, &message), 0);
+  ASSERT_NE(message, nullptr);
+  EXPECT_NE(std::string(message).find("same position or plane"), std::string::npos);
+}
+
+// Points a rounding step apart (found by the random undo walk): the hull
+// either comes out or is refused with its message, never a crash.
+TEST(DelaunayTriangles, NearlyCoincidentPointsDoNotBreakTheHull) {
+  std::vector<double> a = {-0.177854538, -0.884961128, -0.531407833, -0.177854538,
+                           -0.177854538, -0.531407833, 0.5, -0.5};
+  std::vector<double> b = {1.63648558, 0.929378629, 1.2829318, 0.92937851, 0.92937839, 0.575825214, 0.5, 0.5};
+  std::vector<int> triangles;
+  const char *message = nullptr;
+  int made = delaunay_triangles(a, b, &triangles, &message);
+  if (made == 1) {
+    EXPECT_FALSE(triangles.empty());
+  } else {
+    EXPECT_EQ(made, 0);
+    EXPECT_NE(message, nullptr);
+  }
+}

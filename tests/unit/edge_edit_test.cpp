@@ -100,6 +100,10 @@ TEST_F(EditTest, DeleteDivideAndExtrudeEdgesTable) {
          QBObject *o = add_two_triangles(t);
          select_vertices({vertex_at(o, 1), vertex_at(o, 2)});
        }, "divide_edge", 1, "tris", 5, 4, 1, "divided 2 edges"},
+      {"divide the closing-side edge of a three-point line (no corner after it)", [](EditTest &t) {
+         QBObject *o = t.add_line();
+         select_vertices({vertex_at(o, 1), vertex_at(o, 2)});
+       }, "divide_edge", 1, "line", 4, 2, 1, "divided 1 edges"},
       {"divide an edge of quads: nothing divided", [](EditTest &t) {
          t.build_scene();
          select_vertices({t.qv[1], t.qv[2]});

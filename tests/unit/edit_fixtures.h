@@ -153,6 +153,16 @@ class EditTest : public SelectionTest {
     EXPECT_EQ(scene_difference(take_scene_snapshot(), after), "") << "after redo";
     EXPECT_EQ(selection_count_mismatch(), "");
   }
+  // The same for a whole-world step, whose undo clears the selection.
+  void expect_world_undo_redo(const SceneSnapshot &before, const SceneSnapshot &after) {
+    UNDO();
+    EXPECT_EQ(scene_difference(without_selection(take_scene_snapshot()), without_selection(before)), "")
+        << "after undo";
+    EXPECT_EQ(selection_count_mismatch(), "");
+    REDO();
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), after), "") << "after redo";
+    EXPECT_EQ(selection_count_mismatch(), "");
+  }
 };
 
 #endif

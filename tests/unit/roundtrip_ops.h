@@ -43,6 +43,15 @@ struct Walk {
 // Runs one step; returns its undo name, or "" when it recorded nothing.
 using Op = std::string (*)(Walk &walk);
 
+// Runs a command and gives `name` when the newest undo step it recorded has
+// that name, else "". (The count of steps cannot tell: a whole-world step
+// drops the older ones.)
+std::string recorded(const char *name, const std::function<void()> &command);
+
+// The same for a command whose step replaces the whole world: the walk back
+// ends before it.
+std::string recorded_world(Walk &walk, const char *name, const std::function<void()> &command);
+
 // Registers an operation; the value is its index.
 int add_op(Op op);
 const std::vector<Op> &ops();

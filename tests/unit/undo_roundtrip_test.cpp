@@ -6,8 +6,11 @@
 // selection cleared, as its undo does).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,25 @@ int add_op(Op op) {
 }
 
 const std::vector<Op> &ops() { return registry(); }
+
+namespace {
+std::string newest_label;
+}
+
+std::string recorded(const char *name, const std::function<void()> &command) {
+  void (*saved)(const char *, const char *) = model_feedback.undo_labels;
+  newest_label.clear();
+  model_feedback.undo_labels = [](const char *undo, const char *) { newest_label = undo ? undo : ""; };
+  command();
+  model_feedback.undo_labels = saved;
+  return newest_label == name ? name : "";
+}
+
+std::string recorded_world(Walk &walk, const char *name, const std::function<void()> &command) {
+  std::string r = recorded(name, command);
+  if (!r.empty()) walk.whole_world();
+  return r;
+}
 
 }  // namespace roundtrip
 
@@ -148,6 +170,7 @@ class RoundTrip {
   std::vector<SceneSnapshot> history;  // history[i]: the scene after i steps
   size_t base = 0;                     // steps before this one are gone
   bool base_is_whole_world = false;
+  int last_kind = -1;  // the kind of the step drawn last
   std::vector<std::string> names;
   bool font_model_saved = false;
 
@@ -160,10 +183,30 @@ class RoundTrip {
   }
 
   void step() {
+    static const bool trace = std::getenv("QUIB_ROUNDTRIP_TRACE") != nullptr;
+    if (trace) {
+      auto t0 = std::chrono::steady_clock::now();
+      size_t before = names.size();
+      step_once();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      Scene s = scene_items();
+      std::fprintf(stderr, "step %zu %s %.1f ms, %zu objects %zu surfaces\n", names.size(),
+                   names.size() > before ? names.back().c_str() : "-", ms, s.objects.size(), s.surfaces.size());
+      return;
+    }
+    step_once();
+  }
+
+  void step_once() {
+    // Whatever the last step did without recording a step of its own left
+    // the scene as the last snapshot shows it.
+    ASSERT_EQ(scene_difference(take_scene_snapshot(), history.back(), kTolerance), "")
+        << "step kind " << last_kind << " changed the scene without an undo step";
     Scene s = scene_items();
     std::string name;
     const int own = 43;  // the last kind of the switch below; registered steps follow
     int kind = std::uniform_int_distribution<int>(0, own + (int)roundtrip::ops().size())(rng);
+    last_kind = kind;
     if (!imports && kind == 18) return;
     if (kind > own) {
       roundtrip::Walk walk{rng, imports,
@@ -630,10 +673,12 @@ class RoundTrip {
         const int keep = std::uniform_int_distribution<int>(0, 3)(rng) != 0;  // replacing: rare
         const int saved = prefs_reduce_keep_original;
         prefs_reduce_keep_original = keep;
-        int before = undo_count;
-        selected_objects_reduce(std::uniform_int_distribution<int>(0, 4)(rng) * 25);
+        const int percent = std::uniform_int_distribution<int>(0, 4)(rng) * 25;
+        // Replacing is a whole-world step, after which the count of steps is 1
+        // again: the step's name tells whether it was recorded.
+        const bool done = !roundtrip::recorded("reduce", [percent] { selected_objects_reduce(percent); }).empty();
         prefs_reduce_keep_original = saved;
-        if (undo_count == before) return;
+        if (!done) return;
         if (!keep) {
           base = history.size() - 1;
           base_is_whole_world = true;
@@ -715,6 +760,18 @@ struct SubdivLimits {
 
 }  // namespace
 
+// The seeds of the random walks: 1 to 4, or those listed in QUIB_ROUNDTRIP_SEEDS
+// (for hunting a failure found with another seed).
+std::vector<unsigned> roundtrip_seeds() {
+  std::vector<unsigned> seeds;
+  if (const char *list = std::getenv("QUIB_ROUNDTRIP_SEEDS")) {
+    std::istringstream in(list);
+    for (unsigned seed; in >> seed;) seeds.push_back(seed);
+  }
+  if (seeds.empty()) seeds = {1u, 2u, 3u, 4u};
+  return seeds;
+}
+
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
@@ -731,7 +788,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
     }
   } restore{&prefs_fontpath, saved_fontpath};
   SubdivLimits limits;
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
     clear_all_redos();
@@ -751,7 +808,7 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
   SubdivLimits limits;
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+  for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     clear_all_undos();
     clear_all_redos();

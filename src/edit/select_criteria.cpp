@@ -1,0 +1,450 @@
+// Selection by a rule: by material, loops, boundary and outer vertices,
+// connected surfaces and surfaces by type; the surface tests behind the
+// selection by type.
+#include "quib/select_criteria.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/feedback.h"
+#include "model/selection_walk.h"
+#include "quib/edge.h"
+#include "quib/object.h"
+#include "quib/palette.h"
+#include "quib/selection.h"
+#include "quib/vertex.h"
+
+// ---- Surface tests ----
+
+int qb_surface_is_line(Surface *s) { return s->type == SURFACE_LINE; }
+int qb_surface_is_closedline(Surface *s) { return s->type == SURFACE_CLOSED_LINE; }
+int qb_surface_is_polygon(Surface *s) { return s->type == SURFACE_POLYGON; }
+int qb_surface_is_poly_triangle(Surface *s) { return qb_surface_is_polygon(s) && s->numvert == 3; }
+int qb_surface_is_poly_quad(Surface *s) { return qb_surface_is_polygon(s) && s->numvert == 4; }
+int qb_surface_poly_has_more_than_four_vertices(Surface *s) { return qb_surface_is_polygon(s) && s->numvert >= 5; }
+int qb_surface_is_invalid_poly(Surface *s) { return qb_surface_is_polygon(s) && s->numvert <= 2; }
+
+int qb_surface_is_nonplanar(Surface *s) {
+  if (!qb_surface_is_polygon(s) || s->numvert < 3) return 0;
+  const Vertex *p = surface_get_vertex(s, 0), *q = surface_get_vertex(s, 1), *r = surface_get_vertex(s, 2);
+  double ax = q->x - p->x, ay = q->y - p->y, az = q->z - p->z;
+  double bx = r->x - p->x, by = r->y - p->y, bz = r->z - p->z;
+  double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+  double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (length == 0.0) return 1;
+  nx /= length, ny /= length, nz /= length;
+  double d = nx * p->x + ny * p->y + nz * p->z;
+  for (listitem *c = s->svlist; c; c = c->next) {
+    const Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+    if (std::fabs(nx * v->x + ny * v->y + nz * v->z - d) > 1e-5) return 1;
+  }
+  return 0;
+}
+
+int qb_surface_is_planar(Surface *s) { return !qb_surface_is_nonplanar(s); }
+
+namespace {
+
+// Edges are identified by their unordered vertex pair.
+struct PairHash {
+  size_t operator()(const std::pair<Vertex *, Vertex *> &p) const {
+    return std::hash<void *>()(p.first) * 31u ^ std::hash<void *>()(p.second);
+  }
+};
+using PairKey = std::pair<Vertex *, Vertex *>;
+PairKey key_of(Vertex *a, Vertex *b) { return a < b ? PairKey(a, b) : PairKey(b, a); }
+
+// Every edge of some objects, with the lookups the loops need; the edges are
+// freed with the set.
+class ObjectEdges {
+ public:
+  explicit ObjectEdges(const std::vector<QBObject *> &objects) {
+    for (QBObject *o : objects) {
+      listitem *edges = qb_object_get_edges(o);
+      for (listitem *l = edges; l; l = l->next) {
+        QBEdge_t *e = static_cast<QBEdge_t *>(l->data);
+        all.push_back(e);
+        by_pair.emplace(key_of(e->v1, e->v2), e);
+        at_vertex[e->v1].push_back(e);
+        at_vertex[e->v2].push_back(e);
+      }
+      list_free(&edges);
+    }
+  }
+  ~ObjectEdges() {
+    for (QBEdge_t *e : all) qb_edge_free(e);
+  }
+  ObjectEdges(const ObjectEdges &) = delete;
+  ObjectEdges &operator=(const ObjectEdges &) = delete;
+
+  QBEdge_t *find(Vertex *a, Vertex *b) const {
+    auto it = by_pair.find(key_of(a, b));
+    return it == by_pair.end() ? nullptr : it->second;
+  }
+  // The edges other than `edge` at the vertex, in the objects' edge order.
+  std::vector<QBEdge_t *> others_at(QBEdge_t *edge, Vertex *v) const {
+    std::vector<QBEdge_t *> out;
+    auto it = at_vertex.find(v);
+    if (it == at_vertex.end()) return out;
+    for (QBEdge_t *e : it->second)
+      if (e != edge) out.push_back(e);
+    return out;
+  }
+
+ private:
+  std::vector<QBEdge_t *> all;
+  std::unordered_map<PairKey, QBEdge_t *, PairHash> by_pair;
+  std::unordered_map<Vertex *, std::vector<QBEdge_t *>> at_vertex;
+};
+
+// The distinct owners of the items, in first-seen order.
+template <typename Item>
+std::vector<QBObject *> owners_of(listitem *items) {
+  std::vector<QBObject *> out;
+  std::unordered_set<QBObject *> seen;
+  for (listitem *l = items; l; l = l->next) {
+    QBObject *o = static_cast<Item *>(l->data)->owner;
+    if (o && seen.insert(o).second) out.push_back(o);
+  }
+  return out;
+}
+
+bool edge_has_surface(const QBEdge_t *e, const Surface *s) {
+  for (listitem *l = e->surfaces; l; l = l->next)
+    if (l->data == s) return true;
+  return false;
+}
+
+bool shares_surface(const QBEdge_t *a, const QBEdge_t *b) {
+  for (listitem *l = a->surfaces; l; l = l->next)
+    if (edge_has_surface(b, static_cast<Surface *>(l->data))) return true;
+  return false;
+}
+
+// A loop of edges that grows while it is walked; each edge once.
+struct EdgeLoop {
+  std::vector<QBEdge_t *> edges;
+  std::unordered_set<QBEdge_t *> in;
+  bool add(QBEdge_t *e) {
+    if (!in.insert(e).second) return false;
+    edges.push_back(e);
+    return true;
+  }
+};
+
+void finish_selection_change(void) {
+  model_feedback.redraw_all();
+  model_feedback.status();
+}
+
+// Vertex mode: the loop of edges running on from the selected edges across
+// vertices of four edges (or along a border).
+void select_edge_loop(void) {
+  add_undoable_change_selection("select edge loop");
+  listitem *selected = qb_selection_get_vertices();
+  ObjectEdges edges(owners_of<Vertex>(selected));
+  list_free(&selected);
+
+  EdgeLoop loop;
+  int n = 0;
+  listitem *seeds = qb_selection_get_edges(0);
+  for (listitem *l = seeds; l; l = l->next) {
+    QBEdge_t *s = static_cast<QBEdge_t *>(l->data);
+    QBEdge_t *e = edges.find(s->v1, s->v2);
+    if (e && loop.add(e)) n++;
+  }
+  qb_edgelist_free(&seeds);
+
+  std::vector<void *> vertices;
+  for (size_t i = 0; i < loop.edges.size(); i++) {
+    QBEdge_t *e = loop.edges[i];
+    if (e->num_surfaces > 2) continue;
+    for (Vertex *v : {e->v1, e->v2}) {
+      vertices.push_back(v);
+      std::vector<QBEdge_t *> others = edges.others_at(e, v);
+      if (others.empty() || (e->num_surfaces == 2 && others.size() != 3)) continue;
+      for (QBEdge_t *o : others) {
+        bool next = e->num_surfaces == 2 ? o->num_surfaces == 2 && !shares_surface(o, e) : o->num_surfaces == 1;
+        if (!next) continue;
+        if (loop.add(o)) n++;
+        break;
+      }
+    }
+  }
+  listitem *list = list_from_array(vertices);
+  qb_selection_select_vertexlist(list);
+  list_free(&list);
+  model_message("select loop: vertices selected: %d", (int)vertices.size());
+  selection_changed("selloop");
+  finish_selection_change();
+  model_message("selected %d edges", n);
+}
+
+// The edge of the quad opposite the edge: its first edge, other than the
+// edge, that shares no vertex with it.
+QBEdge_t *opposite_edge(const ObjectEdges &edges, Surface *quad, const QBEdge_t *e) {
+  for (int i = 0; i < quad->numvert; i++) {
+    Vertex *a = surface_get_vertex(quad, i), *b = surface_get_vertex(quad, (i + 1) % quad->numvert);
+    if (a == e->v1 || a == e->v2 || b == e->v1 || b == e->v2) continue;
+    return edges.find(a, b);
+  }
+  return nullptr;
+}
+
+bool is_selected_quad(const Surface *s) {
+  return surface_is_selected(s) && s->type == SURFACE_POLYGON && s->numvert == 4;
+}
+
+// Surface mode: the ring of quads running on across opposite edges from an
+// edge between two selected quads.
+void select_surface_loop(void) {
+  add_undoable_change_selection("select surface loop");
+  listitem *selected = qb_selection_get_surfaces();
+  ObjectEdges edges(owners_of<Surface>(selected));
+  list_free(&selected);
+
+  EdgeLoop loop;
+  listitem *seeds = qb_selection_get_edges(0);
+  for (listitem *l = seeds; l; l = l->next) {
+    QBEdge_t *s = static_cast<QBEdge_t *>(l->data);
+    QBEdge_t *e = edges.find(s->v1, s->v2);
+    if (!e) continue;
+    int quads = 0;
+    for (listitem *k = e->surfaces; k; k = k->next) quads += is_selected_quad(static_cast<Surface *>(k->data));
+    if (quads == 2) loop.add(e);
+  }
+  qb_edgelist_free(&seeds);
+
+  std::vector<void *> surfaces;
+  for (size_t i = 0; i < loop.edges.size(); i++) {
+    QBEdge_t *e = loop.edges[i];
+    if (e->num_surfaces != 2) continue;
+    for (listitem *k = e->surfaces; k; k = k->next) {
+      Surface *s = static_cast<Surface *>(k->data);
+      if (s->numvert != 4) continue;
+      surfaces.push_back(s);
+      if (QBEdge_t *o = opposite_edge(edges, s, e)) loop.add(o);
+    }
+  }
+  listitem *list = list_from_array(surfaces);
+  qb_selection_select_surfacelist(list);
+  list_free(&list);
+  model_message("select loop: surfaces selected: %d", (int)surfaces.size());
+  selection_changed("selloop");
+  finish_selection_change();
+}
+
+// The ends of the edges that border one surface, each once, selected alone
+// in vertex mode.
+void select_ends_of_single_edges(listitem *edges) {
+  std::vector<void *> ends;
+  std::unordered_set<Vertex *> seen;
+  for (listitem *l = edges; l; l = l->next) {
+    QBEdge_t *e = static_cast<QBEdge_t *>(l->data);
+    if (e->num_surfaces != 1) continue;
+    for (Vertex *v : {e->v1, e->v2})
+      if (seen.insert(v).second) ends.push_back(v);
+  }
+  if (qb_get_select_mode() != SELECT_MODE_VERTEX) add_undoable_change_select_mode(SELECT_MODE_VERTEX, "set Vertex select mode");
+  add_undoable_change_selection("select outer vertices");
+  clear_selection();
+  listitem *list = list_from_array(ends);
+  qb_selection_select_vertexlist(list);
+  list_free(&list);
+  model_feedback.redraw_all();
+}
+
+// Calls f(object) for the object, when visible and unlocked, and for each
+// descendant reached through such objects.
+template <typename F>
+void each_pickable(QBObject *object, F &&f) {
+  if (!object || !object_is_pickable(object)) return;
+  f(object);
+  for (listitem *k = object->children; k; k = k->next) each_pickable(static_cast<QBObject *>(k->data), f);
+}
+
+}  // namespace
+
+// ---- Surfaces by material ----
+
+void collect_surfaces_with_material(QBObject *object, int index, listitem **list) {
+  each_pickable(object, [&](QBObject *o) {
+    for (listitem *l = o->geom.surfacelist; l; l = l->next)
+      if (static_cast<Surface *>(l->data)->col == index) list_add_item_head(list, l->data);
+  });
+}
+
+listitem *qb_get_surfaces_by_material(QBMaterial *material) {
+  int index = qb_material_to_palette_index(material);
+  if (index < 0) {
+    debugf("qb_get_surfaces_by_material: the material is not in the palette\n");
+    return nullptr;
+  }
+  listitem *surfaces = nullptr;
+  collect_surfaces_with_material(qb_get_world(), index, &surfaces);
+  return surfaces;
+}
+
+UndoableSelectSurfacesByMaterial::UndoableSelectSurfacesByMaterial(int m) : material(m) {}
+UndoableSelectSurfacesByMaterial::~UndoableSelectSurfacesByMaterial() {}
+
+void UndoableSelectSurfacesByMaterial::execute() {
+  listitem *surfaces = nullptr;
+  collect_surfaces_with_material(qb_get_world(), material, &surfaces);
+  if (!surfaces) {
+    model_message("No surfaces with material #%d", material);
+    abort();
+    return;
+  }
+  UndoableSelection::execute();
+  clear_selection();
+  qb_selection_select_by_surfaces(surfaces);
+  model_message("%d surfaces with material #%d", list_count(surfaces), material);
+  list_free(&surfaces);
+  finish_selection_change();
+}
+
+// ---- Commands ----
+
+void select_surfaces_by_material(int material) {
+  if (material < 0 || material > 65535) {
+    model_message("select by material: %d is not a material number (0 to 65535)", material);
+    return;
+  }
+  add_undoable("select by material", new UndoableSelectSurfacesByMaterial(material));
+}
+
+void command_select_loop(void) {
+  if (nothing_is_selected()) {
+    model_message("selloop : nothing selected");
+    return;
+  }
+  switch (qb_get_select_mode()) {
+    case SELECT_MODE_SURFACE: select_surface_loop(); break;
+    case SELECT_MODE_VERTEX: select_edge_loop(); break;
+    default: model_dialog("selloop : must be in surface or vertex mode"); break;
+  }
+}
+
+void command_select_boundary_vertices(void) {
+  listitem *edges = qb_selection_get_edges(0);
+  select_ends_of_single_edges(edges);
+  qb_edgelist_free(&edges);
+}
+
+void command_select_outer_vertices(void) {
+  listitem *edges = qb_selection_get_edges_external();
+  select_ends_of_single_edges(edges);
+  qb_edgelist_free(&edges);
+}
+
+void command_surfaces_select_connected(void) {
+  if (nothing_is_selected()) {
+    model_dialog("selconnected : Nothing selected");
+    return;
+  }
+  int mode = qb_get_select_mode();
+  if (mode != SELECT_MODE_SURFACE && mode != SELECT_MODE_VERTEX) {
+    model_dialog("selconnected : Must be in Surface or Vertex mode");
+    return;
+  }
+  listitem *whole = find_selected_whole_surfaces();
+  if (!whole) {
+    model_dialog("selconn : no whole surfaces selected");
+    return;
+  }
+  // The edge arrays write into every corner the edge that starts there, so
+  // the neighbours of a surface are found from its own corners.
+  std::vector<QBArray *> edge_sets;
+  for (QBObject *o : owners_of<Surface>(whole)) edge_sets.push_back(qb_object_get_edge_array(o));
+
+  std::vector<Surface *> visited;
+  auto visit = [&](Surface *s) {
+    if (s->flags & SURFACE_MARKED) return;
+    s->flags |= SURFACE_MARKED;
+    visited.push_back(s);
+  };
+  for (listitem *l = whole; l; l = l->next) visit(static_cast<Surface *>(l->data));
+  list_free(&whole);
+  for (size_t i = 0; i < visited.size(); i++)
+    for (listitem *c = visited[i]->svlist; c; c = c->next) {
+      QBEdge_t *e = static_cast<SVertex *>(c->data)->edge;
+      if (!e) continue;
+      for (listitem *k = e->surfaces; k; k = k->next) visit(static_cast<Surface *>(k->data));
+    }
+  for (QBArray *edges : edge_sets) qb_edgearray_free(edges);
+
+  std::vector<void *> items;
+  items.reserve(visited.size());
+  for (Surface *s : visited) {
+    s->flags &= ~SURFACE_MARKED;
+    items.push_back(s);
+  }
+  model_message("Selected %d surfaces", (int)items.size());
+  add_undoable_change_selection("select connected surfaces");
+  listitem *list = list_from_array(items);
+  qb_selection_select_surfacelist(list);
+  list_free(&list);
+  finish_selection_change();
+}
+
+namespace {
+
+struct TypeTest {
+  const char *word;
+  int (*test)(Surface *);
+};
+
+const TypeTest type_tests[] = {
+    {"line", qb_surface_is_line},
+    {"closedline", qb_surface_is_closedline},
+    {"polygon", qb_surface_is_polygon},
+    {"nonplanar", qb_surface_is_nonplanar},
+    {"planar", qb_surface_is_planar},
+    {"triangle", qb_surface_is_poly_triangle},
+    {"quad", qb_surface_is_poly_quad},
+    {"morethan4vertices", qb_surface_poly_has_more_than_four_vertices},
+    {"invalidpoly", qb_surface_is_invalid_poly},
+    {"badtriangulation", qb_surface_triangulation_failed},
+    {"degenerateuvs", qb_surface_contains_degenerate_uvs},
+};
+
+}  // namespace
+
+void surfaces_select_by_type(int argc, char **argv) {
+  if (argc != 2) {
+    std::printf("no parameter for select_surface_by_type\n");
+    return;
+  }
+  const TypeTest *test = nullptr;
+  for (const TypeTest &t : type_tests)
+    if (std::strcmp(t.word, argv[1]) == 0) test = &t;
+  if (!test) {
+    std::printf("unknown parameter for select_surface_by_type (%s)\n", argv[1]);
+    return;
+  }
+  std::vector<void *> found;
+  each_pickable(qb_get_world(), [&](QBObject *o) {
+    for (listitem *l = o->geom.surfacelist; l; l = l->next)
+      if (test->test(static_cast<Surface *>(l->data))) found.push_back(l->data);
+  });
+  // Also when nothing matches the selection is cleared: as a step, so that
+  // undo brings it back.
+  add_undoable_change_selection("select surfaces");
+  clear_selection();
+  if (found.empty()) {
+    model_message("None found");
+  } else {
+    listitem *list = list_from_array_reversed(found);
+    qb_selection_select_by_surfaces(list);
+    list_free(&list);
+    model_message("Selected surfaces: %d", (int)found.size());
+  }
+  finish_selection_change();
+}
+
+void selected_exp(void) { std::printf("experimental!\n"); }

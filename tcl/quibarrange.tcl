@@ -1,0 +1,56 @@
+# quibarrange.tcl
+#
+# Surface menu entries that rearrange surfaces (edge flip, facing, corner
+# order, combine, flatten, hiding, area), Unweld in the Vertex menu, and the
+# Object menu's Explode, Fragment, hiding and locking. Show All and Unlock
+# All are greyed while nothing is hidden or locked (objects_are_hidden,
+# objects_are_locked).
+
+array set qb_edit {explode_distance 0.5}
+
+proc edit_explode {} {
+    set values [qb_edit_ask "Explode" {{"Distance along the normals" explode_distance}}]
+    if {$values ne ""} { qb_edit_run object_explode {*}$values }
+}
+
+qb_menu_separator surface
+qb_menu_entry surface flipedge "Flip Edge" {qb_edit_run flip_edge}
+qb_menu_entry surface flipnormals "Flip Normals" {qb_edit_run surface_flip_normals}
+qb_menu_entry surface randomnormals "Randomize Normals" {qb_edit_run surface_randomize_normals}
+qb_menu_entry surface orientnormals "Orient Adjacent Normals" {qb_edit_run surface_orient_adjacent}
+qb_menu_entry surface vertexorder "Change Vertex Order" {qb_edit_run surface_change_vertex_order}
+qb_menu_separator surface
+qb_menu_entry surface combine "Combine Surfaces" {qb_edit_run combine_surfaces}
+qb_menu_entry surface flattensurfaces "Flatten Surfaces" {qb_edit_run flatten_surfaces}
+qb_menu_entry surface hidesurfaces "Hide Selected Surfaces" {qb_edit_run surfaces_hide_selected}
+qb_menu_entry surface unhidesurfaces "Show All Surfaces" {qb_edit_run surfaces_unhide_all}
+qb_menu_entry surface area "Surface Area..." {quib calc_surface_area}
+
+qb_menu_entry vertex unweld "Unweld Vertices" {qb_edit_run unshare_vertices}
+
+qb_menu_separator object
+qb_menu_entry object explode "Explode..." edit_explode
+qb_menu_entry object fragment "Fragment" {qb_edit_run object_fragment}
+qb_menu_separator object
+qb_menu_entry object hideselected "Hide Selected" {qb_edit_run hide_selected}
+qb_menu_entry object hideunselected "Hide Unselected" {qb_edit_run hide_unselected}
+qb_menu_entry object showall "Show All" {qb_edit_run unhide}
+qb_menu_entry object lockselected "Lock Selected" {qb_edit_run lock_selected}
+qb_menu_entry object lockunselected "Lock Unselected" {qb_edit_run lock_unselected}
+qb_menu_entry object unlockall "Unlock All" {qb_edit_run unlock}
+
+proc arrange_menu_sync {} {
+    if {![qb_command_exists nothing_is_selected]} return
+    set any [expr {[quib nothing_is_selected] ne "1"}]
+    foreach {menu tag} {
+        surface flipedge surface flipnormals surface randomnormals surface orientnormals
+        surface vertexorder surface combine surface flattensurfaces surface hidesurfaces
+        surface area vertex unweld object explode object fragment
+        object hideselected object lockselected
+    } {
+        qb_menu_set_state $menu $tag $any
+    }
+    qb_menu_set_state object showall [expr {[info exists ::objects_are_hidden] && $::objects_are_hidden}]
+    qb_menu_set_state object unlockall [expr {[info exists ::objects_are_locked] && $::objects_are_locked}]
+}
+qb_on_sync arrange_menu_sync

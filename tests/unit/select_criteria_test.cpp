@@ -1,0 +1,379 @@
+// Selection by rule: the surface tests, loops, boundary and outer vertices,
+// connected surfaces, by type and by material, and filling holes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "edit_fixtures.h"
+#include "quib/edge.h"
+#include "quib/fill_holes.h"
+#include "quib/select_criteria.h"
+
+namespace {
+
+class SelectCriteriaTest : public EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    edit_undo_label.clear();
+  }
+
+ public:
+  // A grid of cols x rows quads in the z = 0 plane (vertex (i, j) at x = i,
+  // y = j), optionally each quad split into two triangles; bent round into
+  // a tube (the last column of vertices is the first) with `tube`.
+  QBObject *add_grid(int cols, int rows, bool triangles = false, bool tube = false) {
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, "grid");
+    int vcols = tube ? cols : cols + 1;
+    grid_cols = vcols;
+    grid.clear();
+    for (int j = 0; j <= rows; j++)
+      for (int i = 0; i < vcols; i++) {
+        float x = (float)i, y = (float)j, z = 0;
+        if (tube) {
+          double a = 2 * M_PI * i / cols;
+          x = (float)std::cos(a), z = (float)std::sin(a);
+        }
+        grid.push_back(new_vertex_set(x, y, z));
+        object_add_vertex(o, grid.back());
+      }
+    for (int j = 0; j < rows; j++)
+      for (int i = 0; i < cols; i++) {
+        Vertex *a = at(i, j), *b = at((i + 1) % vcols, j), *c = at((i + 1) % vcols, j + 1), *d = at(i, j + 1);
+        if (triangles) {
+          Surface *s = new_surface(), *t = new_surface();
+          surface_add_tri_refs(s, a, b, c);
+          surface_add_tri_refs(t, a, c, d);
+          object_add_surface(o, s);
+          object_add_surface(o, t);
+        } else {
+          Surface *s = new_surface();
+          surface_add_quad_refs(s, a, b, c, d);
+          object_add_surface(o, s);
+          quad_at.push_back(s);
+        }
+      }
+    object_add_child(world, o);
+    object_calc_normals_force(o);
+    return o;
+  }
+  Vertex *at(int i, int j) { return grid[(size_t)(j * grid_cols + i)]; }
+
+  // A unit cube of six outward quads, without the faces named in `open`
+  // ("b" bottom, "t" top, "f" front, "k" back, "l" left, "r" right).
+  QBObject *add_box(const std::string &open) {
+    std::vector<std::vector<int>> faces;
+    const struct {
+      char key;
+      std::vector<int> corners;
+    } all[] = {{'b', {0, 3, 2, 1}}, {'t', {4, 5, 6, 7}}, {'f', {0, 1, 5, 4}},
+               {'k', {2, 3, 7, 6}}, {'l', {0, 4, 7, 3}}, {'r', {1, 2, 6, 5}}};
+    QBObject *o = add_object("box", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                             {});
+    for (const auto &f : all) {
+      if (open.find(f.key) != std::string::npos) continue;
+      Surface *s = new_surface();
+      for (int c : f.corners) surface_add_vertex(s, vertex_at(o, c), 0, 0);
+      object_add_surface(o, s);
+    }
+    object_calc_normals_force(o);
+    return o;
+  }
+
+  static std::set<Vertex *> selected_vertices() {
+    std::set<Vertex *> out;
+    listitem *l = qb_selection_get_vertices();
+    for (listitem *n = l; n; n = n->next) out.insert((Vertex *)n->data);
+    list_free(&l);
+    return out;
+  }
+  static std::set<Surface *> selected_surfaces() {
+    std::set<Surface *> out;
+    listitem *l = qb_selection_get_surfaces();
+    for (listitem *n = l; n; n = n->next) out.insert((Surface *)n->data);
+    list_free(&l);
+    return out;
+  }
+  static void by_type(const char *word) {
+    char name[] = "select_surfaces_by_type";
+    std::string w = word;
+    char *argv[] = {name, w.data()};
+    surfaces_select_by_type(2, argv);
+  }
+
+  std::vector<Vertex *> grid;
+  std::vector<Surface *> quad_at;
+  int grid_cols = 0;
+};
+
+// ---- Surface tests ----
+
+TEST_F(SelectCriteriaTest, SurfaceTestsTellTypesCornerCountsAndFlatness) {
+  struct Case {
+    const char *what;
+    std::vector<Position> corners;
+    int type;
+    int triangle, quad, more, invalid, nonplanar;
+  } cases[] = {
+      {"flat quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, SURFACE_POLYGON, 0, 1, 0, 0, 0},
+      {"quad 2e-5 off its plane", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2e-5f}}, SURFACE_POLYGON, 0, 1, 0, 0, 1},
+      {"quad 5e-6 off its plane", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 5e-6f}}, SURFACE_POLYGON, 0, 1, 0, 0, 0},
+      {"first three in line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, SURFACE_POLYGON, 0, 1, 0, 0, 1},
+      {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, SURFACE_POLYGON, 1, 0, 0, 0, 0},
+      {"pentagon", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}}, SURFACE_POLYGON, 0, 0, 1, 0, 0},
+      {"two-corner polygon", {{0, 0, 0}, {1, 0, 0}}, SURFACE_POLYGON, 0, 0, 0, 1, 0},
+      {"bent open line", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}}, SURFACE_LINE, 0, 0, 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    QBObject *o = qb_new_object();
+    object_add_child(world, o);
+    Surface *s = new_surface();
+    surface_set_type(s, c.type);
+    for (const Position &p : c.corners) {
+      Vertex *v = new_vertex_set(p[0], p[1], p[2]);
+      object_add_vertex(o, v);
+      surface_add_vertex(s, v, 0, 0);
+    }
+    object_add_surface(o, s);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(qb_surface_is_poly_triangle(s), c.triangle);
+    EXPECT_EQ(qb_surface_is_poly_quad(s), c.quad);
+    EXPECT_EQ(qb_surface_poly_has_more_than_four_vertices(s), c.more);
+    EXPECT_EQ(qb_surface_is_invalid_poly(s), c.invalid);
+    EXPECT_EQ(qb_surface_is_nonplanar(s), c.nonplanar);
+    EXPECT_EQ(qb_surface_is_planar(s), 1 - c.nonplanar);
+    EXPECT_EQ(qb_surface_is_polygon(s), c.type == SURFACE_POLYGON);
+    EXPECT_EQ(qb_surface_is_line(s), c.type == SURFACE_LINE);
+    EXPECT_EQ(qb_surface_is_closedline(s), 0);
+  }
+}
+
+// ---- Loops ----
+
+TEST_F(SelectCriteriaTest, EdgeLoopRunsAlongTheGridRowToTheBorder) {
+  add_grid(4, 3);
+  select_vertices({at(1, 2), at(2, 2)});
+  command_select_loop();
+  std::set<Vertex *> want;
+  for (int i = 0; i <= 4; i++) want.insert(at(i, 2));
+  EXPECT_EQ(selected_vertices(), want);
+  EXPECT_TRUE(said(edit_messages, "selected 4 edges"));
+  EXPECT_EQ(edit_undo_label, "select edge loop");
+  UNDO();
+  EXPECT_EQ(selected_vertices(), (std::set<Vertex *>{at(1, 2), at(2, 2)}));
+}
+
+TEST_F(SelectCriteriaTest, EdgeLoopOnTheBorderFollowsTheWholeBorder) {
+  add_grid(4, 3);
+  select_vertices({at(1, 0), at(2, 0)});
+  command_select_loop();
+  std::set<Vertex *> want;
+  for (int j = 0; j <= 3; j++)
+    for (int i = 0; i <= 4; i++)
+      if (i == 0 || i == 4 || j == 0 || j == 3) want.insert(at(i, j));
+  EXPECT_EQ(selected_vertices(), want);
+  EXPECT_TRUE(said(edit_messages, "selected 14 edges"));
+}
+
+TEST_F(SelectCriteriaTest, EdgeLoopDoesNotGrowOnTriangles) {
+  add_grid(4, 3, true);
+  select_vertices({at(1, 1), at(2, 1)});
+  command_select_loop();
+  EXPECT_EQ(selected_vertices(), (std::set<Vertex *>{at(1, 1), at(2, 1)}));
+  EXPECT_TRUE(said(edit_messages, "selected 1 edges"));
+}
+
+TEST_F(SelectCriteriaTest, SurfaceLoopGoesRoundTheTubeOnceAndStaysInItsRing) {
+  add_grid(8, 2, false, true);
+  // quad_at[j * 8 + i]: ring j, segment i.
+  select_surfaces({quad_at[0], quad_at[1]});
+  command_select_loop();
+  std::set<Surface *> want(quad_at.begin(), quad_at.begin() + 8);
+  EXPECT_EQ(selected_surfaces(), want);
+  EXPECT_EQ(edit_undo_label, "select surface loop");
+}
+
+TEST_F(SelectCriteriaTest, LoopRefusesOtherModesAndEmptySelections) {
+  QBObject *g = add_grid(2, 2);
+  command_select_loop();
+  EXPECT_TRUE(said(edit_messages, "selloop : nothing selected"));
+  select_objects({g});
+  command_select_loop();
+  EXPECT_TRUE(said(edit_dialogs, "selloop : must be in surface or vertex mode"));
+  EXPECT_EQ(edit_undo_label, "");
+}
+
+// ---- Boundary and outer vertices ----
+
+TEST_F(SelectCriteriaTest, BoundaryAndOuterVerticesDifferOnAnInnerSelection) {
+  add_grid(3, 3);
+  std::set<Vertex *> centre = {at(1, 1), at(2, 1), at(2, 2), at(1, 2)};
+  // The centre quad alone: its outline is its own four edges, but in the
+  // mesh every one of them has a neighbour.
+  select_surfaces({quad_at[4]});
+  command_select_outer_vertices();
+  EXPECT_EQ(qb_get_select_mode(), SELECT_MODE_VERTEX);
+  EXPECT_EQ(selected_vertices(), centre);
+  EXPECT_EQ(edit_undo_label, "select outer vertices");
+  UNDO();
+  UNDO();  // the change of mode
+  EXPECT_EQ(qb_get_select_mode(), SELECT_MODE_SURFACE);
+  EXPECT_EQ(selected_surfaces(), std::set<Surface *>{quad_at[4]});
+
+  command_select_boundary_vertices();
+  EXPECT_EQ(selected_vertices(), std::set<Vertex *>{});
+}
+
+TEST_F(SelectCriteriaTest, BoundaryVerticesOfAnOpenBoxAreTheRimOfItsHole) {
+  QBObject *box = add_box("t");
+  select_objects({box});
+  command_select_boundary_vertices();
+  EXPECT_EQ(selected_vertices(),
+            (std::set<Vertex *>{vertex_at(box, 4), vertex_at(box, 5), vertex_at(box, 6), vertex_at(box, 7)}));
+}
+
+// ---- Connected ----
+
+TEST_F(SelectCriteriaTest, ConnectedSelectsOnlyTheSelectedPiece) {
+  // Two separate strips of two quads in one object.
+  QBObject *o = add_object("pieces", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0},
+                                      {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}, {7, 0, 0}, {7, 1, 0}},
+                           {{0, 1, 2, 3}, {1, 4, 5, 2}, {6, 7, 8, 9}, {7, 10, 11, 8}});
+  select_vertices({vertex_at(o, 0), vertex_at(o, 1), vertex_at(o, 2), vertex_at(o, 3)});
+  command_surfaces_select_connected();
+  EXPECT_TRUE(said(edit_messages, "Selected 2 surfaces"));
+  std::set<Vertex *> want;
+  for (int i = 0; i < 6; i++) want.insert(vertex_at(o, i));
+  EXPECT_EQ(selected_vertices(), want);
+  EXPECT_EQ(edit_undo_label, "select connected surfaces");
+  // The scratch marks are left clear.
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) EXPECT_FALSE(((Surface *)l->data)->flags & SURFACE_MARKED);
+}
+
+TEST_F(SelectCriteriaTest, ConnectedExplainsWhatItNeeds) {
+  QBObject *g = add_grid(2, 1);
+  struct Case {
+    std::function<void()> select;
+    const char *dialog;
+  } cases[] = {
+      {[] { clear_selection(); }, "selconnected : Nothing selected"},
+      {[&] { select_objects({g}); }, "selconnected : Must be in Surface or Vertex mode"},
+      {[&] { select_vertices({at(0, 0)}); }, "selconn : no whole surfaces selected"},
+  };
+  for (const Case &c : cases) {
+    c.select();
+    edit_dialogs.clear();
+    command_surfaces_select_connected();
+    EXPECT_EQ(edit_dialogs, std::vector<std::string>{c.dialog});
+  }
+  EXPECT_EQ(edit_undo_label, "");
+}
+
+// ---- By type and by material ----
+
+TEST_F(SelectCriteriaTest, ByTypeInObjectModeSelectsTheOwnersOfMatches) {
+  QBObject *tri = add_triangle();
+  QBObject *q = add_two_quads();
+  QBObject *hidden = add_two_quads();
+  hidden->flags &= ~OBJECT_VISIBLE;
+  select_objects({tri});
+  by_type("quad");
+  EXPECT_EQ(edit_undo_label, "select surfaces");
+  EXPECT_TRUE(said(edit_messages, "Selected surfaces: 2"));
+  EXPECT_TRUE(q->flags & OBJECT_SELECTED);
+  EXPECT_FALSE(tri->flags & OBJECT_SELECTED);
+  EXPECT_FALSE(hidden->flags & OBJECT_SELECTED);
+}
+
+TEST_F(SelectCriteriaTest, ByTypeWithNoMatchClearsAsAnUndoableStep) {
+  QBObject *tri = add_triangle();
+  select_objects({tri});
+  by_type("morethan4vertices");
+  EXPECT_TRUE(said(edit_messages, "None found"));
+  EXPECT_TRUE(nothing_is_selected());
+  EXPECT_EQ(edit_undo_label, "select surfaces");
+  UNDO();
+  EXPECT_TRUE(tri->flags & OBJECT_SELECTED);
+}
+
+TEST_F(SelectCriteriaTest, ByTypeIgnoresBadWords) {
+  QBObject *tri = add_triangle();
+  select_objects({tri});
+  by_type("hexagon");
+  char name[] = "select_surfaces_by_type";
+  char *argv[] = {name};
+  surfaces_select_by_type(1, argv);
+  EXPECT_TRUE(tri->flags & OBJECT_SELECTED);
+  EXPECT_EQ(edit_undo_label, "");
+}
+
+TEST_F(SelectCriteriaTest, ByMaterialSelectsVisibleSurfacesOfThatMaterial) {
+  QBObject *q = add_two_quads();
+  QBObject *locked = add_two_quads();
+  surface_set_col(surface_at(q, 1), 7);
+  surface_set_col(surface_at(locked, 0), 7);
+  locked->flags |= OBJECT_LOCKED;
+  select_surfaces({surface_at(q, 0)});
+  select_surfaces_by_material(7);
+  EXPECT_EQ(selected_surfaces(), std::set<Surface *>{surface_at(q, 1)});
+  EXPECT_TRUE(said(edit_messages, "1 surfaces with material #7"));
+  EXPECT_EQ(edit_undo_label, "select by material");
+  UNDO();
+  EXPECT_EQ(selected_surfaces(), std::set<Surface *>{surface_at(q, 0)});
+
+  edit_undo_label.clear();
+  for (int m : {9, -1, 65536}) select_surfaces_by_material(m);
+  EXPECT_TRUE(said(edit_messages, "No surfaces with material #9"));
+  EXPECT_EQ(edit_undo_label, "");
+  EXPECT_EQ(selected_surfaces(), std::set<Surface *>{surface_at(q, 0)});
+}
+
+// ---- Filling holes ----
+
+TEST_F(SelectCriteriaTest, FillHolesClosesAnOpenBoxFacingOutward) {
+  QBObject *box = add_box("t");
+  ASSERT_EQ(qb_object_is_closed(box), 0);
+  select_objects({box});
+  SceneSnapshot before = take_scene_snapshot();
+  command_fill_holes();
+  EXPECT_TRUE(said(edit_messages, "Holes filled: 1"));
+  EXPECT_EQ(edit_undo_label, "fill holes");
+  EXPECT_EQ(box->geom.numsurface, 6);
+  EXPECT_EQ(qb_object_is_closed(box), 1);
+  Surface *lid = nullptr;
+  for (listitem *l = box->geom.surfacelist; l; l = l->next)
+    if (qb_surface_get_normal((Surface *)l->data)->z > 0.99f) lid = (Surface *)l->data;
+  ASSERT_NE(lid, nullptr);
+  EXPECT_EQ(lid->numvert, 4);
+  // Every edge now borders exactly two surfaces.
+  QBArray *edges = qb_object_get_edge_array(box);
+  for (int i = 0; i < qb_array_count(edges); i++) EXPECT_EQ(((QBEdge_t *)qb_array_get(edges, i))->num_surfaces, 2);
+  EXPECT_EQ(qb_array_count(edges), 12);
+  qb_edgearray_free(edges);
+  expect_undo_redo(before, take_scene_snapshot());
+}
+
+TEST_F(SelectCriteriaTest, FillHolesMakesOneSurfacePerHole) {
+  QBObject *tube = add_box("tb");
+  select_objects({tube});
+  command_fill_holes();
+  EXPECT_TRUE(said(edit_messages, "Holes filled: 2"));
+  EXPECT_EQ(qb_object_is_closed(tube), 1);
+}
+
+TEST_F(SelectCriteriaTest, FillHolesOnAClosedObjectRecordsNothing) {
+  QBObject *box = add_box("");
+  select_objects({box});
+  command_fill_holes();
+  EXPECT_TRUE(said(edit_messages, "0 boundary edges found.  Not enough to make a surface."));
+  EXPECT_TRUE(said(edit_messages, "Holes filled: 0"));
+  EXPECT_EQ(edit_undo_label, "");
+  EXPECT_EQ(box->geom.numsurface, 6);
+}
+
+}  // namespace
