@@ -100,6 +100,7 @@ void spherical(benchmark::State &state, const char *subdivided) {
   const int max_polys = prefs_subdivision_max_polys;
   prefs_subdivision_max_polys = 8 * (int)state.range(0);
   if (*subdivided == '1' && !qb_object_set_subdivision_level(o, 1)) state.SkipWithError("not subdivided");
+  qb_object_get_subdivision(o);  // the copy is built on first request: not in the timing
   prefs_subdivision_max_polys = max_polys;
   select_surfaces_of(o);
   std::vector<std::string> words = {"wyncoordwrap_go", "7", "100", "100", "0", "0", "0", subdivided, "1", "1"};

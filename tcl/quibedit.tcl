@@ -92,6 +92,7 @@ qb_menu_separator vertex
 qb_menu_entry vertex delaunayxy "Delaunay (XY)" {qb_edit_run delaunay 0}
 qb_menu_entry vertex delaunayzy "Delaunay (ZY)" {qb_edit_run delaunay 1}
 qb_menu_entry vertex delaunayxz "Delaunay (XZ)" {qb_edit_run delaunay 2}
+qb_menu_entry vertex convexhull "Convex hull" {qb_edit_run convexhull}
 
 # ---------------------------------------------------------------- Object menu
 
@@ -186,7 +187,7 @@ qb_menu_entry object reduce "Reduce..." edit_reduce
 # Align Objects needs two objects, Extrude Along Path exactly two.
 set qb_edit_needs_selection {
     surface extrude surface extrudenormals vertex weld vertex flatten
-    vertex delaunayxy vertex delaunayzy vertex delaunayxz
+    vertex delaunayxy vertex delaunayzy vertex delaunayxz vertex convexhull
     object move object moveto object rotate object rotateabout object rotateaxis
     object rotatefull object scale object sizeto object recentre object mincentre
     object reduce

@@ -29,6 +29,12 @@ proc object_group {} {
     object_redraw
 }
 
+# Runs one boolean operation on the selection and redraws.
+proc object_boolean {word} {
+    quib boolean $word
+    object_redraw
+}
+
 proc object_ungroup {} {
     quib ungroup
     object_redraw
@@ -109,6 +115,14 @@ qb_menu_entry object duplicateinplace "Duplicate in Place" object_duplicate_curr
 qb_menu_separator object
 qb_menu_entry object group "Group" object_group "Ctrl+G"
 qb_menu_entry object ungroup "Ungroup" object_ungroup
+# Solid booleans of the two selected objects (first selected is A).
+if {[qb_command_exists boolean]} {
+    qb_menu_cascade object boolean "Boolean"
+    foreach {tag label} {union Union intersect Intersect subtract Subtract \
+            cut Cut knife Knife knifecut Knifecut} {
+        qb_menu_entry object.boolean $tag $label [list object_boolean $tag]
+    }
+}
 qb_menu_separator object
 if {[qb_command_exists adjust_subdivision_level]} {
     qb_menu_entry object subdivup "Subdivision Level Up" {object_subdivision_level 1}

@@ -228,16 +228,17 @@ void selected_surfaces_create_object(void) {
     for (listitem *l = o->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags &= ~VERTEX_MARKED;
   }
 
+  // Emptied objects go; deleting one also deletes a parent it leaves empty,
+  // which may be further on in the list, so each is looked for first.
+  std::vector<QBObject *> emptied;
   for (QBObject *o : objects) {
-    // Deleting an emptied child also deletes its parent once that is empty:
-    // an object no longer in the tree is not read again.
-    if (!object_exists(o)) continue;
-    if (!o->geom.vertexlist && !o->geom.surfacelist && !o->children && o != qb_get_world()) {
-      object_delete(o);
-      continue;
-    }
-    qb_object_refresh(o);
+    if (!o->geom.vertexlist && !o->geom.surfacelist && !o->children && o != qb_get_world())
+      emptied.push_back(o);
+    else
+      qb_object_refresh(o);
   }
+  for (QBObject *o : emptied)
+    if (object_exists(o)) object_delete(o);
   object_add_children(qb_get_world(), copies);
   clear_selection();
   qb_selection_select_objectlist(copies);

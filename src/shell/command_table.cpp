@@ -8,6 +8,7 @@
 #include "quib/gl_texture.h"
 #include "quib/camera.h"
 #include "quib/clipboard.h"
+#include "quib/convex_hull.h"
 #include "quib/delete.h"
 #include "quib/edge_edit.h"
 #include "quib/draw_mode.h"
@@ -18,6 +19,7 @@
 #include "quib/edge.h"
 #include "quib/align.h"
 #include "quib/animator.h"
+#include "quib/boolean.h"
 #include "quib/entity.h"
 #include "quib/extrude.h"
 #include "quib/extrude_path.h"
@@ -84,7 +86,7 @@ command_t table[] = {
     {"animator_set_current_time", H(animator_set_current_time), 1, "f", "<float>", "animator set current time"},
     {"align_vertices_to_axis", H(selected_vertices_align_to_axis), 1, "d", "<int axis 0 x, 1 y, 2 z>", "align vertices to axis"},
     {"align_objects", H(command_selected_objects_align), 0, "argv", "<int x> <int y> <int z> <int kind 0 max, 1 min, 2 centre, 3 location>", "align objects"},
-    {"boolean", nullptr, 0, "argv", nullptr, "boolean"},
+    {"boolean", H(command_do_boolean), 0, "argv", "<subtract, union or intersect>", "perform a boolean operation"},
     {"calc_surface_area", H(selected_calc_area), 0, nullptr, nullptr, "calc surface area"},
     {"camera_move_forward", H(qb_camera_move_forward), 2, "pf", "<camera entity> <distance>", "camera move forward"},
     {"camera_move_left", H(qb_camera_move_left), 2, "pf", "<camera entity> <distance>", "camera move left"},
@@ -99,7 +101,7 @@ command_t table[] = {
     {"clone_selection", H(command_clone_selection), 0, nullptr, nullptr, "adds copies of the selection to the scene (undoable)"},
     {"commit_subdivisions", H(selected_commit_subdivisions), 0, nullptr, nullptr, nullptr},
     {"combine_surfaces", H(selected_combine_surfaces), 0, nullptr, nullptr, "combine surfaces"},
-    {"convexhull", nullptr, 0, nullptr, nullptr, "convexhull"},
+    {"convexhull", H(selected_make_convex_hull), 0, nullptr, nullptr, "convexhull"},
     {"copy_3d_win_to_clipboard", H(command_copy_3d_win_to_clipboard), 0, nullptr, nullptr, "copy 3d win to clipboard"},
     {"create_quad", H(selected_create_quad_from_three_vertices), 0, nullptr, nullptr, "create quad"},
     {"createsurface", H(selected_create_surface), 0, nullptr, nullptr, "createsurface"},

@@ -1,4 +1,4 @@
-# Reduce, Extrude Along Path and Delaunay through their menu entries on
+# Reduce, Extrude Along Path, Delaunay and Convex hull through their menu entries on
 # small model files, the results read back through the program's commands,
 # and one undo each.
 
@@ -65,3 +65,17 @@ check_eq "delaunay makes three triangles" [surfaces_of $points] 3
 check_eq "delaunay undo label" $undo_label "Undo create mesh"
 quib undo
 check_eq "undo takes the triangles away" [surfaces_of $points] 0
+
+# ---- Convex hull: the corners of two cubes
+load two_cubes.qb
+set before [llength [world_children]]
+quib set_select_mode 3
+quib select_all
+check_eq "convex hull enabled with vertices selected" [entry_state vertex convexhull] normal
+menu_entry vertex convexhull
+set hull [named convexhull]
+check_eq "convex hull adds one object" [llength [world_children]] [expr {$before + 1}]
+check_eq "the hull is made of triangles" [expr {[surfaces_of $hull] >= 12}] 1
+check_eq "convex hull undo label" $undo_label "Undo convex hull"
+quib undo
+check_eq "undo takes the hull away" [llength [world_children]] $before

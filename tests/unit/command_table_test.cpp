@@ -34,7 +34,7 @@ std::vector<Row> fixture_rows() {
 
 // Commands whose operations are still being built (the solid booleans and
 // the convex hull): their rows may have no handler yet.
-const std::set<std::string> kStillToCome = {"boolean", "convexhull"};
+const std::set<std::string> kStillToCome = {};
 
 TEST(CommandTable, HoldsEveryCommandInOrderWithItsTemplate) {
   std::vector<Row> rows = fixture_rows();

@@ -117,6 +117,7 @@ TEST_F(Flatmapper, MaterialsLieSideBySide) {
   const SceneSnapshot before = take_scene_snapshot();
   const int undos = undo_count;
   zalflatmapper_planarmapbymaterial();
+  const SceneSnapshot after = take_scene_snapshot();
   EXPECT_EQ(undo_count, undos + 2);
   EXPECT_EQ(scripts(), (std::vector<std::string>{"quib uv_move_relative 0 0 ", "quib uv_redisplay"}));
   std::vector<CornerUV> a = corners(surface_at(o, 0)), b = corners(surface_at(o, 1));
@@ -138,6 +139,9 @@ TEST_F(Flatmapper, MaterialsLieSideBySide) {
   EXPECT_NEAR(std::fabs(b[0].u - a[0].u), 1.0625, 1e-6);
   UNDO();
   EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+  REDO();
+  REDO();
+  EXPECT_EQ(scene_difference(after, take_scene_snapshot()), "");
 }
 
 TEST_F(Flatmapper, SurfacesOnOnePointStayFinite) {

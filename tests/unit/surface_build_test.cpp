@@ -345,23 +345,36 @@ TEST_F(EditTest, SurfaceByVertexOrderTakesTextureCoordinatesOfTheFirstUse) {
   EXPECT_EQ(qb_vertexlist_in_same_object(nullptr), 1);
 }
 
-// An object and its only child cut away whole: deleting the emptied child
-// takes the emptied parent with it, and the parent is not visited again.
-TEST_F(EditTest, NestedObjectsCutAwayWholeAreEachDeletedOnce) {
+// Every surface of an object and of its only child leave: both objects are
+// emptied, and deleting the child also deletes the parent it leaves empty.
+TEST_F(EditTest, SurfacesToObjectEmptyingAParentAndItsChild) {
   for (bool child_first : {true, false}) {
+    SCOPED_TRACE(child_first ? "child's surface first" : "parent's surface first");
     clear_world();
-    QBObject *parent = add_object("parent", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}});
-    QBObject *child = add_object("child", {{5, 0, 0}, {6, 0, 0}, {6, 1, 0}}, {{0, 1, 2}});
-    object_remove_child_nocleanup(world, child);
-    object_add_child(parent, child);
+    QBObject *outer = add_object("outer", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    QBObject *inner = add_object("inner", {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {{0, 1, 2}});
+    object_remove_child_nocleanup(world, inner);
+    object_add_child(outer, inner);
     if (child_first)
-      select_surfaces({surface_at(child, 0), surface_at(parent, 0)});
+      select_surfaces({surface_at(inner, 0), surface_at(outer, 0)});
     else
-      select_surfaces({surface_at(parent, 0), surface_at(child, 0)});
-    selected_surfaces_create_object();
-    // Only the copy of the top-level object is left.
-    ASSERT_EQ(world->numchildren, 1);
-    EXPECT_NE((QBObject *)world->children->data, parent);
+      select_surfaces({surface_at(outer, 0), surface_at(inner, 0)});
+    SceneSnapshot before = without_selection(take_scene_snapshot());
+    EXPECT_EQ(run_command({"surface_create_object"}), "");
+    EXPECT_EQ(edit_undo_label, "cut away object");
     EXPECT_EQ(tree_inconsistency(world), "");
+    EXPECT_EQ(selection_count_mismatch(), "");
+    SceneSnapshot after = without_selection(take_scene_snapshot());
+    int surfaces = 0, objects = 0;
+    walk_tree(world, [&](QBObject *o) {
+      surfaces += o->geom.numsurface;
+      objects += o != world;
+    });
+    EXPECT_EQ(objects, 2);  // the copies only: the emptied originals went
+    EXPECT_EQ(surfaces, 2);
+    UNDO();
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+    REDO();  // the fixture's world is the live one again
+    EXPECT_EQ(scene_difference(without_selection(take_scene_snapshot()), after), "");
   }
 }

@@ -6,6 +6,7 @@
 // selection cleared, as its undo does).
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -182,6 +183,21 @@ class RoundTrip {
   }
 
   void step() {
+    static const bool trace = std::getenv("QUIB_ROUNDTRIP_TRACE") != nullptr;
+    if (trace) {
+      auto t0 = std::chrono::steady_clock::now();
+      size_t before = names.size();
+      step_once();
+      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      Scene s = scene_items();
+      std::fprintf(stderr, "step %zu %s %.1f ms, %zu objects %zu surfaces\n", names.size(),
+                   names.size() > before ? names.back().c_str() : "-", ms, s.objects.size(), s.surfaces.size());
+      return;
+    }
+    step_once();
+  }
+
+  void step_once() {
     // Whatever the last step did without recording a step of its own left
     // the scene as the last snapshot shows it.
     ASSERT_EQ(scene_difference(take_scene_snapshot(), history.back(), kTolerance), "")

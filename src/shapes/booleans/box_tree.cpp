@@ -1,0 +1,79 @@
+// Median-split tree: each node's box holds its children's, so a node apart
+// from the query (by the tolerant rule) has no overlapping box below it.
+#include "shapes/booleans/box_tree.h"
+
+#include <algorithm>
+
+namespace boolean_op {
+
+namespace {
+constexpr int kLeafSize = 8;
+
+void merge(BBound &into, const BBound &b) {
+  into.xmax = std::max(into.xmax, b.xmax);
+  into.xmin = std::min(into.xmin, b.xmin);
+  into.ymax = std::max(into.ymax, b.ymax);
+  into.ymin = std::min(into.ymin, b.ymin);
+  into.zmax = std::max(into.zmax, b.zmax);
+  into.zmin = std::min(into.zmin, b.zmin);
+}
+}  // namespace
+
+BoxTree::BoxTree(const std::vector<BBound> &boxes) : boxes_(boxes) {
+  order_.resize(boxes_.size());
+  for (size_t i = 0; i < order_.size(); i++) order_[i] = (int)i;
+  if (!boxes_.empty()) {
+    nodes_.reserve(2 * boxes_.size() / kLeafSize + 2);
+    build(0, (int)boxes_.size());
+  }
+}
+
+int BoxTree::build(int first, int count) {
+  int at = (int)nodes_.size();
+  nodes_.emplace_back();
+  BBound box = boxes_[order_[first]];
+  for (int i = first + 1; i < first + count; i++) merge(box, boxes_[order_[i]]);
+  nodes_[at].box = box;
+  if (count <= kLeafSize) {
+    nodes_[at].first = first;
+    nodes_[at].count = count;
+    return at;
+  }
+  double ex = box.xmax - box.xmin, ey = box.ymax - box.ymin, ez = box.zmax - box.zmin;
+  int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
+  auto centre = [&](int i) {
+    const BBound &b = boxes_[i];
+    return axis == 0 ? b.xmax + b.xmin : axis == 1 ? b.ymax + b.ymin : b.zmax + b.zmin;
+  };
+  int half = count / 2;
+  std::nth_element(order_.begin() + first, order_.begin() + first + half,
+                   order_.begin() + first + count,
+                   [&](int a, int b) { return centre(a) < centre(b); });
+  int left = build(first, half);
+  int right = build(first + half, count - half);
+  nodes_[at].left = left;
+  nodes_[at].right = right;
+  return at;
+}
+
+void BoxTree::query(const BBound &box, std::vector<int> &out) const {
+  if (nodes_.empty()) return;
+  size_t before = out.size();
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node &n = nodes_[stack[--top]];
+    if (!n.box.overlaps(box)) continue;
+    if (n.left < 0) {
+      for (int i = n.first; i < n.first + n.count; i++)
+        if (boxes_[order_[i]].overlaps(box)) out.push_back(order_[i]);
+    } else {
+      stack[top++] = n.left;
+      stack[top++] = n.right;
+    }
+  }
+  std::sort(out.begin() + before, out.end());
+}
+
+}  // namespace boolean_op

@@ -1,0 +1,124 @@
+// Deciding, for every face of a split solid, whether it lies inside the
+// other solid, outside it, or on its surface facing the same or the other
+// way. A corner whose status is known decides at once; otherwise a ray from
+// the face's centroid along its normal meets the nearest face of the other
+// solid, and that face's facing decides.
+#include <cmath>
+
+#include "quib/list.h"
+#include "quib/messages.h"
+#include "shapes/booleans/bsolid.h"
+
+namespace boolean_op {
+
+namespace {
+
+// A ray that keeps lying in planes of the other solid is turned at most
+// this many times; past it the face keeps the status found so far.
+constexpr int kMaxPerturbations = 64;
+
+// The 0..32767 generator of the C library's rand, kept per command run so
+// that a run is reproducible.
+int next_random(unsigned *seed) {
+  *seed = *seed * 1103515245u + 12345u;
+  return (int)((*seed / 65536u) % 32768u);
+}
+
+void perturb(BLine &ray, unsigned *seed) {
+  debugf("PURTURBING LINE %f %f %f\n", ray.dx, ray.dy, ray.dz);
+  ray.dx += (double)((float)next_random(seed) * 1e-5f) / 32768;
+  ray.dy += (double)((float)next_random(seed) * 1e-5f) / 32768;
+  ray.dz += (double)((float)next_random(seed) * 1e-5f) / 32768;
+  debugf("PURTURBed LINE %f %f %f\n\n", ray.dx, ray.dy, ray.dz);
+}
+
+}  // namespace
+
+bool face_contains(const BFace *g, const double p[3]) {
+  // Project on the plane the normal picks: key and value coordinates.
+  int key, value;
+  if (std::fabs(g->nx) > kTolerance) key = 1, value = 2;
+  else if (std::fabs(g->ny) > kTolerance) key = 0, value = 2;
+  else key = 0, value = 1;
+  const BVertex *k[3] = {g->k1, g->k2, g->k3};
+  auto coord = [](const BVertex *v, int axis) { return axis == 0 ? v->x : axis == 1 ? v->y : v->z; };
+  bool up = false, down = false;
+  for (int e = 0; e < 3; e++) {
+    const BVertex *a = k[e], *b = k[(e + 1) % 3];
+    double ak = coord(a, key), bk = coord(b, key), av = coord(a, value), bv = coord(b, value);
+    double pk = p[key], pv = p[value];
+    if (std::fabs(ak - bk) <= kTolerance) continue;
+    if (!((pk >= ak && pk <= bk) || (pk >= bk && pk <= ak))) continue;
+    double slope = (bv - av) / (bk - ak);
+    double v = av - ak * slope + pk * slope;
+    if (v > pv + kTolerance) up = true;
+    else if (v < pv - kTolerance) down = true;
+    else return true;
+  }
+  return up && down;
+}
+
+int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed) {
+  double cx = (f->k1->x + f->k2->x + f->k3->x) / 3;
+  double cy = (f->k1->y + f->k2->y + f->k3->y) / 3;
+  double cz = (f->k1->z + f->k2->z + f->k3->z) / 3;
+  BLine ray = BLine::make(cx, cy, cz, f->nx, f->ny, f->nz);
+  const BFace *closest = nullptr;
+  double closest_dist = 1e9;
+  for (int pass = 0;; pass++) {
+    closest_dist = 1e9;
+    bool again = false;
+    for (const BFace *g : o->faces) {
+      double dot = g->nx * ray.dx + g->ny * ray.dy + g->nz * ray.dz;
+      double n[3] = {g->nx, g->ny, g->nz}, c[3] = {g->k1->x, g->k1->y, g->k1->z}, hit[3];
+      if (!ray.plane_intersection(n, c, hit)) continue;
+      double d = ray.distance(hit[0], hit[1], hit[2]);
+      if (std::fabs(d) < kTolerance && std::fabs(dot) < kTolerance) {
+        again = true;
+        break;
+      }
+      if (std::fabs(d) < kTolerance && std::fabs(dot) > kTolerance) {
+        if (face_contains(g, hit)) {
+          closest = g;
+          closest_dist = 0;
+          break;
+        }
+        continue;
+      }
+      if (std::fabs(dot) > kTolerance && d > kTolerance && d < closest_dist && face_contains(g, hit)) {
+        closest = g;
+        closest_dist = d;
+      }
+    }
+    if (!again || pass >= kMaxPerturbations) break;
+    perturb(ray, seed);
+  }
+  if (!closest) return F_OUTSIDE;
+  double dot = closest->nx * ray.dx + closest->ny * ray.dy + closest->nz * ray.dz;
+  if (std::fabs(closest_dist) < kTolerance) {
+    if (dot > kTolerance) return F_SAME;
+    if (dot < -kTolerance) return F_OPPOSITE;
+    return f->status;
+  }
+  if (dot > kTolerance) return F_INSIDE;
+  if (dot < -kTolerance) return F_OUTSIDE;
+  return f->status;
+}
+
+void classify_faces(BSolid *s, BSolid *o, unsigned *seed) {
+  int n = (int)s->faces.size();
+  for (int i = 0; i < n; i++) {
+    set_progress_bar_tick(n, i);
+    BFace *f = s->faces[i];
+    int st1 = f->k1->status, st2 = f->k2->status, st3 = f->k3->status;
+    if (st1 == V_INSIDE || st1 == V_OUTSIDE) { f->status = st1; continue; }
+    if (st2 == V_INSIDE || st2 == V_OUTSIDE) { f->status = st2; continue; }
+    if (st3 == V_INSIDE || st3 == V_OUTSIDE) { f->status = st3; continue; }
+    f->status = classify_by_ray(f, o, seed);
+    for (BVertex *k : {f->k1, f->k2, f->k3})
+      if (k->status == V_UNKNOWN) k->status = f->status;
+  }
+  set_progress_bar(0);
+}
+
+}  // namespace boolean_op

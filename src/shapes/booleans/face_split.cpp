@@ -1,0 +1,406 @@
+// Splitting the faces of one boolean solid along the faces of the other, so
+// that afterwards no face of either crosses a face of the other. Each pair of
+// faces whose planes cut both faces gives two segments on the line where the
+// planes meet; the part of the face's segment inside the other's segment
+// breaks the face into two to five triangles.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "model/feedback.h"
+#include "quib/messages.h"
+#include "quib/vertex.h"
+#include "shapes/booleans/box_tree.h"
+#include "shapes/booleans/bsolid.h"
+
+namespace boolean_op {
+
+namespace {
+
+int sign_of(double d) { return d > kTolerance ? 1 : (d < -kTolerance ? -1 : 0); }
+
+// The progress bar takes ints; the pair count of big solids does not fit.
+void tick(int64_t total, int64_t done) {
+  while (total > INT32_MAX) total >>= 1, done >>= 1;
+  set_progress_bar_tick((int)total, (int)done);
+}
+
+// The second end found becomes the start when it lies before the first.
+void order_ends(BSegment &s) {
+  if (s.start_dist <= s.end_dist) return;
+  std::swap(s.start_dist, s.end_dist);
+  std::swap(s.start_type, s.end_type);
+  std::swap(s.start_vertex, s.end_vertex);
+  for (int k = 0; k < 3; k++) std::swap(s.start_pos[k], s.end_pos[k]);
+}
+
+void set_vertex(BSegment &s, BVertex *v) {
+  if (s.ends >= 2) return;
+  double d = s.line.distance(v->x, v->y, v->z);
+  if (s.ends == 0) {
+    s.start_vertex = v;
+    s.start_type = END_VERTEX;
+    s.start_dist = d;
+    s.start_pos[0] = v->x, s.start_pos[1] = v->y, s.start_pos[2] = v->z;
+    s.ends = 1;
+    return;
+  }
+  s.end_vertex = v;
+  s.end_type = END_VERTEX;
+  s.end_dist = d;
+  s.end_pos[0] = v->x, s.end_pos[1] = v->y, s.end_pos[2] = v->z;
+  if (s.start_vertex == s.end_vertex)
+    s.middle_type = END_VERTEX;
+  else if (s.start_type == END_VERTEX)
+    s.middle_type = END_EDGE;
+  s.ends = 2;
+  order_ends(s);
+}
+
+void set_edge(BSegment &s, BVertex *v1, BVertex *v2) {
+  if (s.ends >= 2) return;
+  BLine edge = BLine::make(v1->x, v1->y, v1->z, v2->x - v1->x, v2->y - v1->y, v2->z - v1->z);
+  double pos[3];
+  if (!lines_intersection(s.line, edge, pos)) {
+    s.unusable = true;
+    pos[0] = pos[1] = pos[2] = 0;
+  }
+  double d = s.line.distance(pos[0], pos[1], pos[2]);
+  if (s.ends == 0) {
+    s.start_vertex = v1;
+    s.start_type = END_EDGE;
+    s.start_dist = d;
+    for (int k = 0; k < 3; k++) s.start_pos[k] = pos[k];
+    s.middle_type = END_FACE;
+    s.ends = 1;
+    return;
+  }
+  s.end_vertex = v1;
+  s.end_type = END_EDGE;
+  s.end_dist = d;
+  for (int k = 0; k < 3; k++) s.end_pos[k] = pos[k];
+  s.middle_type = END_FACE;
+  s.ends = 2;
+  order_ends(s);
+}
+
+bool segments_overlap(const BSegment &a, const BSegment &b) {
+  return a.end_dist >= b.start_dist + kTolerance && b.end_dist >= a.start_dist + kTolerance;
+}
+
+// The corners of face f rotated so that `first` (1, 2 or 3) leads.
+struct Corners {
+  BVertex *a, *b, *c;
+};
+Corners rotated(const BFace *f, int first) {
+  if (first == 1) return {f->k1, f->k2, f->k3};
+  if (first == 2) return {f->k2, f->k3, f->k1};
+  return {f->k3, f->k1, f->k2};
+}
+// The corner of f equal to v: k1 first, then k2, else k3.
+int corner_of(const BFace *f, const BVertex *v) {
+  if (same_vertex(f->k1, v)) return 1;
+  if (same_vertex(f->k2, v)) return 2;
+  return 3;
+}
+
+// Replaces face i by the triangles (all or nothing).
+void replace_face(BSolid *s, int i, std::initializer_list<Corners> triangles) {
+  BFace *f = s->faces[i];
+  BFace *made[5];
+  int n = 0;
+  for (const Corners &t : triangles) {
+    BFace *g = BSolid::make_face(t.a, t.b, t.c, f->source);
+    if (!g) {
+      for (int k = 0; k < n; k++) delete made[k];
+      return;
+    }
+    made[n++] = g;
+  }
+  s->retired.push_back(f);
+  s->faces.erase(s->faces.begin() + i);
+  for (int k = 0; k < n; k++) s->faces.push_back(made[k]);
+}
+
+BVertex *point(BSolid *s, const double p[3]) { return s->add_vertex(p[0], p[1], p[2], V_BOUNDARY); }
+
+void break_two(BSolid *s, int i, int first, const double pos[3]) {
+  Corners k = rotated(s->faces[i], first);
+  BVertex *p = point(s, pos);
+  replace_face(s, i, {{k.a, p, k.c}, {p, k.b, k.c}});
+}
+
+void break_three_by_edge(BSolid *s, int i, int edge, const double pp[3], const double qp[3]) {
+  Corners k = rotated(s->faces[i], edge);
+  BVertex *p = point(s, pp), *q = point(s, qp);
+  replace_face(s, i, {{k.a, p, k.c}, {p, q, k.c}, {q, k.b, k.c}});
+}
+
+void break_three_around(BSolid *s, int i, int first, const double pos[3]) {
+  Corners k = rotated(s->faces[i], first);
+  BVertex *p = point(s, pos);
+  replace_face(s, i, {{k.a, k.b, p}, {k.b, k.c, p}, {k.c, k.a, p}});
+}
+
+void break_three_two_corners(BSolid *s, int i, const BVertex *sv, const BVertex *ev,
+                             const double pp[3], const double qp[3]) {
+  const BFace *f = s->faces[i];
+  BVertex *k1 = f->k1, *k2 = f->k2, *k3 = f->k3;
+  BVertex *a, *b, *c;
+  bool e_follows_s;
+  if (same_vertex(sv, k1) && same_vertex(ev, k2)) a = k1, b = k2, c = k3, e_follows_s = true;
+  else if (same_vertex(sv, k2) && same_vertex(ev, k1)) a = k1, b = k2, c = k3, e_follows_s = false;
+  else if (same_vertex(sv, k2) && same_vertex(ev, k3)) a = k2, b = k3, c = k1, e_follows_s = true;
+  else if (same_vertex(sv, k3) && same_vertex(ev, k2)) a = k2, b = k3, c = k1, e_follows_s = false;
+  else if (same_vertex(sv, k3) && same_vertex(ev, k1)) a = k3, b = k1, c = k2, e_follows_s = true;
+  else a = k3, b = k1, c = k2, e_follows_s = false;  // (k1, k3)
+  BVertex *p = point(s, pp), *q = point(s, qp);
+  if (e_follows_s)
+    replace_face(s, i, {{a, p, q}, {a, q, c}, {p, b, q}});
+  else
+    replace_face(s, i, {{a, q, p}, {a, p, c}, {q, b, p}});
+}
+
+void break_four(BSolid *s, int i, int first, const double pp[3], const double qp[3]) {
+  Corners k = rotated(s->faces[i], first);
+  BVertex *p = point(s, pp), *q = point(s, qp);
+  replace_face(s, i, {{k.a, p, q}, {p, k.b, q}, {k.b, k.c, q}, {k.c, k.a, q}});
+}
+
+void break_five(BSolid *s, int i, int first, const double pp[3], const double qp[3]) {
+  Corners k = rotated(s->faces[i], first);
+  BVertex *p = point(s, pp), *q = point(s, qp);
+  replace_face(s, i, {{k.b, k.c, p}, {k.b, p, q}, {k.c, q, p}, {k.b, q, k.a}, {k.c, k.a, q}});
+}
+
+double dist3(const BVertex *v, const double p[3]) {
+  double x = v->x - p[0], y = v->y - p[1], z = v->z - p[2];
+  return std::sqrt(x * x + y * y + z * z);
+}
+
+void break_face_to_face(BSolid *s, int i, const double sp[3], const double ep[3]) {
+  const BFace *f = s->faces[i];
+  if (same_position(sp[0], sp[1], sp[2], ep[0], ep[1], ep[2])) {
+    break_three_around(s, i, 1, sp);
+    return;
+  }
+  double d[3] = {sp[0] - ep[0], sp[1] - ep[1], sp[2] - ep[2]};
+  const BVertex *k[3] = {f->k1, f->k2, f->k3};
+  double score[3];
+  for (int c = 0; c < 3; c++) {
+    double u[3] = {ep[0] - k[c]->x, ep[1] - k[c]->y, ep[2] - k[c]->z};
+    double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (len > 0) u[0] /= len, u[1] /= len, u[2] /= len;
+    else u[0] = 1, u[1] = u[2] = 0;
+    score[c] = std::fabs(d[0] * u[0] + d[1] * u[1] + d[2] * u[2]);
+  }
+  int lined;
+  if (score[0] > score[1] && score[0] > score[2]) lined = 1;
+  else if (score[1] > score[2] && score[1] > score[0]) lined = 2;
+  else lined = 3;
+  const BVertex *corner = k[lined - 1];
+  if (dist3(corner, sp) > dist3(corner, ep))
+    break_five(s, i, lined, sp, ep);
+  else
+    break_five(s, i, lined, ep, sp);
+}
+
+bool same_face(const BFace *f, const BFace *g) {
+  const BVertex *a[3] = {f->k1, f->k2, f->k3}, *b[3] = {g->k1, g->k2, g->k3};
+  for (int shift = 0; shift < 3; shift++) {
+    bool all = true;
+    for (int c = 0; c < 3 && all; c++) all = same_vertex(a[c], b[(c + shift) % 3]);
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool lines_intersection(const BLine &l, const BLine &m, double out[3]) {
+  const double px = l.px, py = l.py, pz = l.pz, dx = l.dx, dy = l.dy, dz = l.dz;
+  const double qx = m.px, qy = m.py, qz = m.pz, ex = m.dx, ey = m.dy, ez = m.dz;
+  double t, den;
+  if (std::fabs(den = dy * ex - dx * ey) > kTolerance)
+    t = (qy * ex - ex * py + ey * px - qx * ey) / den;
+  else if (std::fabs(den = dz * ex - dx * ez) > kTolerance)
+    t = -(ez * qx - ez * px + ex * pz - qz * ex) / den;
+  else if (std::fabs(den = dy * ez - dz * ey) > kTolerance)
+    t = (ey * pz - qz * ey - ez * py + ez * qy) / den;
+  else
+    return false;
+  out[0] = px + t * dx, out[1] = py + t * dy, out[2] = pz + t * dz;
+  return true;
+}
+
+BLine faces_line(const BFace *f1, const BFace *f2) {
+  const double ux = f1->nx, uy = f1->ny, uz = f1->nz, wx = f2->nx, wy = f2->ny, wz = f2->nz;
+  double dx = uy * wz - uz * wy, dy = uz * wx - ux * wz, dz = ux * wy - uy * wx;
+  if (std::isnan(dx)) dx = 0;
+  if (std::isnan(dy)) dy = 0;
+  if (std::isnan(dz)) dz = 0;
+  BLine l;
+  l.dx = dx, l.dy = dy, l.dz = dz;
+  l.px = l.py = l.pz = 0;
+  double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (len < kTolerance) return l;
+  double d1 = -(ux * f1->k1->x + uy * f1->k1->y + uz * f1->k1->z);
+  double d2 = -(wx * f2->k1->x + wy * f2->k1->y + wz * f2->k1->z);
+  if (std::fabs(dx) > kTolerance) {
+    l.px = 0, l.py = (d2 * uz - d1 * wz) / dx, l.pz = (d1 * wy - d2 * uy) / dx;
+  } else if (std::fabs(dy) > kTolerance) {
+    l.px = (d1 * wz - d2 * uz) / dy, l.py = 0, l.pz = (d2 * ux - d1 * wx) / dy;
+  } else {
+    l.px = (d2 * uy - d1 * wy) / dz, l.py = (d1 * wx - d2 * ux) / dz, l.pz = 0;
+  }
+  l.dx = dx / len, l.dy = dy / len, l.dz = dz / len;
+  return l;
+}
+
+BSegment face_segment(const BFace *f, const BLine &l, int s1, int s2, int s3) {
+  BSegment s;
+  s.line = l;
+  if (s1 == 0) {
+    set_vertex(s, f->k1);
+    if (s2 == s3) set_vertex(s, f->k1);
+  }
+  if (s2 == 0) {
+    set_vertex(s, f->k2);
+    if (s1 == s3) set_vertex(s, f->k2);
+  }
+  if (s3 == 0) {
+    set_vertex(s, f->k3);
+    if (s1 == s2) set_vertex(s, f->k3);
+  }
+  if (s.ends < 2) {
+    if (s1 * s2 == -1) set_edge(s, f->k1, f->k2);
+    if (s2 * s3 == -1) set_edge(s, f->k2, f->k3);
+    if (s3 * s1 == -1) set_edge(s, f->k3, f->k1);
+  }
+  return s;
+}
+
+void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
+  if (s1.unusable || s2.unusable) return;
+  const BFace *f = s->faces[i];
+  double start_dist, end_dist, sp[3], ep[3];
+  int start_type, end_type;
+  if (s2.start_dist > s1.start_dist + kTolerance) {
+    start_dist = s2.start_dist;
+    for (int k = 0; k < 3; k++) sp[k] = s2.start_pos[k];
+    start_type = s1.middle_type;
+  } else {
+    start_dist = s1.start_dist;
+    for (int k = 0; k < 3; k++) sp[k] = s1.start_pos[k];
+    start_type = s1.start_type;
+  }
+  if (s2.end_dist < s1.end_dist - kTolerance) {
+    end_dist = s2.end_dist;
+    for (int k = 0; k < 3; k++) ep[k] = s2.end_pos[k];
+    end_type = s1.middle_type;
+  } else {
+    end_dist = s1.end_dist;
+    for (int k = 0; k < 3; k++) ep[k] = s1.end_pos[k];
+    end_type = s1.end_type;
+  }
+  BVertex *sv = s1.start_vertex, *ev = s1.end_vertex;
+  if (start_type == END_VERTEX) sv->status = V_BOUNDARY;
+  if (end_type == END_VERTEX) ev->status = V_BOUNDARY;
+  if (start_type == END_VERTEX && end_type == END_VERTEX) return;
+
+  if (s1.middle_type == END_EDGE) {
+    int edge;
+    if ((sv == f->k1 && ev == f->k2) || (sv == f->k2 && ev == f->k1)) edge = 1;
+    else if ((sv == f->k2 && ev == f->k3) || (sv == f->k3 && ev == f->k2)) edge = 2;
+    else edge = 3;
+    if (start_type == END_VERTEX) {
+      break_two(s, i, edge, ep);
+    } else if (end_type == END_VERTEX) {
+      break_two(s, i, edge, sp);
+    } else if (start_dist == end_dist) {
+      break_two(s, i, edge, ep);
+    } else {
+      bool forward = (sv == f->k1 && ev == f->k2) || (sv == f->k2 && ev == f->k3) ||
+                     (sv == f->k3 && ev == f->k1);
+      if (forward) break_three_by_edge(s, i, edge, sp, ep);
+      else break_three_by_edge(s, i, edge, ep, sp);
+    }
+    return;
+  }
+  if (s1.middle_type != END_FACE) return;
+  if (start_type == END_VERTEX && end_type == END_EDGE) {
+    break_two(s, i, corner_of(f, ev), ep);
+  } else if (start_type == END_VERTEX && end_type == END_FACE) {
+    break_three_around(s, i, corner_of(f, sv), ep);
+  } else if (start_type == END_EDGE && end_type == END_VERTEX) {
+    break_two(s, i, corner_of(f, sv), sp);
+  } else if (start_type == END_EDGE && end_type == END_EDGE) {
+    break_three_two_corners(s, i, sv, ev, sp, ep);
+  } else if (start_type == END_EDGE && end_type == END_FACE) {
+    break_four(s, i, corner_of(f, sv), sp, ep);
+  } else if (start_type == END_FACE && end_type == END_VERTEX) {
+    break_three_around(s, i, corner_of(f, ev), sp);
+  } else if (start_type == END_FACE && end_type == END_EDGE) {
+    break_four(s, i, corner_of(f, ev), ep, sp);
+  } else if (start_type == END_FACE && end_type == END_FACE) {
+    break_face_to_face(s, i, sp, ep);
+  }
+}
+
+int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
+  if (!s->bound.overlaps(o->bound)) return 1;
+  // O does not change while S is split, so one tree over its faces gives
+  // every candidate pair, in ascending face order as a scan would.
+  std::vector<BBound> boxes(o->faces.size());
+  std::vector<char> marked(o->faces.size());
+  for (size_t j = 0; j < o->faces.size(); j++) {
+    boxes[j] = o->faces[j]->bound;
+    marked[j] = (o->faces[j]->source->flags & SURFACE_MARKED) != 0;
+  }
+  BoxTree tree(boxes);
+  std::vector<int> candidates;
+  const int64_t nfo = (int64_t)o->faces.size();
+  for (size_t i = 0; i < s->faces.size(); i++) {
+    if (s->faces.size() >= max_faces) return -1;
+    BFace *f1 = s->faces[i];
+    if (!f1->bound.overlaps(o->bound) || !(f1->source->flags & SURFACE_MARKED)) continue;
+    candidates.clear();
+    tree.query(f1->bound, candidates);
+    for (int j : candidates) {
+      tick(nfo * (int64_t)s->faces.size(), nfo * (int64_t)i + j);
+      if (!marked[j]) continue;
+      BFace *f2 = o->faces[j];
+      int a1 = sign_of(f2->plane_distance(f1->k1->x, f1->k1->y, f1->k1->z));
+      int a2 = sign_of(f2->plane_distance(f1->k2->x, f1->k2->y, f1->k2->z));
+      int a3 = sign_of(f2->plane_distance(f1->k3->x, f1->k3->y, f1->k3->z));
+      if (a1 == a2 && a2 == a3) continue;
+      int b1 = sign_of(f1->plane_distance(f2->k1->x, f2->k1->y, f2->k1->z));
+      int b2 = sign_of(f1->plane_distance(f2->k2->x, f2->k2->y, f2->k2->z));
+      int b3 = sign_of(f1->plane_distance(f2->k3->x, f2->k3->y, f2->k3->z));
+      if (b1 == b2 && b2 == b3) continue;
+      BLine line = faces_line(f1, f2);
+      BSegment seg1 = face_segment(f1, line, a1, a2, a3);
+      BSegment seg2 = face_segment(f2, line, b1, b2, b3);
+      if (!segments_overlap(seg1, seg2)) continue;
+      if (model_feedback.escape_pressed()) {
+        std::printf("interupted\n");
+        return 0;
+      }
+      split_face(s, (int)i, seg1, seg2);
+      if (s->faces[i] == f1) continue;
+      BFace *last = s->faces.back();
+      if (same_face(f1, last)) {
+        if (i != s->faces.size() - 1) std::printf("*** removing end and inserting at i %d\n", (int)i);
+        s->faces.pop_back();
+        s->faces.insert(s->faces.begin() + i, last);
+        continue;
+      }
+      i--;  // place i now holds the next face: visit it again
+      break;
+    }
+  }
+  return 1;
+}
+
+}  // namespace boolean_op

@@ -1,0 +1,255 @@
+// The `boolean` command: checks the two selected objects, builds a boolean
+// solid of each, splits each along the other, classifies the faces, and
+// composes the result objects for the operation, which replace the operands
+// in one undo step. The run state (BModeller) lives for one command.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "quib/boolean.h"
+
+#include "model/feedback.h"
+#include "quib/edge.h"
+#include "quib/hierarchy.h"
+#include "quib/merge.h"
+#include "quib/messages.h"
+#include "quib/normals.h"
+#include "quib/object.h"
+#include "quib/selection.h"
+#include "quib/vertex.h"
+#include "shapes/boolean_operands.h"
+#include "shapes/booleans/bsolid.h"
+#include "shapes/booleans/result_assembly.h"
+
+using namespace boolean_op;
+
+namespace {
+
+struct BModeller {
+  std::unique_ptr<BSolid> a, b;
+  int interrupted = 0;
+  unsigned seed = 1;  // drives the turning of rays (face classification)
+};
+
+// Rounds of splitting again after the first split of each solid.
+constexpr int kMaxSeamRounds = 8;
+// The bound of each solid's faces while splitting: a base and a share per
+// face of the two solids.
+constexpr size_t kFaceBase = 2000000, kFacesPerFace = 256;
+
+enum Operation { UNION, INTERSECT, SUBTRACT, CUT, KNIFE, KNIFECUT };
+
+bool operation_of(const char *word, Operation *op) {
+  static const struct {
+    const char *word;
+    Operation op;
+  } words[] = {{"union", UNION}, {"intersect", INTERSECT}, {"subtract", SUBTRACT},
+               {"cut", CUT},     {"knife", KNIFE},         {"knifecut", KNIFECUT}};
+  for (const auto &w : words)
+    if (std::strcmp(word, w.word) == 0) {
+      *op = w.op;
+      return true;
+    }
+  return false;
+}
+
+// The closedness check of the operation (the shared checks come first);
+// false after its message box.
+bool operands_closed_enough(QBObject *a, QBObject *b, Operation op) {
+  if (op == KNIFE || op == KNIFECUT) {
+    if (!qb_object_is_closed(b)) {
+      model_dialog(
+          "Knife: 2nd object has open edges - for knife operations, the second object must be a "
+          "closed 3D object (no open edges).");
+      return false;
+    }
+  } else if (!qb_object_is_closed(a) || !qb_object_is_closed(b)) {
+    model_dialog(
+        "Boolean: invalid object/s - for solid boolean operations, the both objects must be 3D "
+        "and closed (no open edges).\nUse Object->Boolean->Knife to cut shapes from open "
+        "objects.");
+    return false;
+  }
+  return true;
+}
+
+// The solid as far as it was split, as separate triangles in a new object.
+void add_interrupted_solid(const BSolid *s) {
+  QBObject *o = new_object(0);
+  object_set_name(o, "object");
+  for (const BFace *f : s->faces) {
+    Vertex *v[3];
+    const BVertex *k[3] = {f->k1, f->k2, f->k3};
+    for (int i = 0; i < 3; i++) {
+      v[i] = new_vertex_set((float)k[i]->x, (float)k[i]->y, (float)k[i]->z);
+      object_add_vertex(o, v[i]);
+    }
+    qb_object_add_triangle(o, v[0], v[1], v[2]);
+  }
+  object_add_child(qb_get_world(), o);
+}
+
+void reverse_inside_faces(BSolid *s, bool set_flip) {
+  for (BFace *f : s->faces)
+    if (f->status == F_INSIDE) {
+      std::swap(f->k1, f->k2);
+      if (set_flip) f->flip = 1;
+    }
+}
+
+// The subtract composition: A outside or opposite, B inside reversed.
+void compose_subtract(BModeller &m, ResultObject &r) {
+  reverse_inside_faces(m.b.get(), true);
+  compose(m.a.get(), F_OUTSIDE, F_OPPOSITE, r);
+  compose(m.b.get(), F_INSIDE, F_INSIDE, r);
+  reverse_inside_faces(m.b.get(), false);
+}
+
+void finish(QBObject *r, QBObject *attributes_of) {
+  object_calc_normals_force(r);
+  object_copy_data(attributes_of, r);
+}
+
+}  // namespace
+
+int command_do_boolean(int argc, char **argv) {
+  if (argc < 2 || !argv || !argv[1]) {
+    model_dialog("usage: boolean <subtract, union or intersect>");
+    return 0;
+  }
+  QBObject *a = nullptr, *b = nullptr;
+  if (!boolean_selected_operands(&a, &b)) return 0;
+  Operation op = UNION;
+  bool known = operation_of(argv[1], &op);
+  if (!operands_closed_enough(a, b, op) || !known) return 0;
+
+  model_message("classifying surfaces");
+  mark_candidate_surfaces(a, b);
+  BModeller m;
+  m.a.reset(build_solid(a));
+  m.b.reset(build_solid(b));
+
+  model_message("splitting a");
+  // Each solid may grow to this many faces: room for any ordinary pair, and
+  // a memory use linear in the operands whatever the rounding does.
+  const size_t max_faces = kFaceBase + kFacesPerFace * (m.a->faces.size() + m.b->faces.size());
+  const char *stopped = nullptr;
+  BSolid *being_split = nullptr;
+  bool too_large = false;
+  // Splits s along o; false when the run must end (stopped or too large).
+  auto split = [&](BSolid *s, BSolid *o, const char *stop_word) {
+    int done = split_solid(s, o, max_faces);
+    if (done == 1) return true;
+    if (done < 0) too_large = true;
+    stopped = stop_word, being_split = s;
+    return false;
+  };
+  if (split(m.a.get(), m.b.get(), "a stopped")) {
+    model_message("splitting b");
+    split(m.b.get(), m.a.get(), "b stopped");
+  }
+  // Splitting b breaks its faces where the cut lines cross b's own new edges;
+  // a never met those points, and its faces along the seam would miss them
+  // (an open seam in the result). Split again until neither solid changes.
+  for (int round = 0; !stopped && round < kMaxSeamRounds; round++) {
+    size_t a_faces = m.a->faces.size(), b_faces = m.b->faces.size();
+    if (!split(m.a.get(), m.b.get(), "a stopped") || !split(m.b.get(), m.a.get(), "b stopped")) break;
+    if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) break;
+  }
+  if (too_large) {
+    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
+    set_progress_bar(0);
+    return 0;
+  }
+  if (stopped) {
+    std::printf("%s\n", stopped);
+    add_interrupted_solid(being_split);
+    m.interrupted = 1;
+    model_message("Boolean interupted");
+    set_progress_bar(0);
+    return 0;
+  }
+
+  model_message("classifying faces from a");
+  classify_faces(m.a.get(), m.b.get(), &m.seed);
+  model_message("classifying faces from b");
+  classify_faces(m.b.get(), m.a.get(), &m.seed);
+  model_message("classified faces");
+  clear_copied_marks(a);
+  clear_copied_marks(b);
+  model_message("getting new object");
+
+  QBObject *first = new_object(0), *second = nullptr;
+  switch (op) {
+    case UNION:
+    case INTERSECT: {
+      int keep = op == UNION ? F_OUTSIDE : F_INSIDE;
+      ResultObject r(first);
+      compose(m.a.get(), keep, F_SAME, r);
+      compose(m.b.get(), keep, keep, r);
+      regroup(first);
+      closed_clean_up(first);
+      finish(first, a);
+      break;
+    }
+    case SUBTRACT: {
+      ResultObject r(first);
+      compose_subtract(m, r);
+      regroup(first);
+      drop_two_edge_vertices(first, false);
+      drop_two_edge_vertices(first, false);
+      finish(first, a);
+      break;
+    }
+    case CUT: {
+      ResultObject i(first);
+      compose(m.a.get(), F_INSIDE, F_SAME, i);
+      compose(m.b.get(), F_INSIDE, F_INSIDE, i);
+      regroup(first);
+      object_copy_data(a, first);
+      clear_copied_marks(a);
+      clear_copied_marks(b);
+      second = new_object(0);
+      ResultObject s(second);
+      compose_subtract(m, s);
+      regroup(second);
+      closed_clean_up(second);
+      closed_clean_up(first);
+      object_calc_normals_force(first);
+      object_copy_data(a, second);
+      object_calc_normals_force(second);
+      break;
+    }
+    case KNIFE: {
+      QBObject *inside = new_object(0);
+      ResultObject r(first), p(inside);
+      compose(m.a.get(), F_OUTSIDE, F_OUTSIDE, r);
+      compose(m.a.get(), F_INSIDE, F_INSIDE, p);
+      regroup(first);
+      regroup(inside);
+      object_copy_data(a, first);
+      strip_object_reuse_vertices(inside, first);
+      drop_two_edge_vertices(first, true);
+      object_calc_normals_force(first);
+      break;
+    }
+    case KNIFECUT: {
+      // The outside part is composed first; the inside part is the first result.
+      second = new_object(0);
+      ResultObject t(second), n(first);
+      compose(m.a.get(), F_OUTSIDE, F_OUTSIDE, t);
+      compose(m.a.get(), F_INSIDE, F_INSIDE, n);
+      regroup(second);
+      regroup(first);
+      object_copy_data(a, second);
+      object_copy_data(b, first);
+      drop_two_edge_vertices(first, true);
+      drop_two_edge_vertices(second, true);
+      object_calc_normals_force(first);
+      object_calc_normals_force(second);
+      break;
+    }
+  }
+  model_message("Boolean done");
+  return add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, first, second));
+}

@@ -1,0 +1,286 @@
+// Boolean solids: the vertex and face rules, the breaking of one triangle
+// by one cutter for every kind of cut, and the classification of faces
+// against a solid.
+#include <string>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "boolean_fixtures.h"
+#include "model/feedback.h"
+#include "object_fixtures.h"
+#include "quib/vertex.h"
+#include "shapes/booleans/bsolid.h"
+
+using namespace boolean_op;
+
+namespace {
+
+using Tri = std::array<std::array<double, 3>, 3>;
+
+// A solid of loose triangles whose faces all come from one marked surface.
+struct SolidOf {
+  Surface *surface = new_surface();
+  BSolid solid;
+  explicit SolidOf(const std::vector<Tri> &tris) {
+    surface->flags |= SURFACE_MARKED;
+    for (const Tri &t : tris) {
+      BVertex *k[3];
+      for (int i = 0; i < 3; i++) k[i] = solid.add_vertex(t[i][0], t[i][1], t[i][2], V_UNKNOWN);
+      BFace *f = BSolid::make_face(k[0], k[1], k[2], surface);
+      if (f) solid.faces.push_back(f);
+    }
+    solid.compute_bound();
+  }
+  ~SolidOf() { surface_free(surface); }
+};
+
+const Tri kTriangle = {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}};
+
+double face_area_sum(const BSolid &s) {
+  double a = 0;
+  for (const BFace *f : s.faces) a += f->area();
+  return a;
+}
+
+TEST(BooleanSolid, VertexRuleReusesAnEqualPositionAndTakesTheStatus) {
+  BSolid s;
+  BVertex *a = s.add_vertex(1, 2, 3, V_UNKNOWN);
+  BVertex *b = s.add_vertex(1 + 5e-9, 2 - 5e-9, 3, V_BOUNDARY);
+  BVertex *c = s.add_vertex(1 + 2e-8, 2, 3, V_UNKNOWN);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->status, V_BOUNDARY);
+  EXPECT_NE(a, c);
+  // Near a cell border of the lookup grid the first equal vertex still wins.
+  BVertex *d = s.add_vertex(1.0 / 1024 - 4e-9, 0, 0, V_UNKNOWN);
+  EXPECT_EQ(s.add_vertex(1.0 / 1024 + 4e-9, 0, 0, V_UNKNOWN), d);
+}
+
+TEST(BooleanSolid, FaceRuleRefusesEqualCornersAndTinyAreas) {
+  BSolid s;
+  BVertex *a = s.add_vertex(0, 0, 0, 1), *b = s.add_vertex(1, 0, 0, 1);
+  BVertex *near_a = new BVertex{5e-9, 5e-9, 0, 1};
+  BVertex *sliver = s.add_vertex(0.5, 1e-9, 0, 1), *c = s.add_vertex(0, 1, 0, 1);
+  EXPECT_EQ(BSolid::make_face(a, b, near_a, nullptr), nullptr);
+  EXPECT_EQ(BSolid::make_face(a, b, sliver, nullptr), nullptr);
+  BFace *f = BSolid::make_face(a, b, c, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_DOUBLE_EQ(f->nz, 1);
+  EXPECT_EQ(f->status, F_UNKNOWN);
+  delete f;
+  delete near_a;
+}
+
+TEST(BooleanSolid, SolidOfAnObjectOnlyOfDegenerateTrianglesHasNoFaces) {
+  init_classes();
+  QBObject *o = new_object(0);
+  Vertex *a = new_vertex_set(0, 0, 0), *b = new_vertex_set(1, 0, 0), *c = new_vertex_set(2, 0, 0);
+  for (Vertex *v : {a, b, c}) object_add_vertex(o, v);
+  qb_object_add_triangle(o, a, b, c);
+  BSolid *s = build_solid(o);
+  EXPECT_EQ(s->faces.size(), 0u);
+  EXPECT_EQ(s->vertices.size(), 3u);
+  delete s;
+  object_free(o);
+}
+
+struct CutCase {
+  const char *name;
+  Tri cutter;
+  size_t faces;          // faces of the triangle afterwards
+  int boundary_corner;   // corner (0..2) that must be a boundary vertex, or -1
+};
+
+// Cutters in planes through or across the triangle (0,0,0) (4,0,0) (0,4,0).
+const CutCase kCuts[] = {
+    // Through corner k1 and the opposite edge: in two.
+    {"corner to edge", {{{-10, -10, -10}, {10, 10, -10}, {0, 0, 20}}}, 2, 0},
+    // From corner k1 to a point inside: in three around the point.
+    {"corner to inside", {{{-10, -10, -1}, {-10, -10, 1}, {1, 1, 0}}}, 3, 0},
+    // Across two edges: in three.
+    {"edge to edge", {{{1, -10, -10}, {1, 10, -10}, {1, 0, 20}}}, 3, -1},
+    // From an edge to a point inside: in four.
+    {"edge to inside", {{{1, -10, -1}, {1, -10, 1}, {1, 1, 0}}}, 4, -1},
+    // Both ends inside: in five.
+    {"inside to inside", {{{1, 0.5, -1}, {1, 0.5, 1}, {1, 1.5, 0}}}, 5, -1},
+    // Touching corner k2 only: not broken, k2 on the boundary.
+    {"vertex to vertex", {{{4, -5, -5}, {4, 5, -5}, {4, 0, 5}}}, 1, 1},
+    // Apart: nothing happens.
+    {"apart", {{{10, -5, -5}, {10, 5, -5}, {10, 0, 5}}}, 1, -1},
+};
+
+TEST(BooleanSplit, OneTriangleAgainstOneCutter) {
+  for (const CutCase &c : kCuts) {
+    SCOPED_TRACE(c.name);
+    SolidOf s({kTriangle}), o({c.cutter});
+    BVertex *corners[3] = {s.solid.faces[0]->k1, s.solid.faces[0]->k2, s.solid.faces[0]->k3};
+    EXPECT_EQ(split_solid(&s.solid, &o.solid), 1);
+    EXPECT_EQ(s.solid.faces.size(), c.faces);
+    // The pieces cover the triangle exactly, all facing the same way.
+    EXPECT_NEAR(face_area_sum(s.solid), 8, 1e-9);
+    for (const BFace *f : s.solid.faces) EXPECT_NEAR(f->nz, 1, 1e-12);
+    if (c.boundary_corner >= 0) {
+      EXPECT_EQ(corners[c.boundary_corner]->status, V_BOUNDARY);
+    }
+    // New vertices are boundary vertices; the cutter is left whole.
+    for (size_t v = 3; v < s.solid.vertices.size(); v++)
+      EXPECT_EQ(s.solid.vertices[v]->status, V_BOUNDARY);
+    EXPECT_EQ(o.solid.faces.size(), 1u);
+  }
+}
+
+TEST(BooleanSplit, ARefusedBreakLeavesTheFaceAsItWas) {
+  // The cut from k3 would land 5e-8 from k1: the sliver (k1, P, k3) is too
+  // small for the face rule, so the whole break is not done.
+  const Tri thin = {{{0, 0, 0}, {4, 0, 0}, {0, 0.1, 0}}};
+  const double px = 5e-8, vx = -5e-8, vy = 0.1;
+  const Tri cutter = {{{px - 10 * vx, -10 * vy, -5}, {px + 11 * vx, 11 * vy, -5},
+                       {px + 0.5 * vx, 0.5 * vy, 10}}};
+  SolidOf s({thin}), o({cutter});
+  BFace *before = s.solid.faces[0];
+  EXPECT_EQ(split_solid(&s.solid, &o.solid), 1);
+  ASSERT_EQ(s.solid.faces.size(), 1u);
+  EXPECT_EQ(s.solid.faces[0], before);
+  EXPECT_TRUE(s.solid.retired.empty());
+}
+
+TEST(BooleanSplit, ASecondCutThroughAPointReusesItsVertex) {
+  // A square of two triangles cut along its other diagonal: both halves are
+  // broken at the square's centre, which becomes one vertex.
+  const Tri t1 = {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}}, t2 = {{{4, 0, 0}, {4, 4, 0}, {0, 4, 0}}};
+  SolidOf s({t1, t2}), o({Tri{{{-10, -10, -10}, {10, 10, -10}, {0, 0, 20}}}});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid), 1);
+  EXPECT_EQ(s.solid.faces.size(), 4u);
+  ASSERT_EQ(s.solid.vertices.size(), 5u);
+  const BVertex *centre = s.solid.vertices[4];
+  EXPECT_NEAR(centre->x, 2, 1e-12);
+  EXPECT_NEAR(centre->y, 2, 1e-12);
+  EXPECT_EQ(centre->status, V_BOUNDARY);
+}
+
+TEST(BooleanSplit, ParallelLinesGiveNoPointAndNoBreak) {
+  BLine l = BLine::make(0, 0, 0, 1, 0, 0), m = BLine::make(0, 1, 0, 1, 0, 0);
+  double p[3] = {7, 7, 7};
+  EXPECT_FALSE(lines_intersection(l, m, p));
+  BLine n = BLine::make(2, -1, 0, 0, 1, 0);
+  ASSERT_TRUE(lines_intersection(l, n, p));
+  EXPECT_NEAR(p[0], 2, 1e-12);
+  EXPECT_NEAR(p[1], 0, 1e-12);
+}
+
+TEST(BooleanSplit, EscapeStopsTheSplitAndKeepsWhatWasDone) {
+  int (*previous)(void) = model_feedback.escape_pressed;
+  model_feedback.escape_pressed = [] { return 1; };
+  SolidOf s({kTriangle}), o({kCuts[2].cutter});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid), 0);
+  EXPECT_EQ(s.solid.faces.size(), 1u);
+  model_feedback.escape_pressed = previous;
+}
+
+TEST(BooleanSplit, AFaceBoundEndsTheSplit) {
+  // Two cutters: the first breaks the triangle in five, the second breaks
+  // some pieces again. A bound of three faces ends the split after the first
+  // break, which is kept whole.
+  const CutCase *first = nullptr, *second = nullptr;
+  for (const CutCase &c : kCuts) {
+    if (std::string(c.name) == "inside to inside") first = &c;
+    if (std::string(c.name) == "edge to edge") second = &c;
+  }
+  ASSERT_TRUE(first && second);
+  SolidOf whole({kTriangle}), o({first->cutter, second->cutter});
+  ASSERT_EQ(split_solid(&whole.solid, &o.solid), 1);
+  ASSERT_GT(whole.solid.faces.size(), 5u);
+  SolidOf s({kTriangle});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid, 3), -1);
+  EXPECT_EQ(s.solid.faces.size(), 5u);
+  EXPECT_NEAR(face_area_sum(s.solid), 8, 1e-9);
+}
+
+// ---------------------------------------------------------------- classification
+
+class BooleanClassify : public SceneTest {};
+
+struct RayCase {
+  const char *name;
+  Tri face;
+  int status;
+};
+
+// Faces against the unit cube about the origin.
+const RayCase kRays[] = {
+    {"inside, facing up", {{{-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0, 0.1, 0}}}, F_INSIDE},
+    {"above, facing up: meets nothing", {{{-0.1, -0.1, 2}, {0.1, -0.1, 2}, {0, 0.1, 2}}}, F_OUTSIDE},
+    {"below, facing up: the near wall decides",
+     {{{-0.1, -0.1, -2}, {0.1, -0.1, -2}, {0, 0.1, -2}}}, F_OUTSIDE},
+    {"on the top, facing the same way", {{{-0.1, -0.1, 0.5}, {0.1, -0.1, 0.5}, {0, 0.1, 0.5}}}, F_SAME},
+    {"on the top, facing the other way",
+     {{{-0.1, -0.1, 0.5}, {0, 0.1, 0.5}, {0.1, -0.1, 0.5}}}, F_OPPOSITE},
+    {"beside, facing away", {{{2, -0.1, -0.1}, {2, 0.1, -0.1}, {2, 0, 0.1}}}, F_OUTSIDE},
+};
+
+TEST_F(BooleanClassify, ByRayAgainstACube) {
+  QBObject *cube = create_regular_cube();
+  BSolid *o = build_solid(cube);
+  for (const RayCase &c : kRays) {
+    SCOPED_TRACE(c.name);
+    SolidOf s({c.face});
+    unsigned seed = 1;
+    classify_faces(&s.solid, o, &seed);
+    EXPECT_EQ(s.solid.faces[0]->status, c.status);
+    // The face hands its status to its unknown corners.
+    EXPECT_EQ(s.solid.faces[0]->k1->status, c.status);
+  }
+  delete o;
+  object_free(cube);
+}
+
+TEST_F(BooleanClassify, KnownCornersDecideInOrderAndBoundaryCornersNever) {
+  QBObject *cube = create_regular_cube();
+  BSolid *o = build_solid(cube);
+  struct {
+    int k1, k2, k3, status;
+  } cases[] = {
+      {V_INSIDE, V_OUTSIDE, V_UNKNOWN, F_INSIDE},
+      {V_BOUNDARY, V_OUTSIDE, V_INSIDE, F_OUTSIDE},
+      {F_SAME, F_OPPOSITE, V_INSIDE, F_INSIDE},
+      // Only boundary corners: the ray decides (the face lies inside).
+      {V_BOUNDARY, V_BOUNDARY, V_BOUNDARY, F_INSIDE},
+  };
+  for (const auto &c : cases) {
+    SolidOf s({Tri{{{-0.1, -0.1, 0}, {0.1, -0.1, 0}, {0, 0.1, 0}}}});
+    BFace *f = s.solid.faces[0];
+    f->k1->status = c.k1, f->k2->status = c.k2, f->k3->status = c.k3;
+    unsigned seed = 1;
+    classify_faces(&s.solid, o, &seed);
+    EXPECT_EQ(f->status, c.status);
+  }
+  delete o;
+  object_free(cube);
+}
+
+TEST_F(BooleanClassify, ARayInAPlaneOfTheOtherSolidIsTurnedReproducibly) {
+  // Centroid on the plane x = 0.5 of the cube's side, normal along it: the
+  // ray lies in that plane and is turned a little before it decides.
+  QBObject *cube = create_regular_cube();
+  BSolid *o = build_solid(cube);
+  int first = 0;
+  for (int run = 0; run < 2; run++) {
+    SolidOf s({Tri{{{0.5, -0.1, 0}, {0.6, 0.1, 0}, {0.4, 0.1, 0}}}});
+    BFace *f = s.solid.faces[0];
+    ASSERT_NEAR(f->nz, 1, 1e-12);
+    unsigned seed = 1;
+    classify_faces(&s.solid, o, &seed);
+    EXPECT_NE(f->status, F_UNKNOWN);
+    EXPECT_NE(seed, 1u);  // the generator was used
+    if (run == 0) {
+      first = f->status;
+    } else {
+      EXPECT_EQ(f->status, first);
+    }
+  }
+  delete o;
+  object_free(cube);
+}
+
+}  // namespace
