@@ -30,13 +30,24 @@ int convex_hull_volume_sign(const HullPoint &a, const HullPoint &b, const HullPo
 // outside. The points are taken first, last, second-to-last, ..., second.
 // Returns 1 when made; 0 when all points are collinear or coplanar (the
 // console says which); -1 when memory ran out (nothing is kept).
-// Cost: each point is tested against the faces it can see (conflict lists),
-// about n log n tests for points in general position.
+// Cost: each point waits on one face it sees and is tested again only when
+// that face goes; about n log n tests for points in random order. Points
+// nearly in a face's plane with coordinates more than about a unit apart
+// make it test every face instead (see convex_hull_runs_on_every_face).
 int convex_hull_3d(const std::vector<HullPoint> &points, std::vector<HullTriangle> *faces);
 
 // Hull records (vertices, edges, faces, conflicts) the builder may make
 // before it reports that memory ran out; tests lower it.
 extern size_t convex_hull_record_limit;
+
+// Makes the hull test every face of the hull for each point, by the volume
+// test above, instead of following the faces a point sees; tests compare.
+extern bool convex_hull_test_every_face;
+
+// Runs that tested every face of their own accord: the exact volume and the
+// volume test above disagreed on a point near a face's plane, or the points
+// lie too far apart for the exact volume.
+extern size_t convex_hull_runs_on_every_face;
 
 // Checks of a finished hull, printed to the error stream: counts (V - E + F
 // = 2, F = 2V - 4, 2E = 3F), each edge run in opposite directions by its two

@@ -1,6 +1,7 @@
 // The `boolean` command on real objects: its refusals, the results of each
 // operation and their undo step, the assembly of result surfaces, and the
 // volume laws over random placements of boxes, spheres and cylinders.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -391,6 +392,48 @@ class BooleanLaws : public BooleanCommand {
     return v;
   }
 };
+
+// The objects' vertices in list order and each surface's corners as indexes.
+std::string describe(QBObject *o) {
+  std::string d = std::string(o->name ? o->name : "") + "\n";
+  qb_object_vertexlist_set_indexes(o);
+  char line[96];
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", v->x, v->y, v->z);
+    d += line;
+  }
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next)
+      d += std::to_string(((SVertex *)c->data)->vertex->index) + " ";
+    d += "\n";
+  }
+  return d;
+}
+
+TEST_F(BooleanLaws, ResultsDoNotDependOnWhereTheRecordsLie) {
+  // The same cut three times, with blocks of other sizes held between the
+  // runs so that every record of the next run lies elsewhere in memory.
+  std::mt19937 rng(7);
+  const Placement p = random_placement(rng);
+  std::vector<std::unique_ptr<char[]>> filler;
+  std::string first;
+  for (int round = 0; round < 3; round++) {
+    for (int k = 0; k < 64; k++) filler.emplace_back(new char[24 + 40 * k + 8 * round]);
+    QBObject *a = add(shape(1), "a"), *b = add(shape(2), "b");
+    place(b, p);
+    select(a, b);
+    ASSERT_EQ(run("cut"), 1) << said;
+    std::string d;
+    for (QBObject *o : children()) d += describe(o);
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+    if (round == 0)
+      first = d;
+    else
+      EXPECT_EQ(d, first) << "round " << round;
+  }
+}
 
 // Known to fail for a few placements of the cylinder (seams left open);
 // run it with --gtest_also_run_disabled_tests.

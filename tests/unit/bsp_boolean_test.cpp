@@ -13,6 +13,7 @@
 #include "quib/primitives.h"
 #include "quib/undo.h"
 #include "shapes/bsp_tree.h"
+#include "solid_measures.h"
 
 namespace {
 
@@ -37,20 +38,7 @@ double volume_of(const std::vector<BspPolygon> &polygons) {
   return sum / 6;
 }
 
-double volume_of(QBObject *o) {
-  double sum = 0;
-  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
-    std::vector<Vertex *> c;
-    for (listitem *k = ((Surface *)l->data)->svlist; k; k = k->next) c.push_back(((SVertex *)k->data)->vertex);
-    for (size_t k = 2; k < c.size(); k++) {
-      const Vertex *a = c[0], *b = c[k - 1], *d = c[k];
-      sum += (double)a->x * ((double)b->y * d->z - (double)b->z * d->y) -
-             (double)a->y * ((double)b->x * d->z - (double)b->z * d->x) +
-             (double)a->z * ((double)b->x * d->y - (double)b->y * d->x);
-    }
-  }
-  return sum / 6;
-}
+double volume_of(QBObject *o) { return enclosed_volume(o); }
 
 // The six faces of an axis box, outward, as polygons.
 std::vector<BspPolygon> box_polygons(float x0, float y0, float z0, float x1, float y1, float z1) {

@@ -1,12 +1,15 @@
 // The convex hull of selected vertices: a table of selections through the
 // command, the 2D scan, coordinates past the 32-bit range, memory running
-// out, the hull checks, and random points against qhull's qconvex.
+// out, the hull checks, the builder against the plain algorithm on awkward
+// points, and random points against qhull's qconvex.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <unistd.h>
 
+#include "convex_hull_reference.h"
 #include "edit_fixtures.h"
 #include "quib/convex_hull.h"
 #include "quib/undo.h"
@@ -161,6 +164,105 @@ TEST(ConvexHull3d, CoordinatesPastThe32BitRange) {
   EXPECT_EQ(convex_hull_volume_sign(a, b, c, {1, 1, 1}), 1);  // the face turns towards +z: seen
   EXPECT_EQ(convex_hull_volume_sign(a, b, c, {1, 1, -1}), -1);
   EXPECT_EQ(convex_hull_volume_sign(a, b, c, {5, 7, 0}), 0);
+}
+
+// Inputs where following the faces a point sees could part from testing
+// every face: points on the hull's faces and edges and inside, repeated
+// points, points in the plane of a face beyond it, near-coplanar points,
+// and coordinates so far apart that the volume test rounds (there the
+// builder must notice and test every face). Each must give the plain
+// algorithm's faces in its order, with and without following.
+TEST(ConvexHull3d, SameFacesInTheSameOrderAsThePlainAlgorithm) {
+  std::mt19937 rng(21);
+  auto shuffled = [&](std::vector<HullPoint> v) {
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+  };
+  // All points of a lattice cube: corners, edges, faces and inside.
+  auto lattice = [](int steps, int64_t spacing, int64_t offset) {
+    std::vector<HullPoint> v;
+    for (int i = 0; i <= steps; i++)
+      for (int j = 0; j <= steps; j++)
+        for (int k = 0; k <= steps; k++) v.push_back({offset + i * spacing, offset + j * spacing, offset + k * spacing});
+    return v;
+  };
+  auto ball = [&](int count, float radius) {
+    std::uniform_real_distribution<float> c(-1, 1);
+    std::vector<HullPoint> v;
+    while ((int)v.size() < count) {
+      Point3 q = {c(rng), c(rng), c(rng)};
+      if (q.x * q.x + q.y * q.y + q.z * q.z <= 1) v.push_back(convex_hull_grid_point({q.x * radius, q.y * radius, q.z * radius}));
+    }
+    return v;
+  };
+  std::vector<HullPoint> repeated;
+  for (const HullPoint &q : ball(60, 1))
+    for (int k = 0; k < 3; k++) repeated.push_back(q);
+  // A tetrahedron whose base plane holds points beyond the base, and a
+  // plane through three corners holding more.
+  std::vector<HullPoint> beyond = {{0, 0, 0}, {40000, 0, 0}, {0, 40000, 0}, {0, 0, 40000}};
+  for (int i = -1; i <= 2; i++)
+    for (int j = -1; j <= 2; j++) {
+      beyond.push_back({i * 20000, j * 20000, 0});
+      beyond.push_back({i * 20000, j * 20000, 40000 - (i + j) * 20000});
+    }
+  // Points on a sphere, rounded to the grid: many nearly coplanar.
+  std::vector<HullPoint> sphere;
+  for (int i = 0; i < 300; i++) {
+    const double z = 1 - 2 * (i + 0.5) / 300, r = std::sqrt(1 - z * z), a = i * 2.39996;
+    sphere.push_back(convex_hull_grid_point({(float)(r * std::cos(a)), (float)(r * std::sin(a)), (float)z}));
+  }
+  struct Case {
+    const char *name;
+    std::vector<HullPoint> points;
+    bool on_every_face;  // the builder finds it must test every face
+  } cases[] = {
+      {"random points in a ball", ball(400, 1), false},
+      {"lattice cube", shuffled(lattice(4, 25000, 0)), false},
+      {"lattice cube in list order", lattice(3, 30000, -40000), false},
+      {"every point three times", shuffled(repeated), false},
+      {"points in the planes of faces, beyond them", beyond, false},
+      {"sphere rounded to the grid", shuffled(sphere), false},
+      {"lattice where the volume test rounds", shuffled(lattice(4, 123457, 98765432)), true},
+      // Centroids of its faces and midpoints of some edges (one twice): the
+      // volume test rounds the wrong way both near and far from the faces
+      // a point sees.
+      {"points on the faces and edges of a large tetrahedron",
+       {{-96023388, -30862464, -72868119}, {-17502297, -34179168, -11940993}, {-79119888, -96278496, -90169143},
+        {65228160, -16085289, 86562603}, {-64215191, -53773376, -58326085}, {-16099175, -27042307, 584497},
+        {-36638372, -47742083, -25491553}, {-10464675, -48847651, -5182511}, {-56762842, -32520816, -42404556},
+        {-56762842, -32520816, -42404556}, {-87571638, -63570480, -81518631}, {-48311092, -65228832, -51055068}},
+       true},
+      {"coordinates too far apart", shuffled(lattice(2, int64_t(1) << 30, 0)), true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<HullTriangle> expected;
+    ASSERT_EQ(hull_reference::Hull(c.points).run(&expected), 1);
+    // Where the volume test rounds, its hull need not even be convex.
+    if (!c.on_every_face) {
+      EXPECT_TRUE(convex_hull_checks(c.points, expected, false));
+    }
+    for (bool every_face : {false, true}) {
+      SCOPED_TRACE(every_face ? "testing every face" : "following seen faces");
+      convex_hull_test_every_face = every_face;
+      const size_t runs = convex_hull_runs_on_every_face;
+      std::vector<HullTriangle> faces;
+      EXPECT_EQ(convex_hull_3d(c.points, &faces), 1);
+      convex_hull_test_every_face = false;
+      EXPECT_EQ(faces, expected);
+      if (!every_face) {
+        EXPECT_EQ(convex_hull_runs_on_every_face - runs, c.on_every_face ? 1u : 0u);
+      }
+    }
+  }
+  // Failures: both give none.
+  for (const std::vector<HullPoint> &points : std::vector<std::vector<HullPoint>>{
+           {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {5, 5, 5}}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {3, 7, 0}, {9, 9, 0}}}) {
+    std::vector<HullTriangle> faces, expected;
+    EXPECT_EQ(hull_reference::Hull(points).run(&expected), 0);
+    EXPECT_EQ(convex_hull_3d(points, &faces), 0);
+  }
 }
 
 TEST_F(EditTest, ConvexHullOutOfMemoryChangesNothing) {

@@ -108,11 +108,13 @@ TEST_F(BooleanPeer, SameVolumeAreaAndClosednessAsCorefinement) {
     EXPECT_TRUE(peer.closed);
     EXPECT_TRUE(mine.closed);
     EXPECT_NEAR(mine.volume, peer.volume, 1e-5 * peer.volume);
-    EXPECT_NEAR(mine.area, peer.area, 1e-5 * peer.area);
     // What we wrote reads back as the same closed solid.
     Measures back = measure(read_stl(temp_path(c.word)));
     EXPECT_TRUE(back.closed);
     EXPECT_NEAR(back.volume, mine.volume, 1e-5 * peer.volume);
+    // The area of what we wrote (triangulated as exported): a fan from the
+    // first corner overstates the non-convex polygons the result keeps.
+    EXPECT_NEAR(back.area, peer.area, 1e-5 * peer.area);
   }
   object_free(a);
   object_free(b);

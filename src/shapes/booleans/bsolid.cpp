@@ -251,16 +251,17 @@ BSolid *build_solid(QBObject *object) {
 
 // ---------------------------------------------------------------- marking
 
-static BBound surface_box(Surface *s) {
+// The box of the vertices the function yields in turn (null at the end);
+// plain maximum and minimum per axis.
+template <typename Next>
+static BBound box_of(Next next) {
   BBound b;
   bool first = true;
-  for (listitem *l = s->svlist; l; l = l->next) {
-    Vertex *v = ((SVertex *)l->data)->vertex;
+  for (Vertex *v = next(); v; v = next()) {
     if (first) {
       b.set_first(v->x, v->y, v->z);
       first = false;
     } else {
-      // Plain maximum and minimum per axis.
       b.xmax = std::max(b.xmax, (double)v->x), b.xmin = std::min(b.xmin, (double)v->x);
       b.ymax = std::max(b.ymax, (double)v->y), b.ymin = std::min(b.ymin, (double)v->y);
       b.zmax = std::max(b.zmax, (double)v->z), b.zmin = std::min(b.zmin, (double)v->z);
@@ -269,22 +270,25 @@ static BBound surface_box(Surface *s) {
   return b;
 }
 
+static BBound surface_box(Surface *s) {
+  listitem *l = s->svlist;
+  return box_of([&]() -> Vertex * {
+    if (!l) return nullptr;
+    Vertex *v = ((SVertex *)l->data)->vertex;
+    l = l->next;
+    return v;
+  });
+}
+
 static BBound object_box(QBObject *o) {
-  BBound b;
-  bool first = true;
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+  if (!o->geom.vertexlist) std::printf("no vertices\n");
+  listitem *l = o->geom.vertexlist;
+  return box_of([&]() -> Vertex * {
+    if (!l) return nullptr;
     Vertex *v = (Vertex *)l->data;
-    if (first) {
-      b.set_first(v->x, v->y, v->z);
-      first = false;
-    } else {
-      b.xmax = std::max(b.xmax, (double)v->x), b.xmin = std::min(b.xmin, (double)v->x);
-      b.ymax = std::max(b.ymax, (double)v->y), b.ymin = std::min(b.ymin, (double)v->y);
-      b.zmax = std::max(b.zmax, (double)v->z), b.zmin = std::min(b.zmin, (double)v->z);
-    }
-  }
-  if (first) std::printf("no vertices\n");
-  return b;
+    l = l->next;
+    return v;
+  });
 }
 
 void mark_candidate_surfaces(QBObject *a, QBObject *b) {

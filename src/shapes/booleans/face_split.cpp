@@ -26,6 +26,15 @@ void tick(int64_t total, int64_t done) {
   set_progress_bar_tick((int)total, (int)done);
 }
 
+// The second end found becomes the start when it lies before the first.
+void order_ends(BSegment &s) {
+  if (s.start_dist <= s.end_dist) return;
+  std::swap(s.start_dist, s.end_dist);
+  std::swap(s.start_type, s.end_type);
+  std::swap(s.start_vertex, s.end_vertex);
+  for (int k = 0; k < 3; k++) std::swap(s.start_pos[k], s.end_pos[k]);
+}
+
 void set_vertex(BSegment &s, BVertex *v) {
   if (s.ends >= 2) return;
   double d = s.line.distance(v->x, v->y, v->z);
@@ -46,12 +55,7 @@ void set_vertex(BSegment &s, BVertex *v) {
   else if (s.start_type == END_VERTEX)
     s.middle_type = END_EDGE;
   s.ends = 2;
-  if (s.start_dist > s.end_dist) {
-    std::swap(s.start_dist, s.end_dist);
-    std::swap(s.start_type, s.end_type);
-    std::swap(s.start_vertex, s.end_vertex);
-    for (int k = 0; k < 3; k++) std::swap(s.start_pos[k], s.end_pos[k]);
-  }
+  order_ends(s);
 }
 
 void set_edge(BSegment &s, BVertex *v1, BVertex *v2) {
@@ -78,12 +82,7 @@ void set_edge(BSegment &s, BVertex *v1, BVertex *v2) {
   for (int k = 0; k < 3; k++) s.end_pos[k] = pos[k];
   s.middle_type = END_FACE;
   s.ends = 2;
-  if (s.start_dist > s.end_dist) {
-    std::swap(s.start_dist, s.end_dist);
-    std::swap(s.start_type, s.end_type);
-    std::swap(s.start_vertex, s.end_vertex);
-    for (int k = 0; k < 3; k++) std::swap(s.start_pos[k], s.end_pos[k]);
-  }
+  order_ends(s);
 }
 
 bool segments_overlap(const BSegment &a, const BSegment &b) {

@@ -2,6 +2,7 @@
 // and the removal of superfluous vertices.
 #include "shapes/booleans/result_assembly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -104,11 +105,27 @@ void combine_part(const std::vector<Surface *> &part) {
   auto done = [&]() { qb_edgelist_free(&edges); };
   if (n == 0) return done();
 
-  // One closed loop? Walk from the first edge's second vertex.
-  QBEdge_t *first = outline[0];
+  // The walk starts on the earliest surface's first corner pair that lies on
+  // the outline, the way that surface turns: the edge list's own order and
+  // its edges' ends follow addresses, which differ from run to run.
+  QBEdge_t *first = nullptr;
+  Vertex *start = nullptr;
+  for (size_t k = 0; k < part.size() && !first; k++)
+    for (listitem *c = part[k]->svlist; c && !first; c = c->next) {
+      Vertex *from = ((SVertex *)c->data)->vertex;
+      Vertex *to = ((SVertex *)(c->next ? c->next : part[k]->svlist)->data)->vertex;
+      for (QBEdge_t *e : outline)
+        if ((e->v1 == from && e->v2 == to) || (e->v1 == to && e->v2 == from)) {
+          first = e, start = to;
+          break;
+        }
+    }
+  if (!first) first = outline[0], start = first->v2;
+
+  // One closed loop? Walk from the start.
   {
     QBEdge_t *current = first;
-    Vertex *at = first->v2;
+    Vertex *at = start;
     size_t steps = 0;
     for (;;) {
       QBEdge_t *next = nullptr;
@@ -136,7 +153,7 @@ void combine_part(const std::vector<Surface *> &part) {
     SVertex *c = surface_get_svertex(from, v);
     surface_add_vertex(polygon, v, c ? c->u : 0, c ? c->v : 0);
   };
-  Vertex *at = first->v2;
+  Vertex *at = start;
   add_corner(owner_surface, at);
   QBEdge_t *used = first;
   for (size_t step = 1; step < n; step++) {
@@ -184,6 +201,8 @@ void regroup(QBObject *r) {
     listitem *edges = qb_surfaces_get_edges(array);
     qb_array_free(array);
     std::vector<std::vector<Surface *>> parts;
+    std::unordered_map<Surface *, size_t> rank;  // the place in the object's order
+    for (size_t k = 0; k < group.size(); k++) rank[group[k]] = k;
     std::unordered_set<Surface *> taken;
     for (Surface *s : group) {
       if (taken.count(s)) continue;
@@ -194,6 +213,8 @@ void regroup(QBObject *r) {
         if (taken.insert(t).second) part.push_back(t);
       }
       list_free(&connected);
+      // In the object's order, not the order the search met them in.
+      std::sort(part.begin(), part.end(), [&](Surface *x, Surface *y) { return rank[x] < rank[y]; });
       parts.push_back(std::move(part));
     }
     qb_edgelist_free(&edges);
