@@ -725,6 +725,22 @@ proc bypass_system_dialogs {} {
 
 # ---------------------------------------------------------------- dialogs
 
+# A lasting tool window $w titled $title over the main window: one already
+# open is raised (result 0); otherwise it is made, withdrawn until its
+# contents are placed (result 1).
+proc qb_tool_window {w title} {
+    if {[winfo exists $w]} {
+        wm deiconify $w
+        raise $w
+        return 0
+    }
+    toplevel $w
+    wm withdraw $w
+    wm title $w $title
+    if {[winfo ismapped .]} { wm transient $w . }
+    return 1
+}
+
 # A modal dialog of labelled fields, the current values filled in. `fields`
 # is a list of {label value ?type? ?choices?}, type double (the default),
 # int, text, check (a check box, value 0 or 1) or choice (a drop-down list

@@ -43,15 +43,7 @@ proc wyncoordwrap_say {text} {
 
 proc wyncoordwrap_dialog {} {
     set w .wyncoordwrap
-    if {[winfo exists $w]} {
-        wm deiconify $w
-        raise $w
-        return
-    }
-    toplevel $w
-    wm withdraw $w
-    wm title $w "UV mapping extras"
-    if {[winfo ismapped .]} { wm transient $w . }
+    if {![qb_tool_window $w "UV mapping extras"]} return
 
     set s [ttk::labelframe $w.style -text "Mapping" -padding 6]
     foreach {value label} $::wyncoordwrap_styles {

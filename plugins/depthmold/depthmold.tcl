@@ -11,15 +11,7 @@ proc wyndepthmold_say {text} {
 
 proc wyndepthmold_dialog {} {
     set w .wyndepthmold
-    if {[winfo exists $w]} {
-        wm deiconify $w
-        raise $w
-        return
-    }
-    toplevel $w
-    wm withdraw $w
-    wm title $w "Bas relief from texture"
-    if {[winfo ismapped .]} { wm transient $w . }
+    if {![qb_tool_window $w "Bas relief from texture"]} return
 
     set t [ttk::labelframe $w.tex -text "Texture" -padding 6]
     listbox $t.list -height 8 -width 36 -exportselection 0 -yscrollcommand [list $t.scroll set]

@@ -9,15 +9,7 @@ array set wynknife_opt {slice 1 cut_away 0 delete_knife 0}
 
 proc wynknife_dialog {} {
     set w .wynknife
-    if {[winfo exists $w]} {
-        wm deiconify $w
-        raise $w
-        return
-    }
-    toplevel $w
-    wm withdraw $w
-    wm title $w "Knife"
-    if {[winfo ismapped .]} { wm transient $w . }
+    if {![qb_tool_window $w "Knife"]} return
 
     set k [ttk::labelframe $w.frmknife -text "Knife object" -padding 6]
     ttk::label $k.name -textvariable wynknife_knife_name -width 28

@@ -65,17 +65,9 @@ proc wynnubble_say {text} {
 
 proc wynnubble_dialog {} {
     set w .wynnubble
-    if {[winfo exists $w]} {
-        wm deiconify $w
-        raise $w
-        return
-    }
+    if {![qb_tool_window $w "Nubble"]} return
     wynnubble_new_seed
     set ::wynnubble_realtime 0
-    toplevel $w
-    wm withdraw $w
-    wm title $w "Nubble"
-    if {[winfo ismapped .]} { wm transient $w . }
 
     set b [ttk::labelframe $w.frmbevel -text "Bevelled plates" -padding 6]
     ttk::checkbutton $b.on -text "Raise a bevelled plate on surfaces" -variable wynnubble_opt(bevel)
