@@ -2,7 +2,6 @@
 #include <random>
 
 #include "knife_step.h"
-#include "model/feedback.h"
 #include "quib/selection.h"
 #include "ringsplit_step.h"
 #include "roundtrip_ops.h"
@@ -11,17 +10,7 @@ namespace {
 
 int any(std::mt19937 &rng, int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-// The name when the command recorded a step under it, else "".
-std::string newest_label;
-template <typename F>
-std::string recorded(const char *name, F command) {
-  void (*saved)(const char *, const char *) = model_feedback.undo_labels;
-  newest_label.clear();
-  model_feedback.undo_labels = [](const char *undo, const char *) { newest_label = undo ? undo : ""; };
-  command();
-  model_feedback.undo_labels = saved;
-  return newest_label == name ? name : "";
-}
+using roundtrip::recorded;
 
 // Both tools multiply surfaces (a divided quad becomes up to four): they
 // wait for small scenes, so that the walk and its snapshots stay quick.
