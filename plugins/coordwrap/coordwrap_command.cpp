@@ -68,8 +68,9 @@ void wyncoordwrap_go(int argc, char **argv) {
   map.pole_fix = std::atoi(argv[9]) != 0;
 
   listitem *surfaces = qb_selection_get_whole_surfaces_all();
+  // A step that cannot be recorded (another one is running) maps nothing.
+  if (surfaces && !add_undo_texture_coords("uv map", surfaces, nullptr)) list_free(&surfaces);
   if (surfaces) {
-    add_undo_texture_coords("uv map", surfaces, nullptr);
     const CoordwrapBounds bounds = wyncoordwrap_bounds(surfaces, map);
     if (style >= 1 && style <= 6)
       wyncoordwrap_planar(surfaces, map, bounds, style);

@@ -123,7 +123,10 @@ void wyndepthmold_go(int argc, char **argv) {
   QBObject *relief = depthmold_build_grid({pixels, w, h, depth}, grid_w, grid_h, size, height);
   qb_object_set_crease_angle(relief, 180);
   object_calc_normals_force(relief);
-  add_undoable_world_add_object("bas relief from texture", relief);
+  if (!add_undoable_world_add_object("bas relief from texture", relief)) {
+    object_free(relief);  // not recorded (another step is running): nothing added
+    return;
+  }
   find_bounding_box();
   selected_calc_normals();
   redraw_all();

@@ -34,15 +34,18 @@ void each_corner(listitem *surfaces, F f) {
 }
 
 // The targets with their coordinates recorded as one step; null (and no
-// step) when no whole surface is selected. The caller frees the list.
+// step) when no whole surface is selected or the step cannot be recorded
+// (another one is running). The caller frees the list.
 listitem *take_targets(const char *step) {
   listitem *surfaces = qb_selection_get_whole_surfaces_all();
   if (!surfaces) return nullptr;
   listitem *vertices = qb_surfacelist_get_vertices(surfaces);
-  add_undo_texture_coords(step, surfaces, vertices);
+  const int recorded = add_undo_texture_coords(step, surfaces, vertices);
   // The vertex list leaves its scratch marks set.
   for (listitem *l = vertices; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_MARKED;
   list_free(&vertices);
+  // A step that cannot be recorded (another one is running) changes nothing.
+  if (!recorded) list_free(&surfaces);
   return surfaces;
 }
 

@@ -334,4 +334,12 @@ TEST_F(Coordwrap, OneUndoableStep) {
   EXPECT_EQ(undo_count, undos + 1);
 }
 
+TEST_F(Coordwrap, InsideARunningStepNothingChanges) {
+  QBObject *c = cube();
+  select_faces({c});
+  const SceneSnapshot before = take_scene_snapshot();
+  run_inside_a_step([this] { go("7", "0", "2", "1"); });
+  EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+}
+
 }  // namespace

@@ -220,4 +220,12 @@ TEST_F(Depthmold, UndoAndRedoKeepTheSameObjects) {
   EXPECT_EQ(relief(), r);
 }
 
+TEST_F(Depthmold, InsideARunningStepNothingIsAdded) {
+  QBObject *sq = add_faces("square", {square_xy()});
+  const SceneSnapshot before = take_scene_snapshot();
+  run_inside_a_step([this] { go(small_texture(), "8", "10", "1000"); });
+  EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+  EXPECT_EQ(relief(), sq);
+}
+
 }  // namespace

@@ -155,4 +155,16 @@ TEST_F(Flatmapper, SurfacesOnOnePointStayFinite) {
   EXPECT_NEAR(zalflatmapper_surface_area(surface_at(t, 1)), 1, 1e-6);
 }
 
+TEST_F(Flatmapper, InsideARunningStepNothingChanges) {
+  QBObject *o = add_faces("floor", {floor(0)});
+  select_faces({o});
+  const SceneSnapshot before = take_scene_snapshot();
+  run_inside_a_step([] {
+    zalflatmapper_planarmapbymaterial();
+    zalflatmapper_fituvtomap();
+    zalflatmapper_adjustuv();
+  });
+  EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+}
+
 }  // namespace

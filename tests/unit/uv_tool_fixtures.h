@@ -7,6 +7,7 @@
 #define QUIB_TESTS_UV_TOOL_FIXTURES_H
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ inline void record_script(const char *t) { tool_record().scripts.push_back(t); }
 struct CornerUV {
   float x, y, z, u, v;
 };
+
+// Runs `f` while another undo step is being recorded (a tool called from
+// inside a step): the steps `f` asks for are refused, so it must change
+// nothing.
+inline void run_inside_a_step(std::function<void()> f) {
+  struct Outer : Undoable {
+    std::function<void()> f;
+    void execute() override { f(); }
+    void undo() override {}
+  };
+  auto *outer = new Outer;
+  outer->f = std::move(f);
+  add_undoable("outer", outer);
+}
 
 class UVToolTest : public SelectionTest {
  protected:
