@@ -13,14 +13,6 @@
 
 namespace {
 
-QBObject *child_named(QBObject *parent, const std::string &name) {
-  for (listitem *k = parent->children; k; k = k->next) {
-    QBObject *o = (QBObject *)k->data;
-    if (o->name && name == o->name) return o;
-  }
-  return nullptr;
-}
-
 // One quad, and a 1 x 1 grid of it, for the edge extrusion.
 QBObject *add_quad(EditTest &t) {
   return t.add_object("quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});

@@ -20,6 +20,15 @@ using Position = std::array<float, 3>;
 inline std::vector<std::string> edit_messages, edit_dialogs;
 inline std::string edit_undo_label;  // the name of the newest undo step
 
+// The first child of the parent with the name, or null.
+inline QBObject *child_named(QBObject *parent, const std::string &name) {
+  for (listitem *k = parent->children; k; k = k->next) {
+    QBObject *o = (QBObject *)k->data;
+    if (o->name && name == o->name) return o;
+  }
+  return nullptr;
+}
+
 class EditTest : public SelectionTest {
  protected:
   void (*saved_message)(const char *) = nullptr;

@@ -14,14 +14,6 @@
 
 namespace {
 
-QBObject *child_named(QBObject *parent, const std::string &name) {
-  for (listitem *k = parent->children; k; k = k->next) {
-    QBObject *o = (QBObject *)k->data;
-    if (o->name && name == o->name) return o;
-  }
-  return nullptr;
-}
-
 double triangle_area(const Vertex *a, const Vertex *b, const Vertex *c) {
   const double ux = b->x - a->x, uy = b->y - a->y, uz = b->z - a->z;
   const double vx = c->x - a->x, vy = c->y - a->y, vz = c->z - a->z;
