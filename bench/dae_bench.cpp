@@ -19,7 +19,7 @@
 
 #include "bench_files.h"
 #include "bench_scene.h"
-#include "fileio/dae_reader.h"
+#include "fileio/collada/dae_reader.h"
 #include "quib/object.h"
 #include "quib/texture_loader.h"
 

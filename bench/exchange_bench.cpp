@@ -17,9 +17,9 @@
 #include <string>
 
 #include "bench_scene.h"
-#include "fileio/file_bytes.h"
-#include "fileio/quake3_bsp.h"
-#include "fileio/vec.h"
+#include "fileio/io/file_bytes.h"
+#include "fileio/levels/quake3_bsp.h"
+#include "fileio/drawings/vec.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/exchange_files.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "bench_files.h"
-#include "fileio/assimp_import.h"
+#include "fileio/assimp/assimp_import.h"
 #include "quib/entity.h"
 #include "quib/object.h"
 #include "quib/palette.h"

@@ -15,7 +15,7 @@
 
 #include "bench_scene.h"
 #include "knife_step.h"
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/object.h"

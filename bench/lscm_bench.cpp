@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "bench_scene.h"
-#include "edit/lscm_mesh.h"
+#include "edit/uv/lscm_mesh.h"
 #include "quib/lscm.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "model/matrix4.h"
+#include "model/math/matrix4.h"
 #include "quib/vector.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "nubble_engine.h"
 #include "nubble_feedback.h"
 #include "nubble_settings.h"

@@ -23,9 +23,9 @@
 
 #include "bench_files.h"
 #include "bench_scene.h"
-#include "fileio/chunk3ds.h"
-#include "fileio/file_bytes.h"
-#include "fileio/lib3ds_io.h"
+#include "fileio/studio3ds/chunk3ds.h"
+#include "fileio/io/file_bytes.h"
+#include "fileio/studio3ds/lib3ds_io.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/plugin_formats.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"

@@ -21,7 +21,7 @@
 #include "coordwrap_command.h"
 #include "depthmold_grid.h"
 #include "flatmapper_tools.h"
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "quib/normals.h"
 #include "quib/subdivision.h"
 

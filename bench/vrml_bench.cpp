@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bench_files.h"
-#include "fileio/file_bytes.h"
-#include "fileio/vrml1_import.h"
+#include "fileio/io/file_bytes.h"
+#include "fileio/vrml/vrml1_import.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"

@@ -6,7 +6,7 @@
 
 #include "edit/operation.h"
 #include "model/feedback.h"
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 
 // ---- The state a step puts back ----
 

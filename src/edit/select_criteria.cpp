@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/feedback.h"
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/palette.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/geometry_store.h"
-#include "model/pair_map.h"
+#include "model/edges/pair_map.h"
 #include "quib/mesh.h"
 #include "quib/object.h"
 #include "quib/triangulate.h"

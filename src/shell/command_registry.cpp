@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fileio/text_input.h"
+#include "fileio/io/text_input.h"
 #include "quib/command.h"
 #include "quib/messages.h"
 #include "shell/command_table.h"

@@ -9,7 +9,7 @@
 
 #include "model/scene_state.h"
 #include "model/world.h"
-#include "model/world_replaced.h"
+#include "model/undo/world_replaced.h"
 #include "quib/selection.h"
 #include "quib/command.h"
 #include "quib/hierarchy.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fileio/reader_process.h"
-#include "fileio/safe_save.h"
+#include "fileio/isolation/reader_process.h"
+#include "fileio/io/safe_save.h"
 #include "model/world.h"
 #include "quib/app.h"
 #include "quib/draw_mode.h"
@@ -30,8 +30,8 @@
 #include "quib/texture_loader.h"
 #include "quib/window.h"
 #include "shell/plugin_host.h"
-#include "shell/pref_table.h"
-#include "shell/spacemouse.h"
+#include "shell/prefs/pref_table.h"
+#include "shell/devices/spacemouse.h"
 #include "shell/selection_readout.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"

@@ -20,7 +20,7 @@
 #include "quib/list.h"
 #include "quib/prefs.h"
 #include "quib/tcl.h"
-#include "shell/joystick.h"
+#include "shell/devices/joystick.h"
 #include "shell/linked_vars.h"
 
 static Tcl_Interp *interp = nullptr;

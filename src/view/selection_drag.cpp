@@ -29,7 +29,7 @@
 #include "quib/vertex_marks.h"
 #include "quib/view.h"
 #include "view/mouse_state.h"
-#include "view/pointer_geometry.h"
+#include "view/picking/pointer_geometry.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "shell/linked_vars.h"
 #include "view/draw_tools.h"
 #include "view/mouse_state.h"
-#include "view/pointer_geometry.h"
+#include "view/picking/pointer_geometry.h"
 #include "view/selection_drag.h"
 
 MouseState mouse_state = {};

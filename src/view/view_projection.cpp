@@ -8,7 +8,7 @@
 
 #include "quib/pref_values.h"
 #include "quib/view.h"
-#include "view/pointer_geometry.h"
+#include "view/picking/pointer_geometry.h"
 #include "view/view_mapping.h"
 
 static ViewMapping mapping_of(const QBViewWin *v) {

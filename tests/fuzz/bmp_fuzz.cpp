@@ -2,7 +2,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "fileio/bmp_decoder.h"
+#include "fileio/images/bmp_decoder.h"
 #include "quib/list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "exchange_fuzz_scene.h"
-#include "fileio/chunk3ds.h"
+#include "fileio/studio3ds/chunk3ds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_scene_once();

@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "exchange_fuzz_scene.h"
-#include "fileio/dae_reader.h"
+#include "fileio/collada/dae_reader.h"
 #include "quib/material.h"
 #include "quib/palette.h"
 

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 #include "exchange_fuzz_scene.h"
-#include "fileio/dxf.h"
+#include "fileio/drawings/dxf.h"
 #include "quib/pref_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -3,8 +3,8 @@
 // turned into objects by our glue (the conversion is what is fuzzed).
 #include <assimp/scene.h>
 
-#include "fileio/assimp_import.h"
-#include "fileio/scene_stream.h"
+#include "fileio/assimp/assimp_import.h"
+#include "fileio/assimp/scene_stream.h"
 #include "fuzz_quiet.h"
 #include "quib/object.h"
 

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 #include "exchange_fuzz_scene.h"
-#include "fileio/lightwave.h"
+#include "fileio/lightwave/lightwave.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_scene_once();

@@ -9,8 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "fileio/model_read.h"
-#include "fileio/qb_sections.h"
+#include "fileio/qb/model_read.h"
+#include "fileio/qb/qb_sections.h"
 #include "model/parallel.h"
 #include "model/world.h"
 #include "quib/entity.h"

@@ -3,7 +3,7 @@
 #include <stdint.h>
 
 #include "exchange_fuzz_scene.h"
-#include "fileio/rwx.h"
+#include "fileio/levels/rwx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_scene_once();

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "shell/message_boxes.h"
-#include "shell/pref_table.h"
+#include "shell/prefs/pref_table.h"
 
 // Text preferences live in Tcl's allocator, whose pools the leak checker
 // cannot see into.

@@ -3,8 +3,8 @@
 // objects by our importer.
 #include <lib3ds/file.h>
 
-#include "fileio/lib3ds_io.h"
-#include "fileio/studio_stream.h"
+#include "fileio/studio3ds/lib3ds_io.h"
+#include "fileio/studio3ds/studio_stream.h"
 #include "fuzz_quiet.h"
 #include "quib/object.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/tri.h"
+#include "fileio/tri/tri.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string error;

@@ -3,7 +3,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "fileio/vrml1_import.h"
+#include "fileio/vrml/vrml1_import.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/object.h"

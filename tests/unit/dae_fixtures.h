@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "exchange_fixtures.h"
-#include "fileio/dae_reader.h"
+#include "fileio/collada/dae_reader.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "fileio/qb_sections.h"
+#include "fileio/qb/qb_sections.h"
 #include "model/parallel.h"
 #include "object_fixtures.h"
 #include "quib/model_file.h"

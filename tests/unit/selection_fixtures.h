@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/selection_walk.h"
+#include "model/selection/selection_walk.h"
 #include "object_fixtures.h"
 #include "quib/pref_values.h"
 #include "quib/selection.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "boolean_fixtures.h"
-#include "fileio/stl_export.h"
+#include "fileio/exports/stl_export.h"
 #include "model/feedback.h"
 #include "object_fixtures.h"
 #include "quib/boolean.h"

@@ -1,0 +1,334 @@
+// The glue between the general import library and the scene: materials
+// become palette entries and textures, nodes become groups and objects,
+// meshes become vertices and surfaces.
+#include "fileio/assimp/assimp_import.h"
+
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fileio/io/file_transforms.h"
+#include "fileio/isolation/import_failure.h"
+#include "fileio/io/position_merge.h"
+#include "fileio/isolation/reader_process.h"
+#include "fileio/isolation/reader_protocol.h"
+#include "fileio/assimp/scene_stream.h"
+#include "model/geometry_store.h"
+#include "quib/file_registry.h"
+#include "quib/hierarchy.h"
+#include "quib/list.h"
+#include "quib/material.h"
+#include "quib/messages.h"
+#include "quib/normals.h"
+#include "quib/object.h"
+#include "quib/palette.h"
+#include "quib/texture.h"
+#include "quib/vertex.h"
+
+namespace {
+
+// Per material of the import in progress: its palette index and the id of
+// its diffuse texture (-1 for none).
+std::vector<int> material_palette_index;
+std::vector<int> material_texture_id;
+
+int texture_of_material(unsigned material) {
+  return material < material_texture_id.size() ? material_texture_id[material] : -1;
+}
+
+int palette_of_material(unsigned material) {
+  return material < material_palette_index.size() ? material_palette_index[material] : 1;
+}
+
+// The library's stand-in name for the skin of a model whose file names
+// none (Quake II models).
+const char kUnnamedSkin[] = "$texture_dummy.bmp";
+
+// The texture name to look for: the name the file gives, or, for a skin it
+// leaves unnamed, the model's own name with the stand-in's suffix, so that
+// "sydney.bmp" beside "sydney.md2" is found as any named texture would be.
+std::string texture_name_to_search(const char *file_name, const char *texture_name) {
+  if (std::strcmp(texture_name, kUnnamedSkin) != 0) return texture_name;
+  std::string bare = file_name;
+  size_t slash = bare.find_last_of("/\\");
+  if (slash != std::string::npos) bare.erase(0, slash + 1);
+  size_t dot = bare.rfind('.');
+  if (dot != std::string::npos && dot > 0) bare.erase(dot);
+  return bare + std::strrchr(kUnnamedSkin, '.');
+}
+
+void read_material(const aiMaterial *material, const char *file_name) {
+  material_template_t t;
+  qb_material_template_init(&t);
+  aiString name;
+  bool named = aiGetMaterialString(material, AI_MATKEY_NAME, &name) == AI_SUCCESS;
+  if (named) std::printf("\nmaterial %s\n", name.C_Str());
+  aiColor4D colour;
+  if (aiGetMaterialColor(material, AI_MATKEY_COLOR_DIFFUSE, &colour) == AI_SUCCESS) {
+    t.rgb[0] = colour.r, t.rgb[1] = colour.g, t.rgb[2] = colour.b;
+  }
+  if (aiGetMaterialColor(material, AI_MATKEY_COLOR_AMBIENT, &colour) == AI_SUCCESS) {
+    t.ambient[0] = colour.r, t.ambient[1] = colour.g, t.ambient[2] = colour.b;
+  }
+  if (aiGetMaterialColor(material, AI_MATKEY_COLOR_SPECULAR, &colour) == AI_SUCCESS) {
+    t.specular[0] = colour.r, t.specular[1] = colour.g, t.specular[2] = colour.b;
+  }
+  if (aiGetMaterialColor(material, AI_MATKEY_COLOR_EMISSIVE, &colour) == AI_SUCCESS) {
+    t.emissive[0] = colour.r, t.emissive[1] = colour.g, t.emissive[2] = colour.b;
+  }
+  float value = 0;
+  unsigned int count = 1;
+  if (aiGetMaterialFloatArray(material, AI_MATKEY_SHININESS, &value, &count) == AI_SUCCESS)
+    t.shininess = value;
+  count = 1;
+  if (aiGetMaterialFloatArray(material, AI_MATKEY_OPACITY, &value, &count) == AI_SUCCESS) {
+    // The library's opacity is 1 for opaque; the palette's transparency is
+    // 0 for opaque.
+    if (value < 0 || value > 1)
+      std::printf("MATKEY_OPACITY out of range (%f)\n", value);
+    else
+      t.transparency = 1.0f - value;
+  }
+  material_palette_index.push_back(qb_palette_get_new_material_index2(&t, named ? name.C_Str() : ""));
+  aiString path;
+  int id = -1;
+  if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
+    id = search_and_load_texture(file_name, texture_name_to_search(file_name, path.C_Str()).c_str());
+  material_texture_id.push_back(id);
+}
+
+// The node's matrix (applied to column vectors) as the object's location and
+// rotation (the transposed upper-left 3x3 part, for row vectors).
+void set_node_transform(QBObject *object, const aiNode *node) {
+  const aiMatrix4x4 &m = node->mTransformation;
+  object->loc.x = m.a4;
+  object->loc.y = m.b4;
+  object->loc.z = m.c4;
+  const float r[9] = {m.a1, m.b1, m.c1, m.a2, m.b2, m.c2, m.a3, m.b3, m.c3};
+  for (int i = 0; i < 9; i++) object->rotation[i] = r[i];
+}
+
+// Vertices and faces of the meshes into the object; vertices closer than the
+// tolerance are joined, across all the meshes given.
+void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
+  size_t total = 0, faces = 0;
+  for (const aiMesh *mesh : meshes) total += mesh->mNumVertices, faces += mesh->mNumFaces;
+  GeomScope scope(object, 2 * total + 8 * faces);
+  display_message("Optimizing %zu vertices...", total);
+  std::vector<float> packed;
+  const float *xyz;
+  if (meshes.size() == 1 && sizeof(aiVector3D) == 3 * sizeof(float)) {
+    xyz = reinterpret_cast<const float *>(meshes[0]->mVertices);
+  } else {
+    packed.reserve(3 * total);
+    for (const aiMesh *mesh : meshes)
+      for (unsigned i = 0; i < mesh->mNumVertices; i++) {
+        const aiVector3D &p = mesh->mVertices[i];
+        packed.insert(packed.end(), {p.x, p.y, p.z});
+      }
+    xyz = packed.data();
+  }
+  std::vector<uint32_t> root = merge_close_positions(xyz, total, kAssimpMergeTolerance);
+  std::vector<Vertex *> made(total, nullptr);
+  for (size_t i = 0; i < total; i++)
+    if (root[i] == i) {
+      made[i] = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+      object_add_vertex_head(object, made[i]);
+    }
+  listitem *tail = nullptr;
+  size_t offset = 0;
+  long bad_indices = 0;
+  for (const aiMesh *mesh : meshes) {
+    const aiVector3D *uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0] : nullptr;
+    int col = palette_of_material(mesh->mMaterialIndex);
+    for (unsigned f = 0; f < mesh->mNumFaces; f++) {
+      const aiFace &face = mesh->mFaces[f];
+      // A surface counts its corners in 16 bits.
+      if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
+      Surface *s = new_surface();
+      if (face.mNumIndices == 2) surface_set_type(s, SURFACE_LINE);
+      for (unsigned k = 0; k < face.mNumIndices; k++) {
+        unsigned a = face.mIndices[k];
+        if (a >= mesh->mNumVertices) {
+          bad_indices++;
+          continue;
+        }
+        surface_add_vertex(s, made[root[offset + a]], uv ? uv[a].x : 0.0f, uv ? uv[a].y : 0.0f);
+      }
+      surface_set_col(s, col);
+      tail = object_add_surface_fast(object, s, tail);
+    }
+    offset += mesh->mNumVertices;
+  }
+  if (bad_indices)
+    std::printf("%ld face corners name vertices the mesh does not have; left out\n", bad_indices);
+}
+
+}  // namespace
+
+QBObject *assimp_mesh_to_object(const aiMesh *mesh, QBObject *object) {
+  fill_object({mesh}, object);
+  int id = texture_of_material(mesh->mMaterialIndex);
+  if (id >= 0) object_texture_set(object, id);
+  return object;
+}
+
+QBObject *assimp_meshes_to_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
+  fill_object(meshes, object);
+  return object;
+}
+
+int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *scene) {
+  int added = 0;
+  if (node->mNumMeshes) {
+    std::vector<const aiMesh *> textured, plain;
+    for (unsigned k = 0; k < node->mNumMeshes; k++) {
+      unsigned index = node->mMeshes[k];
+      if (index >= scene->mNumMeshes) continue;
+      const aiMesh *mesh = scene->mMeshes[index];
+      if (!mesh || mesh->mNumFaces == 0) continue;
+      (texture_of_material(mesh->mMaterialIndex) >= 0 ? textured : plain).push_back(mesh);
+    }
+    for (const aiMesh *mesh : textured) {
+      QBObject *o = qb_new_object();
+      qb_object_set_name(o, node->mName.C_Str());
+      set_node_transform(o, node);
+      assimp_mesh_to_object(mesh, o);
+      object_add_child(parent, o);
+      added++;
+    }
+    if (!plain.empty()) {
+      QBObject *o = qb_new_object();
+      qb_object_set_name(o, node->mName.C_Str());
+      set_node_transform(o, node);
+      assimp_meshes_to_object(plain, o);
+      object_add_child(parent, o);
+      added++;
+    }
+  }
+  if (node->mNumChildren) {
+    QBObject *group = qb_new_group();
+    qb_object_set_name(group, node->mName.C_Str());
+    set_node_transform(group, node);
+    int below = 0;
+    for (unsigned k = 0; k < node->mNumChildren; k++)
+      below += assimp_node_to_objects(node->mChildren[k], group, scene);
+    if (below) {
+      object_add_child(parent, group);
+      added++;
+    } else {
+      object_delete(group);
+    }
+  }
+  return added;
+}
+
+QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
+  display_message("assembling...");
+  material_palette_index.clear();
+  material_texture_id.clear();
+  for (unsigned i = 0; i < scene->mNumMaterials; i++) read_material(scene->mMaterials[i], file_name);
+
+  QBObject *world = qb_new_world();
+  const aiNode *root = scene->mRootNode;
+  if (root && root->mNumChildren) {
+    for (unsigned k = 0; k < root->mNumChildren; k++) assimp_node_to_objects(root->mChildren[k], world, scene);
+    object_apply_file_transforms(world);
+  } else {
+    for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+      QBObject *o = qb_new_object();
+      assimp_mesh_to_object(scene->mMeshes[i], o);
+      object_add_child(world, o);
+    }
+  }
+  material_palette_index.clear();
+  material_texture_id.clear();
+  if (!world->numchildren) {
+    object_delete(world);
+    return nullptr;
+  }
+  object_calc_normals(world);
+  return world;
+}
+
+QBObject *assimp_build_world(const char *file_name) {
+  display_message("reading file");
+  // The library reads in a process of its own; what comes back is checked
+  // by our own decoder before the glue sees it.
+  std::string reason;
+  aiScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
+  if (!scene) {
+    std::printf("error importing file: %s\n", reason.c_str());
+    display_message("error importing file: %s", reason.c_str());
+    return nullptr;
+  }
+  QBObject *world = assimp_scene_to_world(scene, file_name);
+  delete scene;
+  if (!world) note_import_failure("the file holds no objects");
+  return world;
+}
+
+QBObject *assimp_import_file(const char *file_name) { return assimp_build_world(file_name); }
+
+int register_assimp_file_handlers(void) {
+  static const char *const formats[][3] = {
+      {"FBX", ".fbx", "FBX (Autodesk)"},
+      {"COLLADA", ".dae", "Collada"},
+      {"GLTF", ".gltf", "GL Transmission Format"},
+      {"GLTFB", ".glb", "glb"},
+      {"BLENDER", ".blend", "Blender"},
+      {"3DS", ".ase", "3D Studio ASE"},
+      {"XGL", ".xgl", "XGL"},
+      {"XGLZ", ".zgl", "ZGL"},
+      {"PLY", ".ply", "Stanford Polygon Library "},
+      {"DXF", ".dxf", "DXF Autocad"},
+      {"LWO", ".lwo", "Lightwave Object"},
+      {"LWS", ".lws", "Lightwave Scene"},
+      {"LXO", ".lxo", "Modo"},
+      {"STL", ".stl", "STL"},
+      {"X", ".x", "Meshframe"},
+      {"MS3D", ".ms3d", "Milkshape"},
+      {"COB", ".cob", "Truespace COB"},
+      {"SCN", ".scn", "Truespace SCN"},
+      {"OGREXML", ".xml", "OGRE XML"},
+      {"ITTLICHTM", ".irrmesh", "Irrlicht Mesh"},
+      {"QUAKEMDL", ".mdl", "Quake 1"},
+      {"QUAKEMD2", ".md2", "Quake II Mesh"},
+      {"QUAKEMD3", ".md3", "Quake III Mesh"},
+      {"QUAKEPK3", ".pk3", "Quake III Map/BSP"},
+      {"DOOM3", ".md5", "Doom 3"},
+      {"VALVESMD", ".smd", "Valve Model SMD"},
+      {"VALVEVTA", ".vta", "Valve Model VTA"},
+      {"OGEX", ".ogex", "Open Game Engine Exchange"},
+      {"UNREAL3D", ".3d", "Unreal 3D"},
+      {"X3D", ".x3d", "X3D"},
+      {"BLITZ3D", ".b3d", "Blitz 3D"},
+      {"QUICK3D", ".q3d", "Quick3D"},
+      {"QUICK3DS", ".q3s", "Quick3D"},
+      {"NFF", ".nff", "Neutral File Format"},
+      {"SENSE8", ".nff", "Sense8 WorldToolKit "},
+      {"OFF", ".off", "Object File Format"},
+      {"POVRAW", ".raw", "PovRAY Raw"},
+      {"TERRAGEN", ".ter", "Terragen Terrain"},
+      {"3DGAMEM", ".mdl", "3D GameStudio (3DGS)"},
+      {"3DGAMET", ".x3d", "3D GameStudio (3DGS) Terrain"},
+      // With its dot, like every other row, so that the suffix is found.
+      {"NENDO", ".ndo", "Izware Nendo"},
+  };
+  int result = 0;
+  for (const auto &f : formats) result = qb_register_file_importer(f[0], f[1], f[2], assimp_import_file, "internal (Assimp)");
+  return result;
+}
+
+void assimp_print_node_matrix(const aiNode *node) {
+  const aiMatrix4x4 &m = node->mTransformation;
+  std::printf("MATRIX:\n  %f %f %f %f\n", m.a1, m.a2, m.a3, m.a4);
+  std::printf("  %f %f %f %f\n", m.b1, m.b2, m.b3, m.b4);
+  std::printf("  %f %f %f %f\n", m.c1, m.c2, m.c3, m.c4);
+  std::printf("  %f %f %f %f\n\n", m.d1, m.d2, m.d3, m.d4);
+  std::printf("translation %f %f %f\n", m.a4, m.b4, m.c4);
+}

@@ -1,0 +1,239 @@
+// The import library's scene to and from our binary stream (byte_stream.h).
+// Layout: "QBSCENE1"; materials (count, then name, a bit set of the values
+// present and those values, texture path); meshes (count, then material,
+// positions, optional first texture coordinates, faces); the root node
+// (name, matrix, mesh indices, children, recursively).
+#include "fileio/assimp/scene_stream.h"
+
+#include <assimp/material.h>
+#include <assimp/scene.h>
+
+#include <memory>
+#include <vector>
+
+#include "fileio/io/byte_stream.h"
+
+namespace {
+
+const char kMagic[] = "QBSCENE1";
+
+// Positions and face indices travel as plain arrays.
+static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "aiVector3D is three packed floats");
+static_assert(sizeof(unsigned) == sizeof(uint32_t), "face indices are 32 bits");
+
+enum MaterialValue : uint32_t {
+  kDiffuse = 1,
+  kAmbient = 2,
+  kSpecular = 4,
+  kEmissive = 8,
+  kShininess = 16,
+  kOpacity = 32,
+  kTexture = 64,
+  kName = 128,
+};
+
+// ---------------------------------------------------------------- encode
+
+void encode_material(ByteWriter &w, const aiMaterial *m) {
+  uint32_t present = 0;
+  aiString name, path;
+  aiColor4D c[4];
+  float shininess = 0, opacity = 1;
+  unsigned n = 1;
+  if (aiGetMaterialString(m, AI_MATKEY_NAME, &name) == AI_SUCCESS) present |= kName;
+  if (aiGetMaterialColor(m, AI_MATKEY_COLOR_DIFFUSE, &c[0]) == AI_SUCCESS) present |= kDiffuse;
+  if (aiGetMaterialColor(m, AI_MATKEY_COLOR_AMBIENT, &c[1]) == AI_SUCCESS) present |= kAmbient;
+  if (aiGetMaterialColor(m, AI_MATKEY_COLOR_SPECULAR, &c[2]) == AI_SUCCESS) present |= kSpecular;
+  if (aiGetMaterialColor(m, AI_MATKEY_COLOR_EMISSIVE, &c[3]) == AI_SUCCESS) present |= kEmissive;
+  if (aiGetMaterialFloatArray(m, AI_MATKEY_SHININESS, &shininess, &n) == AI_SUCCESS) present |= kShininess;
+  n = 1;
+  if (aiGetMaterialFloatArray(m, AI_MATKEY_OPACITY, &opacity, &n) == AI_SUCCESS) present |= kOpacity;
+  if (aiGetMaterialTexture(m, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) present |= kTexture;
+  w.u32(present);
+  w.text(present & kName ? name.C_Str() : "", MAXLEN);
+  for (int i = 0; i < 4; i++)
+    if (present & (kDiffuse << i)) w.floats(&c[i].r, 3);
+  if (present & kShininess) w.f32(shininess);
+  if (present & kOpacity) w.f32(opacity);
+  w.text(present & kTexture ? path.C_Str() : "", MAXLEN);
+}
+
+void encode_mesh(ByteWriter &w, const aiMesh *m) {
+  uint32_t vertices = m->mVertices ? m->mNumVertices : 0;
+  w.u32(m->mMaterialIndex);
+  w.u32(vertices);
+  w.floats(vertices ? &m->mVertices[0].x : nullptr, 3 * (size_t)vertices);
+  const aiVector3D *uv = m->mTextureCoords[0];
+  w.u8(uv && vertices ? 1 : 0);
+  if (uv && vertices) {
+    std::vector<float> pairs(2 * (size_t)vertices);
+    for (uint32_t i = 0; i < vertices; i++) pairs[2 * i] = uv[i].x, pairs[2 * i + 1] = uv[i].y;
+    w.floats(pairs.data(), pairs.size());
+  }
+  uint32_t faces = m->mFaces ? m->mNumFaces : 0;
+  w.u32(faces);
+  std::vector<uint32_t> face_words;
+  for (uint32_t f = 0; f < faces; f++) {
+    const aiFace &face = m->mFaces[f];
+    uint32_t k = face.mIndices ? face.mNumIndices : 0;
+    face_words.push_back(k);
+    face_words.insert(face_words.end(), face.mIndices, face.mIndices + k);
+    if (face_words.size() > 65536) {
+      w.u32s(face_words.data(), face_words.size());
+      face_words.clear();
+    }
+  }
+  w.u32s(face_words.data(), face_words.size());
+}
+
+void encode_node(ByteWriter &w, const aiNode *node, int depth) {
+  w.text(node->mName.C_Str(), MAXLEN);
+  w.floats(&node->mTransformation.a1, 16);
+  w.u32(node->mNumMeshes);
+  for (unsigned i = 0; i < node->mNumMeshes; i++) w.u32(node->mMeshes[i]);
+  // Deeper trees are cut here rather than refused by the program.
+  unsigned children = depth + 1 < kSceneStreamMaxDepth ? node->mNumChildren : 0;
+  w.u32(children);
+  for (unsigned i = 0; i < children; i++) encode_node(w, node->mChildren[i], depth + 1);
+}
+
+// ---------------------------------------------------------------- decode
+
+bool decode_material(ByteReader &r, aiMaterial *m) {
+  uint32_t present;
+  std::string name, path;
+  if (!r.u32(&present) || !r.text(&name, MAXLEN - 1)) return false;
+  if (present & kName) {
+    aiString s(name);
+    m->AddProperty(&s, AI_MATKEY_NAME);
+  }
+  const char *keys[4] = {"$clr.diffuse", "$clr.ambient", "$clr.specular", "$clr.emissive"};
+  for (int i = 0; i < 4; i++) {
+    if (!(present & (kDiffuse << i))) continue;
+    aiColor3D c;
+    if (!r.floats(&c.r, 3)) return false;
+    m->AddProperty(&c, 1, keys[i], 0, 0);
+  }
+  float value;
+  if (present & kShininess) {
+    if (!r.f32(&value)) return false;
+    m->AddProperty(&value, 1, AI_MATKEY_SHININESS);
+  }
+  if (present & kOpacity) {
+    if (!r.f32(&value)) return false;
+    m->AddProperty(&value, 1, AI_MATKEY_OPACITY);
+  }
+  if (!r.text(&path, MAXLEN - 1)) return false;
+  if (present & kTexture) {
+    aiString s(path);
+    m->AddProperty(&s, AI_MATKEY_TEXTURE_DIFFUSE(0));
+  }
+  return true;
+}
+
+bool decode_mesh(ByteReader &r, aiMesh *m) {
+  uint32_t vertices, faces;
+  uint8_t has_uv = 0;
+  if (!r.u32(&m->mMaterialIndex) || !r.count(&vertices, 12, "vertex count")) return false;
+  m->mVertices = new aiVector3D[vertices];
+  m->mNumVertices = vertices;
+  if (!r.floats(&m->mVertices[0].x, 3 * (size_t)vertices) || !r.u8(&has_uv)) return false;
+  if (has_uv > 1) return r.fail("bad texture-coordinate flag");
+  if (has_uv) {
+    if (r.left() / 8 < vertices) return r.fail("texture coordinates exceed the data");
+    std::vector<float> pairs(2 * (size_t)vertices);
+    if (!r.floats(pairs.data(), pairs.size())) return false;
+    m->mTextureCoords[0] = new aiVector3D[vertices];
+    m->mNumUVComponents[0] = 2;
+    for (uint32_t i = 0; i < vertices; i++) m->mTextureCoords[0][i] = aiVector3D(pairs[2 * i], pairs[2 * i + 1], 0);
+  }
+  if (!r.count(&faces, 4, "face count")) return false;
+  m->mFaces = new aiFace[faces];
+  m->mNumFaces = faces;
+  for (uint32_t f = 0; f < faces; f++) {
+    aiFace &face = m->mFaces[f];
+    uint32_t k;
+    if (!r.count(&k, 4, "face size")) return false;
+    face.mIndices = new unsigned[k];
+    face.mNumIndices = k;
+    if (!r.u32s(face.mIndices, k)) return false;
+  }
+  return true;
+}
+
+bool decode_node(ByteReader &r, aiNode *node, int depth) {
+  if (depth >= kSceneStreamMaxDepth) return r.fail("node tree too deep");
+  std::string name;
+  uint32_t meshes, children;
+  if (!r.text(&name, MAXLEN - 1)) return false;
+  node->mName = aiString(name);
+  if (!r.floats(&node->mTransformation.a1, 16) || !r.count(&meshes, 4, "mesh index count")) return false;
+  node->mMeshes = new unsigned[meshes];
+  node->mNumMeshes = meshes;
+  if (!r.u32s(node->mMeshes, meshes)) return false;
+  // A child takes at least a name length, a matrix and two counts.
+  if (!r.count(&children, 4 + 64 + 8, "child count")) return false;
+  node->mChildren = new aiNode *[children]();
+  for (uint32_t i = 0; i < children; i++) {
+    aiNode *child = new aiNode();
+    child->mParent = node;
+    node->mChildren[i] = child;
+    node->mNumChildren = i + 1;
+    if (!decode_node(r, child, depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string encode_import_scene(const aiScene *scene) {
+  std::string out;
+  ByteWriter w(&out);
+  w.bytes(kMagic, sizeof kMagic - 1);
+  uint32_t materials = scene->mMaterials ? scene->mNumMaterials : 0;
+  w.u32(materials);
+  for (uint32_t i = 0; i < materials; i++) encode_material(w, scene->mMaterials[i]);
+  uint32_t meshes = scene->mMeshes ? scene->mNumMeshes : 0;
+  w.u32(meshes);
+  for (uint32_t i = 0; i < meshes; i++) encode_mesh(w, scene->mMeshes[i]);
+  w.u8(scene->mRootNode ? 1 : 0);
+  if (scene->mRootNode) encode_node(w, scene->mRootNode, 0);
+  return out;
+}
+
+aiScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error) {
+  ByteReader r(data, size);
+  std::unique_ptr<aiScene> scene(new aiScene());
+  uint32_t materials, meshes;
+  uint8_t has_root = 0;
+  bool ok = r.expect(kMagic) && r.count(&materials, 8, "material count");
+  if (ok) {
+    scene->mMaterials = new aiMaterial *[materials]();
+    for (uint32_t i = 0; ok && i < materials; i++) {
+      scene->mMaterials[i] = new aiMaterial();
+      scene->mNumMaterials = i + 1;
+      ok = decode_material(r, scene->mMaterials[i]);
+    }
+  }
+  ok = ok && r.count(&meshes, 13, "mesh count");
+  if (ok) {
+    scene->mMeshes = new aiMesh *[meshes]();
+    for (uint32_t i = 0; ok && i < meshes; i++) {
+      scene->mMeshes[i] = new aiMesh();
+      scene->mNumMeshes = i + 1;
+      ok = decode_mesh(r, scene->mMeshes[i]);
+    }
+  }
+  ok = ok && r.u8(&has_root);
+  if (ok && has_root > 1) ok = r.fail("bad root flag");
+  if (ok && has_root) {
+    scene->mRootNode = new aiNode();
+    ok = decode_node(r, scene->mRootNode, 0);
+  }
+  if (ok && !r.at_end()) ok = r.fail("bytes after the scene");
+  if (!ok) {
+    if (error) *error = r.fault();
+    return nullptr;
+  }
+  return scene.release();
+}

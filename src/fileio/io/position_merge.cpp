@@ -1,0 +1,183 @@
+// Close-position merging over a hash grid, and the exact-position index.
+#include "fileio/io/position_merge.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "quib/vertex.h"
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return h;
+}
+
+struct Cell {
+  int64_t x, y, z;
+};
+
+// Open-addressing table from grid cell to the newest point stored in it
+// (older points of the cell follow through `next`).
+class CellTable {
+ public:
+  explicit CellTable(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size <<= 1;
+    mask_ = size - 1;
+    keys_.resize(size);
+    heads_.assign(size, kNone);
+  }
+  uint32_t *slot(const Cell &c, bool create) {
+    size_t i = hash(c) & mask_;
+    for (;;) {
+      if (heads_[i] == kNone) {
+        if (!create) return nullptr;
+        keys_[i] = c;
+        return &heads_[i];
+      }
+      const Cell &k = keys_[i];
+      if (k.x == c.x && k.y == c.y && k.z == c.z) return &heads_[i];
+      i = (i + 1) & mask_;
+    }
+  }
+
+ private:
+  static size_t hash(const Cell &c) {
+    return (size_t)mix((uint64_t)c.x * 0x9E3779B97F4A7C15ULL ^ mix((uint64_t)c.y + 0x632BE59BD9B4E019ULL) ^
+                       mix((uint64_t)c.z * 0x85EBCA77C2B2AE63ULL + 1));
+  }
+  size_t mask_;
+  std::vector<Cell> keys_;
+  std::vector<uint32_t> heads_;
+};
+
+int64_t cell_of(double coordinate, double size) {
+  double c = std::floor(coordinate / size);
+  // Beyond this the float spacing is far wider than any tolerance, so only
+  // exactly equal points can join, and those share a cell anyway.
+  const double limit = 4.0e18;
+  if (c > limit) return (int64_t)limit;
+  if (c < -limit) return -(int64_t)limit;
+  return (int64_t)c;
+}
+
+}  // namespace
+
+std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float tolerance) {
+  std::vector<uint32_t> root(n);
+  if (n == 0) return root;
+  if (!(tolerance >= 0)) tolerance = 0;
+  // Cells four tolerances wide: a point can be near at most one side of its
+  // cell on each axis, so at most eight cells are looked at (usually one).
+  // The margin of 1.5 tolerances covers the rounding of the float
+  // differences that decide a join.
+  const double size = tolerance > 0 ? 4.0 * tolerance : 1.0;
+  const double margin = tolerance > 0 ? 1.5 * tolerance : -1.0;
+  CellTable table(n);
+  std::vector<uint32_t> next(n, kNone);
+  for (size_t j = 0; j < n; j++) {
+    const float *p = xyz + 3 * j;
+    root[j] = (uint32_t)j;
+    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) continue;
+    Cell own{cell_of(p[0], size), cell_of(p[1], size), cell_of(p[2], size)};
+    int64_t axis[3][2];
+    int count[3];
+    const int64_t *own_k = &own.x;
+    for (int a = 0; a < 3; a++) {
+      axis[a][0] = own_k[a];
+      count[a] = 1;
+      double low = (double)own_k[a] * size;
+      if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
+      else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
+    }
+    uint32_t best = kNone;
+    bool duplicate = false;
+    for (int ix = 0; ix < count[0]; ix++)
+      for (int iy = 0; iy < count[1]; iy++)
+        for (int iz = 0; iz < count[2]; iz++) {
+          uint32_t *head = table.slot(Cell{axis[0][ix], axis[1][iy], axis[2][iz]}, false);
+          if (!head) continue;
+          for (uint32_t i = *head; i != kNone; i = next[i]) {
+            const float *q = xyz + 3 * (size_t)i;
+            if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+                std::fabs(q[2] - p[2]) <= tolerance) {
+              if (i < best) best = i;
+              if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) duplicate = true;
+            }
+          }
+        }
+    if (best != kNone) root[j] = root[best];
+    // A point exactly where an earlier stored point stands never becomes the
+    // first match of anything (the earlier one always comes first), so it
+    // is not stored: heaps of equal points keep their cells short.
+    if (!duplicate) {
+      uint32_t *head = table.slot(own, true);
+      next[j] = *head;
+      *head = (uint32_t)j;
+    }
+  }
+  return root;
+}
+
+size_t ExactPositionIndex::hash(const Key &k) {
+  return (size_t)mix(((uint64_t)k.x << 32 | k.y) ^ mix(k.z + 0x9E3779B97F4A7C15ULL));
+}
+
+bool ExactPositionIndex::make_key(float x, float y, float z, Key *key) {
+  if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return false;
+  // Adding 0 turns -0 into +0, so the two zeros share a key as they compare equal.
+  x += 0.0f;
+  y += 0.0f;
+  z += 0.0f;
+  std::memcpy(&key->x, &x, 4);
+  std::memcpy(&key->y, &y, 4);
+  std::memcpy(&key->z, &z, 4);
+  return true;
+}
+
+ExactPositionIndex::Slot *ExactPositionIndex::slot(const Key &key) const {
+  const size_t mask = slots_.size() - 1;
+  Slot *table = const_cast<Slot *>(slots_.data());
+  for (size_t i = hash(key) & mask;; i = (i + 1) & mask)
+    if (!table[i].vertex || table[i].key == key) return &table[i];
+}
+
+void ExactPositionIndex::reserve(size_t n) {
+  size_t want = 16;
+  while (want < 2 * n) want *= 2;
+  if (want <= slots_.size()) return;
+  std::vector<Slot> old(want, Slot{{0, 0, 0}, nullptr});
+  old.swap(slots_);
+  for (const Slot &s : old)
+    if (s.vertex) *slot(s.key) = s;
+}
+
+Vertex *ExactPositionIndex::find(float x, float y, float z) const {
+  Key k;
+  if (slots_.empty() || !make_key(x, y, z, &k)) return nullptr;
+  return slot(k)->vertex;
+}
+
+void ExactPositionIndex::store(Vertex *vertex, bool replace) {
+  Key k;
+  if (!make_key(vertex->x, vertex->y, vertex->z, &k)) return;
+  if (2 * (used_ + 1) > slots_.size()) reserve(used_ + 1 > 8 ? 2 * (used_ + 1) : 8);
+  Slot *s = slot(k);
+  if (!s->vertex) {
+    *s = Slot{k, vertex};
+    used_++;
+  } else if (replace) {
+    s->vertex = vertex;
+  }
+}
+
+void ExactPositionIndex::add(Vertex *vertex) { store(vertex, false); }
+
+void ExactPositionIndex::put(Vertex *vertex) { store(vertex, true); }

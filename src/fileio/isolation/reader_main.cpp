@@ -1,0 +1,176 @@
+// quib-reader: reads one file with a third-party library (the general import
+// library, lib3ds or DevIL) on behalf of the program and answers with our
+// own stream of what it read (fileio/reader_protocol.h). Whatever the
+// library does with a bad file, only this process suffers: it limits its
+// own memory and processor time, and dies with the program.
+#include <IL/il.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <lib3ds/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <assimp/DefaultLogger.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
+#include <assimp/config.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "fileio/images/image_stream.h"
+#include "fileio/isolation/reader_protocol.h"
+#include "fileio/assimp/scene_stream.h"
+#include "fileio/studio3ds/studio_stream.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define READER_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define READER_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+// The post-processing the glue relies on (joined vertices, generated and
+// transformed texture coordinates, instances found), and the library's own
+// check of its data structures, so a scene with indices out of range is
+// refused with the reason.
+const unsigned kAssimpReadFlags = aiProcess_JoinIdenticalVertices | aiProcess_GenUVCoords |
+                                  aiProcess_TransformUVCoords | aiProcess_FindInstances |
+                                  aiProcess_ValidateDataStructure;
+
+void send(char type, const void *data, size_t size) {
+  unsigned char header[kFrameHeader];
+  header[0] = (unsigned char)type;
+  unsigned long long length = size;
+  for (int i = 1; i <= 8; i++, length >>= 8) header[i] = (unsigned char)length;
+  auto write_all = [](const void *p, size_t n) {
+    const char *c = static_cast<const char *>(p);
+    while (n) {
+      ssize_t w = write(kReaderChannel, c, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) _exit(kReaderExitUsage);  // the program is gone
+      c += w;
+      n -= (size_t)w;
+    }
+  };
+  write_all(header, sizeof header);
+  if (size) write_all(data, size);
+}
+
+[[noreturn]] void refuse(const std::string &reason) {
+  send(kFrameError, reason.data(), reason.size());
+  _exit(kReaderExitRefused);
+}
+
+[[noreturn]] void answer(const std::string &stream) {
+  send(kFrameResult, stream.data(), stream.size());
+  _exit(0);
+}
+
+[[noreturn]] void out_of_memory() { _exit(kReaderExitMemory); }
+
+// Progress of the import library's reading and post-processing.
+class Progress : public Assimp::ProgressHandler {
+ public:
+  bool Update(float percentage) override {
+    int p = percentage < 0 ? -1 : (int)(percentage * 100.0f);
+    if (p >= 0 && p <= 100 && p != last) {
+      last = p;
+      unsigned char b = (unsigned char)p;
+      send(kFrameProgress, &b, 1);
+    }
+    return true;
+  }
+
+ private:
+  int last = -1;
+};
+
+[[noreturn]] void read_scene(const char *file_name, bool debug) {
+  Assimp::Importer importer;
+  if (debug) Assimp::DefaultLogger::create(nullptr, Assimp::Logger::VERBOSE, aiDefaultLogStream_STDOUT);
+  importer.SetProgressHandler(new Progress);
+  // The file's own node tree, without the library's helper nodes for
+  // pivots.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+  const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags);
+  if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
+  answer(encode_import_scene(scene));
+}
+
+[[noreturn]] void read_3ds(const char *file_name) {
+  Lib3dsFile *file = lib3ds_file_load(file_name);
+  if (!file) refuse("lib3ds could not read the file");
+  prepare_3ds_file(file);
+  answer(encode_3ds_file(file));
+}
+
+[[noreturn]] void read_image(const char *file_name) {
+  ilInit();
+  if (ilGetError() != IL_NO_ERROR) refuse("FAILED TO INIT DevIL");
+  // Rows bottom row first; palette images arrive as true colour.
+  ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+  ilEnable(IL_ORIGIN_SET);
+  ilEnable(IL_CONV_PAL);
+  while (ilGetError() != IL_NO_ERROR) {
+  }
+  ILuint name = 0;
+  ilGenImages(1, &name);
+  ilBindImage(name);
+  if (!ilLoadImage(file_name) || ilGetError() != IL_NO_ERROR) refuse("DevIL could not read the image");
+  int width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
+  int format = ilGetInteger(IL_IMAGE_FORMAT);
+  // RGBA and BGRA keep their alpha (as RGBA); everything else becomes RGB.
+  int depth = format == IL_RGBA || format == IL_BGRA ? 4 : 3;
+  ILenum want = depth == 4 ? IL_RGBA : IL_RGB;
+  if (width <= 0 || height <= 0 || !ilConvertImage(want, IL_UNSIGNED_BYTE)) refuse("DevIL could not convert the image");
+  std::string pixels((size_t)width * (size_t)height * (size_t)depth, '\0');
+  ilCopyPixels(0, 0, 0, (ILuint)width, (ILuint)height, 1, want, IL_UNSIGNED_BYTE, &pixels[0]);
+  answer(encode_image(width, height, depth, reinterpret_cast<const unsigned char *>(pixels.data())));
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  // Ends with the program that started it.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: %s scene|3ds|image <file> <memory MB> <seconds> [debug]\n", argv[0]);
+    return kReaderExitUsage;
+  }
+  // The program never gives a reader a descriptor it should not have; a
+  // write to a closed channel ends the reader quietly.
+  std::signal(SIGPIPE, SIG_DFL);
+  long megabytes = std::strtol(argv[3], nullptr, 10), seconds = std::strtol(argv[4], nullptr, 10);
+  std::set_new_handler(out_of_memory);
+#ifndef READER_UNDER_ASAN
+  // (The address sanitizer reserves far more address space than it uses;
+  // under it the program's watch on resident memory is the limit.)
+  if (megabytes > 0) {
+    rlim_t bytes = (rlim_t)megabytes << 20;
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+  if (seconds > 0) {
+    // A backstop should the program stop watching: processor time.
+    rlimit cpu{(rlim_t)seconds * 2 + 10, (rlim_t)seconds * 2 + 20};
+    setrlimit(RLIMIT_CPU, &cpu);
+  }
+  const std::string job = argv[1];
+  const char *file_name = argv[2];
+  bool debug = argc > 5 && std::strcmp(argv[5], "debug") == 0;
+  if (job == READER_JOB_SCENE) read_scene(file_name, debug);
+  if (job == READER_JOB_3DS) read_3ds(file_name);
+  if (job == READER_JOB_IMAGE) read_image(file_name);
+  std::fprintf(stderr, "%s: unknown job %s\n", argv[0], argv[1]);
+  return kReaderExitUsage;
+}

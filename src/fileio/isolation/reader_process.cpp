@@ -1,0 +1,288 @@
+// Supervising the reader process: start it with the file and the limits,
+// read its frames as they come, show progress, end it on Escape, when it
+// outlives the time limit or outgrows the memory limit, and say what
+// happened.
+#include "fileio/isolation/reader_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "fileio/isolation/import_failure.h"
+#include "fileio/isolation/reader_protocol.h"
+#include "quib/list.h"
+#include "quib/messages.h"
+#include "quib/prefs.h"
+
+extern char **environ;
+
+namespace {
+
+const char kTimePref[] = "reader_time_limit";
+const char kMemoryPref[] = "reader_memory_limit";
+
+double seconds_now(void) {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+int pref_int(const char *name, int fallback) {
+  prefspec *p = qb_prefs_get_spec(name);
+  if (!p || !(p->flags & PREF_INT) || !p->value) return fallback;
+  int v = *static_cast<int *>(p->value);
+  return v >= 1 ? v : fallback;
+}
+
+// Resident memory of the process in bytes (0 when it cannot be read).
+long long resident_bytes(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", (int)pid);
+  FILE *f = std::fopen(path, "r");
+  if (!f) return 0;
+  long long size = 0, resident = 0;
+  int n = std::fscanf(f, "%lld %lld", &size, &resident);
+  std::fclose(f);
+  return n == 2 ? resident * (long long)sysconf(_SC_PAGESIZE) : 0;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The frames read so far, taken apart as they complete.
+struct Frames {
+  std::vector<unsigned char> buffer;
+  size_t parsed = 0;          // bytes of whole frames looked at
+  int progress = 0;
+  bool have_result = false, have_error = false;
+  size_t result_at = 0, result_size = 0;
+  std::string error;
+
+  // False when a frame is malformed or larger than `limit` bytes.
+  bool parse(unsigned long long limit) {
+    while (buffer.size() - parsed >= (size_t)kFrameHeader) {
+      const unsigned char *h = buffer.data() + parsed;
+      unsigned long long length = 0;
+      for (int i = 8; i >= 1; i--) length = length << 8 | h[i];
+      if (length > limit) return false;
+      if (h[0] == kFrameResult && buffer.capacity() < parsed + kFrameHeader + length)
+        buffer.reserve(parsed + kFrameHeader + (size_t)length);
+      if (buffer.size() - parsed - kFrameHeader < length) return true;
+      const unsigned char *payload = h + kFrameHeader;
+      switch (h[0]) {
+        case kFrameProgress:
+          if (length == 1 && payload[0] <= 100) progress = payload[0];
+          break;
+        case kFrameResult:
+          have_result = true;
+          result_at = parsed + kFrameHeader;
+          result_size = (size_t)length;
+          break;
+        case kFrameError:
+          have_error = true;
+          error.assign(reinterpret_cast<const char *>(payload), (size_t)length);
+          break;
+        default: return false;
+      }
+      parsed += kFrameHeader + (size_t)length;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int reader_time_limit(void) { return pref_int(kTimePref, kReaderDefaultSeconds); }
+long reader_memory_limit(void) { return pref_int(kMemoryPref, kReaderDefaultMegabytes); }
+
+void register_reader_prefs(void) {
+  int seconds = kReaderDefaultSeconds, megabytes = kReaderDefaultMegabytes;
+  if (!qb_prefs_get_spec(kTimePref)) qb_create_and_link_pref(kTimePref, PREF_INT, &seconds);
+  if (!qb_prefs_get_spec(kMemoryPref)) qb_create_and_link_pref(kMemoryPref, PREF_INT, &megabytes);
+}
+
+static std::string program_override;
+
+void set_reader_program(const std::string &path) { program_override = path; }
+
+std::string reader_program_path(void) {
+  if (!program_override.empty()) return program_override;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string path(exe, (size_t)n);
+    size_t slash = path.rfind('/');
+    path = path.substr(0, slash + 1) + READER_PROGRAM_NAME;
+    if (exists(path)) return path;
+  }
+#ifdef QUIB_READER_BUILD_PATH
+  if (exists(QUIB_READER_BUILD_PATH)) return QUIB_READER_BUILD_PATH;
+#endif
+  return std::string(READER_PROGRAM_NAME);
+}
+
+void note_reader_failure(const ReaderResult &read) {
+  if (read.status == ReaderStatus::Cancelled) note_import_cancelled();
+  else note_import_failure(read.reason);
+}
+
+ReaderResult run_reader(const char *job, const char *file_name) {
+  ReaderResult result;
+  const int seconds = reader_time_limit();
+  const long megabytes = reader_memory_limit();
+  const unsigned long long byte_limit = (unsigned long long)megabytes << 20;
+  const std::string program = reader_program_path();
+  const std::string mb = std::to_string(megabytes), secs = std::to_string(seconds);
+  std::vector<const char *> argv = {program.c_str(), job, file_name, mb.c_str(), secs.c_str()};
+  if (qb_debug_mode()) argv.push_back("debug");
+  argv.push_back(nullptr);
+
+  // The reader's environment: ours, with the C library asked to back the
+  // heap with huge pages (a fresh process spends much of a large import
+  // faulting in small pages).
+  std::vector<std::string> env_texts;
+  bool tuned = false;
+  for (char **e = environ; e && *e; e++) {
+    std::string entry = *e;
+    if (entry.rfind("GLIBC_TUNABLES=", 0) == 0) {
+      entry += ":glibc.malloc.hugetlb=1";
+      tuned = true;
+    }
+    env_texts.push_back(entry);
+  }
+  if (!tuned) env_texts.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+  std::vector<char *> envp;
+  for (std::string &e : env_texts) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    result.reason = std::string("the reader could not be started: ") + std::strerror(errno);
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], kReaderChannel);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kReaderChannel + 1);
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char **>(argv.data()), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (spawned != 0) {
+    close(fds[0]);
+    result.reason = "the reader program " + program + " could not be started: " + std::strerror(spawned);
+    return result;
+  }
+  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // fewer switches between the two for a large answer
+
+  Frames frames;
+  std::vector<unsigned char> chunk(1 << 20);
+  const double start = seconds_now();
+  bool bar_shown = false, killed = false, bad_frame = false;
+  ReaderStatus stop = ReaderStatus::Crashed;
+  for (;;) {
+    pollfd p{fds[0], POLLIN, 0};
+    poll(&p, 1, 100);
+    bool closed = false;
+    for (;;) {
+      ssize_t n = read(fds[0], chunk.data(), chunk.size());
+      if (n > 0) {
+        frames.buffer.insert(frames.buffer.end(), chunk.data(), chunk.data() + n);
+        continue;
+      }
+      if (n == 0) closed = true;
+      else if (errno == EINTR) continue;
+      break;
+    }
+    if (!frames.parse(byte_limit)) {
+      killed = true;
+      bad_frame = true;
+    }
+    double elapsed = seconds_now() - start;
+    if (!killed && elapsed > seconds) {
+      killed = true;
+      stop = ReaderStatus::TimedOut;
+    }
+    if (!killed && (resident_bytes(pid) > (long long)byte_limit || frames.buffer.size() > byte_limit)) {
+      killed = true;
+      stop = ReaderStatus::OutOfMemory;
+    }
+    if (!killed && !closed && elapsed > 0.25) {
+      // Showing the bar also keeps the window drawn and lets Escape in. It
+      // moves with the library's own progress or, failing that, with the
+      // time used of the time limit.
+      int by_time = (int)(elapsed * 100.0 / seconds);
+      int percent = std::max(frames.progress, by_time);
+      percent = percent < 1 ? 1 : percent > 99 ? 99 : percent;
+      if (!bar_shown) {
+        const char *base = std::strrchr(file_name, '/');
+        display_message("reading %s - press Escape to stop", base ? base + 1 : file_name);
+      }
+      set_progress_bar(percent);
+      bar_shown = true;
+      if (check_escape_pressed()) {
+        killed = true;
+        stop = ReaderStatus::Cancelled;
+      }
+    }
+    if (killed) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (closed) break;
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (bar_shown) set_progress_bar(0);
+
+  if (bad_frame) {
+    result.status = ReaderStatus::Crashed;
+    result.reason = "the reader's answer was damaged";
+  } else if (killed) {
+    result.status = stop;
+    if (stop == ReaderStatus::TimedOut)
+      result.reason = "the reader stopped after " + std::to_string(seconds) + " s";
+    else if (stop == ReaderStatus::OutOfMemory)
+      result.reason = "the reader needed more than " + std::to_string(megabytes) + " MB of memory";
+    else
+      result.reason = "loading was cancelled";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frames.have_result) {
+    result.status = ReaderStatus::Done;
+    frames.buffer.resize(frames.result_at + frames.result_size);
+    frames.buffer.erase(frames.buffer.begin(), frames.buffer.begin() + (long)frames.result_at);
+    result.data = std::move(frames.buffer);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderExitRefused) {
+    result.status = ReaderStatus::Refused;
+    result.reason = frames.error.empty() ? "the file could not be read" : frames.error;
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kReaderExitMemory) {
+    result.status = ReaderStatus::OutOfMemory;
+    result.reason = "the reader needed more than " + std::to_string(megabytes) + " MB of memory";
+  } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+    result.status = ReaderStatus::TimedOut;
+    result.reason = "the reader stopped after " + std::to_string(seconds) + " s";
+  } else if (WIFSIGNALED(status)) {
+    result.status = ReaderStatus::Crashed;
+    result.reason = std::string("the reader crashed (") + strsignal(WTERMSIG(status)) + ")";
+  } else {
+    result.status = ReaderStatus::Crashed;
+    result.reason = "the reader crashed (exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
+  }
+  return result;
+}

@@ -1,0 +1,559 @@
+// The built-in preferences: their variables, flags and defaults, in table
+// order.
+#include "quib/pref_values.h"
+
+#include "shell/prefs/builtin_prefs.h"
+
+int prefs_num_surface_div = 12;
+int prefs_sphere_triangles = 0;
+int prefs_extrude_num = 1;
+double prefs_grid = 0.1;
+double prefs_drawgrid = 1.0;
+double prefs_grid3d_square = 1.0;
+double prefs_grid3d_size = 20.0;
+int prefs_grid3d_show = 1;
+int prefs_show_vertices = 1;
+int prefs_show_drawgrid = 1;
+int prefs_show_objectcentres = 0;
+int prefs_gridsnap = 0;
+int prefs_view3dmode = 0;
+int prefs_wireframe_move = 0;
+int prefs_meshx = 8;
+int prefs_meshy = 8;
+int prefs_mesh_triangles = 0;
+int prefs_realtimecolour = 1;
+int prefs_vert_size = 3;
+int prefs_vert_size_selected = 5;
+int prefs_handle_size = 12;
+int prefs_independent_scaling = 1;
+double prefs_axis_size = 1.0;
+int prefs_show_axis = 1;
+int prefs_output_vrml_normals = 0;
+int prefs_output_vrml_textures = 1;
+int prefs_handles_hollow = 0;
+int prefs_hole_percent = 50;
+int prefs_undo_levels2 = 50;
+int prefs_show_hidden_3d = 0;
+int prefs_fit_view_after_load = 1;
+double prefs_fit_view_factor = 0.8;
+double prefs_init3d_x = 0.0;
+double prefs_init3d_y = 0.0;
+double prefs_init3d_z = 10.0;
+char *prefs_font_main = nullptr;
+char *prefs_font_menu = nullptr;
+char *prefs_font_bold = nullptr;
+unsigned int prefs_col_background = 0x282828;
+unsigned int prefs_col_foreground = 0xFFFFFF;
+unsigned int prefs_col_line = 0xAAAAAA;
+unsigned int prefs_col_selline = 0xFFFFFF;
+unsigned int prefs_col_vert = 0x0063C6;
+unsigned int prefs_col_selvert = 0x0080FF;
+unsigned int prefs_col_box = 0x0080FF;
+unsigned int prefs_col_grid = 0x2F2F2F;
+unsigned int prefs_col_axis = 0x555555;
+unsigned int prefs_col_3dgrid = 0x2F2F2F;
+unsigned int prefs_col_3dbackground = 0x282828;
+unsigned int prefs_col_xaxis = 0xDD0000;
+unsigned int prefs_col_yaxis = 0x00BB00;
+unsigned int prefs_col_zaxis = 0x6666DD;
+unsigned int prefs_col_edge = 0x333333;
+unsigned int prefs_col_locked = 0xBBBBBB;
+int prefs_view3dtextures = 1;
+double prefs_spike_factor = 0.2;
+int prefs_draw_moving_vertices = 0;
+double prefs_revolve_degs = 360.0;
+char *prefs_render_command_new = nullptr;
+double prefs_lightx = -100.0;
+double prefs_lighty = 10.0;
+double prefs_lightz = 100.0;
+double prefs_lightw = 0.0;
+double prefs_font_char_offset = 0.05;
+char *prefs_fontpath = nullptr;
+int prefs_sgi_anim_frames = 20;
+int prefs_headlight = 1;
+int prefs_balloon_help = 1;
+int prefs_fov = 50;
+int prefs_orth_xcursor = -1;
+int prefs_gl_concave = 1;
+int prefs_allow_3d_spin = 1;
+int prefs_spline_steps = 4;
+int prefs_output_rib_header = 1;
+int prefs_rib_textures = 0;
+int prefs_object_centre_size = 5;
+int prefs_pov_object_data = 1;
+char *prefs_pov_file_header = nullptr;
+int prefs_pov_use_object_data = 0;
+int prefs_pov_active_pointer = 1;
+int prefs_use_textures_for_background_images = 1;
+int prefs_show_vertices_3d = 1;
+int prefs_tk_strictmotif = 0;
+int prefs_recalc_normals = 1;
+int prefs_rotate_about_object_centre = 0;
+int prefs_show_window_labels2 = 0;
+int prefs_window_3d_width_percent = 50;
+int prefs_window_3d_height_percent = 50;
+int prefs_tcl_socket_port = 1655;
+int prefs_rib_use_object_data = 0;
+double prefs_zoom_factor_3d = 1.1;
+int prefs_pick_pixel_range = 6;
+double prefs_walk_move_speed = 0.02;
+double prefs_walk_turn_speed = 0.05;
+double prefs_mouse_rotate_degs = 5.0;
+int prefs_key_rotate_degs_3d = 10;
+int prefs_show_selected_vertices_3d = 1;
+double prefs_convexhull_precision = 0.00001;
+int prefs_show_selected_vertices = 1;
+int prefs_cylinder_has_ends = 1;
+int prefs_allow_socket_commands = 0;
+int prefs_show_3d_normals = 0;
+int prefs_middle_button_drags_view = 1;
+double prefs_zoom_factor_2d = 1.05;
+int prefs_windows_show_console = 0;
+int prefs_use_rgb_for_orth = 1;
+int prefs_snap_near = 0;
+int prefs_snap_near_pixels = 10;
+int prefs_filled_orth = 1;
+int prefs_orth_textures = 1;
+int prefs_orth_headlight = 1;
+int prefs_right_button_zooms_view = 1;
+char *prefs_default_dir = nullptr;
+double prefs_pov_up_aspect = 1.0;
+double prefs_pov_right_aspect = -1.33;
+double prefs_background_image_zoom_factor = 1.01;
+char *prefs_load_file_path = nullptr;
+char *prefs_save_file_path = nullptr;
+char *prefs_texture_file_path = nullptr;
+char *prefs_import_file_path = nullptr;
+char *prefs_export_file_path = nullptr;
+int prefs_show_surfaces = 1;
+int prefs_show_surfaces_3d = 1;
+int prefs_move_wireframe_orth = 0;
+int prefs_show_locked_3d = 1;
+int prefs_revolve_segments = 12;
+int prefs_extrude_cap_end = 1;
+int prefs_extrude_delete_original = 1;
+int prefs_grid_object_x = 8;
+int prefs_grid_object_y = 8;
+int prefs_ellipse_segments = 16;
+int prefs_disk_segments = 12;
+int prefs_cylinder_segments = 12;
+int prefs_save_settings_on_exit = 1;
+int prefs_extrude_flip_cap = 0;
+double prefs_size_show_normals = 0.2;
+int prefs_show_normals_orth = 0;
+double prefs_grid_3d_line_width = 1.0;
+double prefs_bb_line_width = 1.0;
+double prefs_surface_line_width = 1.0;
+int prefs_triangulate_quads = 0;
+int prefs_show_startup_tips = 1;
+int prefs_current_tip = 0;
+int prefs_shift_duplicated = 1;
+int prefs_reduce_keep_original = 0;
+char *prefs_recentfiles0 = nullptr;
+char *prefs_recentfiles1 = nullptr;
+char *prefs_recentfiles2 = nullptr;
+char *prefs_recentfiles3 = nullptr;
+int prefs_swap_3ds_yz = 1;
+double prefs_last_update_id = 0.0;
+int prefs_polygon_offset = 1;
+unsigned int prefs_uveditor_edgecol = 0xFFFFFF;
+unsigned int prefs_uveditor_selectedcol = 0x0080FF;
+unsigned int prefs_uveditor_bgcol = 0x282828;
+int prefs_uveditor_antialias = 0;
+double prefs_snap_together_distance = 0.05;
+int prefs_realtime_manipulation = 1;
+int prefs_optimize_3ds_import = 1;
+double prefs_default_crease_angle = 45.0;
+int prefs_printing_force_white_background = 1;
+int prefs_printing_scale_to_fit = 1;
+int prefs_printing_centre = 1;
+int prefs_realtime_mirror = 0;
+char *prefs_render_filename = nullptr;
+char *prefs_render_type = nullptr;
+char *prefs_render_command_param = nullptr;
+int prefs_vrml2_use_object_name_as_desc = 0;
+int prefs_preview_subdivisions_orth = 1;
+int prefs_preview_subdivisions_3d = 1;
+int prefs_show_proxy_subdivisions_3d = 0;
+int prefs_show_proxy_subdivisions_orth = 0;
+double prefs_revolve_offset = 0.0;
+int prefs_subdivision_max_polys = 150000;
+double prefs_bevel_indent = 0.05;
+double prefs_bevel_out = 0.05;
+double prefs_indent_distance = 0.1;
+double prefs_move_normal_distance = 0.1;
+int prefs_zoom_accelerated = 1;
+double prefs_zoom_accelerated_factor = 1.01;
+char *prefs_object_library_path = nullptr;
+int prefs_md2_swap_yz = 1;
+double prefs_surface_selected_line_width = 1.0;
+char *prefs_ttfont_path = nullptr;
+char *prefs_web_browser = nullptr;
+int prefs_show_view_controls = 1;
+int prefs_windowx = 0;
+int prefs_windowy = 0;
+int prefs_windowwidth = 1024;
+int prefs_windowheight = 768;
+char *prefs_view_label_0 = nullptr;
+char *prefs_view_label_1 = nullptr;
+char *prefs_view_label_2 = nullptr;
+char *prefs_view_label_3 = nullptr;
+char *prefs_view_label_4 = nullptr;
+char *prefs_view_label_5 = nullptr;
+char *prefs_view_label_6 = nullptr;
+int prefs_show_orth_axis = 1;
+int prefs_select_transparent = 1;
+int prefs_proj0 = 0;
+int prefs_proj1 = 1;
+int prefs_proj2 = 2;
+int prefs_proj3 = 6;
+double prefs_ogl_near = 0.05;
+double prefs_ogl_far = 1000000.0;
+int prefs_boundbox_space = 20;
+int prefs_selected_surface_stipple = 1;
+int prefs_lock_move_axis = 0;
+int prefs_lock_axis_threshold = 4;
+int prefs_uveditor_tile = 0;
+double prefs_3d_axis_line_width = 2.0;
+int prefs_nav_select = 0;
+double prefs_mousewheel_factor = 4.0;
+double prefs_whiteboard_accel = 1.0;
+int prefs_show_render_button = 0;
+int prefs_uveditor_selected_surface_stipple = 1;
+int prefs_uveditor_unselected_surface_stipple = 0;
+double prefs_material_default_ambient = 0.2;
+double prefs_material_default_specular = 0.2;
+double prefs_material_default_emissive = 0.0;
+double prefs_material_default_shininess = 128.0;
+int prefs_view_to_print = 3;
+double prefs_uv_move_x = 0.5;
+double prefs_uv_move_y = 0.5;
+double prefs_uv_shift_x = 0.1;
+double prefs_uv_shift_y = 0.0;
+double prefs_extrude_normal_distance = 1.0;
+int prefs_allow_redraws = 1;
+int prefs_force_window_focus = 0;
+int prefs_info_decimal_precision = 3;
+int prefs_allow_material_rename = 0;
+int prefs_vrml1_flexsim_mode = 0;
+int prefs_subdiv_max_level = 3;
+int prefs_smooth_lines = 1;
+int prefs_smooth_surface_outlines = 0;
+int prefs_drag_cones = 1;
+int prefs_drag_cones_orth = 0;
+int prefs_blockx = 3;
+int prefs_blocky = 3;
+int prefs_blockz = 3;
+int prefs_subdiv_hard_boundaries = 1;
+int prefs_uv_map_keep_ratio = 1;
+int prefs_cleanup_bad_surfaces_after_vertex_delete = 1;
+int prefs_backup_qb_file_overwrites = 1;
+int prefs_edge_alpha = 127;
+int prefs_use_system_dialogs = 1;
+int prefs_use_system_file_dialogs = 1;
+int prefs_spacemouse_flip_walk_mode = 0;
+int prefs_spacemouse_flip_spin_mode = 0;
+double prefs_spacemouse_move_factor = 0.01;
+double prefs_spacemouse_rotate_factor = 0.05;
+double prefs_spacemouse_zoom_factor = 0.05;
+int prefs_show_locked_objects_as_wireframe = 1;
+int prefs_dxf_circle_points = 60;
+int prefs_uv_default_texture_width = 256;
+int prefs_uv_default_texture_height = 256;
+double prefs_uv_size_x = 1.0;
+double prefs_uv_size_y = 1.0;
+double prefs_sandio3d_move_factor = 0.1;
+double prefs_sandio3d_move_pixels = 10.0;
+double prefs_sandio3d_turn_degs = 2.0;
+double prefs_sandio3d_zoom_factor = 5.0;
+int prefs_texture_update_tick = 4000;
+int prefs_brelli_ui_mode = 0;
+int prefs_unix_save_on_crash = 1;
+int prefs_key_move_pixels = 20;
+int prefs_key_fast_move_pixels = 50;
+int prefs_key_background_image_move_pixels = 1;
+int prefs_stl_swap_yz = 1;
+int prefs_stl_import_optimize = 1;
+int prefs_qb_file_output_hier_status = 1;
+int prefs_export_quib_version_c = 0;
+int prefs_swap_middle_right_mbs = 0;
+int prefs_qb_import_discard_empty_groups = 1;
+
+const builtin_pref builtin_prefs[] = {
+    {"num_surface_div", PREF_INT, &prefs_num_surface_div, "12"},
+    {"sphere_triangles", PREF_BOOLEAN, &prefs_sphere_triangles, "FALSE"},
+    {"extrude_num", PREF_INT, &prefs_extrude_num, "1"},
+    {"grid", PREF_DOUBLE, &prefs_grid, "0.1"},
+    {"drawgrid", PREF_DOUBLE, &prefs_drawgrid, "1.0"},
+    {"grid3d_square", PREF_DOUBLE, &prefs_grid3d_square, "1.0"},
+    {"grid3d_size", PREF_DOUBLE, &prefs_grid3d_size, "20.0"},
+    {"grid3d_show", PREF_BOOLEAN, &prefs_grid3d_show, "TRUE"},
+    {"show_vertices", PREF_BOOLEAN, &prefs_show_vertices, "TRUE"},
+    {"show_drawgrid", PREF_BOOLEAN, &prefs_show_drawgrid, "TRUE"},
+    {"show_objectcentres", PREF_BOOLEAN, &prefs_show_objectcentres, "FALSE"},
+    {"gridsnap", PREF_BOOLEAN, &prefs_gridsnap, "FALSE"},
+    {"view3dmode", PREF_INT, &prefs_view3dmode, "0"},
+    {"wireframe_move", PREF_BOOLEAN, &prefs_wireframe_move, "FALSE"},
+    {"meshx", PREF_INT, &prefs_meshx, "8"},
+    {"meshy", PREF_INT, &prefs_meshy, "8"},
+    {"mesh_triangles", PREF_BOOLEAN, &prefs_mesh_triangles, "FALSE"},
+    {"realtimecolour", PREF_BOOLEAN, &prefs_realtimecolour, "TRUE"},
+    {"vert_size", PREF_INT, &prefs_vert_size, "3"},
+    {"vert_size_selected", PREF_INT, &prefs_vert_size_selected, "5"},
+    {"handle_size", PREF_INT, &prefs_handle_size, "12"},
+    {"independent_scaling", PREF_BOOLEAN, &prefs_independent_scaling, "TRUE"},
+    {"axis_size", PREF_DOUBLE, &prefs_axis_size, "1.0"},
+    {"show_axis", PREF_BOOLEAN, &prefs_show_axis, "TRUE"},
+    {"output_vrml_normals", PREF_BOOLEAN, &prefs_output_vrml_normals, "FALSE"},
+    {"output_vrml_textures", PREF_BOOLEAN, &prefs_output_vrml_textures, "TRUE"},
+    {"handles_hollow", PREF_BOOLEAN, &prefs_handles_hollow, "FALSE"},
+    {"hole_percent", PREF_INT, &prefs_hole_percent, "50"},
+    {"undo_levels2", PREF_INT, &prefs_undo_levels2, "50"},
+    {"show_hidden_3d", PREF_BOOLEAN, &prefs_show_hidden_3d, "FALSE"},
+    {"fit_view_after_load", PREF_BOOLEAN, &prefs_fit_view_after_load, "TRUE"},
+    {"fit_view_factor", PREF_DOUBLE, &prefs_fit_view_factor, "0.8"},
+    {"init3d_x", PREF_DOUBLE, &prefs_init3d_x, "0.0"},
+    {"init3d_y", PREF_DOUBLE, &prefs_init3d_y, "0.0"},
+    {"init3d_z", PREF_DOUBLE, &prefs_init3d_z, "10.0"},
+    {"font_main", PREF_STRING, &prefs_font_main, "{arial} 9 {bold}"},
+    {"font_menu", PREF_STRING, &prefs_font_menu, "{arial} 9 {bold italic}"},
+    {"font_bold", PREF_STRING, &prefs_font_bold, "{arial} 9 {bold}"},
+    {"col_background", PREF_HEX, &prefs_col_background, "0x282828"},
+    {"col_foreground", PREF_HEX, &prefs_col_foreground, "0xFFFFFF"},
+    {"col_line", PREF_HEX, &prefs_col_line, "0xAAAAAA"},
+    {"col_selline", PREF_HEX, &prefs_col_selline, "0xFFFFFF"},
+    {"col_vert", PREF_HEX, &prefs_col_vert, "0x0063C6"},
+    {"col_selvert", PREF_HEX, &prefs_col_selvert, "0x0080FF"},
+    {"col_box", PREF_HEX, &prefs_col_box, "0x0080FF"},
+    {"col_grid", PREF_HEX, &prefs_col_grid, "0x2F2F2F"},
+    {"col_axis", PREF_HEX, &prefs_col_axis, "0x555555"},
+    {"col_3dgrid", PREF_HEX, &prefs_col_3dgrid, "0x2F2F2F"},
+    {"col_3dbackground", PREF_HEX, &prefs_col_3dbackground, "0x282828"},
+    {"col_xaxis", PREF_HEX, &prefs_col_xaxis, "0xDD0000"},
+    {"col_yaxis", PREF_HEX, &prefs_col_yaxis, "0x00BB00"},
+    {"col_zaxis", PREF_HEX, &prefs_col_zaxis, "0x6666DD"},
+    {"col_edge", PREF_HEX, &prefs_col_edge, "0x333333"},
+    {"col_locked", PREF_HEX, &prefs_col_locked, "0xBBBBBB"},
+    {"view3dtextures", PREF_BOOLEAN, &prefs_view3dtextures, "TRUE"},
+    {"spike_factor", PREF_DOUBLE, &prefs_spike_factor, "0.2"},
+    {"draw_moving_vertices", PREF_BOOLEAN, &prefs_draw_moving_vertices, "FALSE"},
+    {"revolve_degs", PREF_DOUBLE, &prefs_revolve_degs, "360.0"},
+    {"render_command_new", PREF_STRING, &prefs_render_command_new, "C:\\Program Files\\POV-Ray for Windows v3.6\\bin\\pvengine.exe"},
+    {"lightx", PREF_DOUBLE, &prefs_lightx, "-100.0"},
+    {"lighty", PREF_DOUBLE, &prefs_lighty, "10.0"},
+    {"lightz", PREF_DOUBLE, &prefs_lightz, "100.0"},
+    {"lightw", PREF_DOUBLE, &prefs_lightw, "0.0"},
+    {"font_char_offset", PREF_DOUBLE, &prefs_font_char_offset, "0.05"},
+    {"fontpath", PREF_STRING, &prefs_fontpath, "fontwire.qb"},
+    {"sgi_anim_frames", PREF_INT, &prefs_sgi_anim_frames, "20"},
+    {"headlight", PREF_BOOLEAN, &prefs_headlight, "TRUE"},
+    {"balloon_help", PREF_BOOLEAN, &prefs_balloon_help, "TRUE"},
+    {"fov", PREF_INT, &prefs_fov, "50"},
+    {"orth_xcursor", PREF_INT, &prefs_orth_xcursor, "-1"},
+    {"gl_concave", PREF_BOOLEAN, &prefs_gl_concave, "TRUE"},
+    {"allow_3d_spin", PREF_BOOLEAN, &prefs_allow_3d_spin, "TRUE"},
+    {"spline_steps", PREF_INT, &prefs_spline_steps, "4"},
+    {"output_rib_header", PREF_BOOLEAN, &prefs_output_rib_header, "TRUE"},
+    {"rib_textures", PREF_BOOLEAN, &prefs_rib_textures, "FALSE"},
+    {"object_centre_size", PREF_INT, &prefs_object_centre_size, "5"},
+    {"pov_object_data", PREF_BOOLEAN, &prefs_pov_object_data, "TRUE"},
+    {"pov_file_header", PREF_STRING, &prefs_pov_file_header, ""},
+    {"pov_use_object_data", PREF_BOOLEAN, &prefs_pov_use_object_data, "FALSE"},
+    {"pov_active_pointer", PREF_BOOLEAN, &prefs_pov_active_pointer, "TRUE"},
+    {"use_textures_for_background_images", PREF_BOOLEAN, &prefs_use_textures_for_background_images, "TRUE"},
+    {"show_vertices_3d", PREF_BOOLEAN, &prefs_show_vertices_3d, "TRUE"},
+    {"tk_strictmotif", PREF_BOOLEAN, &prefs_tk_strictmotif, "FALSE"},
+    {"recalc_normals", PREF_BOOLEAN, &prefs_recalc_normals, "TRUE"},
+    {"rotate_about_object_centre", PREF_BOOLEAN, &prefs_rotate_about_object_centre, "FALSE"},
+    {"show_window_labels2", PREF_BOOLEAN, &prefs_show_window_labels2, "FALSE"},
+    {"window_3d_width_percent", PREF_INT, &prefs_window_3d_width_percent, "50"},
+    {"window_3d_height_percent", PREF_INT, &prefs_window_3d_height_percent, "50"},
+    {"tcl_socket_port", PREF_INT, &prefs_tcl_socket_port, "1655"},
+    {"rib_use_object_data", PREF_BOOLEAN, &prefs_rib_use_object_data, "FALSE"},
+    {"zoom_factor_3d", PREF_DOUBLE, &prefs_zoom_factor_3d, "1.1"},
+    {"pick_pixel_range", PREF_INT, &prefs_pick_pixel_range, "6"},
+    {"walk_move_speed", PREF_DOUBLE, &prefs_walk_move_speed, "0.02"},
+    {"walk_turn_speed", PREF_DOUBLE, &prefs_walk_turn_speed, "0.05"},
+    {"mouse_rotate_degs", PREF_DOUBLE, &prefs_mouse_rotate_degs, "5.0"},
+    {"key_rotate_degs_3d", PREF_INT, &prefs_key_rotate_degs_3d, "10"},
+    {"show_selected_vertices_3d", PREF_BOOLEAN, &prefs_show_selected_vertices_3d, "TRUE"},
+    {"convexhull_precision", PREF_DOUBLE, &prefs_convexhull_precision, "0.00001"},
+    {"show_selected_vertices", PREF_BOOLEAN, &prefs_show_selected_vertices, "TRUE"},
+    {"cylinder_has_ends", PREF_BOOLEAN, &prefs_cylinder_has_ends, "TRUE"},
+    {"allow_socket_commands", PREF_BOOLEAN, &prefs_allow_socket_commands, "FALSE"},
+    {"show_3d_normals", PREF_BOOLEAN, &prefs_show_3d_normals, "FALSE"},
+    {"middle_button_drags_view", PREF_BOOLEAN, &prefs_middle_button_drags_view, "TRUE"},
+    {"zoom_factor_2d", PREF_DOUBLE, &prefs_zoom_factor_2d, "1.05"},
+    {"windows_show_console", PREF_BOOLEAN, &prefs_windows_show_console, "FALSE"},
+    {"use_rgb_for_orth", PREF_BOOLEAN, &prefs_use_rgb_for_orth, "TRUE"},
+    {"snap_near", PREF_BOOLEAN, &prefs_snap_near, "FALSE"},
+    {"snap_near_pixels", PREF_INT, &prefs_snap_near_pixels, "10"},
+    {"filled_orth", PREF_BOOLEAN, &prefs_filled_orth, "TRUE"},
+    {"orth_textures", PREF_BOOLEAN, &prefs_orth_textures, "TRUE"},
+    {"orth_headlight", PREF_BOOLEAN, &prefs_orth_headlight, "TRUE"},
+    {"right_button_zooms_view", PREF_BOOLEAN, &prefs_right_button_zooms_view, "TRUE"},
+    {"default_dir", PREF_STRING, &prefs_default_dir, ""},
+    {"pov_up_aspect", PREF_DOUBLE, &prefs_pov_up_aspect, "1.0"},
+    {"pov_right_aspect", PREF_DOUBLE, &prefs_pov_right_aspect, "-1.33"},
+    {"background_image_zoom_factor", PREF_DOUBLE, &prefs_background_image_zoom_factor, "1.01"},
+    {"load_file_path", PREF_STRING, &prefs_load_file_path, ""},
+    {"save_file_path", PREF_STRING, &prefs_save_file_path, ""},
+    {"texture_file_path", PREF_STRING, &prefs_texture_file_path, ""},
+    {"import_file_path", PREF_STRING, &prefs_import_file_path, ""},
+    {"export_file_path", PREF_STRING, &prefs_export_file_path, ""},
+    {"show_surfaces", PREF_BOOLEAN, &prefs_show_surfaces, "TRUE"},
+    {"show_surfaces_3d", PREF_BOOLEAN, &prefs_show_surfaces_3d, "TRUE"},
+    {"move_wireframe_orth", PREF_BOOLEAN, &prefs_move_wireframe_orth, "FALSE"},
+    {"show_locked_3d", PREF_BOOLEAN, &prefs_show_locked_3d, "TRUE"},
+    {"revolve_segments", PREF_INT, &prefs_revolve_segments, "12"},
+    {"extrude_cap_end", PREF_BOOLEAN, &prefs_extrude_cap_end, "TRUE"},
+    {"extrude_delete_original", PREF_BOOLEAN, &prefs_extrude_delete_original, "TRUE"},
+    {"grid_object_x", PREF_INT, &prefs_grid_object_x, "8"},
+    {"grid_object_y", PREF_INT, &prefs_grid_object_y, "8"},
+    {"ellipse_segments", PREF_INT, &prefs_ellipse_segments, "16"},
+    {"disk_segments", PREF_INT, &prefs_disk_segments, "12"},
+    {"cylinder_segments", PREF_INT, &prefs_cylinder_segments, "12"},
+    {"save_settings_on_exit", PREF_BOOLEAN, &prefs_save_settings_on_exit, "TRUE"},
+    {"extrude_flip_cap", PREF_BOOLEAN, &prefs_extrude_flip_cap, "FALSE"},
+    {"size_show_normals", PREF_DOUBLE, &prefs_size_show_normals, "0.2"},
+    {"show_normals_orth", PREF_BOOLEAN, &prefs_show_normals_orth, "FALSE"},
+    {"grid_3d_line_width", PREF_DOUBLE, &prefs_grid_3d_line_width, "1.0"},
+    {"bb_line_width", PREF_DOUBLE, &prefs_bb_line_width, "1.0"},
+    {"surface_line_width", PREF_DOUBLE, &prefs_surface_line_width, "1.0"},
+    {"triangulate_quads", PREF_BOOLEAN, &prefs_triangulate_quads, "FALSE"},
+    {"show_startup_tips", PREF_BOOLEAN, &prefs_show_startup_tips, "TRUE"},
+    {"current_tip", PREF_INT, &prefs_current_tip, "0"},
+    {"shift_duplicated", PREF_BOOLEAN, &prefs_shift_duplicated, "TRUE"},
+    {"reduce_keep_original", PREF_BOOLEAN, &prefs_reduce_keep_original, "FALSE"},
+    {"recentfiles0", PREF_STRING, &prefs_recentfiles0, ""},
+    {"recentfiles1", PREF_STRING, &prefs_recentfiles1, ""},
+    {"recentfiles2", PREF_STRING, &prefs_recentfiles2, ""},
+    {"recentfiles3", PREF_STRING, &prefs_recentfiles3, ""},
+    {"swap_3ds_yz", PREF_INT, &prefs_swap_3ds_yz, "1"},
+    {"last_update_id", PREF_DOUBLE, &prefs_last_update_id, "0.0"},
+    {"polygon_offset", PREF_BOOLEAN, &prefs_polygon_offset, "TRUE"},
+    {"uveditor_edgecol", PREF_HEX, &prefs_uveditor_edgecol, "0xFFFFFF"},
+    {"uveditor_selectedcol", PREF_HEX, &prefs_uveditor_selectedcol, "0x0080FF"},
+    {"uveditor_bgcol", PREF_HEX, &prefs_uveditor_bgcol, "0x282828"},
+    {"uveditor_antialias", PREF_BOOLEAN, &prefs_uveditor_antialias, "FALSE"},
+    {"snap_together_distance", PREF_DOUBLE, &prefs_snap_together_distance, "0.05"},
+    {"realtime_manipulation", PREF_BOOLEAN, &prefs_realtime_manipulation, "TRUE"},
+    {"optimize_3ds_import", PREF_BOOLEAN, &prefs_optimize_3ds_import, "TRUE"},
+    {"default_crease_angle", PREF_DOUBLE, &prefs_default_crease_angle, "45.0"},
+    {"printing_force_white_background", PREF_BOOLEAN, &prefs_printing_force_white_background, "TRUE"},
+    {"printing_scale_to_fit", PREF_BOOLEAN, &prefs_printing_scale_to_fit, "TRUE"},
+    {"printing_centre", PREF_BOOLEAN, &prefs_printing_centre, "TRUE"},
+    {"realtime_mirror", PREF_INT | PREF_NOSAVE, &prefs_realtime_mirror, "0"},
+    {"render_filename", PREF_STRING, &prefs_render_filename, "quibpovfile.pov"},
+    {"render_type", PREF_STRING, &prefs_render_type, "POV"},
+    {"render_command_param", PREF_STRING, &prefs_render_command_param, "%s"},
+    {"vrml2_use_object_name_as_desc", PREF_BOOLEAN, &prefs_vrml2_use_object_name_as_desc, "FALSE"},
+    {"preview_subdivisions_orth", PREF_BOOLEAN, &prefs_preview_subdivisions_orth, "TRUE"},
+    {"preview_subdivisions_3d", PREF_BOOLEAN, &prefs_preview_subdivisions_3d, "TRUE"},
+    {"show_proxy_subdivisions_3d", PREF_BOOLEAN, &prefs_show_proxy_subdivisions_3d, "FALSE"},
+    {"show_proxy_subdivisions_orth", PREF_BOOLEAN, &prefs_show_proxy_subdivisions_orth, "FALSE"},
+    {"revolve_offset", PREF_DOUBLE, &prefs_revolve_offset, "0.0"},
+    {"subdivision_max_polys", PREF_INT, &prefs_subdivision_max_polys, "150000"},
+    {"bevel_indent", PREF_DOUBLE, &prefs_bevel_indent, "0.05"},
+    {"bevel_out", PREF_DOUBLE, &prefs_bevel_out, "0.05"},
+    {"indent_distance", PREF_DOUBLE, &prefs_indent_distance, "0.1"},
+    {"move_normal_distance", PREF_DOUBLE, &prefs_move_normal_distance, "0.1"},
+    {"zoom_accelerated", PREF_BOOLEAN, &prefs_zoom_accelerated, "TRUE"},
+    {"zoom_accelerated_factor", PREF_DOUBLE, &prefs_zoom_accelerated_factor, "1.01"},
+    {"object_library_path", PREF_STRING, &prefs_object_library_path, ""},
+    {"md2_swap_yz", PREF_BOOLEAN, &prefs_md2_swap_yz, "TRUE"},
+    {"surface_selected_line_width", PREF_DOUBLE, &prefs_surface_selected_line_width, "1.0"},
+    {"ttfont_path", PREF_STRING, &prefs_ttfont_path, ""},
+    {"web_browser", PREF_STRING, &prefs_web_browser, ""},
+    {"show_view_controls", PREF_BOOLEAN, &prefs_show_view_controls, "TRUE"},
+    {"windowx", PREF_INT, &prefs_windowx, "0"},
+    {"windowy", PREF_INT, &prefs_windowy, "0"},
+    {"windowwidth", PREF_INT, &prefs_windowwidth, "1024"},
+    {"windowheight", PREF_INT, &prefs_windowheight, "768"},
+    {"view_label_0", PREF_STRING, &prefs_view_label_0, "Front (xy)"},
+    {"view_label_1", PREF_STRING, &prefs_view_label_1, "Left (zy)"},
+    {"view_label_2", PREF_STRING, &prefs_view_label_2, "Top (xz)"},
+    {"view_label_3", PREF_STRING, &prefs_view_label_3, "Back (xy)"},
+    {"view_label_4", PREF_STRING, &prefs_view_label_4, "Right (zy)"},
+    {"view_label_5", PREF_STRING, &prefs_view_label_5, "Bottom (xz)"},
+    {"view_label_6", PREF_STRING, &prefs_view_label_6, "3D (xyz)"},
+    {"show_orth_axis", PREF_BOOLEAN, &prefs_show_orth_axis, "TRUE"},
+    {"select_transparent", PREF_BOOLEAN, &prefs_select_transparent, "TRUE"},
+    {"proj0", PREF_INT, &prefs_proj0, "0"},
+    {"proj1", PREF_INT, &prefs_proj1, "1"},
+    {"proj2", PREF_INT, &prefs_proj2, "2"},
+    {"proj3", PREF_INT, &prefs_proj3, "6"},
+    {"ogl_near", PREF_DOUBLE, &prefs_ogl_near, "0.05"},
+    {"ogl_far", PREF_DOUBLE, &prefs_ogl_far, "1000000.0"},
+    {"boundbox_space", PREF_INT, &prefs_boundbox_space, "20"},
+    {"selected_surface_stipple", PREF_BOOLEAN, &prefs_selected_surface_stipple, "TRUE"},
+    {"lock_move_axis", PREF_BOOLEAN, &prefs_lock_move_axis, "FALSE"},
+    {"lock_axis_threshold", PREF_INT, &prefs_lock_axis_threshold, "4"},
+    {"uveditor_tile", PREF_BOOLEAN, &prefs_uveditor_tile, "FALSE"},
+    {"3d_axis_line_width", PREF_DOUBLE, &prefs_3d_axis_line_width, "2.0"},
+    {"nav_select", PREF_BOOLEAN, &prefs_nav_select, "FALSE"},
+    {"mousewheel_factor", PREF_DOUBLE, &prefs_mousewheel_factor, "4.0"},
+    {"whiteboard_accel", PREF_DOUBLE, &prefs_whiteboard_accel, "1.0"},
+    {"show_render_button", PREF_BOOLEAN, &prefs_show_render_button, "FALSE"},
+    {"uveditor_selected_surface_stipple", PREF_BOOLEAN, &prefs_uveditor_selected_surface_stipple, "TRUE"},
+    {"uveditor_unselected_surface_stipple", PREF_BOOLEAN, &prefs_uveditor_unselected_surface_stipple, "FALSE"},
+    {"material_default_ambient", PREF_DOUBLE, &prefs_material_default_ambient, "0.2"},
+    {"material_default_specular", PREF_DOUBLE, &prefs_material_default_specular, "0.2"},
+    {"material_default_emissive", PREF_DOUBLE, &prefs_material_default_emissive, "0.0"},
+    {"material_default_shininess", PREF_DOUBLE, &prefs_material_default_shininess, "128.0"},
+    {"view_to_print", PREF_INT, &prefs_view_to_print, "3"},
+    {"uv_move_x", PREF_DOUBLE, &prefs_uv_move_x, "0.5"},
+    {"uv_move_y", PREF_DOUBLE, &prefs_uv_move_y, "0.5"},
+    {"uv_shift_x", PREF_DOUBLE, &prefs_uv_shift_x, "0.1"},
+    {"uv_shift_y", PREF_DOUBLE, &prefs_uv_shift_y, "0.0"},
+    {"extrude_normal_distance", PREF_DOUBLE, &prefs_extrude_normal_distance, "1.0"},
+    {"allow_redraws", PREF_BOOLEAN | PREF_NOSAVE, &prefs_allow_redraws, "TRUE"},
+    {"force_window_focus", PREF_BOOLEAN, &prefs_force_window_focus, "FALSE"},
+    {"info_decimal_precision", PREF_INT, &prefs_info_decimal_precision, "3"},
+    {"allow_material_rename", PREF_BOOLEAN, &prefs_allow_material_rename, "FALSE"},
+    {"vrml1_flexsim_mode", PREF_BOOLEAN, &prefs_vrml1_flexsim_mode, "FALSE"},
+    {"subdiv_max_level", PREF_INT, &prefs_subdiv_max_level, "3"},
+    {"smooth_lines", PREF_BOOLEAN, &prefs_smooth_lines, "TRUE"},
+    {"smooth_surface_outlines", PREF_BOOLEAN, &prefs_smooth_surface_outlines, "FALSE"},
+    {"drag_cones", PREF_BOOLEAN, &prefs_drag_cones, "TRUE"},
+    {"drag_cones_orth", PREF_BOOLEAN, &prefs_drag_cones_orth, "FALSE"},
+    {"blockx", PREF_INT, &prefs_blockx, "3"},
+    {"blocky", PREF_INT, &prefs_blocky, "3"},
+    {"blockz", PREF_INT, &prefs_blockz, "3"},
+    {"subdiv_hard_boundaries", PREF_BOOLEAN, &prefs_subdiv_hard_boundaries, "TRUE"},
+    {"uv_map_keep_ratio", PREF_BOOLEAN, &prefs_uv_map_keep_ratio, "TRUE"},
+    {"cleanup_bad_surfaces_after_vertex_delete", PREF_BOOLEAN, &prefs_cleanup_bad_surfaces_after_vertex_delete, "TRUE"},
+    {"backup_qb_file_overwrites", PREF_BOOLEAN, &prefs_backup_qb_file_overwrites, "TRUE"},
+    {"edge_alpha", PREF_INT, &prefs_edge_alpha, "127"},
+    {"use_system_dialogs", PREF_BOOLEAN, &prefs_use_system_dialogs, "TRUE"},
+    {"use_system_file_dialogs", PREF_BOOLEAN, &prefs_use_system_file_dialogs, "TRUE"},
+    {"spacemouse_flip_walk_mode", PREF_BOOLEAN, &prefs_spacemouse_flip_walk_mode, "FALSE"},
+    {"spacemouse_flip_spin_mode", PREF_BOOLEAN, &prefs_spacemouse_flip_spin_mode, "FALSE"},
+    {"spacemouse_move_factor", PREF_DOUBLE, &prefs_spacemouse_move_factor, "0.01"},
+    {"spacemouse_rotate_factor", PREF_DOUBLE, &prefs_spacemouse_rotate_factor, "0.05"},
+    {"spacemouse_zoom_factor", PREF_DOUBLE, &prefs_spacemouse_zoom_factor, "0.05"},
+    {"show_locked_objects_as_wireframe", PREF_BOOLEAN, &prefs_show_locked_objects_as_wireframe, "TRUE"},
+    {"dxf_circle_points", PREF_INT, &prefs_dxf_circle_points, "60"},
+    {"uv_default_texture_width", PREF_INT, &prefs_uv_default_texture_width, "256"},
+    {"uv_default_texture_height", PREF_INT, &prefs_uv_default_texture_height, "256"},
+    {"uv_size_x", PREF_DOUBLE, &prefs_uv_size_x, "1.0"},
+    {"uv_size_y", PREF_DOUBLE, &prefs_uv_size_y, "1.0"},
+    {"sandio3d_move_factor", PREF_DOUBLE, &prefs_sandio3d_move_factor, "0.1"},
+    {"sandio3d_move_pixels", PREF_DOUBLE, &prefs_sandio3d_move_pixels, "10.0"},
+    {"sandio3d_turn_degs", PREF_DOUBLE, &prefs_sandio3d_turn_degs, "2.0"},
+    {"sandio3d_zoom_factor", PREF_DOUBLE, &prefs_sandio3d_zoom_factor, "5.0"},
+    {"texture_update_tick", PREF_INT, &prefs_texture_update_tick, "4000"},
+    {"brelli_ui_mode", PREF_BOOLEAN, &prefs_brelli_ui_mode, "FALSE"},
+    {"unix_save_on_crash", PREF_BOOLEAN, &prefs_unix_save_on_crash, "TRUE"},
+    {"key_move_pixels", PREF_INT, &prefs_key_move_pixels, "20"},
+    {"key_fast_move_pixels", PREF_INT, &prefs_key_fast_move_pixels, "50"},
+    {"key_background_image_move_pixels", PREF_INT, &prefs_key_background_image_move_pixels, "1"},
+    {"stl_swap_yz", PREF_BOOLEAN, &prefs_stl_swap_yz, "TRUE"},
+    {"stl_import_optimize", PREF_BOOLEAN, &prefs_stl_import_optimize, "TRUE"},
+    {"qb_file_output_hier_status", PREF_BOOLEAN, &prefs_qb_file_output_hier_status, "TRUE"},
+    {"export_quib_version_c", PREF_BOOLEAN, &prefs_export_quib_version_c, "FALSE"},
+    {"swap_middle_right_mbs", PREF_BOOLEAN, &prefs_swap_middle_right_mbs, "FALSE"},
+    {"qb_import_discard_empty_groups", PREF_BOOLEAN, &prefs_qb_import_discard_empty_groups, "TRUE"},
+};
+
+const int builtin_pref_count = (int)(sizeof builtin_prefs / sizeof builtin_prefs[0]);

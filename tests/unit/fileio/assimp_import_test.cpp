@@ -1,0 +1,310 @@
+// Files read through the import library: real test models of many formats
+// against the library's own command-line report, and small files that show
+// the glue's rules (vertex joining, lines, materials, node structure).
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <fstream>
+#include <set>
+#include <cmath>
+
+#include "exchange_fixtures.h"
+#include "fileio/assimp/assimp_import.h"
+#include "quib/material.h"
+#include "quib/palette.h"
+#include "quib/texture.h"
+
+namespace {
+
+class AssimpImportTest : public ExchangeTest {
+ protected:
+  std::string write_text(const std::string &name, const std::string &text) {
+    std::string p = path(name);
+    std::ofstream(p) << text;
+    return p;
+  }
+};
+
+// What the glue should make of a file, worked out independently from the
+// library's raw scene: one polygon object per node with meshes (the meshes
+// of these files count as untextured: their textures are not found), or
+// per mesh when the root has no children; an object's vertices are its
+// points that have no earlier point within 1e-6 on every axis (a plain
+// comparison of every pair).
+struct Expected {
+  int objects = 0;
+  int vertices = 0;
+};
+int distinct_points(const std::vector<aiVector3D> &p) {
+  int n = 0;
+  for (size_t j = 0; j < p.size(); j++) {
+    bool joined = false;
+    for (size_t i = 0; i < j && !joined; i++)
+      joined = std::fabs(p[i].x - p[j].x) <= 1e-6f && std::fabs(p[i].y - p[j].y) <= 1e-6f &&
+               std::fabs(p[i].z - p[j].z) <= 1e-6f;
+    if (!joined) n++;
+  }
+  return n;
+}
+void expect_node(const aiScene *scene, const aiNode *node, Expected *e) {
+  std::vector<aiVector3D> points;
+  bool any = false;
+  for (unsigned k = 0; k < node->mNumMeshes; k++) {
+    const aiMesh *m = scene->mMeshes[node->mMeshes[k]];
+    if (!m->mNumFaces) continue;
+    any = true;
+    points.insert(points.end(), m->mVertices, m->mVertices + m->mNumVertices);
+  }
+  if (any) e->objects++;
+  e->vertices += distinct_points(points);
+  for (unsigned k = 0; k < node->mNumChildren; k++) expect_node(scene, node->mChildren[k], e);
+}
+Expected expected_from_library(const std::string &file) {
+  Expected e;
+  Assimp::Importer importer;
+  const aiScene *scene = importer.ReadFile(file, 0);
+  if (!scene || !scene->mRootNode) return e;
+  if (scene->mRootNode->mNumChildren) {
+    for (unsigned k = 0; k < scene->mRootNode->mNumChildren; k++) expect_node(scene, scene->mRootNode->mChildren[k], &e);
+  } else {
+    for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+      const aiMesh *m = scene->mMeshes[i];
+      e.objects++;
+      e.vertices += distinct_points(std::vector<aiVector3D>(m->mVertices, m->mVertices + m->mNumVertices));
+    }
+  }
+  return e;
+}
+
+// One or two files per format family. The face count comes from running
+// `assimp info -r` on the file at test time (the library's own tool, no
+// post-processing): every face becomes one surface.
+const char *const kModels[] = {
+    "OFF/Cube.off",
+    "PLY/cube.ply",
+    "PLY/cube_binary.ply",
+    "STL/Spider_ascii.stl",
+    "STL/Spider_binary.stl",
+    "ASE/ThreeCubesGreen.ASE",
+    "DXF/PinkEggFromLW.dxf",
+    "X/test.x",
+    "MS3D/twospheres.ms3d",
+    "NFF/NFF/hexahedron.nff",
+    "OBJ/box.obj",
+    "LWO/LWO2/box_2uv_1unused.lwo",
+    "Ogre/TheThing/Mesh.mesh.xml",
+    "XGL/cubes_with_alpha.zgl",
+    "B3D/WusonBlitz.b3d",
+    "MD2/faerie.md2",
+    "BLEND/box.blend",
+    "AMF/test1.amf",
+    "Collada/cube_triangulate.dae",
+};
+
+TEST_F(AssimpImportTest, TestModelsMatchTheLibrarysReport) {
+  for (const char *model : kModels) {
+    SCOPED_TRACE(model);
+    std::string file = std::string(ASSIMP_MODELS) + model;
+    CommandResult info = run_command("assimp info " + shell_quote(file) + " -r");
+    ASSERT_EQ(info.status, 0) << info.output;
+    long faces = report_number(info.output, "Faces");
+    long raw_vertices = report_number(info.output, "Vertices");
+    ASSERT_GT(faces, 0) << info.output;
+    Expected e = expected_from_library(file);
+
+    QBObject *loaded = assimp_import_file(file.c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->type, OBJECT_TYPE_WORLD);
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    TreeCounts c = counts_of(loaded);
+    EXPECT_EQ(c.surfaces, faces);
+    EXPECT_EQ(c.polygon_objects, e.objects);
+    EXPECT_EQ(c.vertices, e.vertices);
+    EXPECT_LE(c.vertices, raw_vertices);
+    object_delete(loaded);
+  }
+}
+
+TEST_F(AssimpImportTest, UnreadableFileGivesNullAndAddsNothing) {
+  SharedState before = SharedState::now();
+  EXPECT_EQ(assimp_import_file(write_text("bad.off", "OFF\n3 1 0\n0 0\n").c_str()), nullptr);
+  EXPECT_EQ(assimp_import_file(path("missing.ply").c_str()), nullptr);
+  EXPECT_EQ(before.difference(SharedState::now()), "");
+}
+
+// Vertices of one object closer than 1e-6 on every axis are joined; a chain
+// of such vertices joins its first, so every face keeps all its corners.
+TEST_F(AssimpImportTest, CloseVerticesJoinAndChainsKeepEveryCorner) {
+  struct Case {
+    const char *name;
+    float second_x, third_x;
+    int vertices;
+  } cases[] = {
+      {"5e-7 apart", 5e-7f, 1.0f, 3},
+      {"2e-6 apart", 2e-6f, 1.0f, 4},
+      {"chain of three", 8e-7f, 1.6e-6f, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "o thing\nv 0 0 0\nv %.9g 0 0\nv %.9g 0 0\nv 0 1 0\nf 1 4 2\nf 2 4 3\nf 1 3 4\n", c.second_x,
+                  c.third_x);
+    QBObject *loaded = assimp_import_file(write_text("close.obj", text).c_str());
+    ASSERT_NE(loaded, nullptr);
+    TreeCounts n = counts_of(loaded);
+    EXPECT_EQ(n.vertices, c.vertices);
+    EXPECT_EQ(n.surfaces, 3);
+    EXPECT_EQ(n.corners, 9);
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    object_delete(loaded);
+  }
+}
+
+TEST_F(AssimpImportTest, TwoIndexFacesBecomeLines) {
+  QBObject *loaded = assimp_import_file(
+      write_text("lines.obj", "o shape\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nl 1 2\nf 1 2 3 4\n").c_str());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->numchildren, 1);
+  QBObject *o = (QBObject *)loaded->children->data;
+  int lines = 0, polygons = 0;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (s->numvert == 2) {
+      EXPECT_EQ(s->type, SURFACE_LINE);
+      lines++;
+    } else {
+      EXPECT_EQ(s->type, SURFACE_POLYGON);
+      EXPECT_EQ(s->numvert, 4);
+      polygons++;
+    }
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(polygons, 1);
+  object_delete(loaded);
+}
+
+// The library's opacity is 1 for opaque; the palette's transparency is 0.
+TEST_F(AssimpImportTest, OpacityBecomesTransparency) {
+  write_text("m.mtl",
+             "newmtl solid\nKd 1 0 0\nd 1.0\n"
+             "newmtl glass\nKd 0 0 1\nd 0.25\n");
+  QBObject *loaded = assimp_import_file(write_text("m.obj",
+                                                   "mtllib m.mtl\no a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                                   "usemtl solid\nf 1 2 3\no b\nusemtl glass\nf 1 2 4\n")
+                                            .c_str());
+  ASSERT_NE(loaded, nullptr);
+  float transparency_of_red = -1, transparency_of_blue = -1;
+  for (QBObject *o : {(QBObject *)loaded->children->data, (QBObject *)loaded->children->next->data}) {
+    Surface *s = (Surface *)o->geom.surfacelist->data;
+    QBMaterial *m = qb_palette_get_material(s->col);
+    ASSERT_NE(m, nullptr);
+    if (m->diffuse[0] == 1) transparency_of_red = m->transparency;
+    if (m->diffuse[2] == 1) transparency_of_blue = m->transparency;
+  }
+  EXPECT_FLOAT_EQ(transparency_of_red, 0.0f);
+  EXPECT_FLOAT_EQ(transparency_of_blue, 0.75f);
+  object_delete(loaded);
+}
+
+// A node with two untextured meshes and one textured mesh gives two objects
+// of the node's name; a scene whose root has no children gives one object
+// per mesh directly under the world.
+TEST_F(AssimpImportTest, NodeStructure) {
+  std::filesystem::copy_file(std::string(QUIB_FIXTURES) + "/images/rgb.png", path("skin.png"));
+  write_text("n.mtl",
+             "newmtl red\nKd 1 0 0\nnewmtl green\nKd 0 1 0\nnewmtl skin\nKd 1 1 1\nmap_Kd skin.png\n");
+  QBObject *loaded = assimp_import_file(write_text("n.obj",
+                                                   "mtllib n.mtl\no thing\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                                   "vt 0 0\nvt 1 0\nvt 0 1\n"
+                                                   "usemtl red\nf 1 2 3\nusemtl green\nf 1 2 4\n"
+                                                   "usemtl skin\nf 1/1 3/3 4/2\n")
+                                            .c_str());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->numchildren, 2);
+  QBObject *textured = (QBObject *)loaded->children->data;
+  QBObject *plain = (QBObject *)loaded->children->next->data;
+  EXPECT_STREQ(textured->name, "thing");
+  EXPECT_STREQ(plain->name, "thing");
+  EXPECT_TRUE(textured->has_texture);
+  EXPECT_EQ(textured->geom.numsurface, 1);
+  EXPECT_FALSE(plain->has_texture);
+  EXPECT_EQ(plain->geom.numsurface, 2);
+  // The textured corner keeps its texture coordinates.
+  Surface *s = (Surface *)textured->geom.surfacelist->data;
+  SVertex *second = surface_get_svertex_at(s, 1);
+  EXPECT_FLOAT_EQ(second->u, 0.0f);
+  EXPECT_FLOAT_EQ(second->v, 1.0f);
+  object_delete(loaded);
+
+  loaded = assimp_import_file((std::string(ASSIMP_MODELS) + "OFF/Cube.off").c_str());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->numchildren, 1);
+  QBObject *cube = (QBObject *)loaded->children->data;
+  EXPECT_EQ(cube->type, OBJECT_TYPE_POLY);
+  EXPECT_EQ(cube->geom.numvert, 8);
+  object_delete(loaded);
+}
+
+// A Quake II model that names no skin takes the image of its own name
+// beside it; without one it stays untextured.
+TEST_F(AssimpImportTest, UnnamedSkinIsTheImageOfTheModelsName) {
+  const std::string md2 = std::string(ASSIMP_MODELS) + "MD2/sydney.md2";
+  std::filesystem::copy_file(md2, path("sydney.md2"));
+  struct Case {
+    const char *image;
+    bool textured;
+  } cases[] = {{nullptr, false}, {"sydney.bmp", true}};
+  for (const Case &c : cases) {
+    if (c.image) std::filesystem::copy_file(std::string(ASSIMP_MODELS) + "MD2/sydney.bmp", path(c.image));
+    QBObject *loaded = assimp_import_file(path("sydney.md2").c_str());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->numchildren, 1);
+    EXPECT_EQ(((QBObject *)loaded->children->data)->has_texture, c.textured) << (c.image ? c.image : "no image");
+    object_delete(loaded);
+  }
+}
+
+// A node's matrix places its object: the vertices end up in world
+// coordinates (a child node's matrix applies after its parent's).
+TEST_F(AssimpImportTest, NodeTransformsGiveWorldCoordinates) {
+  const char *dae =
+      "<?xml version=\"1.0\"?>\n"
+      "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+      "<asset><unit meter=\"1\"/><up_axis>Y_UP</up_axis></asset>\n"
+      "<library_geometries><geometry id=\"g\"><mesh>\n"
+      "<source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>\n"
+      "<technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+      "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n"
+      "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>\n"
+      "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles>\n"
+      "</mesh></geometry></library_geometries>\n"
+      "<library_visual_scenes><visual_scene id=\"s\">\n"
+      "<node id=\"outer\" name=\"outer\"><translate>10 0 0</translate><rotate>0 0 1 90</rotate>\n"
+      "<node id=\"inner\" name=\"inner\"><translate>0 5 0</translate><instance_geometry url=\"#g\"/></node>\n"
+      "</node>\n"
+      "</visual_scene></library_visual_scenes>\n"
+      "<scene><instance_visual_scene url=\"#s\"/></scene>\n"
+      "</COLLADA>\n";
+  QBObject *loaded = assimp_import_file(write_text("placed.dae", dae).c_str());
+  ASSERT_NE(loaded, nullptr);
+  // Find the polygon object and the vertex standing for the mesh's (1, 0, 0).
+  QBObject *o = loaded;
+  while (o->type != OBJECT_TYPE_POLY && o->children) o = (QBObject *)o->children->data;
+  ASSERT_EQ(o->type, OBJECT_TYPE_POLY);
+  ASSERT_EQ(o->geom.numvert, 3);
+  // inner: (x, y + 5); outer: rotate 90 degrees about z, then x + 10.
+  // (0,0,0) -> (0,5) -> (-5,0) -> (5,0); (1,0,0) -> (1,5) -> (-5,1) -> (5,1).
+  std::set<std::pair<int, int>> got;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    got.insert({(int)std::lround(v->x * 1000), (int)std::lround(v->y * 1000)});
+    EXPECT_NEAR(v->z, 0, 1e-5);
+  }
+  std::set<std::pair<int, int>> want = {{5000, 0}, {5000, 1000}, {4000, 0}};
+  EXPECT_EQ(got, want);
+  object_delete(loaded);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The importer and exporter registries: choosing importers by suffix,
+// falling through to the next one, importing into the world as one undo
+// step, exporters by id, and the command texts.
+#include <string>
+#include <vector>
+
+#include "model/selection/selection_walk.h"
+#include "qb_file_fixtures.h"
+#include "quib/command.h"
+#include "quib/file_registry.h"
+#include "quib/selection.h"
+#include "quib/undo.h"
+
+namespace {
+
+std::string run(std::vector<std::string> words) {
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(&w[0]);
+  do_command((int)argv.size(), argv.data());
+  const char *r = command_result_get();
+  return r ? r : "";
+}
+
+// The registries are program-wide: register the test formats once.
+std::vector<std::string> calls;
+QBObject *declining_qb(const char *) {
+  calls.push_back("second qb");
+  return nullptr;
+}
+QBObject *vector_reader(const char *name) {
+  calls.push_back(std::string("vec ") + name);
+  return nullptr;
+}
+int written = 0;
+int failing_writer(const char *, QBObject *) { return 0; }
+int counting_writer(const char *, QBObject *top) {
+  written += top == qb_get_world();
+  return 1;
+}
+
+void register_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  qb_register_internal_file_importers();
+  qb_register_file_importer("QB2", ".qb", "late", declining_qb, nullptr);
+  qb_register_file_importer("VEC", ".vec .r2v", "Vector", vector_reader, nullptr);
+  qb_register_file_exporter("TESTOK", ".tok", "Test ok", counting_writer, "test info");
+  qb_register_file_exporter("TESTFAIL", ".tfl", nullptr, failing_writer, nullptr);
+}
+
+class FileRegistryTest : public QbFileTest {
+ protected:
+  void SetUp() override {
+    QbFileTest::SetUp();
+    register_once();
+    calls.clear();
+    clear_all_undos();
+    clear_all_redos();
+  }
+  void TearDown() override {
+    clear_all_undos();
+    clear_all_redos();
+    clear_selection();
+    world = qb_get_world();
+    QbFileTest::TearDown();
+  }
+};
+
+TEST_F(FileRegistryTest, SuffixesMatchIgnoringCaseAndEachListedSuffix) {
+  EXPECT_EQ(run({"file_is_recognized_geometry", "scene.QB"}), "yes");
+  EXPECT_EQ(run({"file_is_recognized_geometry", "ship.r2v"}), "yes");
+  EXPECT_EQ(run({"file_is_recognized_geometry", "ship.vec"}), "yes");
+  EXPECT_EQ(run({"file_is_recognized_geometry", "notes.txt"}), "no");
+  EXPECT_EQ(run({"file_is_recognized_geometry", "noext"}), "no");
+  listitem *qb = qb_get_file_importers_by_suffix(".Qb");
+  ASSERT_EQ(list_count(qb), 2);
+  EXPECT_STREQ(((file_importer_t *)qb->data)->id, "QB");  // built-in first
+  list_free(&qb);
+  EXPECT_STREQ(qb_get_file_importer_by_suffix(".r2v")->id, "VEC");
+}
+
+TEST_F(FileRegistryTest, CapitalSuffixLoadsWithTheModelReaderIntoOneUndoStep) {
+  add_two_quads();
+  std::string name = path("TWO.QB");
+  ASSERT_EQ(write_qb(name.c_str()), 1);
+  SceneSnapshot before = take_scene_snapshot();
+  EXPECT_EQ(run({"load_file", name}), "1");
+  EXPECT_TRUE(calls.empty()) << "the built-in importer loaded it; the next was not asked";
+  EXPECT_EQ(world->numchildren, 2);
+  UNDO();  // one step takes the whole file back
+  EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+}
+
+TEST_F(FileRegistryTest, NextImporterIsTriedWhenOneDeclinesAndFailureChangesNothing) {
+  std::string name = path("broken.qb");
+  write_bytes(name, "not a model\n");
+  add_two_quads();
+  SharedState before = SharedState::now();
+  std::string messages;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"load_qb", name}), "0");
+  messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, std::vector<std::string>{"second qb"});
+  EXPECT_NE(messages.find("is not a valid Quib file"), std::string::npos);
+  EXPECT_EQ(before.difference(SharedState::now()), "");
+}
+
+TEST_F(FileRegistryTest, NamesWithoutAUsableSuffixAreReported) {
+  struct {
+    std::string name, message;
+  } cases[] = {
+      {"/tmp/model", "I need a filename with a suffix"},
+      {"/tmp/dir.v2/model", "no geometry importer"},
+      {"/tmp/model.xyz", "Sorry, there is no geometry importer for .xyz files"},
+  };
+  for (auto &c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qb_import_file(c.name.c_str()), nullptr);
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(c.message), std::string::npos) << c.name << ": " << messages;
+  }
+}
+
+TEST_F(FileRegistryTest, ExportersRunByIdAndReportTheOutcome) {
+  written = 0;
+  EXPECT_EQ(run({"exporter_write_file", "TESTOK", path("x.tok")}), "OK");
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(run({"exporter_write_file", "TESTFAIL", path("x.tfl")}), "failed");
+  EXPECT_EQ(run({"exporter_write_file", "NOSUCH", path("x.no")}), "no exporter with that id");
+  EXPECT_EQ(run({"exporters_get_names"}), "\"TESTOK\" \"TESTFAIL\" ");
+  EXPECT_EQ(run({"exporters_get_descs"}), "\" Test ok\" \" -\" ");
+  EXPECT_EQ(run({"exporters_get_suffixes"}), "\" .tok\" \" .tfl\" ");
+  EXPECT_EQ(run({"get_exporter_info"}), "Exporters:\n\n.tok\t\tTest ok\t\t\ttest info\n.tfl\t\t-\t\t\t-\n");
+  EXPECT_NE(run({"get_importer_info"}).find(".qb\t\tQuib\t\t\tinternal, version 1.1, by Velmor\n"), std::string::npos);
+}
+
+// The names of the top object's children, as an exporter was handed them.
+std::string handed;
+int naming_writer(const char *, QBObject *top) {
+  handed.clear();
+  for (listitem *k = top->children; k; k = k->next) handed += std::string(((QBObject *)k->data)->name) + " ";
+  return top != qb_get_world();
+}
+
+TEST_F(FileRegistryTest, ExportSelectionHandsTheExporterCopiesOfTheSelectionOnly) {
+  QBObject *quads = add_two_quads();
+  add_cube("box");
+  selection_set_mode_raw(SELECT_MODE_GROUP);
+  clear_selection();
+  qb_select_object(quads);
+  file_exporter_t *e = qb_exporter_get_by_name("TESTOK");
+  ASSERT_NE(e, nullptr);
+  exporter_write_func saved = e->write;
+  e->write = naming_writer;
+  EXPECT_EQ(run({"export_selection", "TESTOK", path("x.tok")}), "OK");
+  e->write = saved;
+  EXPECT_EQ(handed, "quads ");
+  EXPECT_EQ(run({"export_selection", "TESTFAIL", path("x.tfl")}), "failed");
+  EXPECT_EQ(run({"export_selection", "NOSUCH", path("x.no")}), "failed");
+  EXPECT_EQ(world->numchildren, 2);
+}
+
+TEST_F(FileRegistryTest, SaveCommandAnswersWhetherTheFileWasWritten) {
+  add_two_quads();
+  EXPECT_EQ(run({"save_qb", path("ok.qb")}), "1");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"save_qb", path("missing/folder/x.qb")}), "0");
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
