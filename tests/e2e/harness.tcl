@@ -158,7 +158,12 @@ proc e2e_questions {} {
     return $q
 }
 
-# File choosers take their answers from this queue (empty: cancelled).
+# File choosers take their answers from this queue (empty: cancelled): the
+# chooser's dialog procedure is replaced, and the program's own is kept as
+# e2e_dialog_chooser_ask for scripts that open the real dialog.
+rename qb_chooser_ask e2e_dialog_chooser_ask
+proc qb_chooser_ask {kind title types suffix} { e2e_next_chooser_answer }
+
 proc e2e_answer_choosers {args} {
     set ::e2e(chooser_answers) $args
 }

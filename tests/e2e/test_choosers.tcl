@@ -21,7 +21,8 @@ proc when_dialog_open {script} {
         after 50 [list when_dialog_open $script]
     }
 }
-rename e2e_next_chooser_answer e2e_saved_answer
+rename qb_chooser_ask e2e_queue_chooser_ask
+rename e2e_dialog_chooser_ask qb_chooser_ask
 when_dialog_open {
     set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
     event generate .__tk_filedialog <Key-Escape>
@@ -37,18 +38,21 @@ when_dialog_open {
 }
 check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
 check_eq "save dialog filter" $::seen_type "All files"
-rename e2e_saved_answer e2e_next_chooser_answer
 
-# A chooser whose procedure raises a Tcl error answers empty.
-rename e2e_next_chooser_answer e2e_saved_answer
-proc e2e_next_chooser_answer {} { error "dialog broke" }
+rename qb_chooser_ask e2e_dialog_chooser_ask
+
+# A chooser whose dialog raises a Tcl error answers empty.
+proc qb_chooser_ask {kind title types suffix} { error "dialog broke" }
 foreach p {get_importfilename get_loadfilename get_opentexturename get_exportfilename} {
     check_eq "$p error is cancel" [$p "Title" $filters] ""
 }
 check_eq "get_exportfolder error is cancel" [get_exportfolder "Folder"] ""
+rename qb_chooser_ask {}
+rename e2e_queue_chooser_ask qb_chooser_ask
+
+# A malformed filter list is a cancel too, whatever the dialog would answer.
+e2e_answer_choosers [file join $dir box.qb]
 check_eq "malformed filter is cancel" [get_loadfilename "Load" "{ { broken"] ""
-rename e2e_next_chooser_answer {}
-rename e2e_saved_answer e2e_next_chooser_answer
 
 e2e_answer_choosers $dir
 check_eq "folder answer" [get_exportfolder "Export to"] $dir
