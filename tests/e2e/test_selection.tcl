@@ -83,24 +83,22 @@ check_eq "menu clear" [quib nothing_is_selected] 1
 
 # The name dialog applies with Enter (the last pattern filled in); a pattern
 # with Tcl brackets is only text.
-after 300 {
-    set d [lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end]
+when_shown [next_dialog] {
+    set d [dialog]
     set ::seen_pattern [$d.body.e0 get]
     $d.body.e0 delete 0 end
     $d.body.e0 insert 0 {[set x 1]*}
-    focus -force $d.body.e0
-    event generate $d.body.e0 <Key-Return>
+    key $d.body.e0 Return
 }
 qb_select_by_name_dialog select
 check_eq "last pattern filled in" $::seen_pattern "*"
 check_eq "bracket pattern selects nothing" [quib nothing_is_selected] 1
 check_eq "bracket pattern not run" [info exists x] 0
-after 300 {
-    set d [lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end]
+when_shown [next_dialog] {
+    set d [dialog]
     $d.body.e0 delete 0 end
     $d.body.e0 insert 0 "t*"
-    focus -force $d.body.e0
-    event generate $d.body.e0 <Key-Return>
+    key $d.body.e0 Return
 }
 qb_select_by_name_dialog select
 check_eq "dialog selects by name" [quib get_selected_objects] $b
