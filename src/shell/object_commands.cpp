@@ -3,10 +3,13 @@
 // anything else the result is empty and nothing changes.
 #include "shell/object_commands.h"
 
+#include <malloc.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
+#include "model/geometry_store.h"
 #include "model/world.h"
 #include "model/undo/world_replaced.h"
 #include "quib/selection.h"
@@ -41,6 +44,10 @@ void command_clear_all(void) {
   debugf("clear_all: clearing the selection\n");
   world_was_replaced();
   clear_selection();
+  // An empty scene keeps no memory: the record chunks kept for the next big
+  // build and the heap's free pages go back to the system.
+  geom_trim();
+  malloc_trim(0);
 }
 
 void command_get_lights(void) {

@@ -12,43 +12,35 @@ check_eq "cancel is empty" [get_importfilename "Import" $filters] ""
 check_eq "import folder remembered" [qb_chooser_folder import] $dir
 
 # With no queue the real dialog opens in the remembered folder; Escape
-# cancels it. The dialog is waited for, however slow the machine.
-proc when_dialog_open {script} {
-    if {[winfo exists .__tk_filedialog]} {
-        # Let the dialog finish setting itself up before it is answered.
-        after 300 [list uplevel #0 $script]
-    } else {
-        after 50 [list when_dialog_open $script]
-    }
-}
-rename qb_chooser_ask e2e_queue_chooser_ask
-rename e2e_dialog_chooser_ask qb_chooser_ask
-when_dialog_open {
+# cancels it.
+e2e_real_choosers
+when_shown .__tk_filedialog {
     set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "real dialog cancelled" [get_importfilename "Import" $filters] ""
 check_eq "real dialog starts in the remembered folder" $::seen_dir $dir
 
 # The save box starts on the filter the program chose.
 set fsBox(currentfilter) 1
-when_dialog_open {
+when_shown .__tk_filedialog {
     set ::seen_type $::qb_chooser_type
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
 check_eq "save dialog filter" $::seen_type "All files"
 
-rename qb_chooser_ask e2e_dialog_chooser_ask
+e2e_queued_choosers
 
 # A chooser whose dialog raises a Tcl error answers empty.
+rename qb_chooser_ask e2e_saved_chooser_ask
 proc qb_chooser_ask {kind title types suffix} { error "dialog broke" }
 foreach p {get_importfilename get_loadfilename get_opentexturename get_exportfilename} {
     check_eq "$p error is cancel" [$p "Title" $filters] ""
 }
 check_eq "get_exportfolder error is cancel" [get_exportfolder "Folder"] ""
 rename qb_chooser_ask {}
-rename e2e_queue_chooser_ask qb_chooser_ask
+rename e2e_saved_chooser_ask qb_chooser_ask
 
 # A malformed filter list is a cancel too, whatever the dialog would answer.
 e2e_answer_choosers [file join $dir box.qb]
