@@ -363,7 +363,9 @@ QBObject *cube_with_split_top(bool weld_gap) {
 
 }  // namespace
 
-TEST(BooleanSeams, SplitPointsOnAnEdgeAndVerticesAHairApartAreJoined) {
+class BooleanSeams : public SceneTest {};
+
+TEST_F(BooleanSeams, SplitPointsOnAnEdgeAndVerticesAHairApartAreJoined) {
   for (bool gap : {false, true}) {
     SCOPED_TRACE(gap ? "with a vertex a hair apart" : "T-junctions only");
     QBObject *o = cube_with_split_top(gap);
