@@ -357,6 +357,23 @@ TEST_F(QbFileTest, ToleratedFaultsLoadTheRest) {
   object_free(top);
 }
 
+// Colours outside 0..1 load as written and become bytes clamped to 0..255.
+TEST_F(QbFileTest, ColoursOutsideTheUnitRangeLoadAndPackClamped) {
+  std::string name = path("wild.qb");
+  write_bytes(name, "QUIBb\nMATERIAL \"wild\" rgb -1 1 1  amb 2 -0.5 0.5  emis 1e30 -1e30 0  spec 0 0 0  shi 9  "
+                    "trans 0\nOBJECT world\nkids 1\nOBJECT poly\n" +
+                        tri + "numsurf 1\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\nkids 0\n");
+  QBObject *top = readfile_qb2(name.c_str());
+  ASSERT_NE(top, nullptr);
+  QBMaterial *m = qb_palette_get_material(first_surface(first_child(top))->col);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->diffuse[0], -1.0f);
+  EXPECT_EQ(rgb_floatv_to_long(m->diffuse), 0x00ffff);
+  EXPECT_EQ(rgb_floatv_to_long(m->ambient), 0xff007f);
+  EXPECT_EQ(rgb_floatv_to_long(m->emissive), 0xff0000);
+  object_free(top);
+}
+
 TEST_F(QbFileTest, HeaderDecidesTheReader) {
   struct {
     const char *bytes;
