@@ -158,6 +158,7 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
   }
   counts_changed();
   refresh_labels();
+  model_feedback.selection_box_changed();
   return 1;
 }
 
@@ -189,6 +190,7 @@ void UNDO(void) {
   if (!step->allows_further_undos()) clear_all_undos();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void REDO(void) {
@@ -218,6 +220,7 @@ void REDO(void) {
   refresh_labels();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void clear_all_undos(void) {
