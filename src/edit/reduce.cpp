@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit/position_index.h"
 #include "model/feedback.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
@@ -158,18 +159,23 @@ class Reduction {
   }
 
   // The remaining vertices' positions first and the triangles, as a new
-  // object.
+  // object. A corner is the object's first vertex at its place, as a scan
+  // of the vertex list would find it (so two vertices at one place share
+  // the one put in last).
   QBObject *build() const {
     QBObject *o = qb_new_object();
     for (const PMVertex *v : vertices) {
       Point3 p = v->position;
       object_add_new_vertex_head(o, &p);
     }
+    PositionIndex places(o);
     for (const PMTriangle *t : triangles) {
       Vertex *c[3];
       for (int k = 0; k < 3; k++) {
         Point3 p = t->vertex[k]->position;
-        c[k] = object_add_new_vertex_reuse(o, &p);
+        c[k] = places.find(p);
+        // Only a place that is not a number is never found.
+        if (!c[k]) c[k] = object_add_new_vertex_head(o, &p);
       }
       Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
                                              t->uv[1][1], t->uv[2][0], t->uv[2][1]);
