@@ -12,43 +12,39 @@ check_eq "cancel is empty" [get_importfilename "Import" $filters] ""
 check_eq "import folder remembered" [qb_chooser_folder import] $dir
 
 # With no queue the real dialog opens in the remembered folder; Escape
-# cancels it. The dialog is waited for, however slow the machine.
-proc when_dialog_open {script} {
-    if {[winfo exists .__tk_filedialog]} {
-        # Let the dialog finish setting itself up before it is answered.
-        after 300 [list uplevel #0 $script]
-    } else {
-        after 50 [list when_dialog_open $script]
-    }
-}
-rename e2e_next_chooser_answer e2e_saved_answer
-when_dialog_open {
+# cancels it.
+e2e_real_choosers
+when_shown .__tk_filedialog {
     set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "real dialog cancelled" [get_importfilename "Import" $filters] ""
 check_eq "real dialog starts in the remembered folder" $::seen_dir $dir
 
 # The save box starts on the filter the program chose.
 set fsBox(currentfilter) 1
-when_dialog_open {
+when_shown .__tk_filedialog {
     set ::seen_type $::qb_chooser_type
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
 check_eq "save dialog filter" $::seen_type "All files"
-rename e2e_saved_answer e2e_next_chooser_answer
 
-# A chooser whose procedure raises a Tcl error answers empty.
-rename e2e_next_chooser_answer e2e_saved_answer
-proc e2e_next_chooser_answer {} { error "dialog broke" }
+e2e_queued_choosers
+
+# A chooser whose dialog raises a Tcl error answers empty.
+rename qb_chooser_ask e2e_saved_chooser_ask
+proc qb_chooser_ask {kind title types suffix} { error "dialog broke" }
 foreach p {get_importfilename get_loadfilename get_opentexturename get_exportfilename} {
     check_eq "$p error is cancel" [$p "Title" $filters] ""
 }
 check_eq "get_exportfolder error is cancel" [get_exportfolder "Folder"] ""
+rename qb_chooser_ask {}
+rename e2e_saved_chooser_ask qb_chooser_ask
+
+# A malformed filter list is a cancel too, whatever the dialog would answer.
+e2e_answer_choosers [file join $dir box.qb]
 check_eq "malformed filter is cancel" [get_loadfilename "Load" "{ { broken"] ""
-rename e2e_next_chooser_answer {}
-rename e2e_saved_answer e2e_next_chooser_answer
 
 e2e_answer_choosers $dir
 check_eq "folder answer" [get_exportfolder "Export to"] $dir
