@@ -134,8 +134,7 @@ if {[qb_command_exists adjust_subdivision_level]} {
 }
 qb_menu_entry object hierarchy "Hierarchy..." show_hierarchy_window "Ctrl+H"
 qb_menu_entry object info "Scene information..." show_scene_info
-# Clear all stays at the bottom, below the submenus the other scripts add.
-qb_menu_tail object "" - {}
-qb_menu_tail object clearall "Clear all..." object_clear_all
+qb_menu_separator object
+qb_menu_entry object clearall "Clear all..." object_clear_all
 qb_menu_entry view hierarchy "Hierarchy window" show_hierarchy_window
 qb_on_sync object_menu_sync
