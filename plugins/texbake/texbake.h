@@ -155,6 +155,9 @@ struct zalrtt_context {
   /* files that could not be written, with the reason, for the final message */
   std::vector<std::string> failures;
   int files_written = 0;
+  /* whether any image written had a texel that a triangle reached (a
+   * layout outside 0..1 reaches none, and the file is left grey) */
+  bool covered = false;
 };
 
 /* ---- Command (texbake_command.cpp) ---- */

@@ -3,10 +3,13 @@
 // anything else the result is empty and nothing changes.
 #include "shell/object_commands.h"
 
+#include <malloc.h>
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
+#include "model/geometry_store.h"
 #include "model/scene_state.h"
 #include "model/world.h"
 #include "model/undo/world_replaced.h"
@@ -44,6 +47,10 @@ void command_clear_all(void) {
   world_was_replaced();
   clear_selection();
   scene_changed();
+  // An empty scene keeps no memory: the record chunks kept for the next big
+  // build and the heap's free pages go back to the system.
+  geom_trim();
+  malloc_trim(0);
 }
 
 void command_get_lights(void) {

@@ -39,8 +39,8 @@ void command_select_objects(int argc, char **argv) {
 void command_get_selected_objects(void) {
   listitem *objects = qb_selection_get_objects();
   for (listitem *l = objects; l; l = l->next) {
-    if (l != objects) command_result_append_string(" ");
     command_result_append_address(l->data);
+    command_result_append_string(" ");
   }
   list_free(&objects);
 }

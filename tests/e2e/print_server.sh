@@ -47,10 +47,23 @@ User lp
 Group lp
 SystemGroup root lpadmin
 CONF
+# The PDF printer writes into the user's PDF folder, which every test run on
+# the machine shares (runs of other checkouts too): one server at a time.
+# The lock is held by the server's copy of the descriptor until it stops.
+exec 9>>/tmp/quib-print-server.lock
+flock -w 60 9 || { echo "another print test kept the PDF folder for 60 s"; exit 3; }
 /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
-echo $! >"$dir/cupsd.pid"
+cupsd_pid=$!
+echo $cupsd_pid >"$dir/cupsd.pid"
+exec 9>&-
+# The server goes when the program that asked for it does, however the
+# test ends (a failed or stopped run would otherwise keep the lock).
+test_pid=$PPID
+( while kill -0 "$test_pid" 2>/dev/null && kill -0 "$cupsd_pid" 2>/dev/null; do sleep 0.5; done
+  kill "$cupsd_pid" 2>/dev/null ) </dev/null >/dev/null 2>&1 &
+give_up() { kill "$cupsd_pid" 2>/dev/null; echo "$1"; exit 3; }
 export CUPS_SERVER=$dir/cups.sock
 for _ in $(seq 50); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
-lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start"; exit 3; }
-lpadmin -p QuibPDF -E -v cups-pdf:/ -P "$ppd" >/dev/null 2>&1 || { echo "lpadmin failed"; exit 3; }
+lpstat -r >/dev/null 2>&1 || give_up "cupsd did not start"
+lpadmin -p QuibPDF -E -v cups-pdf:/ -P "$ppd" >/dev/null 2>&1 || give_up "lpadmin failed"
 echo "$dir/cups.sock"

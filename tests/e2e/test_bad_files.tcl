@@ -71,11 +71,9 @@ set prefs_reader_time_limit 60
 set prefs_reader_memory_limit 4096
 set ::bar_seen 0
 trace add variable ::progress_value write {apply {args {
-    if {$::progress_value > 0 && !$::bar_seen} {
-        set ::bar_seen 1
-        after 300 {focus -force .; event generate . <Key-Escape>}
-    }
+    if {$::progress_value > 0} { set ::bar_seen 1 }
 }}}
+when {$::bar_seen} { key . Escape } "the progress bar of the import"
 set start [clock milliseconds]
 check_eq "cancelled import result" [quib load_file [file join $corrupt truncated.ply]] 0
 set took [expr {[clock milliseconds] - $start}]

@@ -7,12 +7,7 @@ source [file join [file dirname [info script]] exchange_helpers.tcl]
 # Once the options dialog is shown: runs the script (ticking options), then
 # presses the button.
 proc press_when_shown {button {script ""}} {
-    if {[winfo exists .brixel_settings.buttons.$button]} {
-        uplevel #0 $script
-        .brixel_settings.buttons.$button invoke
-    } else {
-        after 20 [list press_when_shown $button $script]
-    }
+    when_shown .brixel_settings.buttons.$button "$script; .brixel_settings.buttons.$button invoke"
 }
 
 set work $e2e(work)
@@ -26,13 +21,13 @@ check_eq "brick models are recognised" [quib file_is_recognized_geometry house.l
 # Cancel: nothing read.
 set ::prefs_brixel_base_path $lib
 e2e_answer_choosers [file join $work house.ldr]
-after 20 [list press_when_shown cancel]
+press_when_shown cancel
 qb_menu_invoke file import
 check_eq "cancel adds nothing" [names] {}
 
 # Import with the dialog answered: option 1 (a group named after the file).
 e2e_answer_choosers [file join $work house.ldr]
-after 20 [list press_when_shown ok {set ::ldr_opt(1) 1}]
+press_when_shown ok {set ::ldr_opt(1) 1}
 qb_menu_invoke file import
 check_eq "the model in its group" [names] {house}
 set group [lindex [world_children] 0]

@@ -12,28 +12,20 @@ check_eq "cancel is empty" [get_importfilename "Import" $filters] ""
 check_eq "import folder remembered" [qb_chooser_folder import] $dir
 
 # With no queue the real dialog opens in the remembered folder; Escape
-# cancels it. The dialog is waited for, however slow the machine.
-proc when_dialog_open {script} {
-    if {[winfo exists .__tk_filedialog]} {
-        # Let the dialog finish setting itself up before it is answered.
-        after 300 [list uplevel #0 $script]
-    } else {
-        after 50 [list when_dialog_open $script]
-    }
-}
+# cancels it.
 rename e2e_next_chooser_answer e2e_saved_answer
-when_dialog_open {
+when_shown .__tk_filedialog {
     set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "real dialog cancelled" [get_importfilename "Import" $filters] ""
 check_eq "real dialog starts in the remembered folder" $::seen_dir $dir
 
 # The save box starts on the filter the program chose.
 set fsBox(currentfilter) 1
-when_dialog_open {
+when_shown .__tk_filedialog {
     set ::seen_type $::qb_chooser_type
-    event generate .__tk_filedialog <Key-Escape>
+    key [focus] Escape
 }
 check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
 check_eq "save dialog filter" $::seen_type "All files"

@@ -2,16 +2,8 @@
 # cancels, bad numbers refused), the KML settings dialog built on it, and
 # the unsaved-changes question that File > Exit asks.
 
-proc dialog {} { lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end }
-
-# Keys go to the focus, as a user's would.
-proc key {w k} {
-    focus -force $w
-    event generate $w <Key-$k>
-}
-
 # Enter applies the edited values.
-after 300 {
+when_shown [next_dialog] {
     set d [dialog]
     set ::seen_first [$d.body.e0 get]
     $d.body.e1 delete 0 end
@@ -25,13 +17,13 @@ check_eq "values" $values {1.5 7 {a b}}
 
 # A bad number keeps the dialog open with a note; Escape then cancels.
 set values untouched
-after 300 {
+when_shown [next_dialog] {
     set d [dialog]
     $d.body.e0 delete 0 end
     $d.body.e0 insert 0 "abc"
     key $d.body.e0 Return
-    after 200 [list set ::seen_problem [$d.body.problem cget -text]]
-    after 300 [list key $d.body.e0 Escape]
+    set ::seen_problem [$d.body.problem cget -text]
+    key $d.body.e0 Escape
 }
 set ok [qb_value_dialog "Bevel" {{"Indent" 0.05} {"Out" 0.05}} values]
 check_eq "escape cancels" $ok 0
@@ -39,7 +31,7 @@ check_eq "cancel leaves the variable" $values untouched
 check_match "bad number noted" {*Indent*number*} $::seen_problem
 
 # KML settings: "true" with the values kept, "false" on cancel.
-after 300 {
+when_shown [next_dialog] {
     set d [dialog]
     $d.body.e1 delete 0 end
     $d.body.e1 insert 0 51.5
@@ -49,7 +41,7 @@ after 300 {
 check_eq "kml applied" [kml_settings] true
 check_eq "kml latitude kept" $prefs_kml_export_latitude 51.5
 check_eq "kml name kept" $prefs_kml_export_name "Town hall"
-after 300 { key [dialog] Escape }
+when_shown [next_dialog] { key [dialog] Escape }
 check_eq "kml cancelled" [kml_settings] false
 
 # Unsaved changes: no question when there are none; Cancel stays, No goes on.

@@ -244,17 +244,9 @@ check_eq "mirror keeps the box" [bound_of $quad] "1 1 0 0 0 0"
 
 # Revolve: the quad's outline a full turn about y in 8 steps, linked by a
 # quad per edge and step, its own polygon kept and the last step's as a cap.
-# The second dialog is answered once it is up (the first one gone).
-proc answer_second_dialog {name values} {
-    if {![winfo exists $name] || ![winfo viewable $name]} {
-        after 50 [list answer_second_dialog $name $values]
-        return
-    }
-    fill_dialog $values
-}
 set quad [fresh_quad]
 answer_dialog {1}
-after 100 [list answer_second_dialog .qbvalues[expr {$::qb_dialog_count + 2}] {360 8 0}]
+answer_dialog {360 8 0} 2
 menu_entry object revolve
 check_eq "revolve: links, the quad and its cap" [surfaces_of $quad] [expr {8 * 4 + 2}]
 check_eq "revolve undo label" $undo_label "Undo revolve"

@@ -3,21 +3,6 @@
 # entries, an export through the KML settings dialog and the chooser, and
 # exports read back.
 
-proc dialog {} { lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end }
-# Runs the script once the settings dialog has been up a moment (a fixed
-# delay from the menu click can fire before the dialog exists on a busy
-# machine; keys sent the instant it maps can be lost).
-proc when_dialog {script} {
-    if {[dialog] eq "" || ![winfo viewable [dialog]]} {
-        after 50 [list when_dialog $script]
-        return
-    }
-    after 250 $script
-}
-proc key {w k} {
-    focus -force $w
-    event generate $w <Key-$k>
-}
 proc export_labels {} {
     set m .mbar.file.menu.export
     set labels {}
@@ -79,7 +64,7 @@ check "3DS adds objects" [expr {[llength [world_children]] > $before}]
 # then the chooser.
 set kml [file join $e2e(work) place.kml]
 e2e_answer_choosers $kml
-after 50 [list when_dialog {
+when_shown [next_dialog] {
     set d [dialog]
     set ::seen_longitude [$d.body.e0 get]
     $d.body.e0 delete 0 end
@@ -87,7 +72,7 @@ after 50 [list when_dialog {
     $d.body.e4 delete 0 end
     $d.body.e4 insert 0 "Fish & <Chips>"
     key $d.body.e0 Return
-}]
+}
 set i [lsearch -exact $labels "Google Earth KML ( .kml )..."]
 .mbar.file.menu.export invoke [expr {[.mbar.file.menu.export index end] - [llength $labels] + 1 + $i}]
 check "kml written" [file exists $kml]

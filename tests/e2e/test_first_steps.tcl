@@ -145,7 +145,7 @@ for {set i 0} {$i < 200} {incr i} { append long ".suffix$i (Format $i)\n" }
 check "an importer list is a long message" {[qb_text_is_long $long]}
 check "a one-line message is not" {![qb_text_is_long "File written"]}
 set ::dialog_seen {}
-after 300 {
+when_shown .qb_text_dialog {
     set d .qb_text_dialog
     update
     set ::dialog_seen [list [winfo ismapped $d.buttons.ok] \

@@ -60,8 +60,7 @@ set first_count [llength [quib object_get_surfaces $first]]
 # A change of a setting replaces the preview a moment later.
 set wynnubble_opt(count_max) 8
 set wynnubble_opt(count_min) 8
-after 400
-update
+wait_until {$::wynnubble_after eq ""} "the preview the change asks for"
 check_eq "still one preview" [names] {Cube nubble}
 check "a new preview" {[llength [quib object_get_surfaces [named nubble]]] > $first_count}
 

@@ -28,6 +28,11 @@ check_eq "object info" [quib object_get_info $first] "poly true false false fals
 check_eq "bound" [quib object_find_bound $first] \
     "0.500000 0.500000 0.500000 -0.500000 -0.500000 -0.500000 "
 
+# The tree is rebuilt by its poll once the scene says it changed.
+proc tree_caught_up {} {
+    wait_until {[quib hier_has_changed] eq "false"} "the tree's poll to show the change"
+}
+
 # The hierarchy window lists the world and both cubes.
 show_hierarchy_window
 update
@@ -40,7 +45,7 @@ check_eq "tree type" [lindex [.hier.tree item $first -values] 0] poly
 # Renaming and moving show in the tree after the next poll.
 quib object_set_name $second "crate"
 quib hier_set_changed
-after 700 {set waited 1}; vwait waited
+tree_caught_up
 check_eq "renamed in tree" [.hier.tree item $second -text] "crate"
 .hier.tree selection set [list $second]
 hier_move up
@@ -59,11 +64,13 @@ proc drag_row {from to} {
 }
 drag_row $second $first
 check_eq "drag onto the following sibling" [quib object_get_children $world] "$first $second "
+# Two presses this close would be a double click (which opens and closes
+# rows): the next drag comes later, as a user's would.
 after 600 {set waited 1}; vwait waited
 drag_row $second $first
 check_eq "drag onto the sibling before" [quib object_get_children $world] "$second $first "
 quib undo
-after 700 {set waited 1}; vwait waited
+tree_caught_up
 check_eq "undo of the drag" [.hier.tree children $world] [list $first $second]
 
 # Grouping the two selected cubes from the Object menu shows a group in the
@@ -80,7 +87,7 @@ quib object_select $second
 sync_ui
 check_eq "group offered for two objects" [object_entry_state group] normal
 qb_menu_invoke object group
-after 700 {set waited 1}; vwait waited
+tree_caught_up
 set group [lindex [.hier.tree children $world] 0]
 check_eq "one group at the top" [llength [.hier.tree children $world]] 1
 check_eq "group row" [list [.hier.tree item $group -text] [lindex [.hier.tree item $group -values] 0]] \
@@ -88,7 +95,7 @@ check_eq "group row" [list [.hier.tree item $group -text] [lindex [.hier.tree it
 check_eq "grouped children" [.hier.tree children $group] [list $first $second]
 check_eq "group selected" [quib object_is_selected $group] true
 quib undo
-after 700 {set waited 1}; vwait waited
+tree_caught_up
 check_eq "ungrouped by undo" [.hier.tree children $world] [list $first $second]
 
 # Hiding from the hierarchy window deselects and hides; showing again.
@@ -101,7 +108,7 @@ check_eq "shown again" [quib object_is_hidden $first] false
 
 # A click on a row selects that object in the scene.
 quib clear_selection
-after 600 {set waited 1}; vwait waited
+tree_caught_up
 drag_row $second $second
 check_eq "click selects" [string trim [quib get_selected_objects]] $second
 
@@ -122,7 +129,7 @@ if {$other ne $new_world} { quib object_move_up $other }
 quib object_reparent $dead $new_world
 check_eq "nothing changed" [quib get_info] \
     "Object \"WORLD\", v 0, s 0, kids 0 \n\nTotal objects: 1   surfaces: 0   vertices: 0\n"
-after 700 {set waited 1}; vwait waited
+tree_caught_up
 check_eq "tree after clearing" [.hier.tree children [.hier.tree children {}]] ""
 
 finish

@@ -29,15 +29,23 @@ if {[catch {exec $server_script start $server_dir} socket]} {
 set env(CUPS_SERVER) $socket
 set pdf_dir [file join [lindex [split [exec getent passwd [exec id -un]] :] 5] PDF]
 
-# The newest PDF written after the given time, waited for up to 30 s.
+# A PDF written after the given time, once the printer has written it
+# whole (its end marker there), waited for up to 30 s.
+proc pdf_done {after} {
+    foreach f [glob -nocomplain -directory $::pdf_dir *.pdf] {
+        if {[file mtime $f] < $after || [file size $f] < 16} continue
+        set fh [open $f rb]
+        seek $fh -16 end
+        set tail [read $fh]
+        close $fh
+        if {[string first "%%EOF" $tail] >= 0} { return $f }
+    }
+    return ""
+}
 proc wait_for_pdf {after} {
     for {set i 0} {$i < 150} {incr i} {
-        foreach f [glob -nocomplain -directory $::pdf_dir *.pdf] {
-            if {[file mtime $f] >= $after && [file size $f] > 0} {
-                after 300
-                return $f
-            }
-        }
+        set f [pdf_done $after]
+        if {$f ne ""} { return $f }
         after 200
         update
     }

@@ -51,18 +51,18 @@ quib set_select_mode 1
 quib clear_selection
 set steps $undo_count
 quib select_by_name "CUBE*"
-check_eq "by name" [quib get_selected_objects] $a
+check_eq "by name" [quib get_selected_objects] "$a "
 quib select_by_name {?ube}
 check_eq "by name ?" [quib selection_get_num_objects] 2
 quib unselect_by_name cube
-check_eq "unselect by name" [quib get_selected_objects] $b
+check_eq "unselect by name" [string trim [quib get_selected_objects]] $b
 check_eq "no step for names" $undo_count $steps
 
 # Object handles: select and deselect are steps; a handle that names
 # nothing is refused.
 quib clear_selection
 quib object_select $a
-check_eq "object select" [quib get_selected_objects] $a
+check_eq "object select" [string trim [quib get_selected_objects]] $a
 check_eq "undo label" [.mbar.edit.menu entrycget $::qb_menu_index(edit,undo) -label] "Undo select object"
 quib undo
 check_eq "undo object select" [quib nothing_is_selected] 1
@@ -83,27 +83,25 @@ check_eq "menu clear" [quib nothing_is_selected] 1
 
 # The name dialog applies with Enter (the last pattern filled in); a pattern
 # with Tcl brackets is only text.
-after 300 {
-    set d [lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end]
+when_shown [next_dialog] {
+    set d [dialog]
     set ::seen_pattern [$d.body.e0 get]
     $d.body.e0 delete 0 end
     $d.body.e0 insert 0 {[set x 1]*}
-    focus -force $d.body.e0
-    event generate $d.body.e0 <Key-Return>
+    key $d.body.e0 Return
 }
 qb_select_by_name_dialog select
 check_eq "last pattern filled in" $::seen_pattern "*"
 check_eq "bracket pattern selects nothing" [quib nothing_is_selected] 1
 check_eq "bracket pattern not run" [info exists x] 0
-after 300 {
-    set d [lindex [lsort [lsearch -all -inline [winfo children .] .qbvalues*]] end]
+when_shown [next_dialog] {
+    set d [dialog]
     $d.body.e0 delete 0 end
     $d.body.e0 insert 0 "t*"
-    focus -force $d.body.e0
-    event generate $d.body.e0 <Key-Return>
+    key $d.body.e0 Return
 }
 qb_select_by_name_dialog select
-check_eq "dialog selects by name" [quib get_selected_objects] $b
+check_eq "dialog selects by name" [string trim [quib get_selected_objects]] $b
 quib clear_selection
 
 # Two vertices give an axis.

@@ -4,11 +4,6 @@
 # that is not a font refused with a message, and text from a font model
 # with none present.
 
-proc key {w k} {
-    focus -force $w
-    event generate $w <Key-$k>
-}
-
 proc children {h} { quib object_get_children $h }
 
 set font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -20,7 +15,7 @@ check_eq "text entries" [lmap i {0 1} { $m entrycget $i -label }] \
 # The dialog, filled in and applied with Enter; the font chosen through the
 # chooser behind Browse.
 e2e_answer_choosers $font
-after 300 {
+when_shown .ttfont {
     set ::seen_title [wm title .ttfont]
     .ttfont.body.browse invoke
     .ttfont.body.text delete 0 end
@@ -74,17 +69,17 @@ check_eq "no step" $undo_count $undos
 check_match "the user is told" {*No text was made*notes.ttf*} [lindex [e2e_messages] end]
 
 # Escape cancels the dialog.
-after 300 { key .ttfont.body.text Escape }
+when_shown .ttfont { key .ttfont.body.text Escape }
 check_eq "escape cancels" [ttfont_dialog] 0
 check_eq "still no step" $undo_count $undos
 
 # Text from a font model: with none present the user is told, nothing added.
 set prefs_fontpath [file join $e2e(work) no-such-font.qb]
-after 300 {
+when_shown .fontmodel {
     .fontmodel.body.text delete 1.0 end
     .fontmodel.body.text insert 1.0 "AB"
     .fontmodel.buttons.ok invoke
-    after 200 { .fontmodel.buttons.cancel invoke }
+    .fontmodel.buttons.cancel invoke
 }
 qb_menu_invoke object.create fontmodel
 check_eq "no font model: no step" $undo_count $undos

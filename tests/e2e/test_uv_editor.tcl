@@ -92,12 +92,9 @@ check_eq "second undo takes the unwrap" $undo_label "Undo size texture coords"
 quib redo
 quib redo
 update
-after 200
-update
 
 # Escape closes the editor; its commands then say so and change nothing.
-focus -force $w
-event generate $w <Key-Escape>
+key $w Escape
 update
 check "closed" {![winfo exists .uvedit]}
 quib uv_flip 1

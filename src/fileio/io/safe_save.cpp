@@ -97,6 +97,19 @@ int cookie_close(void *c) {
   return result;
 }
 
+// Why no file could be made in the folder: a folder that exists and still
+// answers "no such file" (a system folder such as /proc) takes no new
+// files.
+std::string folder_refusal(const std::string &folder, int error) {
+  if (error == EACCES || error == EPERM) return "the folder " + folder + " cannot be written to";
+  if (error == ENOENT) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return "the folder " + folder + " does not exist";
+    if (S_ISDIR(st.st_mode)) return "no new files can be made in the folder " + folder;
+  }
+  return save_error_text(error);
+}
+
 }  // namespace
 
 void SafeSave::fail(const std::string &why) {
@@ -113,6 +126,7 @@ bool SafeSave::open(const char *name) {
   cancel();
   reason.clear();
   broken = false;
+  existed = false;
   if (!name || !*name) {
     fail("no file name was given");
     return false;
@@ -124,6 +138,7 @@ bool SafeSave::open(const char *name) {
   }
   struct stat old;
   bool exists = stat(real_target.c_str(), &old) == 0;
+  existed = exists;
   if (exists) {
     if (S_ISDIR(old.st_mode)) {
       fail("it is a folder");
@@ -149,8 +164,7 @@ bool SafeSave::open(const char *name) {
   }
   if (fd < 0) {
     int error = errno;
-    fail(error == EACCES || error == EPERM ? "the folder " + folder_of(real_target) + " cannot be written to"
-                                           : save_error_text(error));
+    fail(folder_refusal(folder_of(real_target), error));
     return false;
   }
   temp = name_buf;

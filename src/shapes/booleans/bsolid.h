@@ -57,6 +57,8 @@ struct BFace {
   void compute_normal();
   // Heron's formula over the three side lengths.
   double area() const;
+  // Height over the longest side: how far the face is from a line.
+  double thickness() const;
   // Signed distance of a point to the face's plane.
   double plane_distance(double x, double y, double z) const {
     return nx * x + ny * y + nz * z - (nx * k1->x + ny * k1->y + nz * k1->z);

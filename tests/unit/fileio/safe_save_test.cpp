@@ -91,7 +91,11 @@ TEST_F(SafeSaveTest, FoldersAndOtherNonFilesAreRefused) {
   EXPECT_FALSE(save_text(path("pipe"), "x", &error));
   EXPECT_EQ(error, "it is not a plain file");
   EXPECT_FALSE(save_text(path("no/such/folder/f.txt"), "x", &error));
-  EXPECT_EQ(error, "the folder does not exist");
+  EXPECT_EQ(error, "the folder " + path("no/such/folder") + " does not exist");
+  // A folder that exists and still answers "no such file" takes no new
+  // files: that, not a missing folder, is the reason.
+  EXPECT_FALSE(save_text("/proc/quib-save-test.txt", "x", &error));
+  EXPECT_EQ(error, "no new files can be made in the folder /proc");
   EXPECT_FALSE(save_text("", "x", &error));
 }
 
