@@ -652,11 +652,9 @@ proc qb_chooser_remember {kind answer} {
     if {[info exists $pref]} { catch {set $pref $dir} }
 }
 
-proc qb_chooser_ask {kind title filters suffix} {
-    set types [qb_filetypes $filters]
-    if {[llength [info commands e2e_next_chooser_answer]]} {
-        return [e2e_next_chooser_answer]
-    }
+# The dialog of a chooser: a file or folder name, or "" when cancelled.
+# `types` is the filter list as qb_filetypes makes it.
+proc qb_chooser_ask {kind title types suffix} {
     if {![qb_has_tk]} { return "" }
     set opts [list -title $title -initialdir [qb_chooser_folder $kind]]
     set parent [qb_dialog_parent]
@@ -685,7 +683,7 @@ proc qb_chooser_ask {kind title filters suffix} {
 # Every chooser answers a file or folder name, or "" when cancelled; an
 # error inside (a malformed filter list, a broken dialog) counts as cancel.
 proc qb_chooser {kind title {filters ""} {suffix ""}} {
-    if {[catch {qb_chooser_ask $kind $title $filters $suffix} answer]} {
+    if {[catch {qb_chooser_ask $kind $title [qb_filetypes $filters] $suffix} answer]} {
         puts "file chooser \"$title\" cancelled: $answer"
         return ""
     }

@@ -293,6 +293,18 @@ class Reader {
     return found_files[raw] = search_file(raw);
   }
 
+  // The canonical form of each path found, made once: the check against
+  // the files being read needs it for every reference.
+  std::unordered_map<std::string, std::string> canonical_paths;
+
+  const std::string &canonical_of(const std::string &path) {
+    auto known = canonical_paths.find(path);
+    if (known != canonical_paths.end()) return known->second;
+    std::error_code ec;
+    std::string canonical = fs::weakly_canonical(path, ec).string();
+    return canonical_paths[path] = ec ? path : canonical;
+  }
+
   std::string search_file(const std::string &raw) const {
     std::string name = raw;
     for (char &c : name)
@@ -329,12 +341,7 @@ class Reader {
       hooks.message("Can't open file '" + name + "' for reading");
       return;
     }
-    std::string canonical = path;
-    if (!in_memory) {
-      std::error_code ec;
-      canonical = fs::weakly_canonical(path, ec).string();
-      if (ec) canonical = path;
-    }
+    const std::string canonical = in_memory ? path : canonical_of(path);
     for (const std::string &p : open_paths) {
       if (p == canonical) {
         hooks.message("Brixel: '" + name + "' refers to itself; the reference is left out");

@@ -160,6 +160,15 @@ struct zalrtt_context {
   bool covered = false;
 };
 
+/* Vector arithmetic of the occlusion tree and the rasteriser. */
+namespace zalrtt {
+inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Point3 cross(Point3 a, Point3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+}  // namespace zalrtt
+
 /* ---- Command (texbake_command.cpp) ---- */
 
 /* The bake's settings from the command's words; `message` explains a

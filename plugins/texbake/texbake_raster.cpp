@@ -20,12 +20,10 @@
 namespace {
 
 inline Point3 add(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Point3 scale(Point3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Point3 cross(Point3 a, Point3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using zalrtt::cross;
+using zalrtt::dot;
+using zalrtt::sub;
 
 // Texels of a unit vector: each component mapped from -1..1 to 0..255.
 inline void encode_vector(unsigned char *texel, Point3 n) {

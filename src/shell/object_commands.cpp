@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "model/geometry_store.h"
-#include "model/scene_state.h"
 #include "model/world.h"
 #include "model/undo/world_replaced.h"
 #include "quib/selection.h"
@@ -28,8 +27,7 @@ void command_get_world(void) { command_result_append_address(qb_get_world()); }
 void command_new_cube(void) {
   QBObject *cube = create_regular_cube();
   if (!cube) return;
-  object_add_child(qb_get_world(), cube);
-  scene_changed();
+  world_add_object(cube);
   command_result_append_address(cube);
 }
 
@@ -46,7 +44,6 @@ void command_clear_all(void) {
   debugf("clear_all: clearing the selection\n");
   world_was_replaced();
   clear_selection();
-  scene_changed();
   // An empty scene keeps no memory: the record chunks kept for the next big
   // build and the heap's free pages go back to the system.
   geom_trim();
@@ -251,70 +248,44 @@ void command_object_hide(QBObject *object) {
   if (!object_exists(object)) return;
   qb_unselect_object(object);
   object_set_visible(object, 0);
-  scene_changed();
 }
 
 void command_object_lock(QBObject *object) {
   if (!object_exists(object)) return;
   qb_unselect_object(object);
   object_set_locked(object, 1);
-  scene_changed();
 }
 
 void command_object_unhide(QBObject *object) {
-  if (object_exists(object)) {
-    object_set_visible(object, 1);
-    scene_changed();
-  }
+  if (object_exists(object)) object_set_visible(object, 1);
 }
 
 void command_object_unlock(QBObject *object) {
-  if (object_exists(object)) {
-    object_set_locked(object, 0);
-    scene_changed();
-  }
+  if (object_exists(object)) object_set_locked(object, 0);
 }
 
 void command_object_move_to_head(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_to_head(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_to_head(object);
 }
 
 void command_object_move_to_tail(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_to_tail(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_to_tail(object);
 }
 
 void command_object_move_up(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_up(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_up(object);
 }
 
 void command_object_move_down(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_down(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_down(object);
 }
 
 void command_object_set_data(QBObject *object, char *text) {
-  if (object_exists(object)) {
-    qb_object_set_data(object, text);
-    scene_changed();
-  }
+  if (object_exists(object)) qb_object_set_data(object, text);
 }
 
 void command_object_set_name(QBObject *object, char *text) {
-  if (object_exists(object)) {
-    qb_object_set_name(object, text);
-    scene_changed();
-  }
+  if (object_exists(object)) qb_object_set_name(object, text);
 }
 
 // ---- The current object ----
@@ -334,24 +305,15 @@ void command_get_current_object(void) {
 }
 
 void command_set_current_object_data(char *text) {
-  if (QBObject *current = live_current_object()) {
-    qb_object_set_data(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) qb_object_set_data(current, text);
 }
 
 void command_set_current_object_name(char *text) {
-  if (QBObject *current = live_current_object()) {
-    qb_object_set_name(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) qb_object_set_name(current, text);
 }
 
 void command_set_current_object_url(char *text) {
-  if (QBObject *current = live_current_object()) {
-    object_set_url(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) object_set_url(current, text);
 }
 
 void command_hier_has_changed(void) { append_bool(hier_has_changed()); }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/selection/selection_walk.h"
 #include "quib/draw_mode.h"
 #include "quib/extrude.h"
 #include "quib/messages.h"
@@ -157,20 +158,17 @@ void each_dragged(F f) {
 // the subdivided copies made from them.
 void mark_dragged_vertices() {
   const int mode = qb_get_select_mode();
+  // The scale preview reads a surface drag's marks in the trees below the
+  // dragged objects too: they start clear there.
+  if (mode == SELECT_MODE_SURFACE) each_dragged([](QBObject *o) { object_vertices_mark(o, 0); });
   each_dragged([mode](QBObject *o) {
-    if (mode == SELECT_MODE_SURFACE) {
-      object_mark_vertices_of_selected_surfaces(o);
-    } else {
-      for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        v->flags &= ~(VERTEX_MARKED | VERTEX_NORMALS_DIRTY);
-        if (v->flags & VERTEX_SELECTED) v->flags |= VERTEX_MARKED;
-      }
-    }
+    // The walk over the covered vertices keeps its own marks: the normals
+    // flag records what it covers, and the marks follow the flag.
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+    each_covered_vertex(o, mode, [](Vertex *v) { v->flags |= VERTEX_NORMALS_DIRTY; });
     for (listitem *l = o->geom.vertexlist; l; l = l->next) {
       Vertex *v = static_cast<Vertex *>(l->data);
-      if (v->flags & VERTEX_MARKED) v->flags |= VERTEX_NORMALS_DIRTY;
-      else v->flags &= ~(VERTEX_MARKED | VERTEX_NORMALS_DIRTY);
+      vertex_set_mark(v, (v->flags & VERTEX_NORMALS_DIRTY) != 0);
     }
     o->mark_dirty_surfaces();
   });

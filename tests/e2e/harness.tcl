@@ -260,7 +260,22 @@ proc e2e_questions {} {
     return $q
 }
 
-# File choosers take their answers from this queue (empty: cancelled).
+# File choosers take their answers from this queue (empty: cancelled): the
+# chooser's dialog procedure is replaced by one that reads the queue.
+rename qb_chooser_ask e2e_dialog_chooser_ask
+proc qb_chooser_ask {kind title types suffix} { e2e_next_chooser_answer }
+
+# A script that answers the real dialog switches to it, and back after.
+proc e2e_real_choosers {} {
+    rename qb_chooser_ask e2e_queue_chooser_ask
+    rename e2e_dialog_chooser_ask qb_chooser_ask
+}
+
+proc e2e_queued_choosers {} {
+    rename qb_chooser_ask e2e_dialog_chooser_ask
+    rename e2e_queue_chooser_ask qb_chooser_ask
+}
+
 proc e2e_answer_choosers {args} {
     set ::e2e(chooser_answers) $args
 }

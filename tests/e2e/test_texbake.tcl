@@ -147,14 +147,14 @@ proc fill_chooser {} {
     $d.contents.f2.ent insert 0 $::cube_tga
     $d.contents.f2.ok invoke
 }
-rename e2e_next_chooser_answer harness_chooser_answer
+e2e_real_choosers
 after 100 fill_chooser
 $tools invoke $entry
 set zaltexbake(width) 96
 set zaltexbake(height) 64
 set zaltexbake(mode) Lighting
 .zaltexbake.buttons.render invoke
-rename harness_chooser_answer e2e_next_chooser_answer
+e2e_queued_choosers
 rename set_progress_bar {}
 rename real_set_progress_bar set_progress_bar
 check_eq "lit cube baked" $status_message "Render to texture: Done."

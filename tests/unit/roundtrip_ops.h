@@ -57,6 +57,10 @@ std::string recorded(const char *name, const std::function<void()> &command);
 // ends before it.
 std::string recorded_world(Walk &walk, const char *name, const std::function<void()> &command);
 
+// Runs a command and gives `name` when the count of undo steps changed,
+// else "" (for commands whose step never replaces the whole world).
+std::string counted(const char *name, const std::function<void()> &command);
+
 // `done`, or else a fatal failure of the test naming `what`: the walk stops
 // after the step.
 bool must(bool done, const char *what);

@@ -40,6 +40,7 @@
 namespace {
 
 using roundtrip::coord;
+using roundtrip::counted;
 using roundtrip::must;
 using roundtrip::pick;
 using roundtrip::Scene;
@@ -287,10 +288,8 @@ ROUNDTRIP_OP(extrude_selection);
 
 std::string extrude_along_normals(Walk &walk) {
   if (!qb_selection_get_direction(nullptr_point())) return "";
-  int before = undo_count;
-  selected_extrude_normal_dist(coord(walk.rng), (float)any(walk.rng, 0, 2));
-  if (undo_count == before) return "";
-  return "extrude along normals";
+  return counted("extrude along normals",
+                 [&] { selected_extrude_normal_dist(coord(walk.rng), (float)any(walk.rng, 0, 2)); });
 }
 ROUNDTRIP_OP(extrude_along_normals);
 
@@ -348,12 +347,7 @@ std::string move_selection(Walk &walk) {
 }
 ROUNDTRIP_OP(move_selection);
 
-std::string weld_vertices(Walk &) {
-  int before = undo_count;
-  command_weld_selected_vertices();
-  if (undo_count == before) return "";
-  return "weld";
-}
+std::string weld_vertices(Walk &) { return counted("weld", command_weld_selected_vertices); }
 ROUNDTRIP_OP(weld_vertices);
 
 // Three angles, whose undo is the inverse matrix.
@@ -394,10 +388,7 @@ std::string align_objects(Walk &walk) {
   words.push_back(std::to_string(any(walk.rng, 0, 3)));
   std::vector<char *> argv;
   for (std::string &w : words) argv.push_back(&w[0]);
-  int before = undo_count;
-  command_selected_objects_align((int)argv.size(), argv.data());
-  if (undo_count == before) return "";
-  return "align objects";
+  return counted("align objects", [&] { command_selected_objects_align((int)argv.size(), argv.data()); });
 }
 ROUNDTRIP_OP(align_objects);
 
@@ -420,31 +411,24 @@ ROUNDTRIP_OP(move_centres);
 std::string scale_selection(Walk &walk) {
   const float factors[] = {2, 0.5f, -1, 0, 1};
   auto factor = [&] { return factors[any(walk.rng, 0, 4)]; };
-  int before = undo_count;
-  selected_scale(factor(), factor(), factor());
-  if (undo_count == before) return "";
-  return "scale";
+  return counted("scale", [&] { selected_scale(factor(), factor(), factor()); });
 }
 ROUNDTRIP_OP(scale_selection);
 
 std::string size_or_move_to(Walk &walk) {
-  int before = undo_count;
-  if (any(walk.rng, 0, 1))
-    selection_size_to_f(coord(walk.rng), coord(walk.rng), coord(walk.rng));
-  else
-    selection_move_to_f(coord(walk.rng), coord(walk.rng), coord(walk.rng));
-  if (undo_count == before) return "";
-  return "size to or move to";
+  return counted("size to or move to", [&] {
+    if (any(walk.rng, 0, 1))
+      selection_size_to_f(coord(walk.rng), coord(walk.rng), coord(walk.rng));
+    else
+      selection_move_to_f(coord(walk.rng), coord(walk.rng), coord(walk.rng));
+  });
 }
 ROUNDTRIP_OP(size_or_move_to);
 
 // Subdivision levels of the selection up or down.
 std::string change_subdivision_level(Walk &walk) {
   if (any(walk.rng, 0, 2) == 0) command_selected_remake_subdivisions();
-  int before = undo_count;
-  command_selected_change_subdivision_level(any(walk.rng, -2, 2));
-  if (undo_count == before) return "";
-  return "change subdiv level";
+  return counted("change subdiv level", [&] { command_selected_change_subdivision_level(any(walk.rng, -2, 2)); });
 }
 ROUNDTRIP_OP(change_subdivision_level);
 
@@ -467,39 +451,27 @@ std::string commit_subdivisions(Walk &walk) {
     command_object_select(o);
     return "object select";
   }
-  int before = undo_count;
-  selected_commit_subdivisions();
-  if (undo_count == before) return "";
-  return "commit subdivisions";
+  return counted("commit subdivisions", selected_commit_subdivisions);
 }
 ROUNDTRIP_OP(commit_subdivisions);
 
 std::string set_object_subdivision_level(Walk &walk) {
   QBObject *o = pick(walk.rng, scene_items().objects);
   if (!o) return "";
-  int before = undo_count;
-  run_command({"object_set_subdivision_level", entity_handle(o), std::to_string(any(walk.rng, 0, 2))});
-  if (undo_count == before) return "";
-  return "object subdivision level";
+  return counted("object subdivision level", [&] {
+    run_command({"object_set_subdivision_level", entity_handle(o), std::to_string(any(walk.rng, 0, 2))});
+  });
 }
 ROUNDTRIP_OP(set_object_subdivision_level);
 ROUNDTRIP_OP_AS(commit_subdivisions_again, commit_subdivisions);
 
-std::string delete_selection(Walk &) {
-  int before = undo_count;
-  delete_all_selected();
-  if (undo_count == before) return "";
-  return "delete";
-}
+std::string delete_selection(Walk &) { return counted("delete", delete_all_selected); }
 ROUNDTRIP_OP(delete_selection);
 
 // Dividing multiplies the surfaces: only while the scene is small.
 std::string divide_surfaces(Walk &) {
   if (scene_items().surfaces.size() > 400) return "";
-  int before = undo_count;
-  selected_subdivide_surfaces();
-  if (undo_count == before) return "";
-  return "divide surfaces";
+  return counted("divide surfaces", selected_subdivide_surfaces);
 }
 ROUNDTRIP_OP(divide_surfaces);
 
@@ -526,13 +498,7 @@ std::string edge_command(Walk &walk, bool pick_edge, bool divide) {
     if (undo_count != before) walk.record("alter edge");
     divide = any(walk.rng, 0, 1) == 0;
   }
-  int before = undo_count;
-  if (divide)
-    selected_divide_edges();
-  else
-    selected_extrude_edges();
-  if (undo_count == before) return "";
-  return divide ? "divide edge" : "extrude edges";
+  return divide ? counted("divide edge", selected_divide_edges) : counted("extrude edges", selected_extrude_edges);
 }
 
 std::string pick_an_edge_and_divide_or_extrude(Walk &walk) { return edge_command(walk, true, false); }
@@ -570,10 +536,7 @@ ROUNDTRIP_OP(duplicate_in_place);
 
 std::string delaunay(Walk &walk) {
   if (scene_items().vertices.size() > 600) return "";
-  int before = undo_count;
-  selected_delaunay(any(walk.rng, 0, 2));
-  if (undo_count == before) return "";
-  return "delaunay";
+  return counted("delaunay", [&] { selected_delaunay(any(walk.rng, 0, 2)); });
 }
 ROUNDTRIP_OP(delaunay);
 

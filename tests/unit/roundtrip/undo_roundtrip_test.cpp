@@ -47,6 +47,12 @@ int add_op(Op op, const char *name) {
 
 const std::vector<Step> &steps() { return registry(); }
 
+std::string counted(const char *name, const std::function<void()> &command) {
+  const int before = undo_count;
+  command();
+  return undo_count == before ? "" : name;
+}
+
 bool must(bool done, const char *what) {
   [&] { ASSERT_TRUE(done) << what; }();
   return done;
