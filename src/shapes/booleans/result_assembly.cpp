@@ -93,8 +93,10 @@ namespace {
 Vertex *other_end(const QBEdge_t *e, const Vertex *v) { return e->v1 == v ? e->v2 : e->v1; }
 bool touches_once(const QBEdge_t *e, const Vertex *v) { return (e->v1 == v) != (e->v2 == v); }
 
-// Rebuilds one connected part into one polygon when its outline is one loop.
-void combine_part(const std::vector<Surface *> &part) {
+// The polygon one connected part becomes when its outline is one loop (null
+// when it stays as it is); the caller takes the part's surfaces out and
+// appends the polygon.
+Surface *combine_part(const std::vector<Surface *> &part) {
   QBArray *array = qb_array_new((int)part.size());
   for (Surface *s : part) qb_array_append(array, s);
   listitem *edges = qb_surfaces_get_edges(array);
@@ -103,7 +105,10 @@ void combine_part(const std::vector<Surface *> &part) {
   std::vector<QBEdge_t *> outline;
   for (listitem *l = edges; l; l = l->next) outline.push_back((QBEdge_t *)l->data);
   const size_t n = outline.size();
-  auto done = [&]() { qb_edgelist_free(&edges); };
+  auto done = [&]() -> Surface * {
+    qb_edgelist_free(&edges);
+    return nullptr;
+  };
   if (n == 0) return done();
 
   // The walk starts on the earliest surface's first corner pair that lies on
@@ -174,18 +179,15 @@ void combine_part(const std::vector<Surface *> &part) {
     add_corner((Surface *)next->surfaces->data, at);
     used = next;
   }
-  QBObject *object = owner_surface->owner;
-  listitem *remove = nullptr;
-  for (Surface *s : part) list_add_item(&remove, s);
-  qb_object_delete_surfaces(object, remove);
-  list_free(&remove);
-  object_add_surface(object, polygon);
   done();
+  return polygon;
 }
 
 }  // namespace
 
 void regroup(QBObject *r) {
+  listitem *replaced = nullptr;
+  std::vector<Surface *> polygons;
   std::vector<Surface *> sources;
   std::unordered_map<Surface *, std::vector<Surface *>> groups;
   for (listitem *l = r->geom.surfacelist; l; l = l->next) {
@@ -219,8 +221,19 @@ void regroup(QBObject *r) {
       parts.push_back(std::move(part));
     }
     qb_edgelist_free(&edges);
-    for (const auto &part : parts) combine_part(part);
+    for (const auto &part : parts) {
+      Surface *polygon = combine_part(part);
+      if (!polygon) continue;
+      for (Surface *t : part) list_add_item_head(&replaced, t);
+      polygons.push_back(polygon);
+    }
   }
+  // As replacing each part in turn would leave them: the parts' surfaces out,
+  // the polygons appended in the order of their parts (one pass each).
+  qb_object_delete_surfaces(r, replaced);
+  list_free(&replaced);
+  listitem *tail = list_end(r->geom.surfacelist);
+  for (Surface *polygon : polygons) tail = object_add_surface_fast(r, polygon, tail);
   // The sources are operand surfaces, which the undo step may free: no result
   // surface keeps a link to one.
   for (listitem *l = r->geom.surfacelist; l; l = l->next) ((Surface *)l->data)->source = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "boolean_fixtures.h"
@@ -12,6 +13,7 @@
 #include "object_fixtures.h"
 #include "quib/vertex.h"
 #include "boolean_shapes.h"
+#include "shapes/booleans/box_tree.h"
 #include "shapes/booleans/bsolid.h"
 #include "shapes/booleans/result_assembly.h"
 
@@ -324,6 +326,36 @@ TEST_F(BooleanClassify, ARayInAPlaneOfTheOtherSolidIsTurnedReproducibly) {
 }
 
 }  // namespace
+
+TEST_F(BooleanClassify, TheBoxTreeGivesTheStatusesOfTheFullScan) {
+  // Rays cast against the faces the tree finds along them decide as rays
+  // cast against every face, over the placements of the property test
+  // (grid ones included, where rays run in planes of the other solid).
+  int rays = 0;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    const boolean_shapes::Placement p = boolean_shapes::placement_of_seed(seed);
+    QBObject *a = boolean_shapes::build(boolean_shapes::make_shape(p.ka), p.a);
+    QBObject *b = boolean_shapes::build(boolean_shapes::make_shape(p.kb), p.b);
+    mark_candidate_surfaces(a, b);
+    std::unique_ptr<BSolid> sa(build_solid(a)), sb(build_solid(b));
+    ASSERT_EQ(split_solid(sa.get(), sb.get()), 1);
+    ASSERT_EQ(split_solid(sb.get(), sa.get()), 1);
+    for (auto [s, o] : {std::pair<BSolid *, BSolid *>{sa.get(), sb.get()}, {sb.get(), sa.get()}}) {
+      std::vector<BBound> boxes;
+      for (const BFace *g : o->faces) boxes.push_back(g->bound);
+      const BoxTree tree(boxes);
+      for (const BFace *f : s->faces) {
+        unsigned scan_seed = 1, tree_seed = 1;
+        ASSERT_EQ(classify_by_ray(f, o, &tree_seed, &tree), classify_by_ray(f, o, &scan_seed))
+            << "seed " << seed << ": " << p.describe();
+        rays++;
+      }
+    }
+    object_free(a);
+    object_free(b);
+  }
+  EXPECT_GT(rays, 10000);
+}
 
 namespace {
 
