@@ -163,6 +163,7 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
   }
   counts_changed();
   refresh_labels();
+  model_feedback.selection_box_changed();
   return 1;
 }
 
@@ -194,6 +195,7 @@ void UNDO(void) {
   if (!step->allows_further_undos()) clear_all_undos();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void REDO(void) {
@@ -223,6 +225,7 @@ void REDO(void) {
   refresh_labels();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void clear_all_undos(void) {
