@@ -40,6 +40,12 @@ QBViewWin *bench_view() {
   return view;
 }
 
+QBViewWin *bench_view_or_skip(benchmark::State &state) {
+  QBViewWin *view = bench_view();
+  if (!view) state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
+  return view;
+}
+
 Grid make_grid(long count) {
   Grid g;
   g.cols = count >= 1000000 ? 1000 : 250;
