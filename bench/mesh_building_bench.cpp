@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "bench_rows.h"
 #include "quib/delaunay.h"
 #include "quib/entity.h"
 #include "quib/mesh.h"
@@ -49,7 +50,16 @@ QBObject *wavy_grid(int n) {
 
 int side_for(int64_t triangles) { return (int)std::lround(std::sqrt((double)triangles / 2)) + 1; }
 
+// Today the reduction of 10^6 triangles runs for minutes and Delaunay of
+// 10^5 points too: those rows wait for their algorithms (the peer of the
+// reduction needs our result for its target, so it waits as well).
+const int64_t kReduceCap = 100000;
+const char kReduceSlow[] = "the reduction above 10^5 triangles takes minutes today";
+const int64_t kDelaunayCap = 10000;
+const char kDelaunaySlow[] = "Delaunay above 10^4 points takes minutes today";
+
 void BM_Reduce(benchmark::State &state) {
+  if (skip_slow_row(state, kReduceCap, kReduceSlow)) return;
   QBObject *grid = wavy_grid(side_for(state.range(0)));
   const int64_t triangles = grid->geom.numsurface;
   for (auto _ : state) {
@@ -68,6 +78,7 @@ void BM_Reduce(benchmark::State &state) {
 // The peer: the same grid's triangles to the triangle count our reduction
 // leaves.
 void BM_ReducePeerMeshopt(benchmark::State &state) {
+  if (skip_slow_row(state, kReduceCap, kReduceSlow)) return;
   QBObject *grid = wavy_grid(side_for(state.range(0)));
   QBObject *ours = object_reduce(grid, 50);
   const size_t target = 3 * (size_t)ours->geom.numsurface;
@@ -102,6 +113,7 @@ void scattered(int n, std::vector<double> *a, std::vector<double> *b) {
 }
 
 void BM_Delaunay(benchmark::State &state) {
+  if (skip_slow_row(state, kDelaunayCap, kDelaunaySlow)) return;
   std::vector<double> a, b;
   scattered((int)state.range(0), &a, &b);
   std::vector<int> triangles;
