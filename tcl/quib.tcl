@@ -44,13 +44,21 @@ proc qb_pref_int {name default} {
 set qb_w [qb_pref_int windowwidth 1024]
 set qb_h [qb_pref_int windowheight 768]
 if {$qb_w < 400 || $qb_h < 300} { set qb_w 1024; set qb_h 768 }
+# A first least size; qb_main_minsize sets the real one once the window is
+# built.
+wm minsize . 480 400
 wm geometry . ${qb_w}x${qb_h}+[qb_pref_int windowx 0]+[qb_pref_int windowy 0]
-wm minsize . 480 360
 unset qb_w qb_h
 qb_update_title
 wm protocol . WM_DELETE_WINDOW qb_exit
 
 # ---------------------------------------------------------------- menu bar
+
+# Alt and a menu's letter opens it, unless a modal dialog holds the keys.
+proc qb_menubar_key {button} {
+    if {[qb_modal_holds_keys]} return
+    event generate $button <<Invoke>>
+}
 
 # The menu bar is a row of menu buttons: .mbar.<key> with its menu
 # .mbar.<key>.menu, the paths the program and plug-ins address.
@@ -60,12 +68,13 @@ foreach {key label under} {file File 0 edit Edit 0 select Select 0 object Object
     plugins Plugins 0 help Help 0} {
     ttk::menubutton .mbar.$key -text $label -underline $under -menu .mbar.$key.menu \
         -style MenuBar.TMenubutton -takefocus 0
-    menu .mbar.$key.menu
+    # Opened, a menu shows its entries' states as the scene is now.
+    menu .mbar.$key.menu -postcommand sync_ui
     bind .mbar.$key.menu <<MenuSelect>> [list qb_menu_show_help %W]
     pack .mbar.$key -side left
     # Alt and the underlined letter opens the menu.
     bind . <Alt-Key-[string tolower [string index $label $under]]> \
-        [list event generate .mbar.$key <<Invoke>>]
+        [list qb_menubar_key .mbar.$key]
 }
 
 source [file join [file dirname [info script]] quibfile.tcl]
@@ -150,8 +159,11 @@ qb_build_view_area
 
 # The colour buttons of the palette (tcl/quibpalette.tcl fills the strip).
 ttk::frame .palette -padding {4 2}
-# The buttons wrap onto further rows when the window narrows.
+# The buttons wrap onto further rows when the window narrows, as many as
+# leave the views their room.
 bind .palette <Configure> palette_layout
+bind .palette <Button-4> {palette_scroll scroll -1 units}
+bind .palette <Button-5> {palette_scroll scroll 1 units}
 
 # ---------------------------------------------------------------- status line
 
@@ -177,6 +189,29 @@ grid .palette -sticky ew
 grid .status -sticky ew
 grid rowconfigure . 4 -weight 1
 grid columnconfigure . 0 -weight 1
+
+# The views keep their room when the window is made small: the window is
+# no smaller than the menu bar and the tool bar need across (up to 800
+# pixels) and than the strips above and below need with one palette row
+# and views of a useful height; the palette strip gives up rows first.
+proc qb_main_minsize {} {
+    if {![winfo exists .views.top.head]} return
+    set ::qb_views_least_height [expr {2 * ([winfo reqheight .views.top.head] + 100) + 8}]
+    set width [expr {min(800, max(480, [winfo reqwidth .mbar], [winfo reqwidth .tools]))}]
+    set row 37
+    set first [lindex [palette_button_list] 0]
+    if {$first ne ""} { set row [expr {[winfo reqheight $first] + 6}] }
+    set height [expr {$::qb_views_least_height + $row + 8}]
+    foreach w {.mbar .mbarline .tools .toolsline .status} { incr height [winfo reqheight $w] }
+    if {[wm minsize .] ne [list $width $height]} { wm minsize . $width $height }
+}
+
+proc qb_main_configured {w} {
+    if {$w ne "."} return
+    qb_main_minsize
+    palette_layout
+}
+bind . <Configure> {+qb_main_configured %W}
 
 # Escape while the progress bar shows tells the long operation to stop (it
 # polls escape_pressed); at other times Escape belongs to the views and
@@ -208,3 +243,4 @@ proc show_command_list {} {
 }
 
 wm deiconify .
+after idle qb_main_minsize

@@ -15,29 +15,34 @@ proc edit_explode {} {
 
 qb_menu_separator surface
 qb_menu_entry surface flipedge "Flip Edge" {qb_edit_run flip_edge}
-qb_menu_entry surface flipnormals "Flip Normals" {qb_edit_run surface_flip_normals}
-qb_menu_entry surface randomnormals "Randomize Normals" {qb_edit_run surface_randomize_normals}
-qb_menu_entry surface orientnormals "Orient Adjacent Normals" {qb_edit_run surface_orient_adjacent}
-qb_menu_entry surface vertexorder "Change Vertex Order" {qb_edit_run surface_change_vertex_order}
+# Facing and corner order in a submenu (the Surface menu keeps to the
+# screen's height).
+qb_menu_cascade surface normals "Normals"
+qb_menu_entry surface.normals flipnormals "Flip Normals" {qb_edit_run surface_flip_normals}
+qb_menu_entry surface.normals randomnormals "Randomize Normals" {qb_edit_run surface_randomize_normals}
+qb_menu_entry surface.normals orientnormals "Orient Adjacent Normals" {qb_edit_run surface_orient_adjacent}
+qb_menu_entry surface.normals vertexorder "Change Vertex Order" {qb_edit_run surface_change_vertex_order}
 qb_menu_separator surface
 qb_menu_entry surface combine "Combine Surfaces" {qb_edit_run combine_surfaces}
 qb_menu_entry surface flattensurfaces "Flatten Surfaces" {qb_edit_run flatten_surfaces}
-qb_menu_entry surface hidesurfaces "Hide Selected Surfaces" {qb_edit_run surfaces_hide_selected}
-qb_menu_entry surface unhidesurfaces "Show All Surfaces" {qb_edit_run surfaces_unhide_all}
+qb_menu_cascade surface hiding "Hiding"
+qb_menu_entry surface.hiding hidesurfaces "Hide Selected Surfaces" {qb_edit_run surfaces_hide_selected}
+qb_menu_entry surface.hiding unhidesurfaces "Show All Surfaces" {qb_edit_run surfaces_unhide_all}
 qb_menu_entry surface area "Surface Area..." {quib calc_surface_area}
 
 qb_menu_entry vertex unweld "Unweld Vertices" {qb_edit_run unshare_vertices}
 
-qb_menu_separator object
-qb_menu_entry object explode "Explode..." edit_explode
-qb_menu_entry object fragment "Fragment" {qb_edit_run object_fragment}
-qb_menu_separator object
-qb_menu_entry object hideselected "Hide Selected" {qb_edit_run hide_selected}
-qb_menu_entry object hideunselected "Hide Unselected" {qb_edit_run hide_unselected}
-qb_menu_entry object showall "Show All" {qb_edit_run unhide}
-qb_menu_entry object lockselected "Lock Selected" {qb_edit_run lock_selected}
-qb_menu_entry object lockunselected "Lock Unselected" {qb_edit_run lock_unselected}
-qb_menu_entry object unlockall "Unlock All" {qb_edit_run unlock}
+qb_menu_separator object.mesh
+qb_menu_entry object.mesh explode "Explode..." edit_explode
+qb_menu_entry object.mesh fragment "Fragment" {qb_edit_run object_fragment}
+qb_menu_cascade object hidelock "Hide and Lock"
+qb_menu_entry object.hidelock hideselected "Hide Selected" {qb_edit_run hide_selected}
+qb_menu_entry object.hidelock hideunselected "Hide Unselected" {qb_edit_run hide_unselected}
+qb_menu_entry object.hidelock showall "Show All" {qb_edit_run unhide}
+qb_menu_separator object.hidelock
+qb_menu_entry object.hidelock lockselected "Lock Selected" {qb_edit_run lock_selected}
+qb_menu_entry object.hidelock lockunselected "Lock Unselected" {qb_edit_run lock_unselected}
+qb_menu_entry object.hidelock unlockall "Unlock All" {qb_edit_run unlock}
 
 proc arrange_menu_sync {} {
     if {![qb_command_exists nothing_is_selected]} return

@@ -165,21 +165,28 @@ proc edit_reduce {} {
     if {$values ne ""} { qb_edit_run reduce {*}$values }
 }
 
+# The Object menu keeps to the screen's height: moving and sizing, the
+# centre, and the operations that remake an object's mesh (Reduce here,
+# Explode, Merge, Mirror ... from the other scripts) each have a submenu.
+# The entries are still addressed as object <tag> (qb_menu_home).
 qb_menu_separator object
-qb_menu_entry object move "Move..." edit_move
-qb_menu_entry object moveto "Move To..." edit_move_to
-qb_menu_entry object rotate "Rotate..." edit_rotate
-qb_menu_entry object rotateabout "Rotate About Point..." edit_rotate_about
-qb_menu_entry object rotateaxis "Rotate About Axis..." edit_rotate_axis
-qb_menu_entry object rotatefull "Rotate About Any Axis..." edit_rotate_full
-qb_menu_entry object scale "Scale..." edit_scale
-qb_menu_entry object sizeto "Size To..." edit_size_to
-qb_menu_entry object align "Align Objects..." edit_align_objects
-qb_menu_separator object
-qb_menu_entry object recentre "Centre at Middle" {qb_edit_run object_recentre}
-qb_menu_entry object mincentre "Centre at Minimum Corner" {qb_edit_run object_mincentre}
-qb_menu_separator object
-qb_menu_entry object reduce "Reduce..." edit_reduce
+qb_menu_cascade object transform "Transform"
+qb_menu_entry object.transform move "Move..." edit_move
+qb_menu_entry object.transform moveto "Move To..." edit_move_to
+qb_menu_separator object.transform
+qb_menu_entry object.transform rotate "Rotate..." edit_rotate
+qb_menu_entry object.transform rotateabout "Rotate About Point..." edit_rotate_about
+qb_menu_entry object.transform rotateaxis "Rotate About Axis..." edit_rotate_axis
+qb_menu_entry object.transform rotatefull "Rotate About Any Axis..." edit_rotate_full
+qb_menu_separator object.transform
+qb_menu_entry object.transform scale "Scale..." edit_scale
+qb_menu_entry object.transform sizeto "Size To..." edit_size_to
+qb_menu_entry object.transform align "Align Objects..." edit_align_objects
+qb_menu_cascade object centre "Centre"
+qb_menu_entry object.centre recentre "Centre at Middle" {qb_edit_run object_recentre}
+qb_menu_entry object.centre mincentre "Centre at Minimum Corner" {qb_edit_run object_mincentre}
+qb_menu_cascade object mesh "Mesh"
+qb_menu_entry object.mesh reduce "Reduce..." edit_reduce
 
 # ---------------------------------------------------------------- greying
 
@@ -202,5 +209,22 @@ proc edit_menu_sync {} {
     set objects [quib selection_get_num_objects]
     qb_menu_set_state object align [expr {$objects >= 2}]
     qb_menu_set_state surface extrudepath [expr {$objects == 2}]
+    # The Edit menu's clipboard entries need a selection, Paste a filled
+    # clipboard.
+    foreach tag {cut copy duplicate delete} {
+        qb_menu_set_state edit $tag $any
+    }
+    qb_menu_set_state edit paste [expr {[info exists ::clipboard_objects] &&
+        [string is integer -strict $::clipboard_objects] && $::clipboard_objects > 0}]
+    # Divide works on whole surfaces (in vertex mode all their corners
+    # selected), Divide Edge on two selected vertices, Extrude Edges on
+    # selected vertices along a border, Fill Holes on the objects with a
+    # selected part.
+    set vertices [quib selection_get_num_vertices]
+    set vertex_mode [expr {$::qb_select_mode eq "vertex"}]
+    qb_menu_set_state surface divide [expr {$any && (!$vertex_mode || $vertices >= 3)}]
+    qb_menu_set_state surface divideedge [expr {$vertex_mode && $vertices == 2}]
+    qb_menu_set_state surface extrudeedges [expr {$vertex_mode && $vertices >= 2}]
+    qb_menu_set_state surface fillholes $any
 }
 qb_on_sync edit_menu_sync

@@ -12,16 +12,14 @@ proc qb_file_new {} {
 }
 
 # File > Open: the chosen model file replaces the scene and becomes the
-# file Save writes to.
+# file Save writes to. A file that cannot be read leaves the scene, its
+# file name and its unsaved changes as they were.
 proc qb_file_open {} {
     if {![qb_confirm_unsaved "loading a new scene"]} return
     set name [get_loadfilename "Open" $::qb_model_filters]
     if {$name eq ""} return
-    quib clear_all
-    if {[quib load_qb $name] eq "1"} {
+    if {[quib open_qb $name] eq "1"} {
         update_savefile_name $name
-    } else {
-        update_savefile_name ""
     }
 }
 

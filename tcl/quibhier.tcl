@@ -62,10 +62,11 @@ proc hier_current {} {
 }
 
 proc hier_state_text {object} {
+    lassign [quib object_get_info $object] type visible hidden locked selected
     set words {}
-    if {[quib object_is_hidden $object] eq "true"} { lappend words hidden }
-    if {[quib object_is_locked $object] eq "true"} { lappend words locked }
-    if {[quib object_is_selected $object] eq "true"} { lappend words selected }
+    if {$hidden eq "true"} { lappend words hidden }
+    if {$locked eq "true"} { lappend words locked }
+    if {$selected eq "true"} { lappend words selected }
     return [join $words ", "]
 }
 
@@ -93,6 +94,30 @@ proc hier_rebuild {} {
     }
     quib hier_reset_changed_flag
 }
+
+# After every change (the program refreshes the interface): a changed tree
+# is rebuilt; otherwise each row's state column is brought up to date, for
+# hiding, locking and selecting from the menus, the views, scripts and undo.
+proc hier_sync {} {
+    if {![winfo exists .hier.tree]} return
+    if {[quib hier_has_changed] eq "true"} {
+        hier_rebuild
+        return
+    }
+    if {![hier_refresh_states {}]} { hier_rebuild }
+}
+
+# 0 when a row names an object that is gone.
+proc hier_refresh_states {item} {
+    foreach object [.hier.tree children $item] {
+        if {[quib object_get_info $object] eq ""} { return 0 }
+        set text [hier_state_text $object]
+        if {[.hier.tree set $object state] ne $text} { .hier.tree set $object state $text }
+        if {![hier_refresh_states $object]} { return 0 }
+    }
+    return 1
+}
+qb_on_sync hier_sync
 
 proc hier_poll {} {
     if {![winfo exists .hier]} return

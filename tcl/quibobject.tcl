@@ -125,10 +125,11 @@ if {[qb_command_exists boolean]} {
 }
 qb_menu_separator object
 if {[qb_command_exists adjust_subdivision_level]} {
-    qb_menu_entry object subdivup "Subdivision Level Up" {object_subdivision_level 1}
-    qb_menu_entry object subdivdown "Subdivision Level Down" {object_subdivision_level -1}
-    qb_menu_entry object commitsubdiv "Commit Subdivision" object_commit_subdivisions
-    qb_menu_entry object remakesubdiv "Remake Subdivisions" object_remake_subdivisions
+    qb_menu_cascade object subdivision "Subdivision"
+    qb_menu_entry object.subdivision subdivup "Subdivision Level Up" {object_subdivision_level 1}
+    qb_menu_entry object.subdivision subdivdown "Subdivision Level Down" {object_subdivision_level -1}
+    qb_menu_entry object.subdivision commitsubdiv "Commit Subdivision" object_commit_subdivisions
+    qb_menu_entry object.subdivision remakesubdiv "Remake Subdivisions" object_remake_subdivisions
     qb_menu_separator object
 }
 qb_menu_entry object hierarchy "Hierarchy..." show_hierarchy_window "Ctrl+H"

@@ -28,14 +28,40 @@ proc add_palette_button {colour index} {
         -command [list palette_pick $index]
     bind $b <Double-Button-1> [list palette_edit $index]
     bind $b <Button-3> [list palette_context_menu $index %X %Y]
+    bind $b <Button-4> {palette_scroll scroll -1 units}
+    bind $b <Button-5> {palette_scroll scroll 1 units}
     palette_layout
     palette_show_current
 }
 
 # The buttons in rows as wide as the main window allows: the strip wraps
-# instead of running off the window's right edge.
+# instead of running off the window's right edge. The views come first:
+# the strip shows no more rows than leave the views their least height
+# (palette_rows_allowed), and a scroll bar beside it reaches the others.
 proc palette_button_list {} {
     lsort -dictionary [lsearch -all -inline -regexp [winfo children .palette] {^\.palette\.b[0-9]+$}]
+}
+
+set palette_first_row 0
+set palette_shape ""
+
+# The height the view area keeps at least, in pixels.
+proc palette_views_least_height {} {
+    if {[info exists ::qb_views_least_height]} { return $::qb_views_least_height }
+    return 240
+}
+
+# How many rows of buttons `row_height` pixels high fit beside the views'
+# least height in the main window as it is now (at least one).
+proc palette_rows_allowed {row_height} {
+    set total [winfo height .]
+    if {$total <= 1} { return 1000 }
+    set others 8
+    foreach w {.mbar .mbarline .tools .toolsline .status} {
+        if {[winfo exists $w]} { incr others [winfo reqheight $w] }
+    }
+    set room [expr {$total - $others - [palette_views_least_height]}]
+    return [expr {max(1, $room / max(1, $row_height))}]
 }
 
 proc palette_layout {} {
@@ -46,24 +72,66 @@ proc palette_layout {} {
     if {$width <= 1} { set width [winfo reqwidth .] }
     # The frame's own padding, and one pixel either side of each button.
     set width [expr {$width - 8}]
-    set step [expr {[winfo reqwidth [lindex $buttons 0]] + 2}]
+    set first [lindex $buttons 0]
+    set step [expr {[winfo reqwidth $first] + 2}]
+    set count [llength $buttons]
     set per_row [expr {max(1, $width / $step)}]
-    if {[info exists ::palette_per_row] && $::palette_per_row == $per_row &&
-        $::palette_laid_out == [llength $buttons]} return
-    set ::palette_per_row $per_row
-    set ::palette_laid_out [llength $buttons]
+    set rows [expr {($count + $per_row - 1) / $per_row}]
+    set allowed [palette_rows_allowed [expr {[winfo reqheight $first] + 2}]]
+    set scroll .palette.scroll
+    if {$rows > $allowed} {
+        if {![winfo exists $scroll]} {
+            ttk::scrollbar $scroll -orient vertical -command palette_scroll
+        }
+        set per_row [expr {max(1, ($width - [winfo reqwidth $scroll] - 4) / $step)}]
+        set rows [expr {($count + $per_row - 1) / $per_row}]
+    }
+    set shown [expr {min($rows, $allowed)}]
+    set top [expr {max(0, min($::palette_first_row, $rows - $shown))}]
+    set ::palette_first_row $top
+    set shape [list $per_row $shown $top $count]
+    if {$shape eq $::palette_shape} return
+    set ::palette_shape $shape
+    lassign [grid size .palette] columns
+    for {set c 0} {$c < $columns} {incr c} { grid columnconfigure .palette $c -weight 0 }
     set i 0
     foreach b $buttons {
-        grid $b -row [expr {$i / $per_row}] -column [expr {$i % $per_row}] -padx 1 -pady 1 -sticky w
+        set row [expr {$i / $per_row - $top}]
+        if {$row >= 0 && $row < $shown} {
+            grid $b -row $row -column [expr {$i % $per_row}] -padx 1 -pady 1 -sticky w
+        } else {
+            grid remove $b
+        }
         incr i
     }
+    if {$rows > $shown} {
+        grid $scroll -row 0 -column $per_row -rowspan $shown -sticky nse -padx {4 0}
+        grid columnconfigure .palette $per_row -weight 1
+        $scroll set [expr {double($top) / $rows}] [expr {double($top + $shown) / $rows}]
+        raise $scroll
+    } elseif {[winfo exists $scroll]} {
+        grid remove $scroll
+    }
+}
+
+# The scroll bar and the wheel over the strip move it by rows.
+proc palette_scroll {how {amount 0} {unit ""}} {
+    lassign $::palette_shape per_row shown top count
+    if {$per_row eq ""} return
+    set rows [expr {($count + $per_row - 1) / $per_row}]
+    switch -- $how {
+        moveto { set top [expr {int(round($amount * $rows))}] }
+        scroll { set top [expr {$top + ($unit eq "pages" ? $amount * $shown : $amount)}] }
+    }
+    set ::palette_first_row [expr {max(0, min($top, $rows - $shown))}]
+    palette_layout
 }
 
 # The palette lost an entry: the program asks for its last button to go.
 proc remove_palette_button {index} {
     set b [palette_button_path $index]
     if {[winfo exists $b]} { destroy $b }
-    set ::palette_laid_out -1
+    set ::palette_shape ""
     palette_layout
     if {$::palette_current >= $index} { set ::palette_current -1 }
     palette_show_current

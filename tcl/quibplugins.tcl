@@ -28,7 +28,7 @@ proc qb_plugins_menu_update {} {
     }
     qb_menu_cascade_update plugins.loaded
 }
-.mbar.plugins.menu configure -postcommand qb_plugins_menu_update
+.mbar.plugins.menu configure -postcommand {sync_ui; qb_plugins_menu_update}
 
 proc qb_plugin_load_dialog {} {
     set file [get_loadfilename "Load Plugin" {{Plugins {*.p}} {{All files} *}}]

@@ -80,12 +80,13 @@ proc reshape_revolve {} {
 }
 
 qb_menu_separator surface
-qb_menu_entry surface slice "Slice Between Vertices" {qb_edit_run surface_slice}
-qb_menu_entry surface spike "Spike..." reshape_spike
-qb_menu_entry surface spline "Spline..." reshape_spline
-qb_menu_entry surface makehole "Make Hole..." reshape_make_hole
-qb_menu_entry surface quadrangulate "Quad from Triangle Pair" {qb_edit_run quad_from_triangle_pair}
-qb_menu_entry surface removesurface "Remove Surfaces (Keep Vertices)" {qb_edit_run removesurface}
+qb_menu_cascade surface reshape "Reshape"
+qb_menu_entry surface.reshape slice "Slice Between Vertices" {qb_edit_run surface_slice}
+qb_menu_entry surface.reshape spike "Spike..." reshape_spike
+qb_menu_entry surface.reshape spline "Spline..." reshape_spline
+qb_menu_entry surface.reshape makehole "Make Hole..." reshape_make_hole
+qb_menu_entry surface.reshape quadrangulate "Quad from Triangle Pair" {qb_edit_run quad_from_triangle_pair}
+qb_menu_entry surface.reshape removesurface "Remove Surfaces (Keep Vertices)" {qb_edit_run removesurface}
 
 qb_menu_separator vertex
 qb_menu_entry vertex insertvertex "Insert Vertex on Edges" {qb_edit_run insert_vertex}
@@ -97,14 +98,16 @@ qb_menu_entry vertex.snap first "To First Selected" {qb_edit_run snaptofirst}
 qb_menu_entry vertex.snap distance "Together by Distance..." reshape_snap_distance
 qb_menu_entry vertex.snap grid "To Grid..." reshape_snap_grid
 
-qb_menu_separator object
-qb_menu_entry object merge "Merge" {qb_edit_run object_merge}
-qb_menu_entry object mirror "Mirror..." reshape_mirror
-qb_menu_entry object mirrorgeometry "Mirror Geometry..." reshape_mirror_geometry
-qb_menu_entry object snapobject "Snap Object by Two Vertices" {qb_edit_run object_snap_together_by_vertices}
-qb_menu_entry object optimize "Optimize Vertices" {qb_edit_run optimize}
-qb_menu_entry object optimizesurfaces "Optimize Surfaces" {qb_edit_run optimize_surfaces}
-qb_menu_entry object revolve "Revolve..." reshape_revolve
+qb_menu_separator object.mesh
+qb_menu_entry object.mesh merge "Merge" {qb_edit_run object_merge}
+qb_menu_entry object.mesh mirror "Mirror..." reshape_mirror
+qb_menu_entry object.mesh mirrorgeometry "Mirror Geometry..." reshape_mirror_geometry
+qb_menu_entry object.mesh snapobject "Snap Object by Two Vertices" {qb_edit_run object_snap_together_by_vertices}
+qb_menu_separator object.mesh
+qb_menu_entry object.mesh optimize "Optimize Vertices" {qb_edit_run optimize}
+qb_menu_entry object.mesh optimizesurfaces "Optimize Surfaces" {qb_edit_run optimize_surfaces}
+qb_menu_separator object.mesh
+qb_menu_entry object.mesh revolve "Revolve..." reshape_revolve
 
 lappend qb_edit_needs_selection \
     surface slice surface spike surface spline surface makehole surface quadrangulate \

@@ -28,6 +28,10 @@
 #                     an entry that stays at the bottom of its menu (Exit);
 #                     qb_menu_tail <menu> "" - {} is a separator there
 #
+# An entry of a cascade can also be addressed through the menus above it
+# (object showall for the entry registered as object.hidelock showall);
+# qb_menu_home <menu> <tag> names the menu key it lives in.
+#
 # Entries registered before the menu bar exists appear in registration
 # order when quib.tcl builds it; later ones are inserted above the tail. A
 # menu without entries shows its menu button greyed out.
@@ -224,6 +228,7 @@ proc qb_menu_add {record} {
     lappend ::qb_menu_entries $record
     if {[dict get $record tag] ne ""} {
         set ::qb_menu_record($key) [expr {[llength $::qb_menu_entries] - 1}]
+        qb_menu_alias [dict get $record menu] [dict get $record tag]
     }
     if {$::qb_menus_built} { qb_menu_realise $record }
     return ""
@@ -258,6 +263,26 @@ proc qb_menu_tail {menu tag label command {accel ""}} {
         qb_menu_add [dict create menu $menu tag $tag label $label command $command \
             accel $accel last 1]
     }
+}
+
+# An entry of a cascade (menu key object.transform) can also be addressed
+# through the menus above it (object), so scripts keep finding an entry
+# after it moved into a submenu: qb_menu_home tells where it lives.
+proc qb_menu_alias {menu tag} {
+    set parts [split $menu .]
+    for {set n [expr {[llength $parts] - 1}]} {$n >= 1} {incr n -1} {
+        set above [join [lrange $parts 0 [expr {$n - 1}]] .]
+        if {![info exists ::qb_menu_alias($above,$tag)]} {
+            set ::qb_menu_alias($above,$tag) $menu
+        }
+    }
+}
+
+proc qb_menu_home {menu tag} {
+    if {![info exists ::qb_menu_record($menu,$tag)] && [info exists ::qb_menu_alias($menu,$tag)]} {
+        return $::qb_menu_alias($menu,$tag)
+    }
+    return $menu
 }
 
 # Creates a menu widget (and its parents) on first use.
@@ -361,6 +386,7 @@ proc qb_menu_cascade_update {key} {
 # The index of a tagged entry in its menu widget, or "" when it is not
 # there (yet).
 proc qb_menu_find {menu tag} {
+    set menu [qb_menu_home $menu $tag]
     if {![info exists ::qb_menu_record($menu,$tag)]} { return "" }
     set m [qb_menu_widget $menu]
     if {![qb_widget_exists $m]} { return "" }
@@ -376,6 +402,7 @@ proc qb_menu_find {menu tag} {
 }
 
 proc qb_menu_set_label {menu tag label {enabled 1}} {
+    set menu [qb_menu_home $menu $tag]
     set state [expr {$enabled ? "normal" : "disabled"}]
     if {![info exists ::qb_menu_record($menu,$tag)]} {
         set ::qb_menu_label_pending($menu,$tag) [list $label $enabled]
@@ -393,12 +420,16 @@ proc qb_menu_set_label {menu tag label {enabled 1}} {
 }
 
 proc qb_menu_set_state {menu tag enabled} {
+    set menu [qb_menu_home $menu $tag]
     if {![info exists ::qb_menu_record($menu,$tag)]} return
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
     qb_menu_set_label $menu $tag [dict get $record label] $enabled
 }
 
 proc qb_menu_invoke {menu tag} {
+    set menu [qb_menu_home $menu $tag]
+    # The entry's state as the scene is now (a greyed entry does nothing).
+    sync_ui
     set i [qb_menu_find $menu $tag]
     if {$i ne ""} { [qb_menu_widget $menu] invoke $i }
 }
@@ -408,6 +439,7 @@ proc qb_menu_invoke {menu tag} {
 # and say why they cannot act ("nothing to undo."), which a silent key
 # would not. Check and radio entries toggle through the menu.
 proc qb_menu_key {menu tag} {
+    if {[qb_modal_holds_keys]} return
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
     # In a text field the editing keys belong to the field.
     if {[dict get $record accel] in {Ctrl+X Ctrl+C Ctrl+V Del}
@@ -652,11 +684,9 @@ proc qb_chooser_remember {kind answer} {
     if {[info exists $pref]} { catch {set $pref $dir} }
 }
 
-proc qb_chooser_ask {kind title filters suffix} {
-    set types [qb_filetypes $filters]
-    if {[llength [info commands e2e_next_chooser_answer]]} {
-        return [e2e_next_chooser_answer]
-    }
+# The dialog of a chooser: a file or folder name, or "" when cancelled.
+# `types` is the filter list as qb_filetypes makes it.
+proc qb_chooser_ask {kind title types suffix} {
     if {![qb_has_tk]} { return "" }
     set opts [list -title $title -initialdir [qb_chooser_folder $kind]]
     set parent [qb_dialog_parent]
@@ -685,7 +715,7 @@ proc qb_chooser_ask {kind title filters suffix} {
 # Every chooser answers a file or folder name, or "" when cancelled; an
 # error inside (a malformed filter list, a broken dialog) counts as cancel.
 proc qb_chooser {kind title {filters ""} {suffix ""}} {
-    if {[catch {qb_chooser_ask $kind $title $filters $suffix} answer]} {
+    if {[catch {qb_chooser_ask $kind $title [qb_filetypes $filters] $suffix} answer]} {
         puts "file chooser \"$title\" cancelled: $answer"
         return ""
     }
@@ -724,6 +754,52 @@ proc bypass_system_dialogs {} {
 }
 
 # ---------------------------------------------------------------- dialogs
+
+# Modal dialogs: while one is open (it holds the grab) it takes the keyboard.
+# A key that still reaches the main window (the window manager gave it the
+# focus) does nothing there: the views and the menu keys drop it and the
+# focus goes back to the dialog.
+proc qb_modal_window {} {
+    if {![qb_has_tk]} { return "" }
+    set g [grab current]
+    if {$g eq "" || ![winfo exists $g]} { return "" }
+    set top [winfo toplevel $g]
+    if {$top eq "."} { return "" }
+    return $top
+}
+
+proc qb_modal_holds_keys {} {
+    set top [qb_modal_window]
+    if {$top eq ""} { return 0 }
+    set f [focus -lastfor $top]
+    if {$f eq "" || ![winfo exists $f]} { set f $top }
+    catch {focus -force $f}
+    return 1
+}
+
+# Makes the shown dialog $w modal until it is withdrawn or destroyed: it
+# stays over the main window and holds the grab (taken once the window is
+# on the screen).
+proc qb_modal_dialog {w} {
+    if {![qb_widget_exists $w]} return
+    if {[winfo ismapped .]} { wm transient $w . }
+    if {![string match *qb_modal_release* [bind $w <Unmap>]]} {
+        bind $w <Unmap> +[list qb_modal_release $w %W]
+        bind $w <Destroy> +[list qb_modal_release $w %W]
+    }
+    qb_modal_grab $w 50
+}
+
+proc qb_modal_grab {w tries} {
+    if {![winfo exists $w] || [wm state $w] eq "withdrawn"} return
+    if {[winfo viewable $w] && ![catch {grab $w}]} return
+    if {$tries > 0} { after 20 [list qb_modal_grab $w [expr {$tries - 1}]] }
+}
+
+proc qb_modal_release {w window} {
+    if {$window ne $w} return
+    if {[grab current] eq $w} { grab release $w }
+}
 
 # A lasting tool window $w titled $title over the main window: one already
 # open is raised (result 0); otherwise it is made, withdrawn until its

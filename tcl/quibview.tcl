@@ -101,7 +101,9 @@ proc qb_make_views {} {
         pack $w -fill both -expand 1
         quib view_openglify $w $id $projection
         bind $w <Enter> [list qb_view_entered $w %m]
-        bind $w <KeyPress> [list qb_view_key $id %A %K %s]
+        # A key the view acts on goes no further: the main window's menu
+        # keys (Del for Edit > Delete) must not act on it a second time.
+        bind $w <KeyPress> "if {\[qb_view_key $id %A %K %s\]} break"
         # The wheel zooms the view under the pointer (X11 reports it as
         # buttons 4 and 5, other systems as MouseWheel).
         bind $w <Button-4> [list qb_view_wheel $id 1]
@@ -132,14 +134,33 @@ proc qb_view_entered {w mode} {
     if {$f ne "" && [winfo toplevel $f] eq [winfo toplevel $w]} { focus $w }
 }
 
+# The keys a view gives a meaning of its own (the single-key commands, as
+# upper case letters, and the key names of navigation, nudging, scaling and
+# deleting). Any of them is the view's alone; other keys (F1, Control with a
+# letter) go on to the menu keys of the main window.
+set qb_view_letters {. 1 2 ? B C D E F G H I K L M N O R S T V W}
+set qb_view_key_names {Up Down Left Right plus minus underscore equal Delete BackSpace
+    bracketright bracketleft braceright braceleft comma period}
+
 # Keys over a view go to the program's key handling once it is there:
-# a printable character as itself, any other key by its name.
+# a printable character as itself, any other key by its name. Returns 1
+# when the key was the view's (it goes no further), 0 otherwise. While a
+# modal dialog is open the key is dropped: the dialog has the keyboard.
 proc qb_view_key {id char keysym state} {
-    if {![qb_command_exists keypress]} return
+    if {[qb_modal_holds_keys]} { return 1 }
+    if {![qb_command_exists keypress]} { return 0 }
     set key [expr {[string length $char] == 1 && [string is print $char] ? $char : $keysym}]
     # Escape is one of the single-key commands: it goes as its character.
-    if {$keysym eq "Escape"} { set key "\x1b" }
-    quib keypress $id $key $state
+    # It also goes on to the binding that stops a long operation.
+    if {$keysym eq "Escape"} {
+        quib keypress $id "\x1b" $state
+        return 0
+    }
+    if {[quib keypress $id $key $state] ne "1"} { return 0 }
+    if {[string length $key] == 1} {
+        return [expr {[string toupper $key] in $::qb_view_letters}]
+    }
+    return [expr {$key in $::qb_view_key_names}]
 }
 
 # Lays the panes out for qb_view_choice.
@@ -281,9 +302,11 @@ set qb_view_display_options {
     show_proxy_subdivisions_orth "Subdivision Cage in 2D Views"
 }
 
+# In a submenu of their own, so the View menu keeps to the screen's height.
 proc qb_view_display_menu {} {
     qb_menu_separator view
+    qb_menu_cascade view display "Display"
     foreach {pref label} $::qb_view_display_options {
-        qb_menu_check view display_$pref $label prefs_$pref {quib redraw_all}
+        qb_menu_check view.display display_$pref $label prefs_$pref {quib redraw_all}
     }
 }

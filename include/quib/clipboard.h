@@ -40,6 +40,9 @@ void clipboard_paste(void);
 listitem *clipboard_get_objects(void);
 /* Empties the clipboard, deleting its objects. */
 void clipboard_clear(void);
+/* How many objects the clipboard holds (the interface's linked variable
+ * clipboard_objects, which greys Paste out while it is 0). */
+extern int clipboard_objects;
 
 /* Handler of `duplicate`: copies of the selection join the world as the
  * step "duplicate", shifted by 20 pixels of the current view in x and z

@@ -21,6 +21,8 @@
 
 #include <stdio.h>
 
+#include <functional>
+
 typedef struct qb_save qb_save_t;
 
 /* Starts a save of `file_name`; null when it is refused or the temporary
@@ -40,5 +42,16 @@ void qb_save_cancel(qb_save_t *save);
 /* The reason the last qb_save_open or qb_save_commit failed ("" when the
  * last one succeeded). Valid until the next save call. */
 const char *qb_save_error(void);
+
+/* A whole save for a writer that fills one stream, with its messages: opens
+ * the save of `file_name`, calls write(stream), which answers whether
+ * everything was written, and commits. When anything fails a message box
+ * says so and the earlier file stays as it was: `cannot_open` when the save
+ * cannot start, `cannot_write` when writing or the commit fails. In both
+ * texts the first %s stands for the file name; the reason follows on a line
+ * of its own where one is known (not after a failed write: the writer knows
+ * what went wrong, the save does not). 1 when saved, else 0. */
+int qb_save_file(const char *file_name, const char *cannot_open, const char *cannot_write,
+                 const std::function<bool(FILE *stream)> &write);
 
 #endif

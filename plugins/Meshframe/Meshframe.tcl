@@ -80,6 +80,7 @@ proc xdx_export_dialog {options version} {
     if {[winfo exists $w]} {
         wm deiconify $w
         raise $w
+        xdx_dialog_modal $w
         return
     }
     toplevel $w
@@ -120,6 +121,17 @@ proc xdx_export_dialog {options version} {
     wm protocol $w WM_DELETE_WINDOW xdx_cancel_pressed
     qb_place_dialog $w
     focus $buttons.export
+    xdx_dialog_modal $w
+}
+
+# The dialog takes the keyboard while it is open (keys typed do not reach
+# the views behind it).
+proc xdx_dialog_modal {w} {
+    if {[llength [info commands qb_modal_dialog]]} {
+        qb_modal_dialog $w
+    } else {
+        catch {grab $w}
+    }
 }
 
 # Cancel stops a running export; otherwise it closes the dialog.

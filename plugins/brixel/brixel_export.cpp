@@ -84,22 +84,11 @@ int brixel_write(FILE *out, QBObject *top, const char *file_name, const char *ve
 
 int ldr_export(const char *file_name, QBObject *top) {
   if (!file_name || !*file_name) return 0;
-  qb_save_t *save = qb_save_open(file_name);
-  if (!save) {
-    message_dialog("Can't open file '%s' for writing\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  display_message("Exporting Brixel File ...");
-  std::string version = tcl_command("quib get_version_string");
-  if (!brixel_write(qb_save_stream(save), top, file_name, version.c_str())) {
-    qb_save_cancel(save);
-    message_dialog("Can't write file '%s'", file_name);
-    return 0;
-  }
-  if (!qb_save_commit(save)) {
-    message_dialog("Can't write file '%s'\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  display_message("Done.");
-  return 1;
+  const int saved = qb_save_file(file_name, "Can't open file '%s' for writing", "Can't write file '%s'", [&](FILE *out) {
+    display_message("Exporting Brixel File ...");
+    std::string version = tcl_command("quib get_version_string");
+    return brixel_write(out, top, file_name, version.c_str()) != 0;
+  });
+  if (saved) display_message("Done.");
+  return saved;
 }

@@ -95,10 +95,14 @@ struct Made {
   std::vector<Surface *> polygons, lines;
 };
 
+// A file being read: its bytes and the reading position.
 struct OpenFile {
-  FILE *file;
-  long size;
+  std::string text;
+  size_t at = 0;
 };
+
+// Files given as texts, by path (the sections of a multi-part text).
+using MemoryFiles = std::unordered_map<std::string, std::string>;
 
 std::string base_name(const std::string &path) {
   size_t slash = path.find_last_of("/\\");
@@ -150,6 +154,31 @@ std::string find_ignoring_case(const std::string &path) {
     done = tried + (at <= path.size() ? "/" : "");
   }
   return is_file(done) ? done : "";
+}
+
+// The next line of a file read into memory, without its line end; false
+// at the end.
+bool next_line(OpenFile &f, std::string &line) {
+  if (f.at >= f.text.size()) return false;
+  size_t end = f.text.find('\n', f.at);
+  if (end == std::string::npos) end = f.text.size();
+  line.assign(f.text, f.at, end - f.at);
+  f.at = end + 1;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
+// A whole file's bytes; false when it cannot be opened or read.
+bool read_whole(const std::string &path, std::string *text) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  text->clear();
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 // Reads one line of any length; false at the end of the file.
@@ -212,7 +241,8 @@ int line_type(const std::string &line) {
 
 class Reader {
  public:
-  Reader(const BrixelOptions &o, const BrixelPaths &p, BrixelHooks &h) : opt(o), paths(p), hooks(h) {}
+  Reader(const BrixelOptions &o, const BrixelPaths &p, BrixelHooks &h, const MemoryFiles *m = nullptr)
+      : opt(o), paths(p), hooks(h), memory(m) {}
 
   QBObject *read(const std::string &file_name, const std::string &display_name) {
     QBObject *world = new_object(OBJECT_TYPE_WORLD);
@@ -245,6 +275,7 @@ class Reader {
   const BrixelOptions &opt;
   const BrixelPaths &paths;
   BrixelHooks &hooks;
+  const MemoryFiles *memory;  // files given as texts, looked for before the disk
   std::string top_file;
   int depth = 0;
   long line_count = 0;
@@ -262,6 +293,18 @@ class Reader {
     return found_files[raw] = search_file(raw);
   }
 
+  // The canonical form of each path found, made once: the check against
+  // the files being read needs it for every reference.
+  std::unordered_map<std::string, std::string> canonical_paths;
+
+  const std::string &canonical_of(const std::string &path) {
+    auto known = canonical_paths.find(path);
+    if (known != canonical_paths.end()) return known->second;
+    std::error_code ec;
+    std::string canonical = fs::weakly_canonical(path, ec).string();
+    return canonical_paths[path] = ec ? path : canonical;
+  }
+
   std::string search_file(const std::string &raw) const {
     std::string name = raw;
     for (char &c : name)
@@ -275,6 +318,11 @@ class Reader {
     }
     for (const std::string &t : tries) {
       if (t.empty()) continue;
+      if (memory) {
+        if (memory->count(t)) return t;
+        for (const auto &file : *memory)
+          if (strcasecmp(file.first.c_str(), t.c_str()) == 0) return file.first;
+      }
       std::string found = find_ignoring_case(t);
       if (!found.empty()) return found;
     }
@@ -285,23 +333,22 @@ class Reader {
   void read_file(const std::string &name, QBObject *target, Made *fill, const Transform &tf, bool top) {
     if (top) depth = 0, line_count = 0;
     std::string path = find_file(name);
-    FILE *f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f) {
+    const bool in_memory = memory && memory->count(path);
+    OpenFile file;
+    if (in_memory) {
+      file.text = memory->at(path);
+    } else if (path.empty() || !read_whole(path, &file.text)) {
       hooks.message("Can't open file '" + name + "' for reading");
       return;
     }
-    std::error_code ec;
-    std::string canonical = fs::weakly_canonical(path, ec).string();
-    if (ec) canonical = path;
+    const std::string canonical = in_memory ? path : canonical_of(path);
     for (const std::string &p : open_paths) {
       if (p == canonical) {
-        std::fclose(f);
         hooks.message("Brixel: '" + name + "' refers to itself; the reference is left out");
         return;
       }
     }
     if (depth >= kMaxDepth) {
-      std::fclose(f);
       hooks.message("Brixel: references nested too deep at '" + name + "'; the reference is left out");
       return;
     }
@@ -325,15 +372,14 @@ class Reader {
       target = o;
     }
 
-    long size = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    std::rewind(f);
-    stack.push_back({f, size > 0 ? size : 1});
+    stack.push_back(std::move(file));
+    const size_t at = stack.size() - 1;
     open_paths.push_back(canonical);
 
     std::string line, skip_buffer;
     bool skipping = false;
-    while (!stop && read_line(f, line)) {
+    // By index: the files it references are read on top of the stack.
+    while (!stop && next_line(stack[at], line)) {
       line_count++;
       if (top && line_count == 1) status_line();
       if (line_count % 1000 == 0) {
@@ -353,7 +399,6 @@ class Reader {
 
     stack.pop_back();
     open_paths.pop_back();
-    std::fclose(f);
     depth--;
   }
 
@@ -363,15 +408,17 @@ class Reader {
     hooks.status(text);
   }
 
+  static int percent_read(const OpenFile &f) {
+    const size_t at = std::min(f.at, f.text.size());
+    return (int)(at * 100.0 / (f.text.empty() ? 1 : f.text.size()));
+  }
+
   void show_progress() {
-    const OpenFile &first = stack.front();
-    long at = std::ftell(first.file);
-    hooks.progress((int)(at * 100.0 / first.size));
+    hooks.progress(percent_read(stack.front()));
     std::string label = "Loading";
     for (size_t i = 0; i < stack.size() && i < 20; i++) {
       char part[16];
-      std::snprintf(part, sizeof part, "%s%3d", i == 0 ? " : " : " - ",
-                    (int)(std::ftell(stack[i].file) * 100.0 / stack[i].size));
+      std::snprintf(part, sizeof part, "%s%3d", i == 0 ? " : " : " - ", percent_read(stack[i]));
       label += part;
     }
     hooks.abort_label(label);
@@ -559,22 +606,24 @@ std::string brixel_make_mpd_folder(const std::string &wanted) {
   return buf.data();
 }
 
-std::string brixel_split_mpd(const char *file_name, const std::string &folder, BrixelHooks &hooks) {
-  FILE *in = std::fopen(file_name, "rb");
-  if (!in) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    return "";
-  }
-  std::string first, line;
-  FILE *out = nullptr;
+namespace {
+
+// Walks the sections of a multi-part text: `open(name)` at each "0 FILE"
+// line with a usable name (false: the section's lines are dropped),
+// `line(text)` for each line of an open section. A "0 NOFILE" line ends the
+// section; a name that is empty, "." or ".." is refused with a message.
+template <typename Open, typename Line>
+void walk_sections(const std::string &text, const char *file_name, BrixelHooks &hooks, Open open, Line line_of) {
+  OpenFile in{text, 0};
+  std::string line;
+  bool open_section = false;
   int number = 0;
-  while (read_line(in, line)) {
+  while (next_line(in, line)) {
     number++;
     std::vector<std::string_view> w = words_of(line);
     bool meta = line_type(line) == 0 && w.size() >= 2;
     if (meta && (same_ignoring_case(w[1], "FILE") || same_ignoring_case(w[1], "NOFILE"))) {
-      if (out) std::fclose(out), out = nullptr;
+      open_section = false;
       if (same_ignoring_case(w[1], "NOFILE")) continue;
       std::string name = w.size() >= 3 ? base_name(std::string(w[2])) : "";
       if (name.empty() || name == "." || name == "..") {
@@ -583,20 +632,70 @@ std::string brixel_split_mpd(const char *file_name, const std::string &folder, B
         hooks.message("Brixel: a section of '" + std::string(file_name) + where + " has no usable file name");
         continue;
       }
-      std::string path = folder + "/" + name;
-      out = std::fopen(path.c_str(), "wb");
-      if (!out) {
-        hooks.message("Can't open file '" + path + "' for writing");
-        continue;
-      }
-      if (first.empty()) first = path;
+      open_section = open(name);
       continue;
     }
-    if (out) std::fprintf(out, "%s\n", line.c_str());
+    if (open_section) line_of(line);
   }
+}
+
+}  // namespace
+
+std::string brixel_split_mpd(const char *file_name, const std::string &folder, BrixelHooks &hooks) {
+  std::string text;
+  if (!read_whole(file_name, &text)) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    return "";
+  }
+  std::string first;
+  FILE *out = nullptr;
+  walk_sections(
+      text, file_name, hooks,
+      [&](const std::string &name) {
+        if (out) std::fclose(out), out = nullptr;
+        std::string path = folder + "/" + name;
+        out = std::fopen(path.c_str(), "wb");
+        if (!out) {
+          hooks.message("Can't open file '" + path + "' for writing");
+          return false;
+        }
+        if (first.empty()) first = path;
+        return true;
+      },
+      [&](const std::string &line) { std::fprintf(out, "%s\n", line.c_str()); });
   if (out) std::fclose(out);
-  std::fclose(in);
   return first;
+}
+
+QBObject *brixel_read_text(const char *file_name, const std::string &text, const BrixelOptions &options,
+                           const BrixelPaths &paths, BrixelHooks &hooks) {
+  hooks.status("Loading Brixel File ...");
+  std::string name = file_name ? file_name : "";
+  // The text stands for the file of that name; a multi-part text's sections
+  // stand for files of the section folder.
+  MemoryFiles memory;
+  std::string to_read = name;
+  if (ends_with_ignoring_case(name, ".mpd")) {
+    std::string first, *section = nullptr;
+    walk_sections(
+        text, name.c_str(), hooks,
+        [&](const std::string &section_name) {
+          const std::string path = paths.mpd_folder + "/" + section_name;
+          section = &memory[path];
+          section->clear();
+          if (first.empty()) first = path;
+          return true;
+        },
+        [&](const std::string &line) { *section += line + "\n"; });
+    if (!first.empty()) to_read = first;
+  }
+  if (to_read == name) memory[name] = text;
+  Reader reader(options, paths, hooks, &memory);
+  QBObject *world = reader.read(to_read, name);
+  hooks.status("Done.");
+  hooks.progress(0);
+  return world;
 }
 
 QBObject *brixel_read(const char *file_name, const BrixelOptions &options, const BrixelPaths &paths,

@@ -44,6 +44,13 @@ struct BrixelPaths {
 QBObject *brixel_read(const char *file_name, const BrixelOptions &options, const BrixelPaths &paths,
                       BrixelHooks &hooks);
 
+// Reads `text` as the contents of the file `file_name`, as brixel_read
+// reads that file, without writing anything: the sections of a multi-part
+// text stand for files of `paths.mpd_folder` (nothing is made there, and
+// option 21 writes no copy); other references are looked for on the disk.
+QBObject *brixel_read_text(const char *file_name, const std::string &text, const BrixelOptions &options,
+                           const BrixelPaths &paths, BrixelHooks &hooks);
+
 // Splits a multi-part file into one file per "0 FILE" section in `folder`
 // (made anew); returns the first section's path, or "" when the file holds
 // none or cannot be opened. Section names keep only their base name; an

@@ -74,19 +74,6 @@ bool t3d_write_object(FILE *out, QBObject *object) {
 }
 
 int t3d_write_file(const char *file_name, QBObject *top) {
-  qb_save_t *save = qb_save_open(file_name);
-  if (!save) {
-    message_dialog("T3D EXporter: can't open file '%s' for writing\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  if (!t3d_write_object(qb_save_stream(save), top)) {
-    qb_save_cancel(save);
-    message_dialog("T3D EXporter: can't write file '%s'", file_name);
-    return 0;
-  }
-  if (!qb_save_commit(save)) {
-    message_dialog("T3D EXporter: can't write file '%s'\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  return 1;
+  return qb_save_file(file_name, "T3D EXporter: can't open file '%s' for writing", "T3D EXporter: can't write file '%s'",
+                      [top](FILE *out) { return t3d_write_object(out, top); });
 }

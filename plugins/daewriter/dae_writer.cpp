@@ -363,20 +363,7 @@ int dae_write_document(FILE *out, QBObject *top) {
 }
 
 int dae_export(const char *file_name, QBObject *top) {
-  qb_save_t *save = file_name && *file_name ? qb_save_open(file_name) : nullptr;
-  if (!save) {
-    message_dialog("Collada Exporter: can't open file '%s' for writing\n%s", file_name ? file_name : "",
-                   qb_save_error());
-    return 0;
-  }
-  if (!dae_write_document(qb_save_stream(save), top)) {
-    qb_save_cancel(save);
-    message_dialog("Collada Exporter: error writing file '%s'", file_name);
-    return 0;
-  }
-  if (!qb_save_commit(save)) {
-    message_dialog("Collada Exporter: error writing file '%s'\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  return 1;
+  return qb_save_file(file_name, "Collada Exporter: can't open file '%s' for writing",
+                      "Collada Exporter: error writing file '%s'",
+                      [top](FILE *out) { return dae_write_document(out, top) != 0; });
 }

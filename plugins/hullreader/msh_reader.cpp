@@ -29,7 +29,7 @@ class MshLines {
   MshLines(const char *data, size_t size) : p(data), end(data + size) {}
 
   const char *next() {
-    if (p >= end) throw MshFault{"msh : end of file encountered", 0};
+    if (p >= end) throw MshFault{"end of file encountered", 0};
     size_t n = 0;
     while (p < end && n < sizeof buffer - 1) {
       char c = *p++;
@@ -320,9 +320,10 @@ QBObject *msh_read_file(const char *file_name) {
   MshFile file;
   MshError error;
   if (!msh_parse(text.data(), text.size(), file, error)) {
-    std::printf("MSH error:\n%s at line %d while %s\nLast known dataline was %s\n", error.text.c_str(),
-                error.line, error.activity.c_str(), error.last_line.c_str());
-    message_dialog("msh : %s at line %d while %s", error.text.c_str(), error.line, error.activity.c_str());
+    std::printf("MSH error in %s:\n%s at line %d while %s\nLast known dataline was %s\n", file_name,
+                error.text.c_str(), error.line, error.activity.c_str(), error.last_line.c_str());
+    message_dialog("msh : could not read '%s': %s at line %d while %s", file_name, error.text.c_str(), error.line,
+                   error.activity.c_str());
     return nullptr;
   }
   return msh_build_world(file, folder);

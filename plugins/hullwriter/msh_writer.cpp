@@ -405,19 +405,6 @@ int msh_write_file(const char *file_name, QBObject *top) {
   visit(top, materials, textures, groups);
   std::reverse(groups.begin(), groups.end());
 
-  qb_save_t *save = qb_save_open(file_name);
-  if (!save) {
-    message_dialog("error opening file \"%s\"\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  if (!msh_write_records(qb_save_stream(save), groups, materials, textures)) {
-    qb_save_cancel(save);
-    message_dialog("error writing file \"%s\"", file_name);
-    return 0;
-  }
-  if (!qb_save_commit(save)) {
-    message_dialog("error writing file \"%s\"\n%s", file_name, qb_save_error());
-    return 0;
-  }
-  return 1;
+  return qb_save_file(file_name, "error opening file \"%s\"", "error writing file \"%s\"",
+                      [&](FILE *out) { return msh_write_records(out, groups, materials, textures); });
 }

@@ -155,7 +155,19 @@ struct zalrtt_context {
   /* files that could not be written, with the reason, for the final message */
   std::vector<std::string> failures;
   int files_written = 0;
+  /* whether any image written had a texel that a triangle reached (a
+   * layout outside 0..1 reaches none, and the file is left grey) */
+  bool covered = false;
 };
+
+/* Vector arithmetic of the occlusion tree and the rasteriser. */
+namespace zalrtt {
+inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Point3 cross(Point3 a, Point3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+}  // namespace zalrtt
 
 /* ---- Command (texbake_command.cpp) ---- */
 

@@ -135,6 +135,8 @@ proc zaltexbake_dialog {} {
         wm deiconify $w
     }
     focus $f.width
+    # The options dialog takes the keyboard while it is open.
+    if {[llength [info commands qb_modal_dialog]]} { qb_modal_dialog $w }
 }
 
 proc zaltexbake_mode_changed {f} {

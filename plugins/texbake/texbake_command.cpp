@@ -96,6 +96,10 @@ void zalrtt_texbake(int apply, float width, float height, float supersample, flo
   if (!answer || !*answer) return;
   const std::string file = answer;
 
+  // The chooser has just closed over the views, and the views skip their
+  // repaints while the progress bar shows: they are painted first, so the
+  // bake does not run under the chooser's picture.
+  redraw_all();
   bake_running = true;
   set_progress_bar(1);
   const int ok = zalrtt_export(file.c_str(), (QBObject *)qb_get_world(), &context);
@@ -115,6 +119,10 @@ void zalrtt_texbake(int apply, float width, float height, float supersample, flo
                    all.c_str());
   } else if (context.cancelled) {
     display_message("Render to texture: Cancelled.");
+  } else if (!context.covered) {
+    display_message(
+        "Render to texture: nothing was baked: no surface has texture coordinates inside the image "
+        "(0 to 1).");
   } else {
     display_message("Render to texture: Done.");
   }

@@ -20,11 +20,9 @@
 
 namespace {
 
-inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Point3 cross(Point3 a, Point3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using zalrtt::cross;
+using zalrtt::dot;
+using zalrtt::sub;
 inline bool finite3(Point3 p) { return isfinite(p.x) && isfinite(p.y) && isfinite(p.z); }
 
 const float kHitMin = 1e-4f;

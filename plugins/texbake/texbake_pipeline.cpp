@@ -147,6 +147,14 @@ static std::vector<unsigned char> reduced_image(const zalrtt_context *c) {
   return out;
 }
 
+// Whether a triangle reached any texel of the bake image (dilation copies
+// colour but marks nothing written).
+static bool any_texel_written(const zalrtt_context *c) {
+  for (size_t i = 3; i < c->image.size(); i += ZALRTT_TEXEL_BYTES)
+    if (c->image[i] == ZALRTT_WRITTEN) return true;
+  return false;
+}
+
 static int written_side(const zalrtt_context *c, int side) {
   return c->supersample > 0 ? side / c->supersample : side;
 }
@@ -188,6 +196,7 @@ static void bake_object(zalrtt_bake_object &job, zalrtt_context *c) {
     if (c->cancelled) return;
   }
   if (!c->per_object) return;
+  if (any_texel_written(c)) c->covered = true;
 
   // The next object starts from an empty image, whatever happens here.
   struct Reset {
@@ -293,6 +302,7 @@ int zalrtt_export(const char *file_name, QBObject *top, zalrtt_context *c) {
   }
   if (ok && !c->per_object && !c->cancelled) {
     debugf("Render-to-texture, saving images...\n");
+    if (any_texel_written(c)) c->covered = true;
     try {
       std::vector<unsigned char> result = reduced_image(c);
       const int w = written_side(c, c->width), h = written_side(c, c->height);

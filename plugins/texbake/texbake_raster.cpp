@@ -20,12 +20,10 @@
 namespace {
 
 inline Point3 add(Point3 a, Point3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Point3 sub(Point3 a, Point3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Point3 scale(Point3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(Point3 a, Point3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Point3 cross(Point3 a, Point3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+using zalrtt::cross;
+using zalrtt::dot;
+using zalrtt::sub;
 
 // Texels of a unit vector: each component mapped from -1..1 to 0..255.
 inline void encode_vector(unsigned char *texel, Point3 n) {
@@ -138,8 +136,10 @@ static void shade_occlusion(unsigned char *texel, Point3 p, Point3 n, zalrtt_con
 
 void zalrtt_shade_texel(float x, float y, const Point3 *position, const Point3 *normal,
                         const Point3 *t, const Point3 *b, const Point3 *n, zalrtt_context *c) {
+  // The texel is the sample's coordinates truncated toward zero: a sample
+  // within one texel before the image's edge (-1 < x' < 0) lands in texel 0.
   const float xs = x + 0.5f, ys = y + 0.5f;
-  if (!(xs >= 0) || !(ys >= 0) || xs >= (float)c->width || ys >= (float)c->height) return;
+  if (!(xs > -1) || !(ys > -1) || xs >= (float)c->width || ys >= (float)c->height) return;
   const int tx = (int)xs, ty = (int)ys;
   if (tx >= c->width || ty >= c->height) return;
   unsigned char *texel = &c->image[((size_t)ty * c->width + tx) * ZALRTT_TEXEL_BYTES];
@@ -151,7 +151,7 @@ void zalrtt_shade_texel(float x, float y, const Point3 *position, const Point3 *
   if (c->texture) {
     const float fx = xs * c->inv_width * (float)c->texture_width;
     const float fy = ys * c->inv_height * (float)c->texture_height;
-    if (fx >= 0 && fy >= 0 && fx < (float)c->texture_width && fy < (float)c->texture_height) {
+    if (fx > -1 && fy > -1 && fx < (float)c->texture_width && fy < (float)c->texture_height) {
       const int ix = (int)fx, iy = (int)fy;
       const unsigned char *src =
           c->texture + ((size_t)iy * c->texture_width + ix) * c->texture_depth;
@@ -209,8 +209,8 @@ void zalrtt_shade_texel(float x, float y, const Point3 *position, const Point3 *
     int nx[4], ny[4], k = 0;
     if (xs > (float)h) nx[k] = (int)(xs - (float)h), ny[k++] = ty;
     if (ys > (float)h) nx[k] = tx, ny[k++] = (int)(ys - (float)h);
-    if (tx < c->width - h) nx[k] = tx + h, ny[k++] = ty;
-    if (ty < c->height - h) nx[k] = tx, ny[k++] = ty + h;
+    if (tx < c->width - h) nx[k] = (int)(xs + (float)h), ny[k++] = ty;
+    if (ty < c->height - h) nx[k] = tx, ny[k++] = (int)(ys + (float)h);
     for (int i = 0; i < k; i++) {
       unsigned char *o = &c->image[((size_t)ny[i] * c->width + nx[i]) * ZALRTT_TEXEL_BYTES];
       if (o[3] != ZALRTT_WRITTEN) o[0] = texel[0], o[1] = texel[1], o[2] = texel[2];
@@ -261,7 +261,7 @@ void zalrtt_scan_triangle(const zalrtt_corner *l0c, const zalrtt_corner *l1c,
   // image. Sample coordinates are reckoned in double, so a layout far
   // outside 0..1 still lands its samples on the right texels.
   const double rows = std::max(1.0, floor((double)l1.y - (double)l0.y) + 1);
-  double k = first_step(l0.y, -0.5, rows);
+  double k = first_step(l0.y, -1.5, rows);
   for (int row = 0; k < rows && row <= c->height; k++, row++) {
     const double yd = (double)l0.y + k;
     if (k > 0 && !(yd <= (double)l1.y)) break;
@@ -274,7 +274,7 @@ void zalrtt_scan_triangle(const zalrtt_corner *l0c, const zalrtt_corner *l1c,
     const float g = span != 0 ? (float)(1 / span) : 0;
     const Point3 dp = scale(sub(rp, lp), g), dn = scale(sub(rn, ln), g);
     const double columns = std::max(1.0, floor(rx - lx) + 1);
-    double j = first_step(lx, -0.5, columns);
+    double j = first_step(lx, -1.5, columns);
     for (int column = 0; j < columns && column <= c->width; j++, column++) {
       const double xd = lx + j;
       if (j > 0 && !(xd <= rx)) break;

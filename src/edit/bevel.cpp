@@ -331,8 +331,10 @@ void object_thicken(QBObject *object, float thickness, int direction, UndoableMo
       if (!next || !here->edge || here->edge->num_surfaces != 1) continue;
       const int a = index_of(here->vertex), b = index_of(next->vertex);
       if (a < 0 || b < 0) continue;
+      // A wall is a polygon even when it stands on a line.
       Surface *wall = new_surface();
       surface_copy_properties(s, wall);
+      surface_set_type(wall, SURFACE_POLYGON);
       surface_add_vertex(wall, here->vertex, here->u, here->v);
       surface_add_vertex(wall, copies[(size_t)a], here->u, here->v);
       surface_add_vertex(wall, copies[(size_t)b], next->u, next->v);

@@ -15,13 +15,23 @@
 #include "quib/undo_steps.h"
 #include "quib/view.h"
 
+int clipboard_objects = 0;
+
 namespace {
 
 listitem *clipboard = nullptr;
 
+void count_clipboard(void) {
+  int count = list_count(clipboard);
+  if (count == clipboard_objects) return;
+  clipboard_objects = count;
+  model_feedback.linked_var_changed(&clipboard_objects);
+}
+
 void fill_clipboard(void) {
   clipboard_clear();
   clipboard = clone_selected(0);
+  count_clipboard();
 }
 
 }  // namespace
@@ -31,6 +41,7 @@ listitem *clipboard_get_objects(void) { return clipboard; }
 void clipboard_clear(void) {
   for (listitem *l = clipboard; l; l = l->next) object_delete(static_cast<QBObject *>(l->data));
   list_free(&clipboard);
+  count_clipboard();
 }
 
 void clipboard_copy(void) {
@@ -39,6 +50,7 @@ void clipboard_copy(void) {
     return;
   }
   fill_clipboard();
+  model_feedback.status();
   model_message("Selection copied to clipboard");
 }
 
@@ -64,6 +76,7 @@ void clipboard_paste(void) {
   list_free(&clipboard);
   model_feedback.redraw_all();
   clipboard = clone_selected(0);
+  count_clipboard();
   model_message("Clipboard pasted");
   model_feedback.status();
 }

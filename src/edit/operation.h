@@ -30,6 +30,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
+#include "model/selection/selection_walk.h"
 #include "quib/object.h"
 #include "quib/selection.h"
 #include "quib/vector.h"
@@ -84,38 +85,14 @@ class EditProgress {
   bool shown;
 };
 
-// Vertex and surface mode: calls vertex(v) once for every vertex of the
-// object the selection covers (its selected vertices; the vertices of its
-// selected surfaces, a vertex shared by several of them once, through the
-// vertex marks). Other modes: nothing.
-// When most of an object's vertices are covered, its normals are flagged
-// for the whole pass, which then costs less than the incremental one over
-// the ring of every moved vertex (the normals come out the same).
+// each_covered_vertex (model/selection/selection_walk.h) for an edit that
+// moves the vertices: when most of an object's vertices are covered, its
+// normals are flagged for the whole pass, which then costs less than the
+// incremental one over the ring of every moved vertex (the normals come out
+// the same).
 template <typename V>
 void edit_each_covered_vertex(QBObject *object, int mode, V vertex) {
-  int covered = 0;
-  if (mode == SELECT_MODE_VERTEX) {
-    for (listitem *l = object->geom.vertexlist; l; l = l->next) {
-      Vertex *v = static_cast<Vertex *>(l->data);
-      if (v->flags & VERTEX_SELECTED) {
-        vertex(v);
-        covered++;
-      }
-    }
-  } else if (mode == SELECT_MODE_SURFACE) {
-    for (listitem *l = object->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
-    for (listitem *l = object->geom.surfacelist; l; l = l->next) {
-      Surface *s = static_cast<Surface *>(l->data);
-      if (!(s->flags & SURFACE_SELECTED)) continue;
-      for (listitem *c = s->svlist; c; c = c->next) {
-        Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-        if (!(v->flags & VERTEX_MARKED)) continue;
-        v->flags &= ~VERTEX_MARKED;
-        vertex(v);
-        covered++;
-      }
-    }
-  }
+  const int covered = each_covered_vertex(object, mode, vertex);
   if (4 * covered > object->geom.numvert) qb_object_dirty_all_normals(object);
 }
 

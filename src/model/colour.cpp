@@ -5,7 +5,15 @@
 // colour unpacked anywhere compares exactly with one unpacked elsewhere.
 static const float byte_to_unit = 0.003921569f;
 
-static int unit_to_byte(float c) { return (int)(c * 255.0f); }
+// A component becomes a byte clamped to 0..255: a stored colour may lie
+// outside 0..1 (a model file can say anything), and NaN gives 0.
+static int byte_of(float scaled) {
+  if (!(scaled > 0)) return 0;
+  if (scaled >= 255.0f) return 255;
+  return (int)scaled;
+}
+
+static int unit_to_byte(float c) { return byte_of(c * 255.0f); }
 
 void long_rgb_to_floats(long packed, float *r, float *g, float *b) {
   *r = (float)((packed >> 16) & 0xff) * byte_to_unit;
@@ -30,5 +38,5 @@ long rgb_floatv_to_long_sgi(const float *rgb) {
 }
 
 long rgb_float255v_to_long(const float *rgb) {
-  return ((long)(int)rgb[0] << 16) | ((long)(int)rgb[1] << 8) | (long)(int)rgb[2];
+  return ((long)byte_of(rgb[0]) << 16) | ((long)byte_of(rgb[1]) << 8) | (long)byte_of(rgb[2]);
 }

@@ -21,7 +21,7 @@ static int never(void) { return 0; }
 
 ModelFeedback model_feedback = {default_message, default_dialog, do_nothing, no_labels, do_nothing,
                                 no_var,          no_call,        never,      never,
-                                do_nothing};
+                                do_nothing,      do_nothing};
 
 void model_message(const char *format, ...) {
   char text[2048];

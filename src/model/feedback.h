@@ -20,6 +20,9 @@ struct ModelFeedback {
   // load, clear_all): whatever keeps pointers into the scene (views, the
   // texture-coordinate editor) must let go of them.
   void (*world_replaced)(void);
+  // The selection's box may have changed (a step was done, undone or
+  // redone): the read-outs show it again.
+  void (*selection_box_changed)(void);
 };
 
 extern ModelFeedback model_feedback;

@@ -2,6 +2,7 @@
 // hierarchy-changed flag the interface polls to rebuild its tree view.
 #include <cstdio>
 
+#include "model/scene_state.h"
 #include "quib/hierarchy.h"
 
 static int hierarchy_changed = 0;
@@ -133,33 +134,39 @@ static void move_to_index(QBObject *object, int index) {
 
 int object_move_up(QBObject *object) {
   hierarchy_changed = 1;
-  if (!object->parent) return 1;
-  int i = list_index(object->parent->children, object);
-  if (i > 0) move_to_index(object, i - 1);
+  if (object->parent) {
+    int i = list_index(object->parent->children, object);
+    if (i > 0) move_to_index(object, i - 1);
+  }
+  scene_object_changed(object);
   return 1;
 }
 
 int object_move_down(QBObject *object) {
   hierarchy_changed = 1;
-  if (!object->parent) return 1;
-  int i = list_index(object->parent->children, object);
-  if (i >= 0 && i < object->parent->numchildren - 1 && list_seekto(object->parent->children, i)->next)
-    move_to_index(object, i + 1);
+  if (object->parent) {
+    int i = list_index(object->parent->children, object);
+    if (i >= 0 && i < object->parent->numchildren - 1 && list_seekto(object->parent->children, i)->next)
+      move_to_index(object, i + 1);
+  }
+  scene_object_changed(object);
   return 1;
 }
 
 int object_move_to_head(QBObject *object) {
   hierarchy_changed = 1;
-  if (!object->parent) return 1;
-  move_to_index(object, 0);
+  if (object->parent) move_to_index(object, 0);
+  scene_object_changed(object);
   return 1;
 }
 
 int object_move_to_tail(QBObject *object) {
   hierarchy_changed = 1;
-  if (!object->parent) return 1;
-  list_remove_item(&object->parent->children, object);
-  list_add_item(&object->parent->children, object);
+  if (object->parent) {
+    list_remove_item(&object->parent->children, object);
+    list_add_item(&object->parent->children, object);
+  }
+  scene_object_changed(object);
   return 1;
 }
 

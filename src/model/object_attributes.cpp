@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
 
@@ -169,14 +170,21 @@ static void replace_text(char **field, const char *text) {
   if (text) string_set_value(field, text);
 }
 
-void qb_object_set_name(QBObject *object, const char *text) { replace_text(&object->name, text); }
-void object_set_name(QBObject *object, const char *text) { replace_text(&object->name, text); }
-void object_set_url(QBObject *object, const char *text) { replace_text(&object->url, text); }
+// What a model file keeps of an object: a change of it in the world is a
+// change of the scene.
+static void replace_object_text(QBObject *object, char **field, const char *text) {
+  replace_text(field, text);
+  scene_object_changed(object);
+}
+
+void qb_object_set_name(QBObject *object, const char *text) { replace_object_text(object, &object->name, text); }
+void object_set_name(QBObject *object, const char *text) { replace_object_text(object, &object->name, text); }
+void object_set_url(QBObject *object, const char *text) { replace_object_text(object, &object->url, text); }
 
 void qb_object_set_data(QBObject *object, const char *text) {
   debugf("qb_object_set_data %p (%s) '%s'\n", (void *)object, object->name ? object->name : "",
          text ? text : "");
-  replace_text(&object->data, text);
+  replace_object_text(object, &object->data, text);
 }
 
 void object_set_userdata(QBObject *object, const char *text) {
@@ -223,6 +231,7 @@ int object_set_visible(QBObject *object, int flag) {
     objects_are_hidden = 1;
     model_feedback.linked_var_changed(&objects_are_hidden);
   }
+  scene_object_changed(object);
   return objects_are_hidden;
 }
 
@@ -232,6 +241,7 @@ int object_set_locked(QBObject *object, int flag) {
     objects_are_locked = 1;
     model_feedback.linked_var_changed(&objects_are_locked);
   }
+  scene_object_changed(object);
   return objects_are_locked;
 }
 

@@ -2,6 +2,8 @@
 #include "model/scene_state.h"
 
 #include "model/feedback.h"
+#include "model/world.h"
+#include "quib/object.h"
 
 int unsaved_changes = 0;
 
@@ -29,6 +31,12 @@ unsigned scene_changed(void) {
   if (next_state == kNever) next_state = 1;
   publish();
   return current;
+}
+
+void scene_object_changed(QBObject *object) {
+  QBObject *top = object;
+  while (top && top->parent) top = top->parent;
+  if (top && top == qb_get_world()) scene_changed();
 }
 
 void scene_state_restore(unsigned state) {

@@ -6,6 +6,8 @@
 #ifndef QUIB_MODEL_SCENE_STATE_H
 #define QUIB_MODEL_SCENE_STATE_H
 
+class QBObject;
+
 // 1 while the scene differs from the saved one.
 extern int unsaved_changes;
 
@@ -13,6 +15,11 @@ extern int unsaved_changes;
 unsigned scene_state(void);
 // The scene changed: it gets a new state number; returns it.
 unsigned scene_changed(void);
+// The object changed: scene_changed when it belongs to the current world.
+// Objects outside it (being built, kept by undo steps or the clipboard)
+// change nothing of the scene. The model's setters of what a model file
+// keeps call it, so commands need not.
+void scene_object_changed(QBObject *object);
 // Undo or redo brought the scene back to a state it had.
 void scene_state_restore(unsigned state);
 // 1 when the scene differs from the saved one (what unsaved_changes shows).

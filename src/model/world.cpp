@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/scene_state.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 
@@ -16,6 +17,11 @@ QBWorld *qb_set_new_world(void) {
 }
 
 QBWorld *qb_get_world(void) { return current_world; }
+
+void world_add_object(QBObject *object) {
+  object_add_child(current_world, object);
+  scene_changed();
+}
 
 QBWorld *world_swap(QBWorld *world) {
   QBWorld *previous = current_world;

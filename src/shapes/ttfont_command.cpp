@@ -8,6 +8,7 @@
 #include "model/feedback.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
+#include "quib/scale.h"
 #include "quib/selection.h"
 #include "quib/text.h"
 #include "quib/undo_steps.h"
@@ -19,21 +20,6 @@ namespace {
 constexpr double kMaxDetail = 64;
 // Sizes whose 26.6 value would not fit FreeType's size record.
 constexpr double kMaxPointSize = 2147483647.0 / 64;
-
-// Multiplies the locations and vertex positions of the tree by the factors,
-// about the origin.
-void scale_tree(QBObject *object, float fx, float fy, float fz) {
-  object->loc.x *= fx;
-  object->loc.y *= fy;
-  object->loc.z *= fz;
-  for (listitem *l = object->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    Point3 p = {v->x * fx, v->y * fy, v->z * fz};
-    vertex_set_point(v, &p);
-  }
-  if (object->geom.vertexlist) object_calc_normals(object);
-  for (listitem *k = object->children; k; k = k->next) scale_tree((QBObject *)k->data, fx, fy, fz);
-}
 
 // Progress of a long layout; Escape stops it.
 bool layout_progress(int done, int total) {
@@ -110,7 +96,8 @@ int ttfont_create_text_object(const char *path, const char *text, const char *ty
   if (!group) return 0;
   if (size != whole) {
     const float f = (float)(whole >= 1 ? size / whole : size);
-    scale_tree(group, f, f, 1);
+    object_scale(group, f, f, 1);
+    object_calc_normals_force(group);
   }
   if (!add_undoable_world_add_object("create 3D/2D text", group)) {
     object_free(group);

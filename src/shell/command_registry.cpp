@@ -306,7 +306,7 @@ int do_command(int argc, char **argv) {
   } catch (...) {
   }
   {
-    message_dialog("Exception occured in command %s\nLast Error (not necessarily the problem): %s\n\n"
+    message_dialog("Exception occurred in command %s\nLast Error (not necessarily the problem): %s\n\n"
                    "Please report this to Velmor.",
                    argv[0], last_error_text());
   }

@@ -8,6 +8,7 @@
 #include "model/feedback.h"
 #include "model/scene_state.h"
 #include "quib/app.h"
+#include "quib/clipboard.h"
 #include "quib/tcl.h"
 #include "shell/startup.h"
 #include "shell/tcl_bridge.h"
@@ -54,6 +55,7 @@ void link_fixed_variables(void) {
   tcl_link_variable("redo_count", &redo_count, LINK_INT, true);
   tcl_link_variable("objects_are_hidden", &objects_are_hidden, LINK_BOOLEAN, true);
   tcl_link_variable("objects_are_locked", &objects_are_locked, LINK_BOOLEAN, true);
+  tcl_link_variable("clipboard_objects", &clipboard_objects, LINK_INT, true);
   tcl_link_variable("unsaved_changes", &unsaved_changes, LINK_BOOLEAN, false);
   if (Tcl_Interp *interp = qb_get_tcl_interp())
     Tcl_TraceVar(interp, "unsaved_changes", TCL_TRACE_WRITES | TCL_GLOBAL_ONLY, unsaved_written, nullptr);

@@ -9,27 +9,28 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "model/feedback.h"
 #include "model/geometry_store.h"
-#include "model/scene_state.h"
 #include "model/world.h"
 #include "model/undo/world_replaced.h"
 #include "quib/selection.h"
 #include "quib/command.h"
 #include "quib/hierarchy.h"
+#include "quib/messages.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
 #include "quib/subdivision.h"
 #include "quib/texture.h"
 #include "quib/undo.h"
+#include "quib/view.h"
 
 void command_get_world(void) { command_result_append_address(qb_get_world()); }
 
 void command_new_cube(void) {
   QBObject *cube = create_regular_cube();
   if (!cube) return;
-  object_add_child(qb_get_world(), cube);
-  scene_changed();
+  world_add_object(cube);
   command_result_append_address(cube);
 }
 
@@ -46,11 +47,14 @@ void command_clear_all(void) {
   debugf("clear_all: clearing the selection\n");
   world_was_replaced();
   clear_selection();
-  scene_changed();
   // An empty scene keeps no memory: the record chunks kept for the next big
   // build and the heap's free pages go back to the system.
   geom_trim();
   malloc_trim(0);
+  // Every view showed the old world: all of them draw the empty one now,
+  // and the menus and read-outs follow.
+  redraw_all();
+  display_status();
 }
 
 void command_get_lights(void) {
@@ -247,74 +251,81 @@ void command_object_get_info(QBObject *object) {
                          object->folded ? "true" : "false");
 }
 
+// A hidden or locked state changed: the selection's box, the views, the
+// menus (Show All, Unlock All) and the hierarchy window follow.
+static void hide_lock_followed(void) {
+  find_bounding_box();
+  redraw_all();
+  display_status();
+}
+
+static bool any_object_has(QBObject *object, unsigned int bit, bool set) {
+  if (((object->flags & bit) != 0) == set) return true;
+  for (listitem *k = object->children; k; k = k->next)
+    if (any_object_has(static_cast<QBObject *>(k->data), bit, set)) return true;
+  return false;
+}
+
+// After one object was shown or unlocked the indicator that something is
+// hidden (locked) stays on only while something still is.
+static void recheck_indicator(int *indicator, unsigned int bit, bool set) {
+  if (!*indicator || any_object_has(qb_get_world(), bit, set)) return;
+  *indicator = 0;
+  model_feedback.linked_var_changed(indicator);
+}
+
 void command_object_hide(QBObject *object) {
   if (!object_exists(object)) return;
   qb_unselect_object(object);
   object_set_visible(object, 0);
-  scene_changed();
+  hide_lock_followed();
 }
 
 void command_object_lock(QBObject *object) {
   if (!object_exists(object)) return;
   qb_unselect_object(object);
   object_set_locked(object, 1);
-  scene_changed();
+  hide_lock_followed();
 }
 
 void command_object_unhide(QBObject *object) {
   if (object_exists(object)) {
     object_set_visible(object, 1);
-    scene_changed();
+    recheck_indicator(&objects_are_hidden, OBJECT_VISIBLE, false);
+    hide_lock_followed();
   }
 }
 
 void command_object_unlock(QBObject *object) {
   if (object_exists(object)) {
     object_set_locked(object, 0);
-    scene_changed();
+    recheck_indicator(&objects_are_locked, OBJECT_LOCKED, true);
+    hide_lock_followed();
   }
 }
 
 void command_object_move_to_head(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_to_head(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_to_head(object);
 }
 
 void command_object_move_to_tail(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_to_tail(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_to_tail(object);
 }
 
 void command_object_move_up(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_up(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_up(object);
 }
 
 void command_object_move_down(QBObject *object) {
-  if (object_exists(object)) {
-    object_move_down(object);
-    scene_changed();
-  }
+  if (object_exists(object)) object_move_down(object);
 }
 
 void command_object_set_data(QBObject *object, char *text) {
-  if (object_exists(object)) {
-    qb_object_set_data(object, text);
-    scene_changed();
-  }
+  if (object_exists(object)) qb_object_set_data(object, text);
 }
 
 void command_object_set_name(QBObject *object, char *text) {
-  if (object_exists(object)) {
-    qb_object_set_name(object, text);
-    scene_changed();
-  }
+  if (object_exists(object)) qb_object_set_name(object, text);
 }
 
 // ---- The current object ----
@@ -334,24 +345,15 @@ void command_get_current_object(void) {
 }
 
 void command_set_current_object_data(char *text) {
-  if (QBObject *current = live_current_object()) {
-    qb_object_set_data(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) qb_object_set_data(current, text);
 }
 
 void command_set_current_object_name(char *text) {
-  if (QBObject *current = live_current_object()) {
-    qb_object_set_name(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) qb_object_set_name(current, text);
 }
 
 void command_set_current_object_url(char *text) {
-  if (QBObject *current = live_current_object()) {
-    object_set_url(current, text);
-    scene_changed();
-  }
+  if (QBObject *current = live_current_object()) object_set_url(current, text);
 }
 
 void command_hier_has_changed(void) { append_bool(hier_has_changed()); }

@@ -14,6 +14,15 @@
 #include "quib/undo_steps.h"
 #include "quib/vertex.h"
 
+// The box, the menus, the read-outs and the views follow a selection made by
+// a command.
+static void selection_followed(const char *reason) {
+  find_bounding_box();
+  model_feedback.status();
+  selection_changed(reason);
+  model_feedback.redraw_all();
+}
+
 void command_select_objects(int argc, char **argv) {
   if (argc < 2) {
     command_result_append_int(0);
@@ -29,18 +38,15 @@ void command_select_objects(int argc, char **argv) {
     if (!object_exists(object)) continue;
     qb_select_object(object);
   }
-  find_bounding_box();
-  model_feedback.status();
-  selection_changed("command_select_objects");
-  model_feedback.redraw_all();
+  selection_followed("command_select_objects");
   command_result_append_int(1);
 }
 
 void command_get_selected_objects(void) {
   listitem *objects = qb_selection_get_objects();
   for (listitem *l = objects; l; l = l->next) {
-    if (l != objects) command_result_append_string(" ");
     command_result_append_address(l->data);
+    command_result_append_string(" ");
   }
   list_free(&objects);
 }
@@ -102,10 +108,12 @@ void command_object_select(QBObject *object) {
   if (!object_exists(object)) return;
   add_undoable_change_selection("select object");
   qb_select_object(object);
+  selection_followed("command_object_select");
 }
 
 void command_object_deselect(QBObject *object) {
   if (!object_exists(object)) return;
   add_undoable_change_selection("deselect object");
   qb_unselect_object(object);
+  selection_followed("command_object_deselect");
 }

@@ -6,6 +6,10 @@
 #ifndef QUIB_SHELL_SELECTION_READOUT_H
 #define QUIB_SHELL_SELECTION_READOUT_H
 
+// Shows the selection's box in the read-outs now (after an undo or redo the
+// box may have moved while the selection stayed).
+void show_selection_readout(void);
+
 // Registers the selection-changed callback (start-up).
 void install_selection_readout(void);
 

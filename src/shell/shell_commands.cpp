@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "quib/animator.h"
@@ -31,8 +32,10 @@ void command_execute(char *text) {
   char *argv[] = {sh, dash_c, text, nullptr};
   pid_t pid;
   if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return;
+  // Only an interrupted wait is tried again: any other failure (no such
+  // child, when children are reaped for us) ends the wait.
   int status;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
 }
 

@@ -5,6 +5,7 @@
 #include "quib/messages.h"
 #include "quib/tcl.h"
 #include "quib/view.h"
+#include "shell/selection_readout.h"
 
 static void to_status_line(const char *text) { display_message("%s", text); }
 static void to_message_box(const char *text) { message_dialog("%s", text); }
@@ -27,4 +28,5 @@ void install_shell_feedback(void) {
   model_feedback.redraw_all = redraw_all;
   model_feedback.long_step_running = progress_bar_is_visible;
   model_feedback.escape_pressed = check_escape_pressed;
+  model_feedback.selection_box_changed = show_selection_readout;
 }

@@ -32,6 +32,7 @@
 #include "shell/plugin_host.h"
 #include "shell/prefs/pref_table.h"
 #include "shell/devices/spacemouse.h"
+#include "shell/files/file_commands.h"
 #include "shell/selection_readout.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
@@ -192,6 +193,7 @@ int quib_main(int argc, char **argv) {
   qb_register_builtin_texture_loaders();
   qb_register_internal_file_importers();
   qb_register_internal_file_exporters();
+  register_file_commands();
   register_reader_prefs();
 
   load_all_plugins();
@@ -236,7 +238,7 @@ void quib_mainloop(void) {
     try {
       win_mainloop();
     } catch (...) {
-      message_dialog("Exception occured in the main code of Quib\nLast Error (not necessarily the "
+      message_dialog("Exception occurred in the main code of Quib\nLast Error (not necessarily the "
                      "problem): %s\n\nPlease report this to Velmor.",
                      std::strerror(errno));
       continue;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/selection/selection_walk.h"
 #include "quib/draw_mode.h"
 #include "quib/extrude.h"
 #include "quib/messages.h"
@@ -157,20 +158,17 @@ void each_dragged(F f) {
 // the subdivided copies made from them.
 void mark_dragged_vertices() {
   const int mode = qb_get_select_mode();
+  // The scale preview reads a surface drag's marks in the trees below the
+  // dragged objects too: they start clear there.
+  if (mode == SELECT_MODE_SURFACE) each_dragged([](QBObject *o) { object_vertices_mark(o, 0); });
   each_dragged([mode](QBObject *o) {
-    if (mode == SELECT_MODE_SURFACE) {
-      object_mark_vertices_of_selected_surfaces(o);
-    } else {
-      for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        v->flags &= ~(VERTEX_MARKED | VERTEX_NORMALS_DIRTY);
-        if (v->flags & VERTEX_SELECTED) v->flags |= VERTEX_MARKED;
-      }
-    }
+    // The walk over the covered vertices keeps its own marks: the normals
+    // flag records what it covers, and the marks follow the flag.
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+    each_covered_vertex(o, mode, [](Vertex *v) { v->flags |= VERTEX_NORMALS_DIRTY; });
     for (listitem *l = o->geom.vertexlist; l; l = l->next) {
       Vertex *v = static_cast<Vertex *>(l->data);
-      if (v->flags & VERTEX_MARKED) v->flags |= VERTEX_NORMALS_DIRTY;
-      else v->flags &= ~(VERTEX_MARKED | VERTEX_NORMALS_DIRTY);
+      vertex_set_mark(v, (v->flags & VERTEX_NORMALS_DIRTY) != 0);
     }
     o->mark_dirty_surfaces();
   });
@@ -199,17 +197,38 @@ void set_pending(F offset_of) {
   });
 }
 
-// The release of a vertex-level drag: the offsets become positions.
-void fold_pending() {
-  each_dragged([](QBObject *o) {
+}  // namespace
+
+// The release of a vertex-level drag: the offsets become positions once the
+// step is recorded, or are dropped when it is refused, so that no move is
+// left that undo cannot take back.
+template <typename Record>
+static int fold_pending_when_recorded(listitem *objects, Record record) {
+  const int recorded = record();
+  for (listitem *k = objects; k; k = k->next) {
+    QBObject *o = static_cast<QBObject *>(k->data);
     for (listitem *l = o->geom.vertexlist; l; l = l->next) {
       Vertex *v = static_cast<Vertex *>(l->data);
-      v->x += v->pending.x, v->y += v->pending.y, v->z += v->pending.z;
+      if (recorded) v->x += v->pending.x, v->y += v->pending.y, v->z += v->pending.z;
       v->pending = Point3{0, 0, 0};
     }
+    if (!recorded) o->update_subdivision_marked_vertex_positions();
     object_update_dirty_normals(o, 1);
-  });
+  }
+  find_bounding_box();
+  return recorded;
 }
+
+int selection_drag_commit_vertex_move(listitem *objects, Point3 offset) {
+  return fold_pending_when_recorded(objects, [&] { return selected_translate_moved_already(&offset); });
+}
+
+int selection_drag_commit_vertex_rotation(listitem *objects, float angle, int face, Point3 centre) {
+  return fold_pending_when_recorded(objects,
+                                    [&] { return rotate_selected_rotated_already(angle, face, &centre); });
+}
+
+namespace {
 
 void free_record() { list_free(&drag.objects); }
 
@@ -377,8 +396,7 @@ void selection_drag_release(QBViewWin *view, int x, int y) {
     case DRAW_MODE_SUBMOVE:
     case DRAW_MODE_SUBEXTRUDE:
       if (drag.vertex_level) {
-        fold_pending();
-        selected_translate_moved_already(&drag.offset);
+        selection_drag_commit_vertex_move(drag.objects, drag.offset);
       } else {
         selected_translate(&drag.offset);
       }
@@ -398,8 +416,7 @@ void selection_drag_release(QBViewWin *view, int x, int y) {
     case DRAW_MODE_SUBROTATE: {
       const float angle = rotation_at(view, x, y);
       if (drag.vertex_level) {
-        fold_pending();
-        rotate_selected_rotated_already(angle, drag.face, &drag.centre);
+        selection_drag_commit_vertex_rotation(drag.objects, angle, drag.face, drag.centre);
       } else {
         rotate_selected(angle, drag.face, &drag.centre);
       }

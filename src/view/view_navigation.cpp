@@ -13,6 +13,10 @@
 static Point3 cursor_3d = {0, 0, 0};
 
 void set_3d_cursor(float x, float y, float z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+    message_dialog("3D cursor: the values must be finite numbers.");
+    return;
+  }
   cursor_3d = Point3{x, y, z};
   redraw_all();
 }

@@ -46,12 +46,14 @@ proc world_children {} { quib object_get_children [quib get_world] }
 
 # Menu entries by tag, as a click on them would run them, and their state
 # once the interface has caught up with the scene.
+# An entry is addressed by the menu it was registered under; it may live in
+# a submenu of it (qb_menu_home).
 proc menu_entry {menu tag} {
-    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
+    [qb_menu_widget [qb_menu_home $menu $tag]] invoke [qb_menu_find $menu $tag]
 }
 proc entry_state {menu tag} {
     sync_ui
-    .mbar.$menu.menu entrycget [qb_menu_find $menu $tag] -state
+    [qb_menu_widget [qb_menu_home $menu $tag]] entrycget [qb_menu_find $menu $tag] -state
 }
 
 # Value dialogs (qb_value_dialog) as a user fills them in.
@@ -260,7 +262,22 @@ proc e2e_questions {} {
     return $q
 }
 
-# File choosers take their answers from this queue (empty: cancelled).
+# File choosers take their answers from this queue (empty: cancelled): the
+# chooser's dialog procedure is replaced by one that reads the queue.
+rename qb_chooser_ask e2e_dialog_chooser_ask
+proc qb_chooser_ask {kind title types suffix} { e2e_next_chooser_answer }
+
+# A script that answers the real dialog switches to it, and back after.
+proc e2e_real_choosers {} {
+    rename qb_chooser_ask e2e_queue_chooser_ask
+    rename e2e_dialog_chooser_ask qb_chooser_ask
+}
+
+proc e2e_queued_choosers {} {
+    rename qb_chooser_ask e2e_dialog_chooser_ask
+    rename e2e_queue_chooser_ask qb_chooser_ask
+}
+
 proc e2e_answer_choosers {args} {
     set ::e2e(chooser_answers) $args
 }

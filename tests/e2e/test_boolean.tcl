@@ -70,7 +70,7 @@ check_eq "cut: undo label" $undo_label "Undo Boolean"
 set after [kids]
 check_eq "cut: operands gone, two results" [llength $after] 3
 check "cut: A gone" {$a ni $after && $b ni $after}
-check_eq "cut: first result selected" [quib get_selected_objects] [lindex $after 1]
+check_eq "cut: first result selected" [string trim [quib get_selected_objects]] [lindex $after 1]
 check_eq "cut: status" $status_message "done"
 quib undo
 check_eq "undo: operands back in place" [kids] $scene

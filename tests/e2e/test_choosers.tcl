@@ -13,7 +13,7 @@ check_eq "import folder remembered" [qb_chooser_folder import] $dir
 
 # With no queue the real dialog opens in the remembered folder; Escape
 # cancels it.
-rename e2e_next_chooser_answer e2e_saved_answer
+e2e_real_choosers
 when_shown .__tk_filedialog {
     set ::seen_dir $::tk::dialog::file::__tk_filedialog(selectPath)
     key [focus] Escape
@@ -29,18 +29,22 @@ when_shown .__tk_filedialog {
 }
 check_eq "save dialog cancelled" [get_exportfilename "Export" $filters .qb] ""
 check_eq "save dialog filter" $::seen_type "All files"
-rename e2e_saved_answer e2e_next_chooser_answer
 
-# A chooser whose procedure raises a Tcl error answers empty.
-rename e2e_next_chooser_answer e2e_saved_answer
-proc e2e_next_chooser_answer {} { error "dialog broke" }
+e2e_queued_choosers
+
+# A chooser whose dialog raises a Tcl error answers empty.
+rename qb_chooser_ask e2e_saved_chooser_ask
+proc qb_chooser_ask {kind title types suffix} { error "dialog broke" }
 foreach p {get_importfilename get_loadfilename get_opentexturename get_exportfilename} {
     check_eq "$p error is cancel" [$p "Title" $filters] ""
 }
 check_eq "get_exportfolder error is cancel" [get_exportfolder "Folder"] ""
+rename qb_chooser_ask {}
+rename e2e_saved_chooser_ask qb_chooser_ask
+
+# A malformed filter list is a cancel too, whatever the dialog would answer.
+e2e_answer_choosers [file join $dir box.qb]
 check_eq "malformed filter is cancel" [get_loadfilename "Load" "{ { broken"] ""
-rename e2e_next_chooser_answer {}
-rename e2e_saved_answer e2e_next_chooser_answer
 
 e2e_answer_choosers $dir
 check_eq "folder answer" [get_exportfolder "Export to"] $dir

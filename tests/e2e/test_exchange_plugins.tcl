@@ -32,9 +32,11 @@ quib redo
 # A malformed file: the message, nothing added.
 write_file [file join $work bad.msh] "MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n1 0 0\n0 1 0\n0 1 7\nMATERIALS 0\nTEXTURES 0\n"
 e2e_messages
-check_eq "malformed MSH refused" [quib load_file [file join $work bad.msh]] 0
-check_match "its message" "msh : triangle vertex index outside the group at line 7 while reading group 1" \
-    [lindex [e2e_messages] 0]
+e2e_answer_choosers [file join $work bad.msh]
+qb_menu_invoke file import
+check_eq "malformed MSH refused" $status_message "could not import [file join $work bad.msh]"
+check_eq "its message names the file, with one prefix" [lindex [e2e_messages] 0] \
+    "msh : could not read '[file join $work bad.msh]': triangle vertex index outside the group at line 7 while reading group 1"
 check_eq "nothing added" [names] {fin wedge}
 
 # ---------------------------------------------------------------- MSH export

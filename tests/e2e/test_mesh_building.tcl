@@ -14,7 +14,7 @@ proc vertices_of {o} { llength [quib object_get_vertices $o] }
 # The harness's menu_entry, once the interface has caught up with the scene.
 proc menu_entry {menu tag} {
     sync_ui
-    .mbar.$menu.menu invoke [qb_menu_find $menu $tag]
+    [qb_menu_widget [qb_menu_home $menu $tag]] invoke [qb_menu_find $menu $tag]
 }
 
 set fixtures [file normalize [file join [file dirname $env(QUIB_E2E_SCRIPT)] .. fixtures qb]]

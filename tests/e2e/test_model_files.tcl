@@ -86,6 +86,41 @@ e2e_answer_choosers $saved
 file_entry import
 check_eq "import adds the file's objects" [llength [quib object_get_children [quib get_world]]] 5
 
+# File > Open of a file that cannot be read, over unsaved changes (the
+# question answered No): the scene, its undo history, its file name and
+# its unsaved changes stay; one message says why and the status line says
+# that the open failed.
+set empty [file join $e2e(work) empty.qb]
+close [open $empty w]
+set fh [open $saved rb]
+set text [read $fh]
+close $fh
+set truncated [file join $e2e(work) truncated.qb]
+set cut [string first "\n" $text [expr {[string first "refs " $text] + 8}]]
+set fh [open $truncated wb]
+puts -nonewline $fh [string range $text 0 $cut]
+close $fh
+set unreadable [file join $e2e(work) notes.txt]
+set fh [open $unreadable w]
+puts $fh "not a model"
+close $fh
+set scene [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .]]
+check_match "the title shows the unsaved scene" "\\*Quib - saved.qb*" [lindex $scene end]
+foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "a file of no model format" $unreadable] {
+    e2e_messages
+    e2e_questions
+    e2e_answer_questions no
+    e2e_answer_choosers $name
+    file_entry open
+    check_eq "open of $what asked about the changes first" [llength [e2e_questions]] 1
+    check_eq "open of $what: one message" [llength [e2e_messages]] 1
+    check_eq "open of $what: the status says so" $status_message "could not import $name"
+    check_eq "open of $what leaves the scene" \
+        [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .]] $scene
+}
+check_eq "undo still takes back the import" [list [quib undo] [llength [world_names]]] {{} 3}
+quib redo
+
 # New over unsaved changes asks first; answering No discards them.
 e2e_questions
 e2e_answer_questions no

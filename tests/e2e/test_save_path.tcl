@@ -68,7 +68,32 @@ e2e_answer_choosers $big
 file_entry saveas
 set messages [e2e_messages]
 check_eq "one message for the limit" [llength $messages] 1
-check_match "limit named" "*big.qb*file-size limit*earlier file*unchanged*" [lindex $messages 0]
+check_match "limit named" "An error occurred when writing*big.qb*file-size limit*earlier file*unchanged*" \
+    [lindex $messages 0]
+check_eq "the status line says the save failed" $status_message "could not save $big"
 check_eq "earlier file kept" [contents $big] earlier
 check_eq "no temporary file left" [lsort [glob -tails -directory $dir *]] [lsort {ro.qb real.qb link.qb link.stl big.qb}]
 check_eq "scene intact" [llength [quib object_get_children [quib get_world]]] $objects
+
+# Save As of a new file that outgrows the limit: the reason, and no
+# earlier file spoken of since there was none.
+set fresh [file join $dir fresh.qb]
+e2e_answer_choosers $fresh
+file_entry saveas
+set messages [e2e_messages]
+check_eq "new file: one message" [llength $messages] 1
+check_match "new file: the limit named" "*fresh.qb*file-size limit*" [lindex $messages 0]
+check "new file: no earlier file spoken of" {![string match "*earlier*" [lindex $messages 0]]}
+check "new file: nothing left behind" {![file exists $fresh]}
+check_eq "new file: the status line says the save failed" $status_message "could not save $fresh"
+
+# Save As where no file can be made: the real reason is named, whether the
+# folder is missing or is one that takes no new files.
+foreach {name reason} [list [file join $dir none x.qb] "the folder [file join $dir none] does not exist" \
+                           /proc/x.qb "no new files can be made in the folder /proc"] {
+    e2e_answer_choosers $name
+    file_entry saveas
+    check_eq "save as $name: the reason" [e2e_messages] [list "can't open file '$name' for writing: $reason"]
+    check_eq "save as $name: the status line" $status_message "could not save $name"
+    check "save as $name: the save file stays" {$savefile_name ne $name}
+}

@@ -64,6 +64,9 @@ proc expected_light {file lx lz h x0 n} {
     close $fh
 }
 
+set nothing_baked \
+    "Render to texture: nothing was baked: no surface has texture coordinates inside the image (0 to 1)."
+
 # ---------------------------------------------------------------- interface
 
 set tools .mbar.tools.menu
@@ -92,7 +95,7 @@ e2e_answer_choosers $empty
 .zaltexbake.buttons.render invoke
 update
 check "dialog closed" {![winfo exists .zaltexbake]}
-check_eq "status" $status_message "Render to texture: Done."
+check_eq "status: no surface to bake" $status_message $nothing_baked
 check_eq "empty scene: 16 x 16, 24 bits" [kind $empty] "TGA 16 16 8"
 check_eq "786 bytes" [file size $empty] 786
 solid [file join $out grey16.png] 16 16 "rgb(127,127,127)"
@@ -105,6 +108,87 @@ set zaltexbake(width) abc
 check_eq "bad width" [.zaltexbake.f.problem cget -text] "\"Width\" needs a whole number."
 destroy .zaltexbake
 set zaltexbake(width) 256
+
+# ---------------------------------------------------------------- a lit cube
+
+# What each view shows, as a file per view.
+proc view_shots {tag} {
+    update
+    set files {}
+    foreach {name label id projection} $::qb_view_table {
+        set f [file join $::out view-$tag-$name.png]
+        exec import -window [winfo id [qb_view_widget $name]] $f
+        lappend files $f
+    }
+    return $files
+}
+
+# A cube whose faces lie side by side in 0..1, lit by a lamp above and to
+# the +x side, baked through the Tools menu, the dialog and the real file
+# chooser. Meanwhile the views show the scene, not the closed chooser.
+scene lit_cube.qb
+quib fit_all
+set before [view_shots before]
+set during {}
+rename set_progress_bar real_set_progress_bar
+proc set_progress_bar {percent} {
+    real_set_progress_bar $percent
+    if {$percent > 1 && $::during eq ""} { set ::during [view_shots during] }
+}
+set cube_tga [file join $out lit_cube.tga]
+proc fill_chooser {} {
+    set d .__tk_filedialog
+    if {![winfo exists $d] || ![winfo viewable $d]} {
+        after 50 fill_chooser
+        return
+    }
+    update
+    $d.contents.f2.ent delete 0 end
+    $d.contents.f2.ent insert 0 $::cube_tga
+    $d.contents.f2.ok invoke
+}
+e2e_real_choosers
+after 100 fill_chooser
+$tools invoke $entry
+set zaltexbake(width) 96
+set zaltexbake(height) 64
+set zaltexbake(mode) Lighting
+.zaltexbake.buttons.render invoke
+e2e_queued_choosers
+rename set_progress_bar {}
+rename real_set_progress_bar set_progress_bar
+check_eq "lit cube baked" $status_message "Render to texture: Done."
+check_eq "lit cube file" [kind $cube_tga] "TGA 96 64 8"
+check "the views were shot during the bake" {[llength $during] == [llength $before]}
+foreach a $before b $during {
+    catch {exec compare -metric AE $a $b null:} result
+    check_eq "[file tail $b] shows the scene, not the chooser" [lindex [split [string trim $result]] 0] 0
+}
+# Face centres (upright, row 0 at the top): +x bottom left, -x bottom
+# middle, the top face top middle, the bottom face top right. n.L: top
+# 0.78, +x 0.45, -x and bottom face away.
+set top [lindex [split [pixel $cube_tga 48 16] ,] 0]
+set right [lindex [split [pixel $cube_tga 16 48] ,] 0]
+set left [lindex [split [pixel $cube_tga 48 48] ,] 0]
+set bottom [lindex [split [pixel $cube_tga 80 16] ,] 0]
+check "top face lit as n.L says ($top)" {abs($top - 198) <= 6}
+check "+x face lit as n.L says ($right)" {abs($right - 113) <= 6}
+check_eq "faces turned away are black" [list $left $bottom] {0 0}
+
+# The cube unwrapped from the UV menu: a closed cube without seams unwraps
+# onto a line below the image, which no texel lies on. The bake says so.
+quib clear_all
+quib new_cube
+quib select_all
+menu_entry uv lscm_objects
+set unwrapped [file join $out unwrapped.tga]
+e2e_answer_choosers $unwrapped
+$tools invoke $entry
+set zaltexbake(width) 16
+set zaltexbake(height) 16
+.zaltexbake.buttons.render invoke
+check_eq "unwrapped cube: nothing baked" $status_message $nothing_baked
+check_eq "and the file is grey" [differing $unwrapped [file join $out grey16.png]] 0
 
 # ---------------------------------------------------------------- render modes
 

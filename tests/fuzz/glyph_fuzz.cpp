@@ -1,10 +1,13 @@
 // Fuzz target: glyph outlines made from the bytes, as FreeType would hand
 // them over (contour ends rising and inside the points), through the
-// vectoriser, its tessellation and all four glyph builders.
+// vectoriser and its tessellation or one of the four glyph builders, as
+// making text builds one glyph of one kind at a time.
 //
-// Bytes: flags (bit 0 reverse fill, bit 1 even-odd), curve step choice,
-// bevel angle choice, then contours: a point count (1 to 64) and that many
-// points of int16 x, int16 y (little-endian) and a tag byte each.
+// Bytes: flags (bit 0 reverse fill, bit 1 even-odd, bits 2-7 the builder:
+// their value modulo 5 picks the vectoriser's mesh, the flat, outline,
+// extruded or bevelled glyph), curve step choice, bevel angle choice, then
+// contours: a point count (1 to 64) and that many points of int16 x, int16 y
+// (little-endian) and a tag byte each.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -50,13 +53,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   outline.contours = ends.data();
   outline.flags = flags;
 
-  FTVectoriser v(&outline, step);
-  v.make_mesh(1);
-  FTPolyGlyph flat(&outline, 10, step);
-  FTOutlineGlyph lines(&outline, 10, step);
-  FTExtrdGlyph solid(&outline, 10, step, 2);
-  FTBevelGlyph bevel(&outline, 10, step, 2, 0.5f, angle);
-  QBObject *copy = bevel.render_at({64, 0, 0});
-  if (copy) object_free(copy);
+  switch ((data[0] >> 2) % 5) {
+    case 0: {
+      FTVectoriser v(&outline, step);
+      v.make_mesh(1);
+      break;
+    }
+    case 1: {
+      FTPolyGlyph flat(&outline, 10, step);
+      break;
+    }
+    case 2: {
+      FTOutlineGlyph lines(&outline, 10, step);
+      break;
+    }
+    case 3: {
+      FTExtrdGlyph solid(&outline, 10, step, 2);
+      break;
+    }
+    default: {
+      FTBevelGlyph bevel(&outline, 10, step, 2, 0.5f, angle);
+      QBObject *copy = bevel.render_at({64, 0, 0});
+      if (copy) object_free(copy);
+      break;
+    }
+  }
   return 0;
 }

@@ -1,10 +1,14 @@
-// Operations of the random undo round trip that live in files of their own.
-// Each file registers its steps with ROUNDTRIP_OP; the walk in
-// undo_roundtrip_test.cpp draws them among its own.
+// The steps of the random undo round trip. Each roundtrip_*_ops.cpp file
+// registers its own with ROUNDTRIP_OP; the walk in undo_roundtrip_test.cpp
+// draws one of the registered steps at a time, each as likely as another.
+// Steps are registered in the files' link order (their names' order), each
+// file's in the order it lists them: a new step goes in the file of its
+// subject, or a file of its own, never in a shared list.
 #ifndef QUIB_TESTS_ROUNDTRIP_OPS_H
 #define QUIB_TESTS_ROUNDTRIP_OPS_H
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,6 +42,7 @@ struct Walk {
   bool imports;                                       // the sequence imports files too
   std::function<void(const std::string &)> record;    // a step of its own was recorded: snapshot it
   std::function<void()> whole_world;                  // the step about to be returned replaced the world
+  std::map<std::string, int> &tally;                  // counts a step keeps over one walk (to stay rare)
 };
 
 // Runs one step; returns its undo name, or "" when it recorded nothing.
@@ -52,12 +57,29 @@ std::string recorded(const char *name, const std::function<void()> &command);
 // ends before it.
 std::string recorded_world(Walk &walk, const char *name, const std::function<void()> &command);
 
-// Registers an operation; the value is its index.
-int add_op(Op op);
-const std::vector<Op> &ops();
+// Runs a command and gives `name` when the count of undo steps changed,
+// else "" (for commands whose step never replaces the whole world).
+std::string counted(const char *name, const std::function<void()> &command);
+
+// `done`, or else a fatal failure of the test naming `what`: the walk stops
+// after the step.
+bool must(bool done, const char *what);
+
+// A registered step: its name (for messages) and what it runs.
+struct Step {
+  const char *name;
+  Op op;
+};
+
+// Registers a step; the value is its place among the steps.
+int add_op(Op op, const char *name);
+const std::vector<Step> &steps();
 
 }  // namespace roundtrip
 
-#define ROUNDTRIP_OP(fn) [[maybe_unused]] static const int fn##_roundtrip_op = roundtrip::add_op(fn)
+#define ROUNDTRIP_OP(fn) ROUNDTRIP_OP_AS(fn, fn)
+// The same step registered once more under another name is drawn twice as
+// often.
+#define ROUNDTRIP_OP_AS(tag, fn) [[maybe_unused]] static const int tag##_roundtrip_op = roundtrip::add_op(fn, #tag)
 
 #endif

@@ -12,10 +12,12 @@
 #include <CGAL/Polygon_mesh_processing/IO/polygon_mesh_io.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "boolean_fixtures.h"
+#include "boolean_shapes.h"
 #include "fileio/exports/stl_export.h"
 #include "model/feedback.h"
 #include "object_fixtures.h"
@@ -120,31 +122,92 @@ TEST_F(BooleanPeer, SameVolumeAreaAndClosednessAsCorefinement) {
   object_free(b);
 }
 
+// What admesh reports on an STL file: the number after each label.
+struct AdmeshReport {
+  std::string text;
+  double number_after(const char *label) const {
+    size_t at = text.find(label);
+    if (at == std::string::npos) return -1;
+    at = text.find(':', at);
+    return std::stod(text.substr(at + 1));
+  }
+};
+
+AdmeshReport admesh(const std::string &file) {
+  AdmeshReport r;
+  std::string command = "admesh " + file + " 2>&1";
+  FILE *p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, p)) r.text += buffer;
+  pclose(p);
+  return r;
+}
+
 // admesh reads our exported union and finds nothing to repair.
 TEST_F(BooleanPeer, AdmeshFindsNothingToRepair) {
   QBObject *a = box_between(0, 0, 0, 2, 2, 2), *b = box_between(1, 0.75f, 0.625f, 3, 2.75f, 2.625f);
   std::string file = temp_path("admesh_union");
   Measures mine = ours(a, b, "union", file);
-  std::string command = "admesh " + file + " 2>&1";
-  FILE *p = popen(command.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, p)) out += buffer;
-  pclose(p);
-  auto number_after = [&](const char *label) {
-    size_t at = out.find(label);
-    EXPECT_NE(at, std::string::npos) << label << "\n" << out;
-    if (at == std::string::npos) return -1.0;
-    at = out.find(':', at);
-    return std::stod(out.substr(at + 1));
-  };
-  EXPECT_EQ(number_after("Edges fixed"), 0);
-  EXPECT_EQ(number_after("Facets added"), 0);
-  EXPECT_EQ(number_after("Number of parts"), 1);
-  EXPECT_NEAR(number_after("Volume"), mine.volume, 1e-4);
+  AdmeshReport out = admesh(file);
+  EXPECT_EQ(out.number_after("Edges fixed"), 0) << out.text;
+  EXPECT_EQ(out.number_after("Facets added"), 0) << out.text;
+  EXPECT_EQ(out.number_after("Number of parts"), 1) << out.text;
+  EXPECT_NEAR(out.number_after("Volume"), mine.volume, 1e-4) << out.text;
   object_free(a);
   object_free(b);
+}
+
+// Box, cylinder, sphere and torus pairs, placed as the property test
+// places them (general and on the grid, where faces touch and lie in one
+// plane): CGAL's corefinement of the same two meshes gives the same volume
+// and area; what we export is closed, and admesh finds nothing to repair.
+TEST_F(BooleanPeer, PlacementTableMatchesCorefinement) {
+  using namespace boolean_shapes;
+  // Seeds of the property test: general and grid placements of every pair
+  // of shapes that overlap.
+  const unsigned seeds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                            17, 18, 19, 20, 25, 26, 57, 60, 63, 82, 98, 144};
+  for (unsigned seed : seeds) {
+    const Placement p = placement_of_seed(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + p.describe());
+    QBObject *a = build(make_shape(p.ka), p.a), *b = build(make_shape(p.kb), p.b);
+    ASSERT_EQ(write_stl_binary(temp_path("table_a").c_str(), a), 1);
+    ASSERT_EQ(write_stl_binary(temp_path("table_b").c_str(), b), 1);
+    const double scale = std::max(object_volume(a), object_volume(b));
+    const double area_scale = object_area(a) + object_area(b);
+    struct {
+      const char *word;
+      int kind;
+    } cases[] = {{"union", 0}, {"intersect", 1}, {"subtract", 2}};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.word);
+      Mesh ma = read_stl(temp_path("table_a")), mb = read_stl(temp_path("table_b")), out;
+      bool done = c.kind == 0   ? PMP::corefine_and_compute_union(ma, mb, out)
+                  : c.kind == 1 ? PMP::corefine_and_compute_intersection(ma, mb, out)
+                                : PMP::corefine_and_compute_difference(ma, mb, out);
+      ASSERT_TRUE(done);
+      Measures peer = measure(out);
+      std::string file = temp_path(std::string("table_") + c.word);
+      Measures mine = ours(a, b, c.word, file);
+      EXPECT_NEAR(mine.volume, peer.volume, 1e-5 * scale);
+      if (out.number_of_faces() == 0) {
+        EXPECT_NEAR(mine.volume, 0, 1e-6 * scale);
+        continue;
+      }
+      EXPECT_TRUE(peer.closed);
+      EXPECT_TRUE(mine.closed);
+      Measures back = measure(read_stl(file));
+      EXPECT_TRUE(back.closed);
+      EXPECT_NEAR(back.area, peer.area, 1e-5 * area_scale);
+      AdmeshReport report = admesh(file);
+      EXPECT_EQ(report.number_after("Edges fixed"), 0) << report.text;
+      EXPECT_EQ(report.number_after("Facets added"), 0) << report.text;
+      EXPECT_EQ(report.number_after("Facets removed"), 0) << report.text;
+    }
+    object_free(a);
+    object_free(b);
+  }
 }
 
 }  // namespace

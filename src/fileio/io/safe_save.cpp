@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "quib/messages.h"
 #include "quib/safe_save.h"
 
 void ignore_file_size_signal(void) { std::signal(SIGXFSZ, SIG_IGN); }
@@ -97,6 +98,19 @@ int cookie_close(void *c) {
   return result;
 }
 
+// Why no file could be made in the folder: a folder that exists and still
+// answers "no such file" (a system folder such as /proc) takes no new
+// files.
+std::string folder_refusal(const std::string &folder, int error) {
+  if (error == EACCES || error == EPERM) return "the folder " + folder + " cannot be written to";
+  if (error == ENOENT) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return "the folder " + folder + " does not exist";
+    if (S_ISDIR(st.st_mode)) return "no new files can be made in the folder " + folder;
+  }
+  return save_error_text(error);
+}
+
 }  // namespace
 
 void SafeSave::fail(const std::string &why) {
@@ -113,6 +127,7 @@ bool SafeSave::open(const char *name) {
   cancel();
   reason.clear();
   broken = false;
+  existed = false;
   if (!name || !*name) {
     fail("no file name was given");
     return false;
@@ -124,6 +139,7 @@ bool SafeSave::open(const char *name) {
   }
   struct stat old;
   bool exists = stat(real_target.c_str(), &old) == 0;
+  existed = exists;
   if (exists) {
     if (S_ISDIR(old.st_mode)) {
       fail("it is a folder");
@@ -149,8 +165,7 @@ bool SafeSave::open(const char *name) {
   }
   if (fd < 0) {
     int error = errno;
-    fail(error == EACCES || error == EPERM ? "the folder " + folder_of(real_target) + " cannot be written to"
-                                           : save_error_text(error));
+    fail(folder_refusal(folder_of(real_target), error));
     return false;
   }
   temp = name_buf;
@@ -281,3 +296,37 @@ int qb_save_commit(qb_save_t *save) {
 void qb_save_cancel(qb_save_t *save) { delete save; }
 
 const char *qb_save_error(void) { return last_save_error.c_str(); }
+
+namespace {
+
+// `text` with its first %s replaced by the name (nothing else in it is a
+// format), and the reason on a line of its own when there is one.
+std::string save_message(const char *text, const char *name, const char *reason) {
+  std::string message = text ? text : "";
+  const size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, name);
+  if (reason) message += std::string("\n") + reason;
+  return message;
+}
+
+}  // namespace
+
+int qb_save_file(const char *file_name, const char *cannot_open, const char *cannot_write,
+                 const std::function<bool(FILE *stream)> &write) {
+  const char *name = file_name ? file_name : "";
+  qb_save_t *save = *name ? qb_save_open(name) : nullptr;
+  if (!save) {
+    message_dialog("%s", save_message(cannot_open, name, *name ? qb_save_error() : "no file name was given").c_str());
+    return 0;
+  }
+  if (!write(qb_save_stream(save))) {
+    qb_save_cancel(save);
+    message_dialog("%s", save_message(cannot_write, name, nullptr).c_str());
+    return 0;
+  }
+  if (!qb_save_commit(save)) {
+    message_dialog("%s", save_message(cannot_write, name, qb_save_error()).c_str());
+    return 0;
+  }
+  return 1;
+}

@@ -39,6 +39,9 @@ class SafeSave {
   bool failed() const;
   // Empty, or what went wrong, for a message.
   const std::string &error() const { return reason; }
+  // Whether open() found a file of that name to replace (a failed save
+  // leaves it as it was); false for a new file.
+  bool replaces_file() const { return existed; }
 
  private:
   void fail_errno(int error);
@@ -46,6 +49,7 @@ class SafeSave {
   FILE *file = nullptr;
   void *cookie_ = nullptr;
   bool broken = false;  // the stream's descriptor and its last write error
+  bool existed = false;
 };
 
 // The reason text of an errno value from writing a file ("the disk is

@@ -62,6 +62,8 @@ class SafeOutput {
   FILE *stream();
   // Why open() or commit() failed, for the message ("" when they did not).
   const char *error() const { return save.error().c_str(); }
+  // Whether open() found a file of that name, which a failed save keeps.
+  bool replaces_file() const { return save.replaces_file(); }
 
  private:
   void flush();

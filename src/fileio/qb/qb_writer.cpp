@@ -281,17 +281,18 @@ int write_qb_object(const char *file_name, QBObject *top) {
   w.version12 = prefs_export_quib_version_c != 0;
   w.out.text(w.version12 ? "QUIBc\n" : "QUIBb\n");
   if (!w.out.ok()) {
-    message_dialog("An error occured when first writing the .qb file \"%s\": %s", file_name, w.out.error());
+    message_dialog("An error occurred when first writing the .qb file \"%s\": %s", file_name, w.out.error());
     return 0;
   }
   w.used = used_materials(top);
   if (!w.write_palette()) {
-    message_dialog("An error occured when writing the palette to the .qb file \"%s\": %s", file_name, w.out.error());
+    message_dialog("An error occurred when writing the palette to the .qb file \"%s\": %s", file_name, w.out.error());
     return 0;
   }
   w.write_object(top);
   if (!w.out.commit()) {
-    message_dialog("An error occured when writing the .qb file \"%s\": %s\nThe earlier file of that name is unchanged.", file_name, w.out.error());
+    message_dialog("An error occurred when writing the .qb file \"%s\": %s%s", file_name, w.out.error(),
+                   w.out.replaces_file() ? "\nThe earlier file of that name is unchanged." : "");
     return 0;
   }
   display_message("written file %s", file_name);

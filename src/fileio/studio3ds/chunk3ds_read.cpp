@@ -6,12 +6,17 @@
 // against its chunk before anything is taken from it (a fault throws, and
 // the parse gives up whole); only a complete parse is built into objects
 // and palette materials, so a refused file adds nothing anywhere.
+//
+// A fault is told on the console by the reader's own line ("Error reading
+// file" for anything that runs past the end of the file, "Error moving
+// filepointer" for a chunk length that would not move past its header,
+// the allocation texts when memory runs out), then what was wrong and where.
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "fileio/io/byte_reader.h"
 #include "fileio/studio3ds/chunk3ds.h"
-#include "fileio/io/file_bytes.h"
 #include "fileio/io/position_merge.h"
 #include "quib/hierarchy.h"
 #include "quib/material.h"
@@ -25,8 +30,14 @@
 
 namespace {
 
+const char *const kReadError = "Error reading file";
+const char *const kMoveError = "Error moving filepointer";
+const char *const kReallocError = "Error reallocating mem";
+
+// `text` is the reader's console line, what() the detail.
 struct ParseFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  ParseFailure(std::string line, const std::string &detail) : std::runtime_error(detail), text(std::move(line)) {}
+  std::string text;
 };
 
 struct ChunkHeader {
@@ -40,7 +51,7 @@ class ChunkParser {
 
   void parse() {
     if (in_.size() < 6) fail("the file is shorter than a chunk header", 0);
-    if (in_.u16(0) != kChunkMain) throw ParseFailure("Not 3ds data");
+    if (in_.u16(0) != kChunkMain) throw ParseFailure("Not 3ds data", "");
     ChunkHeader main = header();
     children(main.end, [&](const ChunkHeader &c) {
       if (c.id != kChunkEditor) return false;
@@ -50,8 +61,20 @@ class ChunkParser {
   }
 
  private:
-  [[noreturn]] void fail(const std::string &what, size_t at) {
-    throw ParseFailure(what + " (at byte " + std::to_string(at) + ")");
+  [[noreturn]] void fail(const std::string &what, size_t at, const char *text = kReadError) {
+    throw ParseFailure(text, what + " (at byte " + std::to_string(at) + ")");
+  }
+
+  // Room for n records of a list read from the file.
+  template <typename T>
+  void allocate(std::vector<T> &list, size_t n) {
+    try {
+      list.resize(n);
+    } catch (const std::bad_alloc &) {
+      char line[64];
+      std::snprintf(line, sizeof line, "Error allocating mem size %d", (int)(n * sizeof(T)));
+      throw ParseFailure(line, "no memory for " + std::to_string(n) + " records");
+    }
   }
 
   // The header at the current position, checked against the file.
@@ -59,7 +82,8 @@ class ChunkParser {
     size_t at = pos_;
     if (!in_.holds((int64_t)at, 6)) fail("a chunk header runs past the end of the file", at);
     uint32_t length = in_.u32(at + 2);
-    if (length < 6) fail("a chunk of " + std::to_string(length) + " bytes is shorter than its header", at);
+    if (length < 6)
+      fail("a chunk of " + std::to_string(length) + " bytes is shorter than its header", at, kMoveError);
     if (!in_.holds((int64_t)at, length))
       fail("a chunk of " + std::to_string(length) + " bytes runs past the end of the file", at);
     pos_ = at + 6;
@@ -125,14 +149,14 @@ class ChunkParser {
       switch (k.id) {
         case kChunkPoints: {
           size_t n = count(k, 12, "points");
-          m.points.resize(3 * n);
+          allocate(m.points, 3 * n);
           for (size_t i = 0; i < 3 * n; i++) m.points[i] = in_.f32(pos_ + 4 * i);
           pos_ = k.end;
           return true;
         }
         case kChunkFaces: {
           size_t n = count(k, 8, "faces");
-          m.faces.resize(4 * n);
+          allocate(m.faces, 4 * n);
           for (size_t i = 0; i < 4 * n; i++) m.faces[i] = in_.u16(pos_ + 2 * i);
           // The material groups inside follow as if they were further
           // children of the mesh.
@@ -143,7 +167,7 @@ class ChunkParser {
           Chunk3dsGroup g;
           g.material = name(k);
           size_t n = count(k, 2, "face numbers");
-          g.faces.resize(n);
+          allocate(g.faces, n);
           for (size_t i = 0; i < n; i++) g.faces[i] = in_.u16(pos_ + 2 * i);
           m.groups.push_back(std::move(g));
           pos_ = k.end;
@@ -151,7 +175,7 @@ class ChunkParser {
         }
         case kChunkTextureCoords: {
           size_t n = count(k, 8, "texture coordinates");
-          m.uv.resize(2 * n);
+          allocate(m.uv, 2 * n);
           for (size_t i = 0; i < 2 * n; i++) m.uv[i] = in_.f32(pos_ + 4 * i);
           pos_ = k.end;
           return true;
@@ -253,8 +277,14 @@ bool parse_3ds_chunks(const unsigned char *data, size_t size, Chunk3dsFile *file
   try {
     ChunkParser(data, size, file).parse();
   } catch (const ParseFailure &f) {
-    *error = f.what();
+    *error = f.text;
+    if (*f.what()) *error += std::string("\n") + f.what();
     *file = Chunk3dsFile();
+    return false;
+  } catch (const std::bad_alloc &) {
+    // A list of records that grows (materials, meshes, groups).
+    *file = Chunk3dsFile();
+    *error = std::string(kReallocError) + "\nno memory for the records read so far";
     return false;
   }
   return true;
@@ -344,20 +374,64 @@ QBObject *build_3ds_chunks(const Chunk3dsFile &file, const char *file_name, bool
   return result;
 }
 
+// The file's bytes: opened, sized by seeking to its end, read whole. A file
+// that cannot be opened, seeked or sized is told here (error stays empty);
+// a failed allocation or read gives the reader's line in `error`.
+static bool read_3ds_bytes(const char *file_name, std::vector<unsigned char> *bytes, std::string *error) {
+  FILE *f = std::fopen(file_name, "rb");
+  if (!f) {
+    std::printf("Failed to open %s\n", file_name);
+    return false;
+  }
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) != 0) {
+    std::printf("Error seeking %s\n", file_name);
+  } else if ((size = std::ftell(f)) < 0) {
+    std::printf("Error sizing %s\n", file_name);
+  }
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (size >= 0) *error = kMoveError;
+    std::fclose(f);
+    return false;
+  }
+  try {
+    bytes->resize((size_t)size);
+  } catch (const std::bad_alloc &) {
+    char line[64];
+    std::snprintf(line, sizeof line, "Error allocating mem size %d", (int)size);
+    *error = line;
+    std::fclose(f);
+    return false;
+  }
+  const size_t got = size ? std::fread(bytes->data(), 1, (size_t)size, f) : 0;
+  // A short read or a read error (a folder opens, but reads fail) fails.
+  const bool ok = got == (size_t)size && !std::ferror(f);
+  std::fclose(f);
+  if (!ok) *error = kReadError;
+  return ok;
+}
+
 QBObject *qb_import_3ds(const char *file_name) {
   display_message("Loading 3DS file...");
   set_progress_bar(0);
   std::vector<unsigned char> bytes;
-  if (!read_whole_file(file_name, &bytes)) {
-    std::printf("Failed to open %s\n", file_name);
+  std::string error;
+  if (!read_3ds_bytes(file_name, &bytes, &error)) {
+    if (!error.empty()) {
+      // The read is the first part of the parse.
+      std::printf("%s\n", error.c_str());
+      std::printf("Failed to parse %s\n", file_name);
+      display_message("Failed to parse %s", file_name);
+    }
     return nullptr;
   }
   Chunk3dsFile file;
-  std::string error;
   if (!parse_3ds_chunks(bytes.data(), bytes.size(), &file, &error)) {
     std::printf("%s\n", error.c_str());
     std::printf("Failed to parse %s\n", file_name);
-    display_message("Failed to parse %s: %s", file_name, error.c_str());
+    const size_t detail = error.find('\n');
+    display_message("Failed to parse %s: %s", file_name,
+                    (detail == std::string::npos ? error : error.substr(detail + 1)).c_str());
     return nullptr;
   }
   bytes = std::vector<unsigned char>();

@@ -9,6 +9,7 @@
 
 #include "quib/list.h"
 #include "quib/object.h"
+#include "quib/selection.h"
 #include "quib/vertex.h"
 
 // Calls f(object) for the object and every descendant, depth first.
@@ -29,6 +30,39 @@ inline void vertex_set_mark(Vertex *v, int on) {
   else
     v->flags &= ~VERTEX_MARKED;
 }
+// Vertex and surface mode: calls vertex(v) once for every vertex of the
+// object the selection covers (its selected vertices; the vertices of its
+// selected surfaces, a vertex shared by several of them once, through the
+// vertex marks, which are left on the vertices not covered); returns how
+// many. Other modes: nothing, 0.
+template <typename V>
+int each_covered_vertex(QBObject *object, int mode, V vertex) {
+  int covered = 0;
+  if (mode == SELECT_MODE_VERTEX) {
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) {
+      Vertex *v = static_cast<Vertex *>(l->data);
+      if (v->flags & VERTEX_SELECTED) {
+        vertex(v);
+        covered++;
+      }
+    }
+  } else if (mode == SELECT_MODE_SURFACE) {
+    for (listitem *l = object->geom.vertexlist; l; l = l->next) static_cast<Vertex *>(l->data)->flags |= VERTEX_MARKED;
+    for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+      Surface *s = static_cast<Surface *>(l->data);
+      if (!(s->flags & SURFACE_SELECTED)) continue;
+      for (listitem *c = s->svlist; c; c = c->next) {
+        Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+        if (!(v->flags & VERTEX_MARKED)) continue;
+        v->flags &= ~VERTEX_MARKED;
+        vertex(v);
+        covered++;
+      }
+    }
+  }
+  return covered;
+}
+
 // Visible and not locked: what the object-level selection functions accept.
 inline bool object_is_pickable(const QBObject *o) {
   return (o->flags & OBJECT_VISIBLE) && !(o->flags & OBJECT_LOCKED);

@@ -120,6 +120,7 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
     // scene once this change is made.
     if (undo_stack) clear_all_undos();
     if (redo_stack) clear_all_redos();
+    const unsigned before = scene_state();
     {
       RunningStep guard(step);
       step->execute();
@@ -128,16 +129,21 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
     bool changed = done && changes_scene(step);
     delete step;
     if (changed) scene_changed();
+    if (!done) scene_state_restore(before);
     if (!done) model_feedback.status();
     return done;
   }
 
+  // The state before the step: setters the step calls may number the
+  // scene as changed on their own while it runs.
+  const unsigned before = scene_state();
   {
     RunningStep guard(step);
     step->execute();
   }
   if (step->was_aborted()) {
     debugf("undo was aborted in execution\n");
+    scene_state_restore(before);  // it took back what it did
     delete step;
     model_feedback.status();
     return 0;
@@ -147,7 +153,6 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
 
   list_add_item_head(&undo_stack, step);
   undo_count++;
-  unsigned before = scene_state();
   step_states[step] = StepStates{before, changes_scene(step) ? scene_changed() : before};
   if (trim && undo_count > prefs_undo_levels2) {
     Undoable *oldest = static_cast<Undoable *>(list_last_item(undo_stack));
@@ -158,6 +163,7 @@ int add_undoable_opt(const char *name, Undoable *step, int trim) {
   }
   counts_changed();
   refresh_labels();
+  model_feedback.selection_box_changed();
   return 1;
 }
 
@@ -189,6 +195,7 @@ void UNDO(void) {
   if (!step->allows_further_undos()) clear_all_undos();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void REDO(void) {
@@ -218,6 +225,7 @@ void REDO(void) {
   refresh_labels();
   model_feedback.redraw_all();
   model_feedback.status();
+  model_feedback.selection_box_changed();
 }
 
 void clear_all_undos(void) {

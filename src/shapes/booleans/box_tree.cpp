@@ -3,6 +3,7 @@
 #include "shapes/booleans/box_tree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace boolean_op {
 
@@ -68,6 +69,51 @@ void BoxTree::query(const BBound &box, std::vector<int> &out) const {
     if (n.left < 0) {
       for (int i = n.first; i < n.first + n.count; i++)
         if (boxes_[order_[i]].overlaps(box)) out.push_back(order_[i]);
+    } else {
+      stack[top++] = n.left;
+      stack[top++] = n.right;
+    }
+  }
+  std::sort(out.begin() + before, out.end());
+}
+
+namespace {
+
+// Whether the half-line meets the box grown by the margin (slab test; an
+// axis the line runs along needs the point within the slab).
+bool ray_meets(const BBound &b, const double p[3], const double d[3], double margin) {
+  const double lo[3] = {b.xmin - margin, b.ymin - margin, b.zmin - margin};
+  const double hi[3] = {b.xmax + margin, b.ymax + margin, b.zmax + margin};
+  double near = 0, far = HUGE_VAL;
+  for (int k = 0; k < 3; k++) {
+    if (d[k] == 0) {
+      if (p[k] < lo[k] || p[k] > hi[k]) return false;
+      continue;
+    }
+    double t1 = (lo[k] - p[k]) / d[k], t2 = (hi[k] - p[k]) / d[k];
+    if (t1 > t2) std::swap(t1, t2);
+    if (t1 > near) near = t1;
+    if (t2 < far) far = t2;
+    if (near > far) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BoxTree::ray_query(const double point[3], const double direction[3], double margin,
+                        std::vector<int> &out) const {
+  if (nodes_.empty()) return;
+  size_t before = out.size();
+  int stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node &n = nodes_[stack[--top]];
+    if (!ray_meets(n.box, point, direction, margin)) continue;
+    if (n.left < 0) {
+      for (int i = n.first; i < n.first + n.count; i++)
+        if (ray_meets(boxes_[order_[i]], point, direction, margin)) out.push_back(order_[i]);
     } else {
       stack[top++] = n.left;
       stack[top++] = n.right;

@@ -17,6 +17,11 @@ class BoxTree {
   // Appends to `out` the indices of the boxes that overlap the query
   // (BBound::overlaps), sorted ascending.
   void query(const BBound &box, std::vector<int> &out) const;
+  // Appends to `out` the indices of the boxes, grown by `margin` on every
+  // side, that the half-line from the point along the direction passes
+  // through (its start included), sorted ascending.
+  void ray_query(const double point[3], const double direction[3], double margin,
+                 std::vector<int> &out) const;
 
  private:
   struct Node {

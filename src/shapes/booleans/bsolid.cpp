@@ -64,6 +64,14 @@ double BFace::area() const {
   return std::sqrt(s * (s - a) * (s - b) * (s - c));
 }
 
+double BFace::thickness() const {
+  double ax = k2->x - k1->x, ay = k2->y - k1->y, az = k2->z - k1->z;
+  double bx = k3->x - k1->x, by = k3->y - k1->y, bz = k3->z - k1->z;
+  double x = ay * bz - az * by, y = az * bx - ax * bz, z = ax * by - ay * bx;
+  double longest = std::max({distance(k1, k2), distance(k2, k3), distance(k3, k1)});
+  return longest > 0 ? std::sqrt(x * x + y * y + z * z) / longest : 0;
+}
+
 void BFace::dump() const {
   std::printf("Face %p\n", (const void *)this);
   std::printf("  v1 %10.15g %10.15g %10.15g\n", k1->x, k1->y, k1->z);
@@ -200,7 +208,7 @@ BFace *BSolid::make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source) {
   f->bound.grow(b->x, b->y, b->z);
   f->bound.grow(c->x, c->y, c->z);
   f->compute_normal();
-  if (!(f->area() > kTolerance)) {
+  if (!(f->thickness() > kTolerance)) {
     delete f;
     return nullptr;
   }

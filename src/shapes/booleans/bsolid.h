@@ -21,6 +21,7 @@ struct Surface;
 
 namespace boolean_op {
 
+class BoxTree;
 constexpr double kTolerance = 1e-8;
 
 enum VertexStatus { V_UNKNOWN = 1, V_INSIDE = 2, V_OUTSIDE = 3, V_BOUNDARY = 4 };
@@ -57,6 +58,8 @@ struct BFace {
   void compute_normal();
   // Heron's formula over the three side lengths.
   double area() const;
+  // Height over the longest side: how far the face is from a line.
+  double thickness() const;
   // Signed distance of a point to the face's plane.
   double plane_distance(double x, double y, double z) const {
     return nx * x + ny * y + nz * z - (nx * k1->x + ny * k1->y + nz * k1->z);
@@ -161,8 +164,11 @@ BLine faces_line(const BFace *f1, const BFace *f2);
 bool lines_intersection(const BLine &l, const BLine &m, double out[3]);
 // Whether face g contains point p (projected on the plane its normal picks).
 bool face_contains(const BFace *g, const double p[3]);
-// Status of face f by a ray along its normal against o.
-int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed);
+// Status of face f by a ray along its normal against o: against every face
+// of o, or only those whose boxes the ray passes through when a tree over
+// o's face boxes (in face order) is given.
+int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed,
+                    const BoxTree *tree = nullptr);
 
 }  // namespace boolean_op
 

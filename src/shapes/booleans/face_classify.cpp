@@ -4,9 +4,11 @@
 // the face's centroid along its normal meets the nearest face of the other
 // solid, and that face's facing decides.
 #include <cmath>
+#include <vector>
 
 #include "quib/list.h"
 #include "quib/messages.h"
+#include "shapes/booleans/box_tree.h"
 #include "shapes/booleans/bsolid.h"
 
 namespace boolean_op {
@@ -16,6 +18,8 @@ namespace {
 // A ray that keeps lying in planes of the other solid is turned at most
 // this many times; past it the face keeps the status found so far.
 constexpr int kMaxPerturbations = 64;
+// How far past a face's box a ray is still taken to pass through it.
+constexpr double kRayMargin = 1e-6;
 
 // The 0..32767 generator of the C library's rand, kept per command run so
 // that a run is reproducible.
@@ -58,17 +62,27 @@ bool face_contains(const BFace *g, const double p[3]) {
   return up && down;
 }
 
-int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed) {
+int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTree *tree) {
   double cx = (f->k1->x + f->k2->x + f->k3->x) / 3;
   double cy = (f->k1->y + f->k2->y + f->k3->y) / 3;
   double cz = (f->k1->z + f->k2->z + f->k3->z) / 3;
   BLine ray = BLine::make(cx, cy, cz, f->nx, f->ny, f->nz);
   const BFace *closest = nullptr;
   double closest_dist = 1e9;
+  std::vector<int> met;
   for (int pass = 0;; pass++) {
     closest_dist = 1e9;
     bool again = false;
-    for (const BFace *g : o->faces) {
+    // With a tree, only the faces whose boxes the ray passes through, in
+    // the same order; the others it can neither meet nor start on.
+    if (tree) {
+      met.clear();
+      const double p[3] = {ray.px, ray.py, ray.pz}, d[3] = {ray.dx, ray.dy, ray.dz};
+      tree->ray_query(p, d, kRayMargin, met);
+    }
+    const size_t count = tree ? met.size() : o->faces.size();
+    for (size_t at = 0; at < count; at++) {
+      const BFace *g = o->faces[tree ? met[at] : at];
       double dot = g->nx * ray.dx + g->ny * ray.dy + g->nz * ray.dz;
       double n[3] = {g->nx, g->ny, g->nz}, c[3] = {g->k1->x, g->k1->y, g->k1->z}, hit[3];
       if (!ray.plane_intersection(n, c, hit)) continue;
@@ -107,6 +121,9 @@ int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed) {
 
 void classify_faces(BSolid *s, BSolid *o, unsigned *seed) {
   int n = (int)s->faces.size();
+  std::vector<BBound> boxes(o->faces.size());
+  for (size_t j = 0; j < o->faces.size(); j++) boxes[j] = o->faces[j]->bound;
+  const BoxTree tree(boxes);
   for (int i = 0; i < n; i++) {
     set_progress_bar_tick(n, i);
     BFace *f = s->faces[i];
@@ -114,7 +131,7 @@ void classify_faces(BSolid *s, BSolid *o, unsigned *seed) {
     if (st1 == V_INSIDE || st1 == V_OUTSIDE) { f->status = st1; continue; }
     if (st2 == V_INSIDE || st2 == V_OUTSIDE) { f->status = st2; continue; }
     if (st3 == V_INSIDE || st3 == V_OUTSIDE) { f->status = st3; continue; }
-    f->status = classify_by_ray(f, o, seed);
+    f->status = classify_by_ray(f, o, seed, &tree);
     for (BVertex *k : {f->k1, f->k2, f->k3})
       if (k->status == V_UNKNOWN) k->status = f->status;
   }

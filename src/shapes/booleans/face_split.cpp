@@ -105,22 +105,85 @@ int corner_of(const BFace *f, const BVertex *v) {
   return 3;
 }
 
-// Replaces face i by the triangles (all or nothing).
-void replace_face(BSolid *s, int i, std::initializer_list<Corners> triangles) {
-  BFace *f = s->faces[i];
-  BFace *made[5];
+// Makes all the triangles, or none (null when one is refused).
+bool make_all(BFace *f, std::initializer_list<Corners> triangles, BFace **made, int *count) {
   int n = 0;
   for (const Corners &t : triangles) {
     BFace *g = BSolid::make_face(t.a, t.b, t.c, f->source);
     if (!g) {
       for (int k = 0; k < n; k++) delete made[k];
-      return;
+      return false;
     }
     made[n++] = g;
   }
-  s->retired.push_back(f);
+  *count = n;
+  return true;
+}
+
+void put_in_place(BSolid *s, int i, BFace **made, int n) {
+  s->retired.push_back(s->faces[i]);
   s->faces.erase(s->faces.begin() + i);
   for (int k = 0; k < n; k++) s->faces.push_back(made[k]);
+}
+
+// When the break of the table is refused because a point that it takes for
+// inside the face lies on one of its edges (or the other way round), the
+// point is put in on its own: across the edge it lies on, or in three
+// around it. The pieces are cut again when the loop comes to them, so the
+// cut goes on instead of leaving the face whole (and the seam open).
+bool put_point_in(BSolid *s, int i, BVertex *v) {
+  BFace *f = s->faces[i];
+  if (same_vertex(v, f->k1) || same_vertex(v, f->k2) || same_vertex(v, f->k3)) return false;
+  // Only points on the face's plane and within it (tolerance included).
+  if (std::fabs(f->plane_distance(v->x, v->y, v->z)) > kTolerance) return false;
+  BFace *made[5];
+  int n = 0;
+  if (make_all(f, {{f->k1, f->k2, v}, {f->k2, f->k3, v}, {f->k3, f->k1, v}}, made, &n)) {
+    // Inside only when all three face the same way as the face.
+    bool inside = true;
+    for (int k = 0; k < n; k++)
+      if (made[k]->nx * f->nx + made[k]->ny * f->ny + made[k]->nz * f->nz < 0.5) inside = false;
+    if (inside) {
+      put_in_place(s, i, made, n);
+      return true;
+    }
+    for (int k = 0; k < n; k++) delete made[k];
+  }
+  for (int e = 1; e <= 3; e++) {
+    Corners k = rotated(f, e);
+    // On edge (a, b): the two halves face the face's way.
+    double ab[3] = {k.b->x - k.a->x, k.b->y - k.a->y, k.b->z - k.a->z};
+    double av[3] = {v->x - k.a->x, v->y - k.a->y, v->z - k.a->z};
+    double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    double t = (av[0] * ab[0] + av[1] * ab[1] + av[2] * ab[2]) / len2;
+    if (!(t > 0 && t < 1)) continue;
+    double off[3] = {av[0] - t * ab[0], av[1] - t * ab[1], av[2] - t * ab[2]};
+    if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > 1e4 * kTolerance * kTolerance) continue;
+    if (!make_all(f, {{k.a, v, k.c}, {v, k.b, k.c}}, made, &n)) continue;
+    bool facing = true;
+    for (int m = 0; m < n; m++)
+      if (made[m]->nx * f->nx + made[m]->ny * f->ny + made[m]->nz * f->nz < 0.5) facing = false;
+    if (facing) {
+      put_in_place(s, i, made, n);
+      return true;
+    }
+    for (int m = 0; m < n; m++) delete made[m];
+  }
+  return false;
+}
+
+// Replaces face i by the triangles (all or nothing); when they are refused,
+// puts in the first of the points that can be put in on its own.
+void replace_face(BSolid *s, int i, std::initializer_list<Corners> triangles,
+                  std::initializer_list<BVertex *> points) {
+  BFace *made[5];
+  int n = 0;
+  if (make_all(s->faces[i], triangles, made, &n)) {
+    put_in_place(s, i, made, n);
+    return;
+  }
+  for (BVertex *v : points)
+    if (put_point_in(s, i, v)) return;
 }
 
 BVertex *point(BSolid *s, const double p[3]) { return s->add_vertex(p[0], p[1], p[2], V_BOUNDARY); }
@@ -128,19 +191,19 @@ BVertex *point(BSolid *s, const double p[3]) { return s->add_vertex(p[0], p[1], 
 void break_two(BSolid *s, int i, int first, const double pos[3]) {
   Corners k = rotated(s->faces[i], first);
   BVertex *p = point(s, pos);
-  replace_face(s, i, {{k.a, p, k.c}, {p, k.b, k.c}});
+  replace_face(s, i, {{k.a, p, k.c}, {p, k.b, k.c}}, {p});
 }
 
 void break_three_by_edge(BSolid *s, int i, int edge, const double pp[3], const double qp[3]) {
   Corners k = rotated(s->faces[i], edge);
   BVertex *p = point(s, pp), *q = point(s, qp);
-  replace_face(s, i, {{k.a, p, k.c}, {p, q, k.c}, {q, k.b, k.c}});
+  replace_face(s, i, {{k.a, p, k.c}, {p, q, k.c}, {q, k.b, k.c}}, {p, q});
 }
 
 void break_three_around(BSolid *s, int i, int first, const double pos[3]) {
   Corners k = rotated(s->faces[i], first);
   BVertex *p = point(s, pos);
-  replace_face(s, i, {{k.a, k.b, p}, {k.b, k.c, p}, {k.c, k.a, p}});
+  replace_face(s, i, {{k.a, k.b, p}, {k.b, k.c, p}, {k.c, k.a, p}}, {p});
 }
 
 void break_three_two_corners(BSolid *s, int i, const BVertex *sv, const BVertex *ev,
@@ -157,21 +220,21 @@ void break_three_two_corners(BSolid *s, int i, const BVertex *sv, const BVertex 
   else a = k3, b = k1, c = k2, e_follows_s = false;  // (k1, k3)
   BVertex *p = point(s, pp), *q = point(s, qp);
   if (e_follows_s)
-    replace_face(s, i, {{a, p, q}, {a, q, c}, {p, b, q}});
+    replace_face(s, i, {{a, p, q}, {a, q, c}, {p, b, q}}, {p, q});
   else
-    replace_face(s, i, {{a, q, p}, {a, p, c}, {q, b, p}});
+    replace_face(s, i, {{a, q, p}, {a, p, c}, {q, b, p}}, {p, q});
 }
 
 void break_four(BSolid *s, int i, int first, const double pp[3], const double qp[3]) {
   Corners k = rotated(s->faces[i], first);
   BVertex *p = point(s, pp), *q = point(s, qp);
-  replace_face(s, i, {{k.a, p, q}, {p, k.b, q}, {k.b, k.c, q}, {k.c, k.a, q}});
+  replace_face(s, i, {{k.a, p, q}, {p, k.b, q}, {k.b, k.c, q}, {k.c, k.a, q}}, {p, q});
 }
 
 void break_five(BSolid *s, int i, int first, const double pp[3], const double qp[3]) {
   Corners k = rotated(s->faces[i], first);
   BVertex *p = point(s, pp), *q = point(s, qp);
-  replace_face(s, i, {{k.b, k.c, p}, {k.b, p, q}, {k.c, q, p}, {k.b, q, k.a}, {k.c, k.a, q}});
+  replace_face(s, i, {{k.b, k.c, p}, {k.b, p, q}, {k.c, q, p}, {k.b, q, k.a}, {k.c, k.a, q}}, {p, q});
 }
 
 double dist3(const BVertex *v, const double p[3]) {

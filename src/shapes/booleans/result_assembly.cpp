@@ -12,6 +12,7 @@
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
+#include "shapes/booleans/box_tree.h"
 
 namespace boolean_op {
 
@@ -92,8 +93,10 @@ namespace {
 Vertex *other_end(const QBEdge_t *e, const Vertex *v) { return e->v1 == v ? e->v2 : e->v1; }
 bool touches_once(const QBEdge_t *e, const Vertex *v) { return (e->v1 == v) != (e->v2 == v); }
 
-// Rebuilds one connected part into one polygon when its outline is one loop.
-void combine_part(const std::vector<Surface *> &part) {
+// The polygon one connected part becomes when its outline is one loop (null
+// when it stays as it is); the caller takes the part's surfaces out and
+// appends the polygon.
+Surface *combine_part(const std::vector<Surface *> &part) {
   QBArray *array = qb_array_new((int)part.size());
   for (Surface *s : part) qb_array_append(array, s);
   listitem *edges = qb_surfaces_get_edges(array);
@@ -102,7 +105,10 @@ void combine_part(const std::vector<Surface *> &part) {
   std::vector<QBEdge_t *> outline;
   for (listitem *l = edges; l; l = l->next) outline.push_back((QBEdge_t *)l->data);
   const size_t n = outline.size();
-  auto done = [&]() { qb_edgelist_free(&edges); };
+  auto done = [&]() -> Surface * {
+    qb_edgelist_free(&edges);
+    return nullptr;
+  };
   if (n == 0) return done();
 
   // The walk starts on the earliest surface's first corner pair that lies on
@@ -173,18 +179,15 @@ void combine_part(const std::vector<Surface *> &part) {
     add_corner((Surface *)next->surfaces->data, at);
     used = next;
   }
-  QBObject *object = owner_surface->owner;
-  listitem *remove = nullptr;
-  for (Surface *s : part) list_add_item(&remove, s);
-  qb_object_delete_surfaces(object, remove);
-  list_free(&remove);
-  object_add_surface(object, polygon);
   done();
+  return polygon;
 }
 
 }  // namespace
 
 void regroup(QBObject *r) {
+  listitem *replaced = nullptr;
+  std::vector<Surface *> polygons;
   std::vector<Surface *> sources;
   std::unordered_map<Surface *, std::vector<Surface *>> groups;
   for (listitem *l = r->geom.surfacelist; l; l = l->next) {
@@ -218,8 +221,19 @@ void regroup(QBObject *r) {
       parts.push_back(std::move(part));
     }
     qb_edgelist_free(&edges);
-    for (const auto &part : parts) combine_part(part);
+    for (const auto &part : parts) {
+      Surface *polygon = combine_part(part);
+      if (!polygon) continue;
+      for (Surface *t : part) list_add_item_head(&replaced, t);
+      polygons.push_back(polygon);
+    }
   }
+  // As replacing each part in turn would leave them: the parts' surfaces out,
+  // the polygons appended in the order of their parts (one pass each).
+  qb_object_delete_surfaces(r, replaced);
+  list_free(&replaced);
+  listitem *tail = list_end(r->geom.surfacelist);
+  for (Surface *polygon : polygons) tail = object_add_surface_fast(r, polygon, tail);
   // The sources are operand surfaces, which the undo step may free: no result
   // surface keeps a link to one.
   for (listitem *l = r->geom.surfacelist; l; l = l->next) ((Surface *)l->data)->source = nullptr;
@@ -287,6 +301,244 @@ void closed_clean_up(QBObject *r) {
   if (!qb_object_is_closed(r)) return;
   drop_two_edge_vertices(r, false);
   drop_two_edge_vertices(r, false);
+}
+
+}  // namespace boolean_op
+
+// ---------------------------------------------------------------- seams
+
+namespace boolean_op {
+
+namespace {
+
+struct Corner {
+  Vertex *v;
+  float u, w;
+};
+
+// The surfaces of r as corner vectors (polygons only; others are left alone).
+struct Rings {
+  std::vector<Surface *> surfaces;
+  std::vector<std::vector<Corner>> corners;
+};
+
+Rings rings_of(QBObject *r) {
+  Rings rings;
+  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (s->type != SURFACE_POLYGON) continue;
+    std::vector<Corner> c;
+    for (listitem *k = s->svlist; k; k = k->next) {
+      SVertex *sv = (SVertex *)k->data;
+      c.push_back({sv->vertex, sv->u, sv->v});
+    }
+    rings.surfaces.push_back(s);
+    rings.corners.push_back(std::move(c));
+  }
+  return rings;
+}
+
+// Writes the corners back to their surfaces; a surface left with fewer than
+// three corners is deleted.
+void write_back(QBObject *r, const Rings &rings, const std::vector<char> &changed) {
+  listitem *doomed = nullptr;
+  for (size_t i = 0; i < rings.surfaces.size(); i++) {
+    if (!changed[i]) continue;
+    Surface *s = rings.surfaces[i];
+    if (rings.corners[i].size() < 3) {
+      list_add_item(&doomed, s);
+      continue;
+    }
+    listitem *old = qb_surface_remove_svlist(s);
+    qb_svlist_free(&old);
+    for (const Corner &c : rings.corners[i]) surface_add_vertex(s, c.v, c.u, c.w);
+    s->flags |= SURFACE_NORMAL_DIRTY;
+  }
+  if (doomed) qb_object_delete_surfaces(r, doomed);
+  list_free(&doomed);
+}
+
+double span_of(QBObject *r) {
+  bool first = true;
+  float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (listitem *l = r->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    float p[3] = {v->x, v->y, v->z};
+    for (int k = 0; k < 3; k++) {
+      if (first || p[k] < lo[k]) lo[k] = p[k];
+      if (first || p[k] > hi[k]) hi[k] = p[k];
+    }
+    first = false;
+  }
+  return std::max({(double)hi[0] - lo[0], (double)hi[1] - lo[1], (double)hi[2] - lo[2]});
+}
+
+// Joins vertices closer than eps (on every axis) into the earliest of them
+// in the vertex list; true when any was joined.
+bool weld(QBObject *r, double eps, Rings &rings, std::vector<char> &changed,
+          std::vector<Vertex *> &joined) {
+  std::vector<Vertex *> vertices;
+  for (listitem *l = r->geom.vertexlist; l; l = l->next) vertices.push_back((Vertex *)l->data);
+  std::unordered_map<Vertex *, int> place;
+  for (size_t i = 0; i < vertices.size(); i++) place[vertices[i]] = (int)i;
+  auto cell = [&](double c) { return (int64_t)std::floor(c / eps); };
+  auto key = [](int64_t x, int64_t y, int64_t z) {
+    return (uint64_t)x * 0x9E3779B97F4A7C15ull ^ (uint64_t)y * 0xC2B2AE3D27D4EB4Full ^
+           (uint64_t)z * 0x165667B19E3779F9ull;
+  };
+  std::unordered_map<uint64_t, std::vector<int>> grid;
+  std::vector<int> into(vertices.size());
+  bool any = false;
+  for (size_t i = 0; i < vertices.size(); i++) {
+    Vertex *v = vertices[i];
+    into[i] = (int)i;
+    int64_t cx = cell(v->x), cy = cell(v->y), cz = cell(v->z);
+    int found = -1;
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dz = -1; dz <= 1; dz++) {
+          auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
+          if (it == grid.end()) continue;
+          for (int j : it->second) {
+            Vertex *w = vertices[j];
+            if (std::fabs((double)w->x - v->x) < eps && std::fabs((double)w->y - v->y) < eps &&
+                std::fabs((double)w->z - v->z) < eps && (found < 0 || j < found))
+              found = j;
+          }
+        }
+    if (found >= 0) {
+      into[i] = found;
+      joined.push_back(v);
+      any = true;
+    } else {
+      grid[key(cx, cy, cz)].push_back((int)i);
+    }
+  }
+  if (!any) return false;
+  for (size_t s = 0; s < rings.corners.size(); s++) {
+    std::vector<Corner> &c = rings.corners[s];
+    bool touched = false;
+    for (Corner &k : c) {
+      Vertex *to = vertices[into[place[k.v]]];
+      if (to != k.v) k.v = to, touched = true;
+    }
+    if (!touched) continue;
+    changed[s] = 1;
+    // Corners that now repeat their neighbour go.
+    std::vector<Corner> kept;
+    for (size_t i = 0; i < c.size(); i++)
+      if (kept.empty() || kept.back().v != c[i].v) kept.push_back(c[i]);
+    while (kept.size() > 1 && kept.front().v == kept.back().v) kept.pop_back();
+    c = std::move(kept);
+  }
+  return true;
+}
+
+// Puts into each edge used only one way the vertices that lie on it (the
+// ends of other such edges); true when any was put in.
+bool mend_t_junctions(double eps, Rings &rings, std::vector<char> &changed) {
+  std::unordered_map<uint64_t, int> uses;  // directed edge -> count
+  std::unordered_map<Vertex *, int> ids;
+  auto id = [&](Vertex *v) {
+    auto it = ids.emplace(v, (int)ids.size());
+    return (uint64_t)it.first->second;
+  };
+  auto edge = [&](Vertex *a, Vertex *b) { return id(a) << 32 | id(b); };
+  for (const auto &c : rings.corners)
+    for (size_t i = 0; i < c.size(); i++) uses[edge(c[i].v, c[(i + 1) % c.size()].v)]++;
+  struct Open {
+    size_t surface, corner;
+  };
+  std::vector<Open> open;
+  std::vector<Vertex *> ends;
+  std::unordered_set<Vertex *> seen;
+  for (size_t s = 0; s < rings.corners.size(); s++) {
+    const auto &c = rings.corners[s];
+    for (size_t i = 0; i < c.size(); i++) {
+      Vertex *a = c[i].v, *b = c[(i + 1) % c.size()].v;
+      auto back = uses.find(edge(b, a));
+      if (back != uses.end() && back->second >= uses[edge(a, b)]) continue;
+      open.push_back({s, i});
+      if (seen.insert(a).second) ends.push_back(a);
+      if (seen.insert(b).second) ends.push_back(b);
+    }
+  }
+  if (open.empty()) return false;
+  std::vector<BBound> boxes(ends.size());
+  for (size_t i = 0; i < ends.size(); i++) boxes[i].set_first(ends[i]->x, ends[i]->y, ends[i]->z);
+  BoxTree tree(boxes);
+  // What each open edge takes in, by surface and corner.
+  std::unordered_map<size_t, std::vector<std::pair<size_t, std::vector<std::pair<double, Vertex *>>>>> takes;
+  std::vector<int> near;
+  for (const Open &o : open) {
+    const auto &c = rings.corners[o.surface];
+    Vertex *a = c[o.corner].v, *b = c[(o.corner + 1) % c.size()].v;
+    BBound box;
+    box.set_first(a->x, a->y, a->z);
+    box.grow(b->x, b->y, b->z);
+    box.xmin -= eps, box.ymin -= eps, box.zmin -= eps;
+    box.xmax += eps, box.ymax += eps, box.zmax += eps;
+    near.clear();
+    tree.query(box, near);
+    double d[3] = {(double)b->x - a->x, (double)b->y - a->y, (double)b->z - a->z};
+    double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (len2 <= eps * eps) continue;
+    std::vector<std::pair<double, Vertex *>> on;
+    for (int k : near) {
+      Vertex *v = ends[k];
+      if (v == a || v == b) continue;
+      double p[3] = {(double)v->x - a->x, (double)v->y - a->y, (double)v->z - a->z};
+      double t = (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / len2;
+      double len = std::sqrt(len2);
+      if (t * len <= eps || (1 - t) * len <= eps) continue;
+      double off[3] = {p[0] - t * d[0], p[1] - t * d[1], p[2] - t * d[2]};
+      if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > eps * eps) continue;
+      on.push_back({t, v});
+    }
+    if (on.empty()) continue;
+    std::sort(on.begin(), on.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    takes[o.surface].push_back({o.corner, std::move(on)});
+  }
+  if (takes.empty()) return false;
+  for (auto &[s, edges] : takes) {
+    const std::vector<Corner> &c = rings.corners[s];
+    std::vector<Corner> grown;
+    std::sort(edges.begin(), edges.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    size_t e = 0;
+    for (size_t i = 0; i < c.size(); i++) {
+      grown.push_back(c[i]);
+      if (e < edges.size() && edges[e].first == i) {
+        const Corner &a = c[i], &b = c[(i + 1) % c.size()];
+        for (const auto &[t, v] : edges[e].second)
+          grown.push_back({v, (float)(a.u + t * (b.u - a.u)), (float)(a.w + t * (b.w - a.w))});
+        e++;
+      }
+    }
+    rings.corners[s] = std::move(grown);
+    changed[s] = 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void seal_seams(QBObject *r) {
+  double eps = 1e-6 * span_of(r);
+  if (!(eps > 0)) return;
+  Rings rings = rings_of(r);
+  std::vector<char> changed(rings.surfaces.size(), 0);
+  std::vector<Vertex *> joined;
+  bool any = weld(r, eps, rings, changed, joined);
+  for (int round = 0; round < 4 && mend_t_junctions(eps, rings, changed); round++) any = true;
+  if (!any) return;
+  write_back(r, rings, changed);
+  // Vertices joined into another go.
+  listitem *unused = nullptr;
+  for (Vertex *v : joined) list_add_item(&unused, v);
+  qb_object_remove_vertexlist(r, unused);
+  for (listitem *l = unused; l; l = l->next) vertex_free((Vertex *)l->data);
+  list_free(&unused);
+  qb_object_touch(r);
 }
 
 }  // namespace boolean_op

@@ -187,6 +187,7 @@ int command_do_boolean(int argc, char **argv) {
       ResultObject r(first);
       compose(m.a.get(), keep, F_SAME, r);
       compose(m.b.get(), keep, keep, r);
+      seal_seams(first);
       regroup(first);
       closed_clean_up(first);
       finish(first, a);
@@ -195,6 +196,7 @@ int command_do_boolean(int argc, char **argv) {
     case SUBTRACT: {
       ResultObject r(first);
       compose_subtract(m, r);
+      seal_seams(first);
       regroup(first);
       drop_two_edge_vertices(first, false);
       drop_two_edge_vertices(first, false);
@@ -205,6 +207,7 @@ int command_do_boolean(int argc, char **argv) {
       ResultObject i(first);
       compose(m.a.get(), F_INSIDE, F_SAME, i);
       compose(m.b.get(), F_INSIDE, F_INSIDE, i);
+      seal_seams(first);
       regroup(first);
       object_copy_data(a, first);
       clear_copied_marks(a);
@@ -212,6 +215,7 @@ int command_do_boolean(int argc, char **argv) {
       second = new_object(0);
       ResultObject s(second);
       compose_subtract(m, s);
+      seal_seams(second);
       regroup(second);
       closed_clean_up(second);
       closed_clean_up(first);

@@ -5,6 +5,16 @@
 // load_qb, load_file: import into the world; result "1" when loaded, "0".
 void command_load_qb(char *name);
 void command_load_file(char *name);
+// Replaces the scene by the file's tree (File > Open): the file is read
+// first, and only a tree that was read clears the scene (its undo history
+// too) and is added as the undo step "load file". 1, or 0 when nothing was
+// read: the scene, its selection, undo history and unsaved state are then
+// as they were.
+int qb_world_open_file(const char *name);
+// open_qb: qb_world_open_file; result "1" or "0".
+void command_open_qb(char *name);
+// Registers the file commands that are not rows of the built-in table.
+void register_file_commands(void);
 // load_file_select: asks for a file (the word is the chooser's title).
 void command_load_file_select(char *title);
 // save_qb: writes the world; result "1" when written, "0" when it failed.

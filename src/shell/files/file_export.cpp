@@ -58,9 +58,16 @@ int qb_exporter_write_object_to_file(const char *name, const char *id, QBObject 
 void command_exporter_select_file(char *id) { qb_exporter_select_file(id); }
 void command_exporter_write_file(char *id, char *name) { qb_exporter_write_file(id, name); }
 
+// The writer said why in its message box; the status line must not go on
+// saying that the save runs.
+static int report_save(const char *name, int ok) {
+  if (!ok) display_message("could not save %s", name);
+  return ok;
+}
+
 void command_save_qb(char *name) {
   display_message("Saving Quib file...");
-  command_result_append_int(write_qb(name));
+  command_result_append_int(report_save(name, write_qb(name)));
 }
 
 // Writes a new world holding copies of the selection with the writer, then
@@ -79,7 +86,8 @@ static int write_selection_copies(Write write) {
 
 void command_save_selection_qb(char *name) {
   display_message("Saving Quib file...");
-  command_result_append_int(write_selection_copies([name](QBObject *top) { return write_qb_object(name, top); }));
+  command_result_append_int(
+      report_save(name, write_selection_copies([name](QBObject *top) { return write_qb_object(name, top); })));
 }
 
 void command_export_selection(char *id, char *name) {

@@ -1,5 +1,6 @@
 // Importing files: the importer chosen by suffix, falling through to the
-// next one, and the loaded tree added to the world as one undo step.
+// next one, and the loaded tree added to the world as one undo step; and
+// opening a model file, whose tree replaces the scene.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "fileio/isolation/import_failure.h"
 #include "model/feedback.h"
+#include "model/undo/undo_stack.h"
 #include "quib/command.h"
 #include "quib/file_choosers.h"
 #include "quib/file_registry.h"
@@ -22,6 +24,7 @@
 #include "quib/undo_steps.h"
 #include "shell/files/file_commands.h"
 #include "shell/message_boxes.h"
+#include "shell/object_commands.h"
 
 // One message naming the file and the reason, unless an importer showed
 // one of its own or the user cancelled.
@@ -47,6 +50,7 @@ QBObject *qb_import_file(const char *name) {
   const char *slash = std::strrchr(name, '/');
   if (!dot) {
     message_dialog("import file: I need a filename with a suffix (e.g. file.qb) - got '%s'", name);
+    display_message("could not import %s", name);
     return nullptr;
   }
   listitem *found = (slash && slash > dot) ? nullptr : qb_get_file_importers_by_suffix(dot);
@@ -58,6 +62,7 @@ QBObject *qb_import_file(const char *name) {
     }
     message_dialog("Sorry, there is no geometry importer for %s files\n%s\nFurther importers come as plug-ins.",
                    slash && slash > dot ? "such" : dot, known.c_str());
+    display_message("could not import %s", name);
     return nullptr;
   }
   take_import_failure();  // what an earlier import left
@@ -84,13 +89,16 @@ QBObject *qb_import_file(const char *name) {
     if (more) display_message("trying next import for %s", dot);
   }
   list_free(&found);
-  if (!top && !settings_cancelled) report_failed_import(name, dot, message_box_count() != boxes_before);
+  if (settings_cancelled)
+    display_message("loading of %s was cancelled", name);
+  else if (!top)
+    report_failed_import(name, dot, message_box_count() != boxes_before);
   return top;
 }
 
-int qb_world_import_file(const char *name) {
-  QBObject *top = qb_import_file(name);
-  if (!top) return 0;
+// Adds a loaded tree to the world as the undo step "load file" (a loaded
+// world gives its children); 0 when the step was refused and the tree freed.
+static int world_add_loaded(QBObject *top) {
   // The step clears the selection itself, after recording it for its undo.
   if (top->type == OBJECT_TYPE_WORLD) {
     listitem *kids = list_clone(top->children);
@@ -112,6 +120,30 @@ int qb_world_import_file(const char *name) {
   model_feedback.redraw_all();
   display_status();
   return 1;
+}
+
+int qb_world_import_file(const char *name) {
+  QBObject *top = qb_import_file(name);
+  if (!top) return 0;
+  return world_add_loaded(top);
+}
+
+// The file is read before anything of the scene is touched: a file that
+// cannot be read leaves the scene, its selection, its undo history and its
+// unsaved state as they were. Only a tree that was read clears the scene
+// and takes its place.
+int qb_world_open_file(const char *name) {
+  // While an operation runs (its progress lets the interface run), the
+  // scene is its: it is neither cleared nor replaced.
+  if (undo_step_running()) {
+    display_message("could not open %s: another operation is running", name);
+    return 0;
+  }
+  display_message("Loading Quib file...");
+  QBObject *top = qb_import_file(name);
+  if (!top) return 0;
+  command_clear_all();
+  return world_add_loaded(top);
 }
 
 const char *qb_file_select_import_name(const char *title) {
@@ -139,6 +171,13 @@ void qb_file_select_import(const char *title) {
 void command_load_file(char *name) { command_result_append_int(qb_world_import_file(name)); }
 
 void command_load_file_select(char *title) { qb_file_select_import(title); }
+
+void command_open_qb(char *name) { command_result_append_int(qb_world_open_file(name)); }
+
+void register_file_commands(void) {
+  qb_add_command_full("open_qb", QB_COMMAND_FUNC(command_open_qb), 1, "s", "<filename>",
+                      "replace the scene by a model file; a file that cannot be read leaves the scene as it was");
+}
 
 void command_load_qb(char *name) {
   clear_selection();

@@ -70,6 +70,37 @@ int pick_box_part(int x, int y, QBViewWin *view, BoxPart part) {
   return (int)buffer[3];
 }
 
+// The pointer ray at (x, y) as its point at depth 0.9 (far) and its unit
+// direction, from one conversion of each end.
+struct PointerRay {
+  Point3 far;
+  Point3 direction;
+};
+
+PointerRay pointer_ray(QBViewWin *view, int x, int y) {
+  PointerRay ray;
+  Point3 p0;
+  const Point3 near_point = {(float)x, (float)y, 0}, far_point = {(float)x, (float)y, 0.9f};
+  mouse_to_world(view, &near_point, &p0);
+  mouse_to_world(view, &far_point, &ray.far);
+  Point3 d = {ray.far.x - p0.x, ray.far.y - p0.y, ray.far.z - p0.z};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (length > 0) d = Point3{d.x / length, d.y / length, d.z / length};
+  ray.direction = d;
+  return ray;
+}
+
+// The ray met with the plane n·p + d = 0, as mouse_to_point_on_plane.
+bool ray_on_plane(const PointerRay &ray, const Point3 &n, float d, Point3 *out) {
+  const Point3 &p1 = ray.far, &dir = ray.direction;
+  const float along = n.x * dir.x + n.y * dir.y + n.z * dir.z;
+  *out = p1;
+  if (along == 0) return false;
+  const float t = -(n.x * p1.x + n.y * p1.y + n.z * p1.z + d) / along;
+  *out = Point3{p1.x + t * dir.x, p1.y + t * dir.y, p1.z + t * dir.z};
+  return d == 0 || t >= 0;
+}
+
 void pointer_at_depth(QBViewWin *view, int x, int y, float depth, Point3 *out) {
   if (!out) return;
   const Point3 window = {(float)x, (float)y, depth};
@@ -92,16 +123,7 @@ void mouse_to_world(QBViewWin *view, const Point3 *window, Point3 *world) {
   *world = Point3{(float)wx, (float)wy, (float)wz};
 }
 
-Point3 mouse_ray_direction(QBViewWin *view, int x, int y) {
-  Point3 p0, p1;
-  const Point3 near_point = {(float)x, (float)y, 0}, far_point = {(float)x, (float)y, 0.9f};
-  mouse_to_world(view, &near_point, &p0);
-  mouse_to_world(view, &far_point, &p1);
-  Point3 d = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-  const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (length > 0) d = Point3{d.x / length, d.y / length, d.z / length};
-  return d;
-}
+Point3 mouse_ray_direction(QBViewWin *view, int x, int y) { return pointer_ray(view, x, y).direction; }
 
 int pointer_last_box_pick_hits(void) { return last_pick_hits; }
 
@@ -128,22 +150,12 @@ Point3 face_plane_normal(int face) {
 }
 
 bool mouse_to_point_on_plane(QBViewWin *view, int x, int y, const Point3 &n, float d, Point3 *out) {
-  const Point3 far_point = {(float)x, (float)y, 0.9f};
-  Point3 p1;
-  mouse_to_world(view, &far_point, &p1);
-  const Point3 dir = mouse_ray_direction(view, x, y);
-  const float along = n.x * dir.x + n.y * dir.y + n.z * dir.z;
-  *out = p1;
-  if (along == 0) return false;
-  const float t = -(n.x * p1.x + n.y * p1.y + n.z * p1.z + d) / along;
-  *out = Point3{p1.x + t * dir.x, p1.y + t * dir.y, p1.z + t * dir.z};
-  return d == 0 || t >= 0;
+  return ray_on_plane(pointer_ray(view, x, y), n, d, out);
 }
 
 int mouse_to_point_on_axis_plane(QBViewWin *view, int x, int y, Point3 *out) {
-  const Point3 far_point = {(float)x, (float)y, 0.9f};
-  Point3 p;
-  mouse_to_world(view, &far_point, &p);
+  const PointerRay ray = pointer_ray(view, x, y);
+  Point3 p = ray.far;
   const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
   if (length > 0) p = Point3{p.x / length, p.y / length, p.z / length};
   const float ax = std::fabs(p.x), ay = std::fabs(p.y), az = std::fabs(p.z);
@@ -151,6 +163,6 @@ int mouse_to_point_on_axis_plane(QBViewWin *view, int x, int y, Point3 *out) {
   if (ax > ay && ax > az) code = p.x > 0 ? 4 : 1;
   else if (ay > ax && ay > az) code = p.y > 0 ? 2 : 5;
   else if (az > ax && az > ay) code = p.z > 0 ? 0 : 3;
-  mouse_to_point_on_plane(view, x, y, face_plane_normal(code), 0, out);
+  ray_on_plane(ray, face_plane_normal(code), 0, out);
   return code;
 }

@@ -242,6 +242,11 @@ TEST_F(EditTest, ThickenOfAClosedBoxMakesNestedBoxesAndRemovesLines) {
   // A line gives a ribbon: two side walls, the line itself goes.
   EXPECT_EQ(line->geom.numvert, 6);
   EXPECT_EQ(line->geom.numsurface, 2);
+  for (listitem *l = line->geom.surfacelist; l; l = l->next) {
+    Surface *wall = (Surface *)l->data;
+    EXPECT_EQ(wall->type, SURFACE_POLYGON) << "a wall is a polygon, not a copy of the line's type";
+    EXPECT_EQ(wall->numvert, 4);
+  }
   EXPECT_EQ(edit_undo_label, "thicken");
   UNDO();
   EXPECT_EQ(scene_difference(take_scene_snapshot(), before, 1e-6f), "");
@@ -252,6 +257,21 @@ TEST_F(EditTest, ThickenOfAClosedBoxMakesNestedBoxesAndRemovesLines) {
   select_objects({(QBObject *)world->children->data});
   command_selected_objects_thicken(1, NAN);
   EXPECT_EQ(((QBObject *)world->children->data)->geom.numsurface, 6);
+}
+
+// A closed line thickens into a band of polygon walls, one per edge.
+TEST_F(EditTest, ThickenOfAClosedLineMakesPolygonWalls) {
+  QBObject *ring = add_object("ring", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, SURFACE_CLOSED_LINE);
+  select_objects({ring});
+  SceneSnapshot before = take_scene_snapshot();
+  command_selected_objects_thicken(1, 0.25f);
+  EXPECT_EQ(ring->geom.numsurface, 3);
+  for (listitem *l = ring->geom.surfacelist; l; l = l->next) {
+    EXPECT_EQ(((Surface *)l->data)->type, SURFACE_POLYGON);
+    EXPECT_EQ(((Surface *)l->data)->numvert, 4);
+  }
+  UNDO();
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), before, 1e-6f), "");
 }
 
 TEST_F(EditTest, EscapeDuringABevelRecordsNothing) {

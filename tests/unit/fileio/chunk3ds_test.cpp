@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
 
@@ -222,25 +225,31 @@ TEST_F(Chunk3dsTest, DamagedFilesFailTheParse) {
   zero.length_change = -(int)zero.bytes().size();  // a length of 0
   TestChunk overlong(kChunkEditor, "", {red_material()});
   overlong.length_change = 1000;
+  // line: the reader's own console line, first.
   struct Case {
     const char *name;
     std::string bytes;
-    const char *console;
+    const char *line, *console;
   } cases[] = {
-      {"wrong first chunk", std::string("\x3D\x3D\x06\x00\x00\x00", 6), "Not 3ds data"},
-      {"shorter than a header", std::string("\x4D\x4D\x06", 3), "shorter than a chunk header"},
-      {"zero-length chunk", TestChunk(kChunkMain, "", {zero}).bytes(), "is shorter than its header"},
-      {"chunk past the end", TestChunk(kChunkMain, "", {overlong}).bytes(), "runs past the end of the file"},
+      {"wrong first chunk", std::string("\x3D\x3D\x06\x00\x00\x00", 6), "Not 3ds data\n", "Not 3ds data"},
+      {"shorter than a header", std::string("\x4D\x4D\x06", 3), "Error reading file\n", "shorter than a chunk header"},
+      {"zero-length chunk", TestChunk(kChunkMain, "", {zero}).bytes(), "Error moving filepointer\n",
+       "is shorter than its header"},
+      {"chunk past the end", TestChunk(kChunkMain, "", {overlong}).bytes(), "Error reading file\n",
+       "runs past the end of the file"},
       {"count past its chunk",
        file_of({TestChunk(kChunkNamedObject, text("m"), {TestChunk(kChunkTriangleMesh, "", {short_points})})}),
-       "9 points do not fit in their chunk"},
-      {"truncated file", box.substr(0, box.size() - 5), "runs past the end of the file"},
+       "Error reading file\n", "9 points do not fit in their chunk"},
+      {"truncated file", box.substr(0, box.size() - 5), "Error reading file\n", "runs past the end of the file"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     SharedState before = SharedState::now();
     std::string console;
     EXPECT_EQ(read_3ds(c.bytes, &console), nullptr);
+    const size_t line = console.find(c.line);
+    EXPECT_NE(line, std::string::npos) << console;
+    EXPECT_LT(line, console.find("Failed to parse")) << console;
     EXPECT_NE(console.find(c.console), std::string::npos) << console;
     EXPECT_NE(console.find("Failed to parse"), std::string::npos) << console;
     EXPECT_EQ(before.difference(SharedState::now()), "");
@@ -249,6 +258,29 @@ TEST_F(Chunk3dsTest, DamagedFilesFailTheParse) {
   write_bytes(path("bad.3ds"), "junk");
   EXPECT_EQ(capture_console([&] { return load_3ds_file(path("bad.3ds").c_str()); }, &console), 1);
   EXPECT_NE(console.find("failed to load 3ds file " + path("bad.3ds")), std::string::npos) << console;
+}
+
+// Files that open but cannot be sized or read: a pipe cannot seek, a folder
+// cannot be read.
+TEST_F(Chunk3dsTest, FilesThatCannotBeSizedOrRead) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "MM", 2), 2);
+  const std::string pipe_name = "/proc/self/fd/" + std::to_string(ends[0]);
+  SharedState before = SharedState::now();
+  std::string console;
+  EXPECT_EQ(capture_console([&] { return qb_import_3ds(pipe_name.c_str()); }, &console), nullptr);
+  EXPECT_NE(console.find("Error seeking " + pipe_name + "\n"), std::string::npos) << console;
+  close(ends[0]);
+  close(ends[1]);
+
+  const std::string folder = path("folder.3ds");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  EXPECT_EQ(capture_console([&] { return qb_import_3ds(folder.c_str()); }, &console), nullptr);
+  EXPECT_NE(console.find("Error "), std::string::npos) << console;
+  EXPECT_EQ(capture_console([&] { return qb_import_3ds(path("none.3ds").c_str()); }, &console), nullptr);
+  EXPECT_NE(console.find("Failed to open " + path("none.3ds") + "\n"), std::string::npos) << console;
+  EXPECT_EQ(before.difference(SharedState::now()), "");
 }
 
 // A name without a zero byte inside its chunk ends with the chunk, and is

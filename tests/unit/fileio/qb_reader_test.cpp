@@ -357,6 +357,23 @@ TEST_F(QbFileTest, ToleratedFaultsLoadTheRest) {
   object_free(top);
 }
 
+// Colours outside 0..1 load as written and become bytes clamped to 0..255.
+TEST_F(QbFileTest, ColoursOutsideTheUnitRangeLoadAndPackClamped) {
+  std::string name = path("wild.qb");
+  write_bytes(name, "QUIBb\nMATERIAL \"wild\" rgb -1 1 1  amb 2 -0.5 0.5  emis 1e30 -1e30 0  spec 0 0 0  shi 9  "
+                    "trans 0\nOBJECT world\nkids 1\nOBJECT poly\n" +
+                        tri + "numsurf 1\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\nkids 0\n");
+  QBObject *top = readfile_qb2(name.c_str());
+  ASSERT_NE(top, nullptr);
+  QBMaterial *m = qb_palette_get_material(first_surface(first_child(top))->col);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->diffuse[0], -1.0f);
+  EXPECT_EQ(rgb_floatv_to_long(m->diffuse), 0x00ffff);
+  EXPECT_EQ(rgb_floatv_to_long(m->ambient), 0xff007f);
+  EXPECT_EQ(rgb_floatv_to_long(m->emissive), 0xff0000);
+  object_free(top);
+}
+
 TEST_F(QbFileTest, HeaderDecidesTheReader) {
   struct {
     const char *bytes;
@@ -397,20 +414,42 @@ TEST_F(QbFileTest, FailedSaveKeepsThePreviousFileAndReportsFailure) {
   ASSERT_EQ(write_qb(name.c_str()), 1);
   std::string before = read_bytes(name);
   for (int i = 0; i < 200; i++) add_two_quads();
-  // The file system refuses to let the file grow past a few bytes midway.
+  // The file system refuses to let the file grow past 4 KiB midway (the
+  // captured message must fit under the limit too).
   testing::internal::CaptureStderr();
   int result;
   {
-    FileSizeLimit limit(64);
+    FileSizeLimit limit(4096);
     result = write_qb(name.c_str());
   }
   std::string messages = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 0);
-  EXPECT_NE(messages.find("An error occured when writing the .qb file"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("An error occurred when writing the .qb file \"" + name + "\": the file is larger than "
+                          "the file-size limit allows\nThe earlier file of that name is unchanged."),
+            std::string::npos)
+      << messages;
   EXPECT_EQ(read_bytes(name), before);
   int files = 0;
   for (auto &e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1) << "the partial file is removed";
+}
+
+// A new file that fails midway: there was no earlier file to speak of.
+TEST_F(QbFileTest, FailedSaveOfANewFileClaimsNoEarlierFile) {
+  for (int i = 0; i < 200; i++) add_two_quads();
+  std::string name = path("new.qb");
+  testing::internal::CaptureStderr();
+  int result;
+  {
+    FileSizeLimit limit(4096);
+    result = write_qb(name.c_str());
+  }
+  std::string messages = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(messages.find("An error occurred when writing the .qb file \"" + name + "\""), std::string::npos)
+      << messages;
+  EXPECT_EQ(messages.find("earlier file"), std::string::npos) << messages;
+  EXPECT_FALSE(std::filesystem::exists(name));
 }
 
 TEST_F(QbFileTest, SaveIntoMissingFolderFails) {

@@ -91,7 +91,11 @@ TEST_F(SafeSaveTest, FoldersAndOtherNonFilesAreRefused) {
   EXPECT_FALSE(save_text(path("pipe"), "x", &error));
   EXPECT_EQ(error, "it is not a plain file");
   EXPECT_FALSE(save_text(path("no/such/folder/f.txt"), "x", &error));
-  EXPECT_EQ(error, "the folder does not exist");
+  EXPECT_EQ(error, "the folder " + path("no/such/folder") + " does not exist");
+  // A folder that exists and still answers "no such file" takes no new
+  // files: that, not a missing folder, is the reason.
+  EXPECT_FALSE(save_text("/proc/quib-save-test.txt", "x", &error));
+  EXPECT_EQ(error, "no new files can be made in the folder /proc");
   EXPECT_FALSE(save_text("", "x", &error));
 }
 
@@ -165,6 +169,55 @@ TEST_F(SafeSaveTest, ExportedInterfaceForPlugins) {
   chmod(path("plug.txt").c_str(), 0444);
   EXPECT_EQ(qb_save_open(path("plug.txt").c_str()), nullptr);
   EXPECT_STREQ(qb_save_error(), "the file is read-only");
+}
+
+// The whole save with its messages, as plug-in writers use it: success
+// writes the file and says nothing; a save that cannot start, a writer that
+// fails and a commit that fails each give one message box naming the file
+// (the name is not read as a format), with the reason where the save knows
+// it, and keep the earlier file with no temporary file left.
+TEST_F(SafeSaveTest, WholeSaveWithItsMessages) {
+  struct Case {
+    const char *label, *name;
+    bool read_only, writer_fails, size_limited;
+    int result;
+    const char *message;  // what the box says; NAME stands for the path
+  } cases[] = {
+      {"saved", "plain.txt", false, false, false, 1, ""},
+      {"read-only", "ro.txt", true, false, false, 0, "cannot open 'NAME' for writing\nthe file is read-only"},
+      {"writer fails", "a%d%s.txt", false, true, false, 0, "cannot write 'NAME'"},
+      {"commit fails", "big.txt", false, false, true, 0,
+       "cannot write 'NAME'\nthe file is larger than the file-size limit allows"},
+      {"no name", "", false, false, false, 0, "cannot open '' for writing\nno file name was given"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string name = *c.name ? path(c.name) : "";
+    if (!name.empty()) write_bytes(name, "earlier");
+    if (c.read_only) chmod(name.c_str(), 0444);
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit saved, small;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 4096;
+    if (c.size_limited) setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    const std::string text = c.size_limited ? std::string(100000, 'x') : "new";
+    const int result = qb_save_file(name.c_str(), "cannot open '%s' for writing", "cannot write '%s'", [&](FILE *out) {
+      std::fwrite(text.data(), 1, text.size(), out);
+      return !c.writer_fails;
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(result, c.result);
+    std::string message = c.message;
+    if (message.find("NAME") != std::string::npos) message.replace(message.find("NAME"), 4, name);
+    EXPECT_EQ(err, message.empty() ? "" : "Quib Message: " + message + "\n");
+    if (!name.empty()) EXPECT_EQ(read_bytes(name), c.result ? text : "earlier");
+    EXPECT_EQ(files_in_dir(), name.empty() ? 0 : 1);
+  }
 }
 
 // Every writer of the program: a read-only target is refused and kept, a

@@ -2,6 +2,8 @@
 // of their keys at the clock's time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "quib/animator.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
@@ -44,6 +46,28 @@ TEST(Animator, ALastTimeBelowOneStillGivesOne) {
   animator_set_current_time(40);
   EXPECT_EQ(animator_get_current_time(), 1.0f);
   animator_set_max_time(60);
+}
+
+// NaN and the infinities are refused, from the command words too; the clock
+// keeps its time.
+TEST(Animator, NonFiniteTimesAreRefused) {
+  animator_set_current_time(12);
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    SCOPED_TRACE(bad);
+    animator_set_current_time(bad);
+    EXPECT_EQ(animator_get_current_time(), 12.0f);
+    animator_advance_animation(bad);
+    EXPECT_EQ(animator_get_current_time(), 12.0f);
+  }
+  for (const char *word : {"nan", "inf", "-inf", "NaN", "1e999"}) {
+    SCOPED_TRACE(word);
+    run_command({"animator_set_current_time", word});
+    EXPECT_EQ(run_command({"animator_get_current_time"}), "12.000000");
+    run_command({"animator_advance_animation", word});
+    EXPECT_EQ(run_command({"animator_get_current_time"}), "12.000000");
+  }
+  run_command({"animator_set_current_time", "20"});
+  EXPECT_EQ(animator_get_current_time(), 20.0f);
 }
 
 using AnimatorScene = SceneTest;

@@ -9,6 +9,7 @@
 #include "object_fixtures.h"
 #include "model/feedback.h"
 #include "quib/command.h"
+#include "quib/selection.h"
 
 namespace {
 
@@ -112,6 +113,23 @@ TEST_F(HierarchyTest, ScanLightsFindsThemInTreeOrder) {
   object_delete(l1);
   EXPECT_EQ(list_count(qb_get_lights_list()), 1);
   EXPECT_TRUE(objectlist_contains_light(world->children));
+}
+
+// Every handle of a handle list is followed by one blank, the last too.
+TEST_F(HierarchyTest, SelectedObjectsAreAHandleList) {
+  QBObject *a = add_cube("a"), *b = add_cube("b");
+  clear_selection();
+  EXPECT_EQ(run_command({"get_selected_objects"}), "");
+  qb_select_object(a);
+  EXPECT_EQ(run_command({"get_selected_objects"}), entity_handle(a) + " ");
+  qb_select_object(b);
+  const std::string both = run_command({"get_selected_objects"});
+  EXPECT_TRUE(both == entity_handle(a) + " " + entity_handle(b) + " " ||
+              both == entity_handle(b) + " " + entity_handle(a) + " ")
+      << both;
+  EXPECT_EQ(run_command({"object_get_children", entity_handle(world)}),
+            entity_handle(a) + " " + entity_handle(b) + " ");
+  clear_selection();
 }
 
 TEST_F(HierarchyTest, ObjectCommandsAnswerForLiveObjectsOnly) {

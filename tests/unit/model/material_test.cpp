@@ -1,6 +1,7 @@
 // Materials, templates, their comparison and the packed-colour conversions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "quib/colour.h"
@@ -49,6 +50,21 @@ TEST(ColourTest, PackingAndUnpacking) {
   EXPECT_EQ(rgb_floatv_to_long_sgi(rgb), 0x007fff);
   const float bytes[3] = {255.9f, 16.0f, 1.5f};
   EXPECT_EQ(rgb_float255v_to_long(bytes), 0xff1001);
+
+  // Components outside the range clamp to a byte; NaN counts as 0.
+  struct Case {
+    float r, g, b;
+    long packed;
+  } cases[] = {{-1, 1, 1, 0x00ffff},        {2, 0.5f, -0.001f, 0xff7f00},   {1e30f, -1e30f, 0, 0xff0000},
+               {NAN, INFINITY, -INFINITY, 0x00ff00}, {1.0001f, 0, 0.99999f, 0xff00fe}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(rgb_floats_to_long(c.r, c.g, c.b), c.packed) << c.r << " " << c.g << " " << c.b;
+    const float v[3] = {c.r, c.g, c.b};
+    EXPECT_EQ(rgb_floatv_to_long(v), c.packed);
+    EXPECT_EQ(rgb_floatv_to_long_sgi(v), ((c.packed & 0xff) << 16) | (c.packed & 0xff00) | (c.packed >> 16));
+  }
+  const float wide[3] = {300.0f, -5.0f, NAN};
+  EXPECT_EQ(rgb_float255v_to_long(wide), 0xff0000);
 }
 
 TEST_F(MaterialTest, NewMaterialTakesTheDefaultsFromThePreferences) {

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "model/scene_state.h"
 #include "object_fixtures.h"
 #include "quib/command.h"
+#include "quib/hierarchy.h"
 #include "quib/pref_values.h"
 #include "quib/texture.h"
+#include "quib/undo.h"
 #include "shell/object_commands.h"
 
 namespace {
@@ -489,6 +492,72 @@ TEST_F(ObjectTest, InfoNamesTheTextureOfATexturedObject) {
             "Group  \"WORLD\", v 0, s 0, kids 1 \n"
             "        Object \"box\", v 8, s 6, kids 0  texture(" + std::to_string(id) + ") '' \n"
             "\nTotal objects: 2   surfaces: 6   vertices: 8\n");
+}
+
+// The object commands change the scene through the model's setters: each
+// change of an object of the world counts as unsaved; objects outside the
+// world (being built) change nothing; a step whose own setters change the
+// world is undone back to the saved scene, and one that aborts leaves the
+// scene saved.
+class RenameStep : public Undoable {
+ public:
+  QBObject *object;
+  std::string to, from;
+  bool abort_it;
+  RenameStep(QBObject *o, const char *name, bool abort) : object(o), to(name), from(o->name), abort_it(abort) {}
+  void execute() override {
+    qb_object_set_name(object, to.c_str());
+    if (abort_it) {
+      qb_object_set_name(object, from.c_str());
+      abort();
+    }
+  }
+  void undo() override { qb_object_set_name(object, from.c_str()); }
+  void redo() override { qb_object_set_name(object, to.c_str()); }
+};
+
+TEST_F(ObjectTest, ObjectChangesInTheWorldCountAsUnsaved) {
+  QBObject *a = add_cube("a");
+  add_cube("b");
+  const std::string h = std::to_string((long long)(intptr_t)a);
+  const std::vector<std::vector<std::string>> commands = {
+      {"object_hide", h},           {"object_unhide", h},          {"object_lock", h},
+      {"object_unlock", h},         {"object_move_to_tail", h},    {"object_move_up", h},
+      {"object_move_down", h},      {"object_move_to_head", h},    {"object_set_data", h, "d"},
+      {"object_set_name", h, "aa"}, {"new_cube"},
+  };
+  for (const auto &words : commands) {
+    scene_mark_saved();
+    run_command(words);
+    EXPECT_EQ(unsaved_changes, 1) << words[0];
+  }
+
+  scene_mark_saved();
+  QBObject *loose = qb_new_object();
+  qb_object_set_name(loose, "loose");
+  object_set_url(loose, "u");
+  object_set_visible(loose, 0);
+  object_move_up(loose);
+  EXPECT_EQ(unsaved_changes, 0);
+  object_free(loose);
+
+  ASSERT_EQ(add_undoable("rename", new RenameStep(a, "renamed", false)), 1);
+  EXPECT_EQ(unsaved_changes, 1);
+  UNDO();
+  EXPECT_STREQ(a->name, "aa");
+  EXPECT_EQ(unsaved_changes, 0);
+  REDO();
+  EXPECT_EQ(unsaved_changes, 1);
+  UNDO();
+  EXPECT_EQ(add_undoable("rename", new RenameStep(a, "renamed", true)), 0);
+  EXPECT_EQ(unsaved_changes, 0);
+  clear_all_undos();
+  clear_all_redos();
+
+  scene_mark_saved();
+  run_command({"clear_all"});
+  world = (QBWorld *)qb_get_world();
+  EXPECT_EQ(unsaved_changes, 1);
 }
 
 }  // namespace

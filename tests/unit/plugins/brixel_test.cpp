@@ -316,6 +316,41 @@ TEST_F(Brixel, MultiPartFileIsSplitAndRead) {
   object_delete(w);
 }
 
+// A text read from memory gives what the file of that name gives, and
+// writes nothing: multi-part sections, parts from the library, a plain
+// model file, the messages.
+TEST_F(Brixel, TextFromMemoryReadsAsItsFile) {
+  file("lib/PARTS/tri.dat", "3 16 0 0 0 25 0 0 0 25 0\n");
+  const std::string mpd = std::string("0 FILE main.ldr\r\n1 4 0 0 0") + kIdentity + "SUB.LDR\r\n1 1 5 0 0" +
+                          kIdentity + "tri.dat\n1 2 0 0 0" + kIdentity + "missing.dat\n" +
+                          "0 FILE sub.ldr\n3 16 0 0 0 25 0 0 0 25 0\n2 24 0 0 0 9 9 9\n0 NOFILE\n3 1 9 9 9 9 9 9 9 9 9\n"
+                          "0 FILE ..\n3 4 0 0 0 25 0 0 0 25 0\n";
+  const std::string ldr = std::string("3 14 0 0 0 25 0 0 0 25 0\n1 3 0 0 0") + kIdentity + "tri.dat";
+  for (const auto &[name, text] : {std::pair<std::string, std::string>{"model/two.mpd", mpd}, {"model/one.ldr", ldr}}) {
+    SCOPED_TRACE(name);
+    file(name, text);
+    BrixelOptions o{std::string(30, '0')};
+    QBObject *from_file = brixel_read(path(name).c_str(), o, paths, hooks);
+    std::vector<std::string> file_messages = hooks.messages;
+    hooks.messages.clear();
+    std::filesystem::remove(dir / name);
+    QBObject *from_text = brixel_read_text(path(name).c_str(), text, o, paths, hooks);
+    ASSERT_NE(from_file, nullptr);
+    ASSERT_NE(from_text, nullptr);
+    EXPECT_FALSE(polygons_of(from_file).empty());
+    EXPECT_EQ(polygons_of(from_text), polygons_of(from_file));
+    EXPECT_EQ(surfaces_of(from_text).size(), surfaces_of(from_file).size());
+    EXPECT_EQ(hooks.messages.size(), file_messages.size());
+    for (size_t i = 0; i < std::min(hooks.messages.size(), file_messages.size()); i++)
+      EXPECT_EQ(hooks.messages[i], file_messages[i]);
+    EXPECT_FALSE(std::filesystem::exists(paths.mpd_folder));
+    EXPECT_FALSE(std::filesystem::exists(dir / name));
+    hooks.messages.clear();
+    object_delete(from_file);
+    object_delete(from_text);
+  }
+}
+
 TEST_F(Brixel, SectionNamesStayInsideTheirFolder) {
   file("model/evil.mpd", "0 FILE ../x\n3 4 0 0 0 25 0 0 0 25 0\n0 FILE ..\n3 4 0 0 0 25 0 0 0 25 0\n");
   std::string folder = brixel_make_mpd_folder(paths.mpd_folder);

@@ -46,7 +46,7 @@ TEST_F(MshReader, FaultsNameTheErrorLineAndActivity) {
       {"no group count", "MSHX1\nGROUPS many\n", "error reading number of groups", 2, "reading number of groups"},
       {"end inside the second group's vertices",
        "MSHX1\nGROUPS 2\nGEOM 1 0\n0 0 0\nGEOM 3 1\n0 0 0\n1 0 0\n",
-       "msh : end of file encountered", 7, "reading group 2"},
+       "end of file encountered", 7, "reading group 2"},
       {"index beyond the group", one_group("GEOM 3 1\n0 0 0\n1 0 0\n0 1 0\n0 1 3\n"),
        "triangle vertex index outside the group", 7, "reading group 1"},
       {"negative index", one_group("GEOM 3 1\n0 0 0\n1 0 0\n0 1 0\n-1 1 2\n"),
@@ -62,11 +62,11 @@ TEST_F(MshReader, FaultsNameTheErrorLineAndActivity) {
       // Counts larger than the file: read until the file ends, nothing
       // allocated for them beforehand.
       {"huge vertex count", "MSHX1\nGROUPS 1\nGEOM 2000000000 2000000000\n0 0 0\n1 1 1\n",
-       "msh : end of file encountered", 5, "reading group 1"},
+       "end of file encountered", 5, "reading group 1"},
       {"huge group count", "MSHX1\nGROUPS 1000000000\nGEOM 0 0\n",
-       "msh : end of file encountered", 3, "reading group 2"},
+       "end of file encountered", 3, "reading group 2"},
       {"negative count", one_group("GEOM -1 0\n"), "invalid GEOM line", 3, "reading group 1"},
-      {"no materials", "MSHX1\nGROUPS 0\nTEXTURES 0\n", "msh : end of file encountered", 3,
+      {"no materials", "MSHX1\nGROUPS 0\nTEXTURES 0\n", "end of file encountered", 3,
        "reading number of materials"},
   };
   for (const Fault &f : faults) {
@@ -85,11 +85,20 @@ TEST_F(MshReader, AFaultShowsTheMessageAndChangesNothing) {
                      "MATERIAL red\n1 0 0 1\n0 0 0 1\n0 0 0 1 0\n0 0 0 1\n"
                      "TEXTURES 0\n";
   EXPECT_EQ(read(text), nullptr);
-  EXPECT_NE(messages.find("msh : triangle vertex index outside the group at line 7 while reading group 1"),
+  // One prefix, and the file named.
+  EXPECT_NE(messages.find("msh : could not read '" + path("t.msh") +
+                          "': triangle vertex index outside the group at line 7 while reading group 1"),
             std::string::npos)
       << messages;
   EXPECT_NE(console.find("Last known dataline was 0 1 5"), std::string::npos) << console;
   EXPECT_EQ(before.difference(SharedState::now()), "");
+
+  EXPECT_EQ(read("MSHX1\nGROUPS 1\nGEOM 3 1\n0 0 0\n", "short.msh"), nullptr);
+  EXPECT_NE(messages.find("msh : could not read '" + path("short.msh") +
+                          "': end of file encountered at line 4 while reading group 1"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(messages.find("msh : msh"), std::string::npos) << messages;
 
   EXPECT_EQ(read("", "missing/none.msh"), nullptr);
   EXPECT_NE(messages.find("error opening file"), std::string::npos) << messages;

@@ -122,6 +122,87 @@ TEST(TexbakeRaster, DegenerateAndFarOffLayoutsDrawNothingOrOnlyTheImage) {
   EXPECT_EQ(texel(&c, 8, 8)[3], 0);
 }
 
+// A sample is in the texel of its coordinates (x + 0.5, y + 0.5) truncated
+// toward zero: within one texel before the image's first row or column it
+// lands in texel 0; further out it is dropped.
+TEST(TexbakeRaster, SamplesJustBeforeTheEdgeLandInTexelZero) {
+  struct Case {
+    const char *name;
+    float x, y;   // the one sample of a tiny triangle
+    int tx, ty;   // its texel, -1 none
+  } cases[] = {
+      {"x' in (-1, 0)", -0.8f, 5.2f, 0, 5},
+      {"y' in (-1, 0)", 5.2f, -0.8f, 5, 0},
+      {"both in (-1, 0)", -0.9f, -0.6f, 0, 0},
+      {"x' at -1.1", -1.6f, 5.2f, -1, -1},
+      {"y' at -1.1", 5.2f, -1.6f, -1, -1},
+      {"inside", 3.2f, 4.2f, 3, 4},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    zalrtt_context c;
+    small_image(&c);
+    c.dilation = 1;
+    set_colour(&c, 1, 0, 0);
+    zalrtt_bake_triangle t = tri16(k.x, k.y, k.x + 0.05f, k.y + 0.1f, k.x + 0.1f, k.y + 0.1f);
+    zalrtt_rasterize_triangle(&t, &c);
+    int written = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++) written += texel(&c, x, y)[3] == 0;
+    if (k.tx < 0) {
+      EXPECT_EQ(written, 0);
+    } else {
+      EXPECT_EQ(written, 1);
+      EXPECT_EQ(texel(&c, k.tx, k.ty)[3], 0);
+      EXPECT_EQ(texel(&c, k.tx, k.ty)[0], 255);
+    }
+  }
+}
+
+// The normal modes on a flat triangle and a mode that is none of 0-6.
+TEST(TexbakeRaster, NormalModesAndUnknownModes) {
+  // Corners at (x, 0, y): the face normal of this winding is -y, and the
+  // corner normals equal it.
+  auto flat = [] {
+    zalrtt_bake_triangle t = tri16(2, 2, 12, 2, 2, 12);
+    for (zalrtt_corner &k : t.corner) k.normal = {0, -1, 0};
+    return t;
+  };
+  struct Case {
+    const char *name;
+    int mode;
+    unsigned char rgb[3];
+  } cases[] = {
+      {"tangent-space normal of a flat triangle", ZALRTT_TANGENT_NORMAL, {127, 127, 255}},
+      {"normal map without a texture", ZALRTT_NORMALMAP_TO_TANGENT, {127, 127, 255}},
+      {"mode 7 leaves the colour", 7, {127, 127, 127}},
+      {"mode -1 leaves the colour", -1, {127, 127, 127}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    zalrtt_context c;
+    small_image(&c);
+    c.mode = k.mode;
+    c.dilation = 1;
+    ASSERT_EQ(c.texture, nullptr);
+    zalrtt_bake_triangle t = flat();
+    zalrtt_rasterize_triangle(&t, &c);
+    int covered = 0;
+    for (int y = 0; y < 16; y++)
+      for (int x = 0; x < 16; x++) {
+        const unsigned char *p = texel(&c, x, y);
+        if (p[3] != 0) continue;
+        covered++;
+        EXPECT_EQ(p[0], k.rgb[0]) << x << "," << y;
+        EXPECT_EQ(p[1], k.rgb[1]) << x << "," << y;
+        EXPECT_EQ(p[2], k.rgb[2]) << x << "," << y;
+      }
+    EXPECT_GT(covered, 40) << "the covered texels are marked written";
+    EXPECT_EQ(texel(&c, 4, 4)[3], 0);
+    EXPECT_EQ(texel(&c, 14, 14)[3], 127);
+  }
+}
+
 TEST(TexbakeLights, ColourAndStrengthFromTheDataText) {
   struct Case {
     const char *data;

@@ -435,9 +435,7 @@ TEST_F(BooleanLaws, ResultsDoNotDependOnWhereTheRecordsLie) {
   }
 }
 
-// Known to fail for a few placements of the cylinder (seams left open);
-// run it with --gtest_also_run_disabled_tests.
-TEST_F(BooleanLaws, DISABLED_VolumesAddUpOverRandomRigidPlacements) {
+TEST_F(BooleanLaws, VolumesAddUpOverRandomRigidPlacements) {
   std::mt19937 rng(26);
   for (int trial = 0; trial < 27; trial++) {
     int ka = trial % 3, kb = (trial / 3) % 3;

@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "boolean_fixtures.h"
 #include "model/feedback.h"
 #include "object_fixtures.h"
 #include "quib/vertex.h"
+#include "boolean_shapes.h"
+#include "shapes/booleans/box_tree.h"
 #include "shapes/booleans/bsolid.h"
+#include "shapes/booleans/result_assembly.h"
 
 using namespace boolean_op;
 
@@ -57,7 +61,7 @@ TEST(BooleanSolid, VertexRuleReusesAnEqualPositionAndTakesTheStatus) {
   EXPECT_EQ(s.add_vertex(1.0 / 1024 + 4e-9, 0, 0, V_UNKNOWN), d);
 }
 
-TEST(BooleanSolid, FaceRuleRefusesEqualCornersAndTinyAreas) {
+TEST(BooleanSolid, FaceRuleRefusesEqualCornersAndThinFaces) {
   BSolid s;
   BVertex *a = s.add_vertex(0, 0, 0, 1), *b = s.add_vertex(1, 0, 0, 1);
   BVertex *near_a = new BVertex{5e-9, 5e-9, 0, 1};
@@ -69,6 +73,11 @@ TEST(BooleanSolid, FaceRuleRefusesEqualCornersAndTinyAreas) {
   EXPECT_DOUBLE_EQ(f->nz, 1);
   EXPECT_EQ(f->status, F_UNKNOWN);
   delete f;
+  // Small is not thin: a corner of 1e-4 sides (area 5e-9) is a face.
+  BVertex *e = s.add_vertex(1e-4, 0, 0, 1), *g = s.add_vertex(0, 1e-4, 0, 1);
+  BFace *small = BSolid::make_face(a, e, g, nullptr);
+  EXPECT_NE(small, nullptr);
+  delete small;
   delete near_a;
 }
 
@@ -131,10 +140,12 @@ TEST(BooleanSplit, OneTriangleAgainstOneCutter) {
 }
 
 TEST(BooleanSplit, ARefusedBreakLeavesTheFaceAsItWas) {
-  // The cut from k3 would land 5e-8 from k1: the sliver (k1, P, k3) is too
-  // small for the face rule, so the whole break is not done.
-  const Tri thin = {{{0, 0, 0}, {4, 0, 0}, {0, 0.1, 0}}};
-  const double px = 5e-8, vx = -5e-8, vy = 0.1;
+  // The cut from k3 lands 5e-7 from k1 on an edge that meets k1 at a very
+  // small angle: the sliver (k1, P, k3) is thinner than the tolerance, so
+  // the whole break is not done (and P, that close to k1's edge, is not
+  // put in on its own either).
+  const Tri thin = {{{0, 0, 0}, {4, 0, 0}, {4, 0.04, 0}}};
+  const double px = 5e-7, vx = 4 - 5e-7, vy = 0.04;
   const Tri cutter = {{{px - 10 * vx, -10 * vy, -5}, {px + 11 * vx, 11 * vy, -5},
                        {px + 0.5 * vx, 0.5 * vy, 10}}};
   SolidOf s({thin}), o({cutter});
@@ -143,6 +154,37 @@ TEST(BooleanSplit, ARefusedBreakLeavesTheFaceAsItWas) {
   ASSERT_EQ(s.solid.faces.size(), 1u);
   EXPECT_EQ(s.solid.faces[0], before);
   EXPECT_TRUE(s.solid.retired.empty());
+}
+
+TEST(BooleanSplit, ASmallPieceThatIsNotThinIsMade) {
+  // The cut from k3 lands 5e-8 from k1 on an edge square to k1's other
+  // edge: the piece (k1, P, k3) is tiny in area but 5e-8 thick, so it is
+  // made and the face broken in two.
+  const Tri right = {{{0, 0, 0}, {4, 0, 0}, {0, 0.1, 0}}};
+  const double px = 5e-8, vx = -5e-8, vy = 0.1;
+  const Tri cutter = {{{px - 10 * vx, -10 * vy, -5}, {px + 11 * vx, 11 * vy, -5},
+                       {px + 0.5 * vx, 0.5 * vy, 10}}};
+  SolidOf s({right}), o({cutter});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid), 1);
+  EXPECT_EQ(s.solid.faces.size(), 2u);
+  EXPECT_NEAR(face_area_sum(s.solid), 0.2, 1e-12);
+}
+
+TEST(BooleanSplit, APointTheTableTakesForInsideButLiesOnAnEdgeIsPutInOnItsOwn) {
+  // The cutter's plane holds k1 and passes 2e-8 from k2, and the cutter ends
+  // 5e-9 from the edge (k1, k2): its end P is taken for a point inside the
+  // face, and the break in three around it would leave the flat piece
+  // (k1, k2, P). P is put in across the edge instead.
+  const Tri face = {{{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}};
+  const Tri cutter = {{{-1, -5e-9, -1}, {-1, -5e-9, 1}, {1, 5e-9, 0}}};
+  SolidOf s({face}), o({cutter});
+  EXPECT_EQ(split_solid(&s.solid, &o.solid), 1);
+  ASSERT_EQ(s.solid.faces.size(), 2u);
+  EXPECT_NEAR(face_area_sum(s.solid), 8, 1e-7);  // P lies 5e-9 off the edge
+  for (const BFace *f : s.solid.faces) EXPECT_NEAR(f->nz, 1, 1e-12);
+  const BVertex *p = s.solid.vertices.back();
+  EXPECT_NEAR(p->x, 1, 1e-12);
+  EXPECT_EQ(p->status, V_BOUNDARY);
 }
 
 TEST(BooleanSplit, ASecondCutThroughAPointReusesItsVertex) {
@@ -284,3 +326,87 @@ TEST_F(BooleanClassify, ARayInAPlaneOfTheOtherSolidIsTurnedReproducibly) {
 }
 
 }  // namespace
+
+TEST_F(BooleanClassify, TheBoxTreeGivesTheStatusesOfTheFullScan) {
+  // Rays cast against the faces the tree finds along them decide as rays
+  // cast against every face, over the placements of the property test
+  // (grid ones included, where rays run in planes of the other solid).
+  int rays = 0;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    const boolean_shapes::Placement p = boolean_shapes::placement_of_seed(seed);
+    QBObject *a = boolean_shapes::build(boolean_shapes::make_shape(p.ka), p.a);
+    QBObject *b = boolean_shapes::build(boolean_shapes::make_shape(p.kb), p.b);
+    mark_candidate_surfaces(a, b);
+    std::unique_ptr<BSolid> sa(build_solid(a)), sb(build_solid(b));
+    ASSERT_EQ(split_solid(sa.get(), sb.get()), 1);
+    ASSERT_EQ(split_solid(sb.get(), sa.get()), 1);
+    for (auto [s, o] : {std::pair<BSolid *, BSolid *>{sa.get(), sb.get()}, {sb.get(), sa.get()}}) {
+      std::vector<BBound> boxes;
+      for (const BFace *g : o->faces) boxes.push_back(g->bound);
+      const BoxTree tree(boxes);
+      for (const BFace *f : s->faces) {
+        unsigned scan_seed = 1, tree_seed = 1;
+        ASSERT_EQ(classify_by_ray(f, o, &tree_seed, &tree), classify_by_ray(f, o, &scan_seed))
+            << "seed " << seed << ": " << p.describe();
+        rays++;
+      }
+    }
+    object_free(a);
+    object_free(b);
+  }
+  EXPECT_GT(rays, 10000);
+}
+
+namespace {
+
+// A unit cube of 12 triangles (counter-clockwise from outside).
+QBObject *cube_with_split_top(bool weld_gap) {
+  QBObject *o = new_object(0);
+  Vertex *v[8];
+  for (int i = 0; i < 8; i++) {
+    v[i] = new_vertex_set(i & 1 ? 1 : 0, i & 2 ? 1 : 0, i & 4 ? 1 : 0);
+    object_add_vertex(o, v[i]);
+  }
+  // The top (z = 1) is cut at x = 0.5 into two quads; the front (y = 0) and
+  // back (y = 1) faces still run straight past the cut points.
+  Vertex *front = new_vertex_set(0.5f, 0, 1), *back = new_vertex_set(0.5f, 1, 1);
+  object_add_vertex(o, front);
+  object_add_vertex(o, back);
+  // A copy of corner 7 a hair away, used by one triangle only.
+  Vertex *seven = v[7];
+  if (weld_gap) {
+    seven = new_vertex_set(1 + 2e-7f, 1, 1);
+    object_add_vertex(o, seven);
+  }
+  auto quad = [&](Vertex *a, Vertex *b, Vertex *c, Vertex *d) {
+    qb_object_add_triangle(o, a, b, c);
+    qb_object_add_triangle(o, a, c, d);
+  };
+  quad(v[0], v[2], v[3], v[1]);                        // bottom
+  quad(v[4], front, back, v[6]);                       // top, left half
+  qb_object_add_triangle(o, front, v[5], seven);       // top, right half
+  qb_object_add_triangle(o, front, v[7], back);
+  quad(v[0], v[1], v[5], v[4]);                        // front
+  quad(v[2], v[6], v[7], v[3]);                        // back
+  quad(v[0], v[4], v[6], v[2]);                        // left
+  quad(v[1], v[3], v[7], v[5]);                        // right
+  return o;
+}
+
+}  // namespace
+
+class BooleanSeams : public SceneTest {};
+
+TEST_F(BooleanSeams, SplitPointsOnAnEdgeAndVerticesAHairApartAreJoined) {
+  for (bool gap : {false, true}) {
+    SCOPED_TRACE(gap ? "with a vertex a hair apart" : "T-junctions only");
+    QBObject *o = cube_with_split_top(gap);
+    EXPECT_NE(boolean_shapes::seam_fault(o), "");
+    seal_seams(o);
+    EXPECT_EQ(boolean_shapes::seam_fault(o), "");
+    EXPECT_NEAR(object_volume(o), 1, 1e-6);
+    EXPECT_EQ(o->geom.numvert, 10);
+    EXPECT_EQ(tree_inconsistency(o), "");
+    object_free(o);
+  }
+}

@@ -10,6 +10,7 @@
 
 #include "exchange_fixtures.h"
 #include "model/feedback.h"
+#include "quib/normals.h"
 #include "quib/text.h"
 #include "quib/undo.h"
 #include "shapes/ttfont.h"
@@ -126,6 +127,37 @@ TEST_F(TrueTypeText, FractionalSizesScaleTheGroup) {
     qb_object_find_bound(kids[0], &max, &min);
     EXPECT_FLOAT_EQ(min.z, -3);  // depth is not scaled
     EXPECT_NEAR(max.y, 1493.0 / t.units_per_em * c.points, 0.02 * c.points);  // cap height of "A"
+  }
+}
+
+// The normals of a text at a fractional size follow the scaled glyphs: they
+// are what a full recomputation gives, for flat, extruded and bevelled text.
+TEST_F(TrueTypeText, NormalsFollowTheScaledGlyphs) {
+  for (const char *type : {"S", "E", "B"}) {
+    SCOPED_TRACE(type);
+    QBObject *group = text_command({DEJAVU_SANS, "Ag", type, "12.5", "3", "20", "45", "4"});
+    ASSERT_NE(group, nullptr);
+    std::vector<Point3> made;
+    auto normals = [](QBObject *top, std::vector<Point3> &out) {
+      out.clear();
+      for (QBObject *o : children_of(top))
+        for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+          Surface *s = (Surface *)l->data;
+          out.push_back(s->normal);
+          for (listitem *c = s->svlist; c; c = c->next) out.push_back(((SVertex *)c->data)->normal);
+        }
+    };
+    normals(group, made);
+    ASSERT_GT(made.size(), 100u);
+    object_calc_normals_force(group);
+    std::vector<Point3> fresh;
+    normals(group, fresh);
+    ASSERT_EQ(made.size(), fresh.size());
+    for (size_t i = 0; i < made.size(); i++) {
+      ASSERT_NEAR(made[i].x, fresh[i].x, 1e-5) << i;
+      ASSERT_NEAR(made[i].y, fresh[i].y, 1e-5) << i;
+      ASSERT_NEAR(made[i].z, fresh[i].z, 1e-5) << i;
+    }
   }
 }
 

@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "quib/command.h"
 #include "shell/command_table.h"
+#include "shell/shell_commands.h"
 
 namespace {
 
@@ -79,6 +87,46 @@ TEST(CommandTable, TemplatedRowsRefuseWrongWordCounts) {
       EXPECT_EQ(std::string(result ? result : "").substr(0, expected.size()), expected);
     }
   }
+}
+
+// `execute` waits for its command; a wait that fails for another reason
+// than an interruption (children reaped by the system) ends too. Run in a
+// child process, so that a wait that never ends fails the test instead of
+// hanging it.
+TEST(CommandTable, ExecuteWaitsAndEndsWhenTheWaitFails) {
+  char marker[] = "/tmp/quib-execute-XXXXXX";
+  const int fd = mkstemp(marker);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string text = "sleep 0.2; echo done > " + std::string(marker);
+  command_execute(&text[0]);
+  std::ifstream done(marker);
+  std::string word;
+  done >> word;
+  EXPECT_EQ(word, "done") << "the command had ended before execute returned";
+  unlink(marker);
+
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGCHLD, SIG_IGN);  // children are reaped at once: waitpid fails with ECHILD
+    char quick[] = "exit 3";
+    command_execute(quick);
+    _exit(0);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 400 && ended == 0; i++) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "execute kept waiting after its wait failed";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -125,14 +125,16 @@ TEST_F(InterfaceScripts, ProgramFilterListBecomesFileTypes) {
                    "{{All files} *}");
 }
 
-// Choosers answer from the harness queue, remember the folder, and treat a
-// Tcl error inside as a cancel.
+// Choosers answer what their dialog procedure answers (a test puts its own
+// in place of the Tk dialogs), remember the folder, and treat a Tcl error
+// inside as a cancel.
 TEST_F(InterfaceScripts, ChoosersAnswerRememberAndCancelOnError) {
   char dir[] = "/tmp/quib-chooser-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string answer = std::string(dir) + "/scene [1].qb";
   tcl_set_string("chooser_answer", answer.c_str());
-  eval("proc e2e_next_chooser_answer {} { return $::chooser_answer }");
+  eval("rename qb_chooser_ask tk_chooser_ask");
+  eval("proc qb_chooser_ask {kind title types suffix} { return $::chooser_answer }");
 
   const char *filters = "{ { Quib} { .qb} } ";
   EXPECT_EQ(std::string(tcl_call("get_loadfilename", "Load", filters, nullptr)), answer);
@@ -145,7 +147,7 @@ TEST_F(InterfaceScripts, ChoosersAnswerRememberAndCancelOnError) {
   // Tcl error reaching the caller.
   EXPECT_EQ(std::string(tcl_call("get_importfilename", "Import", "{ { broken", nullptr)), "");
   EXPECT_FALSE(tcl_last_call_failed());
-  eval("proc e2e_next_chooser_answer {} { error {dialog went away} }");
+  eval("proc qb_chooser_ask {kind title types suffix} { error {dialog went away} }");
   const char *procs[] = {"get_importfilename", "get_loadfilename", "get_opentexturename",
                          "get_exportfilename"};
   for (const char *p : procs) {
@@ -154,7 +156,8 @@ TEST_F(InterfaceScripts, ChoosersAnswerRememberAndCancelOnError) {
   }
   EXPECT_EQ(std::string(tcl_call("get_exportfolder", "Folder", nullptr)), "");
   EXPECT_FALSE(tcl_last_call_failed());
-  eval("rename e2e_next_chooser_answer {}");
+  eval("rename qb_chooser_ask {}");
+  eval("rename tk_chooser_ask qb_chooser_ask");
   rmdir(dir);
 }
 

@@ -53,6 +53,16 @@ TEST(ViewCommands, QueriesWithoutViews) {
   EXPECT_EQ(run({"views_get_new_id"}, &console), "0");
   EXPECT_EQ(run({"view_window_name_to_viewid", ".views.top.body.gl"}, &console), "-1");
   EXPECT_EQ(run({"get_3d_cursor"}, &console), "0 0 0");
+  // The cursor takes finite words only.
+  run({"set_3d_cursor", "1", "2.5", "-3"}, &console);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"set_3d_cursor", "nan", "0", "0"},
+                                       {"set_3d_cursor", "0", "inf", "0"},
+                                       {"set_3d_cursor", "0", "0", "-inf"},
+                                       {"set_3d_cursor", "1e999", "0", "0"}}) {
+    run(bad, &console);
+    EXPECT_EQ(run({"get_3d_cursor"}, &console), "1 2.5 -3") << bad[1] << " " << bad[2] << " " << bad[3];
+  }
+  run({"set_3d_cursor", "0", "0", "0"}, &console);
   run({"copy_3d_win_to_clipboard"}, &console);  // no 3D view: only a status message
 }
 

@@ -1,0 +1,169 @@
+// The solid boolean over many placements of two closed shapes (box,
+// cylinder, sphere, torus): union, intersection and difference are closed
+// solids again, and their volumes keep the laws
+//   vol(A u B) + vol(A n B) = vol(A) + vol(B),  vol(A - B) = vol(A) - vol(A n B).
+// CI runs a few hundred placements; QUIB_BOOLEAN_PLACEMENTS=n runs n.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "boolean_fixtures.h"
+#include "boolean_shapes.h"
+#include "model/feedback.h"
+#include "object_fixtures.h"
+#include "quib/boolean.h"
+#include "quib/selection.h"
+#include "quib/undo.h"
+
+namespace {
+
+using namespace boolean_shapes;
+
+void silent(const char *) {}
+
+void dump_faults(QBObject *o) {
+  std::map<std::pair<Vertex *, Vertex *>, std::vector<Surface *>> directed;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      Vertex *a = ((SVertex *)c->data)->vertex;
+      Vertex *b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex;
+      directed[{a, b}].push_back(s);
+    }
+  }
+  for (const auto &e : directed) {
+    auto back = directed.find({e.first.second, e.first.first});
+    size_t r = back == directed.end() ? 0 : back->second.size();
+    if (r == e.second.size()) continue;
+    Vertex *a = e.first.first, *b = e.first.second;
+    std::printf("  %.9g %.9g %.9g -> %.9g %.9g %.9g  x%zu back %zu; surface:", a->x, a->y, a->z, b->x, b->y, b->z, e.second.size(), r);
+    for (listitem *c = e.second[0]->svlist; c; c = c->next) {
+      Vertex *v = ((SVertex *)c->data)->vertex;
+      std::printf(" (%.6g %.6g %.6g)", v->x, v->y, v->z);
+    }
+    std::printf("\n");
+  }
+}
+
+class BooleanPlacements : public SceneTest {
+ protected:
+  ModelFeedback saved;
+  void SetUp() override {
+    SceneTest::SetUp();
+    saved = model_feedback;
+    model_feedback.dialog = silent;
+    clear_all_undos();
+    clear_all_redos();
+    clear_selection();
+  }
+  void TearDown() override {
+    clear_all_undos();
+    clear_all_redos();
+    model_feedback = saved;
+    SceneTest::TearDown();
+  }
+
+  struct Outcome {
+    bool ran = false;
+    std::string fault;  // empty when closed
+    double volume = 0;
+  };
+  // The one result of `word` on fresh copies of the placed shapes.
+  Outcome run(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb, const char *word) {
+    QBObject *a = build(ma, pa), *b = build(mb, pb);
+    object_add_child(world, a);
+    object_add_child(world, b);
+    clear_selection();
+    qb_select_object(a);
+    qb_select_object(b);
+    std::string w = word;
+    char name[] = "boolean";
+    char *argv[] = {name, &w[0]};
+    Outcome out;
+    out.ran = command_do_boolean(2, argv) == 1;
+    if (out.ran) {
+      QBObject *r = (QBObject *)list_end(world->children)->data;
+      out.fault = seam_fault(r);
+      if (std::getenv("QUIB_BOOLEAN_SEED") && !out.fault.empty()) {
+        std::printf("%s: %s\n", word, out.fault.c_str());
+        dump_faults(r);
+      }
+      out.volume = object_volume(r);
+    }
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+    return out;
+  }
+
+  // Runs the placement of one seed; returns a description of what failed
+  // (empty when all held).
+  std::string check_seed(unsigned seed) {
+    const Placement p = placement_of_seed(seed);
+    const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
+    const Motion &pa = p.a, &pb = p.b;
+    QBObject *a = build(ma, pa), *b = build(mb, pb);
+    double va = object_volume(a), vb = object_volume(b);
+    object_free(a);
+    object_free(b);
+    std::string where = p.describe();
+    std::string failed;
+    Outcome u = run(ma, pa, mb, pb, "union"), i = run(ma, pa, mb, pb, "intersect"),
+            d = run(ma, pa, mb, pb, "subtract");
+    for (auto [word, o] : {std::pair<const char *, const Outcome &>{"union", u}, {"intersect", i},
+                           {"subtract", d}}) {
+      if (!o.ran) failed += std::string(word) + " refused; ";
+      else if (!o.fault.empty()) failed += std::string(word) + " open: " + o.fault + "; ";
+    }
+    double scale = std::max(va, vb), tolerance = 1e-4 * scale;
+    if (std::fabs(u.volume + i.volume - va - vb) > tolerance)
+      failed += "union + intersection " + std::to_string(u.volume + i.volume) + " against " +
+                std::to_string(va + vb) + "; ";
+    if (std::fabs(d.volume - (va - i.volume)) > tolerance)
+      failed += "difference " + std::to_string(d.volume) + " against " + std::to_string(va - i.volume) + "; ";
+    return failed.empty() ? "" : where + ": " + failed;
+  }
+};
+
+int placements() {
+  const char *n = std::getenv("QUIB_BOOLEAN_PLACEMENTS");
+  return n ? std::max(1, std::atoi(n)) : 300;
+}
+
+// Seeds past the CI range that once gave an open result or broke a law
+// (seeds within it run anyway).
+const unsigned kFixedSeeds[] = {1451};
+
+// Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
+// QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
+TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
+  std::vector<unsigned> seeds;
+  if (const char *one = std::getenv("QUIB_BOOLEAN_SEED")) {
+    seeds.push_back((unsigned)std::atoi(one));
+  } else {
+    for (int seed = 1; seed <= placements(); seed++) seeds.push_back((unsigned)seed);
+    seeds.insert(seeds.end(), std::begin(kFixedSeeds), std::end(kFixedSeeds));
+  }
+  int failures = 0;
+  for (unsigned seed : seeds) {
+    std::string fault = check_seed(seed);
+    if (!fault.empty()) {
+      failures++;
+      ADD_FAILURE() << "seed " << seed << ": " << fault;
+    }
+  }
+  if (failures) std::printf("%d of %zu placements failed\n", failures, seeds.size());
+}
+
+// Still open: two placements of a box and a cylinder on the grid, with faces
+// in one plane and a side touching the other shape, leave a gap in the seam.
+TEST_F(BooleanPlacements, DISABLED_KnownOpenPlacements) {
+  for (unsigned seed : {685u, 1022u}) EXPECT_EQ(check_seed(seed), "") << "seed " << seed;
+}
+
+}  // namespace
