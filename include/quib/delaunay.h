@@ -1,10 +1,10 @@
 /* Delaunay triangulation of the selected vertices: the vertices are
- * projected onto a coordinate plane, lifted onto a paraboloid, and the lower
- * faces of the convex hull of the lifted points (built one point at a time)
- * become triangles. The triangles join the vertices' own object when they
- * all belong to one (undo step "create mesh" of kind UndoableAddSurfaces),
- * otherwise a new object of copies (also "create mesh"). Cost: the hull is
- * incremental, each point tested against every face of the hull so far. */
+ * projected onto a coordinate plane and triangulated so that no vertex lies
+ * inside the circle of a triangle (the lower hull of the points lifted onto
+ * a paraboloid). The triangles join the vertices' own object when they all
+ * belong to one (undo step "create mesh" of kind UndoableAddSurfaces),
+ * otherwise a new object of copies (also "create mesh"). Cost: expected
+ * O(n log n) in the number of vertices. */
 #ifndef QUIB_DELAUNAY_H
 #define QUIB_DELAUNAY_H
 
@@ -34,11 +34,13 @@ class UndoableAddSurfaces : public UndoableSelection {
  * on one circle), give a message and record nothing. */
 void selected_delaunay(int axis);
 
-/* The triangles of the lower hull for points (a, b), as index triples in
- * the order the triangles are made (corners counter-clockwise seen from +c
- * when (a, b) are the first two axes of a right-handed frame). Returns 0
- * when no hull exists (message set to the text to show); -1 when memory ran
- * out. */
+/* The Delaunay triangles of the points (a, b), as index triples (corners
+ * counter-clockwise seen from +c when (a, b) are the first two axes of a
+ * right-handed frame). Of points at one place only the first in the list is
+ * used; where several points lie exactly on one circle the triangles depend
+ * on the points' places alone (planar_delaunay.h). Returns 0 when the
+ * points lie in one place, on one line or on one circle (message set to the
+ * text to show); -1 when memory ran out. */
 int delaunay_triangles(const std::vector<double> &a, const std::vector<double> &b,
                        std::vector<int> *triangles, const char **message);
 

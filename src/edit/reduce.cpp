@@ -1,19 +1,22 @@
 // Polygon reduction by edge collapse on a structure of its own: vertices
 // with their neighbours and triangles, triangles with corner texture
-// coordinates. The cheapest vertex is kept at the front of an ordered set
+// coordinates. The cheapest vertex is kept at the top of a binary heap
 // keyed by (cost, position in the vertex list), which picks exactly the
-// vertex a front-to-back search for the strictly lowest cost would.
+// vertex a front-to-back search for the strictly lowest cost would; a
+// vertex knows its place in the heap, so a changed cost or position moves
+// it in log n steps.
 #include "quib/reduce.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "edit/position_index.h"
 #include "model/feedback.h"
+#include "model/geometry_store.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
@@ -35,6 +38,7 @@ struct PMVertex {
   float cost = 0;
   PMVertex *collapse = nullptr;
   int index = 0;
+  int heap_place = -1;
 };
 
 struct PMTriangle {
@@ -104,9 +108,11 @@ class Reduction {
           if (j != k) add_unique(tri->vertex[k]->neighbours, tri->vertex[j]);
       }
     }
-    for (PMVertex *v : vertices) {
-      compute_cost_at(v);
-      if (search == REDUCE_QUEUE) queue.insert({v->cost, v->index});
+    for (PMVertex *v : vertices) compute_cost_at(v);
+    if (search == REDUCE_QUEUE) {
+      heap.resize(vertices.size());
+      for (size_t i = 0; i < heap.size(); i++) place(i, {vertices[i]->cost, vertices[i]->index, vertices[i]});
+      for (size_t i = heap.size() / 2; i-- > 0;) sift_down(i);
     }
   }
 
@@ -114,7 +120,7 @@ class Reduction {
   int triangle_count() const { return (int)triangles.size(); }
 
   PMVertex *cheapest() {
-    if (search == REDUCE_QUEUE) return vertices[(size_t)queue.begin()->second];
+    if (search == REDUCE_QUEUE) return heap[0].vertex;
     PMVertex *best = vertices[0];
     for (PMVertex *v : vertices)
       if (v->cost < best->cost) best = v;
@@ -126,7 +132,7 @@ class Reduction {
       remove_vertex(a);
       return;
     }
-    std::vector<PMVertex *> around = a->neighbours;
+    around = a->neighbours;
     sides.clear();
     for (PMTriangle *t : a->face)
       if (t->has(b)) sides.push_back(t);
@@ -148,28 +154,37 @@ class Reduction {
       if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i]);
     for (size_t i = a->face.size(); i-- > 0;) replace_corner(a->face[i], a, b);
     remove_vertex(a);
-    // A queued vertex is keyed by its cost as it stands: out of the queue
-    // while the cost changes.
     for (PMVertex *n : around) {
-      if (search == REDUCE_QUEUE) queue.erase({n->cost, n->index});
       compute_cost_at(n);
-      if (search == REDUCE_QUEUE) queue.insert({n->cost, n->index});
+      if (search == REDUCE_QUEUE) requeue(n);
     }
   }
 
   // The remaining vertices' positions first and the triangles, as a new
-  // object.
+  // object. A corner is the object's first vertex at its place, as a scan
+  // of the vertex list would find it (so two vertices at one place share
+  // the one put in last).
   QBObject *build() const {
     QBObject *o = qb_new_object();
+    // A vertex and its node, a surface, its node and three corners with theirs.
+    GeomScope scope(o, 2 * vertices.size() + 8 * triangles.size());
     for (const PMVertex *v : vertices) {
       Point3 p = v->position;
       object_add_new_vertex_head(o, &p);
     }
+    // Each remaining vertex's corner vertex, looked up once.
+    PositionIndex places(o);
+    std::vector<Vertex *> corner_at(vertices.size());
+    for (size_t i = 0; i < vertices.size(); i++) corner_at[i] = places.find(vertices[i]->position);
     for (const PMTriangle *t : triangles) {
       Vertex *c[3];
       for (int k = 0; k < 3; k++) {
-        Point3 p = t->vertex[k]->position;
-        c[k] = object_add_new_vertex_reuse(o, &p);
+        c[k] = corner_at[(size_t)t->vertex[k]->index];
+        // Only a place that is not a number is never found.
+        if (!c[k]) {
+          Point3 p = t->vertex[k]->position;
+          c[k] = object_add_new_vertex_head(o, &p);
+        }
       }
       Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
                                              t->uv[1][1], t->uv[2][0], t->uv[2][1]);
@@ -185,63 +200,146 @@ class Reduction {
   std::vector<PMVertex *> vertices;
   std::vector<PMTriangle *> triangles;
   std::vector<PMTriangle *> sides;
-  std::set<std::pair<float, int>> queue;
+  std::vector<PMVertex *> around;
+  // The heap holds each vertex with its key, so that comparisons read the
+  // heap alone.
+  struct Keyed {
+    float cost;
+    int index;
+    PMVertex *vertex;
+  };
+  std::vector<Keyed> heap;
+  // What the cost of a vertex reads of each of its triangles, gathered once
+  // per vertex: the two other corners, the normal, the coordinates there.
+  struct Around {
+    const PMVertex *corner[2];
+    Point3 normal;
+    float u, v;
+  };
+  std::vector<Around> ring;
+  std::vector<int> side_of;
 
-  float edge_cost(PMVertex *a, PMVertex *b) {
-    sides.clear();
-    for (PMTriangle *t : a->face)
-      if (t->has(b)) sides.push_back(t);
-    float curvature = 0.001f;
-    for (PMTriangle *f : a->face) {
-      float m = 1;
-      for (PMTriangle *s : sides) {
-        const float d = f->normal.x * s->normal.x + f->normal.y * s->normal.y + f->normal.z * s->normal.z;
-        m = std::min(m, (1.002f - d) * 0.5f);
-      }
-      curvature = std::max(curvature, m);
+  // Heap order: the lower cost first, then the earlier place in the list.
+  static bool before(const Keyed &a, const Keyed &b) {
+    return a.cost < b.cost || (!(b.cost < a.cost) && a.index < b.index);
+  }
+  void place(size_t i, const Keyed &k) {
+    heap[i] = k;
+    k.vertex->heap_place = (int)i;
+  }
+  void sift_up(size_t i) {
+    const Keyed k = heap[i];
+    while (i > 0 && before(k, heap[(i - 1) / 2])) {
+      place(i, heap[(i - 1) / 2]);
+      i = (i - 1) / 2;
     }
-    // A seam: a triangle at a whose coordinates there no side shares.
-    for (PMTriangle *f : a->face) {
-      const float *fa = f->uv[f->corner_of(a)];
-      bool matched = false;
-      for (PMTriangle *s : sides) {
-        const float *sa = s->uv[s->corner_of(a)];
-        if (sa[0] == fa[0] && sa[1] == fa[1]) {
-          matched = true;
-          break;
-        }
-      }
-      if (!matched) {
-        curvature = 1;
-        break;
-      }
+    place(i, k);
+  }
+  void sift_down(size_t i) {
+    const Keyed k = heap[i];
+    for (;;) {
+      size_t child = 2 * i + 1;
+      if (child >= heap.size()) break;
+      if (child + 1 < heap.size() && before(heap[child + 1], heap[child])) child++;
+      if (!before(heap[child], k)) break;
+      place(i, heap[child]);
+      i = child;
     }
-    // A border: a neighbour that only one triangle at a uses.
-    for (PMVertex *n : a->neighbours) {
-      int users = 0;
-      for (PMTriangle *f : a->face)
-        if (f->has(n)) users++;
-      if (users == 1) {
-        curvature = 9999.9f;
-        break;
-      }
+    place(i, k);
+  }
+  void reposition(size_t i) {
+    if (i > 0 && before(heap[i], heap[(i - 1) / 2]))
+      sift_up(i);
+    else
+      sift_down(i);
+  }
+  // The vertex's key after its cost changed.
+  void requeue(PMVertex *v) {
+    const size_t i = (size_t)v->heap_place;
+    heap[i].cost = v->cost;
+    reposition(i);
+  }
+  void heap_remove(PMVertex *v) {
+    const size_t i = (size_t)v->heap_place;
+    const Keyed moved = heap.back();
+    heap.pop_back();
+    v->heap_place = -1;
+    if (moved.vertex != v) {
+      place(i, moved);
+      reposition(i);
     }
-    return curvature * distance(a->position, b->position);
   }
 
-  void compute_cost_at(PMVertex *v) {
-    if (v->neighbours.empty()) {
-      v->collapse = nullptr;
-      v->cost = -0.01f;
+  // The cost at a vertex: the cheapest collapse onto a neighbour, the first
+  // of equal costs. A collapse of a onto b costs its curvature times the
+  // length of the edge. The curvature starts at 0.001 and is the largest,
+  // over a's triangles, of the smallest (1.002 - n . s) / 2 over the sides
+  // s (a's triangles that also use b); 1 where some triangle at a has
+  // texture coordinates there that no side has (a seam); 9999.9 for every
+  // collapse of a vertex on a border (a neighbour that only one of its
+  // triangles uses).
+  void compute_cost_at(PMVertex *a) {
+    if (a->neighbours.empty()) {
+      a->collapse = nullptr;
+      a->cost = -0.01f;
       return;
     }
-    v->cost = 1000000;
-    v->collapse = nullptr;
-    for (PMVertex *n : v->neighbours) {
-      float c = edge_cost(v, n);
-      if (!v->collapse || c < v->cost) {
-        v->collapse = n;
-        v->cost = c;
+    a->cost = 1000000;
+    a->collapse = nullptr;
+    ring.resize(a->face.size());
+    bool one_pair = true;  // the same coordinates at a in every triangle
+    for (size_t j = 0; j < ring.size(); j++) {
+      const PMTriangle *f = a->face[j];
+      const int c = f->corner_of(a);
+      ring[j] = {{f->vertex[(c + 1) % 3], f->vertex[(c + 2) % 3]}, f->normal, f->uv[c][0], f->uv[c][1]};
+      if (!(ring[j].u == ring[0].u && ring[j].v == ring[0].v)) one_pair = false;
+    }
+    bool border = false;
+    for (const PMVertex *n : a->neighbours) {
+      int users = 0;
+      for (const Around &r : ring) users += (r.corner[0] == n || r.corner[1] == n) ? 1 : 0;
+      if (users == 1) {
+        border = true;
+        break;
+      }
+    }
+    for (PMVertex *b : a->neighbours) {
+      float curvature;
+      if (border) {
+        curvature = 9999.9f;
+      } else {
+        side_of.clear();
+        for (size_t j = 0; j < ring.size(); j++)
+          if (ring[j].corner[0] == b || ring[j].corner[1] == b) side_of.push_back((int)j);
+        curvature = 0.001f;
+        for (const Around &f : ring) {
+          float m = 1;
+          for (int j : side_of) {
+            const Point3 &n = ring[(size_t)j].normal;
+            const float d = f.normal.x * n.x + f.normal.y * n.y + f.normal.z * n.z;
+            m = std::min(m, (1.002f - d) * 0.5f);
+          }
+          curvature = std::max(curvature, m);
+        }
+        if (!one_pair || side_of.empty()) {
+          for (const Around &f : ring) {
+            bool matched = false;
+            for (int j : side_of)
+              if (ring[(size_t)j].u == f.u && ring[(size_t)j].v == f.v) {
+                matched = true;
+                break;
+              }
+            if (!matched) {
+              curvature = 1;
+              break;
+            }
+          }
+        }
+      }
+      const float c = curvature * distance(a->position, b->position);
+      if (!a->collapse || c < a->cost) {
+        a->collapse = b;
+        a->cost = c;
       }
     }
   }
@@ -284,18 +382,31 @@ class Reduction {
     for (PMVertex *n : v->neighbours) remove_shifting(n->neighbours, v);
     v->neighbours.clear();
     PMVertex *last = vertices.back();
-    // The last vertex takes v's place in the list, and its key the new
-    // position.
-    if (search == REDUCE_QUEUE) {
-      queue.erase({v->cost, v->index});
-      queue.erase({last->cost, last->index});
-    }
+    // The last vertex takes v's place in the list, an earlier place, which
+    // can only move it up the heap.
+    if (search == REDUCE_QUEUE) heap_remove(v);
     vertices[(size_t)v->index] = last;
     last->index = v->index;
     vertices.pop_back();
-    if (search == REDUCE_QUEUE && last != v) queue.insert({last->cost, last->index});
+    if (search == REDUCE_QUEUE && last != v) {
+      heap[(size_t)last->heap_place].index = last->index;
+      sift_up((size_t)last->heap_place);
+    }
   }
 };
+
+// The object's mesh (qb_object_to_mesh) without its edges, which the
+// reduction keeps its own way.
+QBMesh_t *triangle_mesh(QBObject *object) {
+  QBMesh_t *mesh = qb_new_mesh();
+  mesh->num_triangles = qb_object_get_meshtriangle_array(object, &mesh->triangles);
+  if (mesh->num_triangles == 0) {
+    qb_mesh_free(mesh);
+    return nullptr;
+  }
+  qb_mesh_get_object_vertices(object, mesh);
+  return mesh;
+}
 
 // Totals of one run of the command.
 struct Totals {
@@ -312,7 +423,7 @@ bool reduce_stopped(int done, int total) {
 // The reduction of one object; null when it has no triangle or the user
 // stopped (then *stopped is set).
 QBObject *reduce_one(QBObject *object, int percentage, ReduceSearch search, Totals *totals, bool *stopped) {
-  QBMesh_t *mesh = qb_object_to_mesh(object);
+  QBMesh_t *mesh = triangle_mesh(object);
   if (!mesh) return nullptr;
   Reduction r(mesh, search);
   const int target = (int)((long long)percentage * mesh->num_vertices / 100);

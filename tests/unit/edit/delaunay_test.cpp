@@ -1,8 +1,13 @@
 // Delaunay triangulation of selected vertices: small fixtures with exact
-// triangles, the refusals, vertices of two objects, undo and redo, and the
-// triangles of scattered points against qhull's qdelaunay.
+// triangles, the refusals, vertices of two objects, undo and redo; the
+// triangles of points in general position against qhull's qdelaunay, and of
+// degenerate point sets (twins, lines, circles) checked as a Delaunay
+// triangulation; ties on a circle independent of the list's order.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <sstream>
@@ -10,6 +15,7 @@
 #include <unistd.h>
 
 #include "edit_fixtures.h"
+#include "model/math/plane_predicates.h"
 #include "quib/delaunay.h"
 #include "quib/undo.h"
 
@@ -134,86 +140,210 @@ TEST_F(EditTest, DelaunayOfTwoObjectsMakesANewObject) {
   EXPECT_EQ(list_count(world->children), 2);
 }
 
-TEST_F(EditTest, DelaunayMatchesQdelaunayOnScatteredPoints) {
-  // Jittered grid points: well spaced, in general position.
-  for (unsigned seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-    std::vector<double> a, b;
-    for (int i = 0; i < 12; i++)
-      for (int j = 0; j < 10; j++) {
-        a.push_back(i + jitter(rng));
-        b.push_back(j + jitter(rng));
-      }
-    std::vector<int> ours;
-    const char *message = nullptr;
-    ASSERT_EQ(delaunay_triangles(a, b, &ours, &message), 1);
-    std::set<Triple> mine;
-    for (size_t t = 0; t < ours.size(); t += 3) {
-      std::array<int, 3> s{ours[t], ours[t + 1], ours[t + 2]};
-      std::sort(s.begin(), s.end());
-      mine.insert(s);
-    }
-    // qdelaunay's triangles ("i": one line per facet, vertex indexes).
-    std::string input = "/tmp/quib_delaunay_" + std::to_string(::getpid()) + ".txt";
-    FILE *f = std::fopen(input.c_str(), "w");
-    ASSERT_TRUE(f);
-    std::fprintf(f, "2\n%zu\n", a.size());
-    for (size_t n = 0; n < a.size(); n++) std::fprintf(f, "%.17g %.17g\n", a[n], b[n]);
-    std::fclose(f);
-    FILE *p = popen(("qdelaunay i Qt < " + input).c_str(), "r");
-    ASSERT_TRUE(p);
-    std::set<Triple> theirs;
-    int count = 0;
-    ASSERT_EQ(std::fscanf(p, "%d", &count), 1);
+namespace {
+
+// The triangles as sorted index triples, one each.
+std::set<Triple> sorted_triples(const std::vector<int> &triangles) {
+  std::set<Triple> out;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    Triple s{triangles[t], triangles[t + 1], triangles[t + 2]};
+    std::sort(s.begin(), s.end());
+    out.insert(s);
+  }
+  return out;
+}
+
+// qdelaunay's triangles of the points ("i": one line per facet, vertex
+// indexes), through a file of the points.
+std::set<Triple> qdelaunay_triples(const std::vector<double> &a, const std::vector<double> &b) {
+  std::set<Triple> theirs;
+  std::string input = "/tmp/quib_delaunay_" + std::to_string(::getpid()) + ".txt";
+  FILE *f = std::fopen(input.c_str(), "w");
+  EXPECT_TRUE(f);
+  if (!f) return theirs;
+  std::fprintf(f, "2\n%zu\n", a.size());
+  for (size_t n = 0; n < a.size(); n++) std::fprintf(f, "%.17g %.17g\n", a[n], b[n]);
+  std::fclose(f);
+  FILE *p = popen(("qdelaunay i Qt < " + input).c_str(), "r");
+  EXPECT_TRUE(p);
+  int count = 0;
+  if (p && std::fscanf(p, "%d", &count) == 1) {
     for (int k = 0; k < count; k++) {
-      std::array<int, 3> s;
-      ASSERT_EQ(std::fscanf(p, "%d %d %d", &s[0], &s[1], &s[2]), 3);
+      Triple s;
+      if (std::fscanf(p, "%d %d %d", &s[0], &s[1], &s[2]) != 3) break;
       std::sort(s.begin(), s.end());
       theirs.insert(s);
     }
-    pclose(p);
-    std::remove(input.c_str());
-    EXPECT_EQ(mine.size(), ours.size() / 3);
-    EXPECT_EQ(mine, theirs);
-    // Every triangle turns counter-clockwise in the plane.
-    for (size_t t = 0; t < ours.size(); t += 3) {
-      const int i = ours[t], j = ours[t + 1], k = ours[t + 2];
-      EXPECT_GT((a[j] - a[i]) * (b[k] - b[i]) - (b[j] - b[i]) * (a[k] - a[i]), 0);
+  }
+  if (p) pclose(p);
+  std::remove(input.c_str());
+  return theirs;
+}
+
+// Twice the area of the convex hull of the points (monotone chain).
+long double hull_area2(std::vector<std::array<double, 2>> p) {
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  if (p.size() < 3) return 0;
+  auto cross = [](const std::array<double, 2> &o, const std::array<double, 2> &a, const std::array<double, 2> &b) {
+    return (long double)(a[0] - o[0]) * (b[1] - o[1]) - (long double)(a[1] - o[1]) * (b[0] - o[0]);
+  };
+  std::vector<std::array<double, 2>> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); i++) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) k--;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, lower = k + 1; i > 0; i--) {
+    while (k >= lower && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) k--;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  long double area = 0;
+  for (size_t i = 0; i < h.size(); i++) {
+    const auto &u = h[i], &w = h[(i + 1) % h.size()];
+    area += (long double)u[0] * w[1] - (long double)u[1] * w[0];
+  }
+  return area;
+}
+
+// What makes the triangles a Delaunay triangulation of the points (a, b):
+// every triangle counter-clockwise with no point strictly inside its circle
+// (exact tests), together covering the points' hull, and of points at one
+// place exactly the first in the list used.
+void expect_delaunay(const std::vector<double> &a, const std::vector<double> &b, const std::vector<int> &triangles) {
+  std::vector<std::array<double, 2>> p;
+  for (size_t i = 0; i < a.size(); i++) p.push_back({1000 * a[i], 1000 * b[i]});
+  long double area = 0;
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const double *u = p[(size_t)triangles[t]].data(), *v = p[(size_t)triangles[t + 1]].data(),
+                 *w = p[(size_t)triangles[t + 2]].data();
+    ASSERT_GT(orient_2d(u, v, w), 0) << "triangle " << t / 3 << " turns clockwise or is flat";
+    area += (long double)(v[0] - u[0]) * (w[1] - u[1]) - (long double)(v[1] - u[1]) * (w[0] - u[0]);
+    for (size_t i = 0; i < p.size(); i++)
+      ASSERT_LE(in_circle_2d(u, v, w, p[i].data(), 0), 0) << "point " << i << " inside triangle " << t / 3;
+  }
+  const long double hull = hull_area2(p);
+  EXPECT_LE(std::fabs((double)(area - hull)), 1e-9 * (double)hull) << "the triangles do not cover the hull";
+  std::vector<bool> used(p.size(), false);
+  for (int v : triangles) used[(size_t)v] = true;
+  for (size_t i = 0; i < p.size(); i++) {
+    size_t first = (size_t)(std::find(p.begin(), p.end(), p[i]) - p.begin());
+    EXPECT_EQ(used[i], first == i) << "point " << i << (first == i ? " left out" : " used beside an earlier twin");
+  }
+}
+
+}  // namespace
+
+TEST(DelaunayTriangles, MatchQdelaunayOnPointsInGeneralPosition) {
+  // Jittered grid points (well spaced) and points scattered uniformly; more
+  // seeds with QUIB_DELAUNAY_SEEDS.
+  const char *more = std::getenv("QUIB_DELAUNAY_SEEDS");
+  const unsigned seeds = more ? (unsigned)std::atoi(more) : 3u;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::vector<std::pair<std::vector<double>, std::vector<double>>> sets(2);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3), spread(-50, 50);
+    for (int i = 0; i < 12; i++)
+      for (int j = 0; j < 10; j++) {
+        sets[0].first.push_back(i + jitter(rng));
+        sets[0].second.push_back(j + jitter(rng));
+      }
+    for (int i = 0; i < 3000; i++) {
+      sets[1].first.push_back(spread(rng));
+      sets[1].second.push_back(spread(rng));
+    }
+    for (auto &[a, b] : sets) {
+      std::vector<int> ours;
+      const char *message = nullptr;
+      ASSERT_EQ(delaunay_triangles(a, b, &ours, &message), 1);
+      std::set<Triple> mine = sorted_triples(ours);
+      EXPECT_EQ(mine.size(), ours.size() / 3);
+      EXPECT_EQ(mine, qdelaunay_triples(a, b));
+      // Every triangle turns counter-clockwise in the plane.
+      for (size_t t = 0; t < ours.size(); t += 3) {
+        const int i = ours[t], j = ours[t + 1], k = ours[t + 2];
+        EXPECT_GT((a[j] - a[i]) * (b[k] - b[i]) - (b[j] - b[i]) * (a[k] - a[i]), 0);
+      }
     }
   }
 }
 
-// Three points a few millionths apart and four more: a lifted point lies
-// within the volume tolerance of some faces and not of others, so the faces
-// it sees leave no closed horizon. The hull is refused instead of walking
-// a cone edge that has only one face.
-TEST(DelaunayHull, InconsistentHorizonIsNoHull) {
-  const std::vector<double> a = {-0.23254933999999999, -0.42785456799999999, -0.53140783300000005,
-                                 -0.53140771399999998, -0.53140795200000002, -0.5, -0.5};
-  const std::vector<double> b = {1.2829320399999999, 1.38648558, 1.2829318000000001, 1.2829320399999999,
-                                 1.2829321600000001, 0.5, -0.5};
-  std::vector<int> triangles;
-  const char *message = nullptr;
-  EXPECT_EQ(delaunay_triangles(a, b, &triangles, &message), 0);
-  ASSERT_NE(message, nullptr);
-  EXPECT_NE(std::string(message).find("same position or plane"), std::string::npos);
+TEST(DelaunayTriangles, DegeneratePointSetsGiveADelaunayTriangulation) {
+  struct Case {
+    const char *name;
+    std::vector<double> a, b;
+  } cases[] = {
+      // Three points a few millionths apart and four more (the old hull
+      // refused them: their lifted volumes fell within its tolerance).
+      {"points millionths apart",
+       {-0.23254933999999999, -0.42785456799999999, -0.53140783300000005, -0.53140771399999998,
+        -0.53140795200000002, -0.5, -0.5},
+       {1.2829320399999999, 1.38648558, 1.2829318000000001, 1.2829320399999999, 1.2829321600000001, 0.5, -0.5}},
+      {"points a rounding step apart",
+       {-0.177854538, -0.884961128, -0.531407833, -0.177854538, -0.177854538, -0.531407833, 0.5, -0.5},
+       {1.63648558, 0.929378629, 1.2829318, 0.92937851, 0.92937839, 0.575825214, 0.5, 0.5}},
+      {"a square grid (every cell on one circle)", {}, {}},
+      {"a regular dodecagon and its centre", {}, {}},
+      {"two columns of points and a twin", {0, 0, 0, 0, 1, 1, 1, 0.5, 0}, {0, 1, 2, 3, 0, 1, 2, 1.5, 2}},
+  };
+  for (int j = 0; j < 5; j++)
+    for (int i = 0; i < 6; i++) cases[2].a.push_back(0.1 * i), cases[2].b.push_back(0.1 * j);
+  for (int k = 0; k < 12; k++)
+    cases[3].a.push_back(3 * std::cos(k * M_PI / 6)), cases[3].b.push_back(3 * std::sin(k * M_PI / 6));
+  cases[3].a.push_back(0), cases[3].b.push_back(0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> triangles;
+    const char *message = nullptr;
+    ASSERT_EQ(delaunay_triangles(c.a, c.b, &triangles, &message), 1) << (message ? message : "");
+    expect_delaunay(c.a, c.b, triangles);
+  }
+  // Random clouds on a small integer lattice: twins, lines and circles
+  // everywhere.
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::vector<double> a, b;
+    const int n = 8 + (int)(rng() % 120);
+    for (int i = 0; i < n; i++) a.push_back((double)(rng() % 7)), b.push_back((double)(rng() % 7));
+    std::vector<int> triangles;
+    const char *message = nullptr;
+    if (delaunay_triangles(a, b, &triangles, &message) == 1) expect_delaunay(a, b, triangles);
+  }
 }
 
-// Points a rounding step apart (found by the random undo walk): the hull
-// either comes out or is refused with its message, never a crash.
-TEST(DelaunayTriangles, NearlyCoincidentPointsDoNotBreakTheHull) {
-  std::vector<double> a = {-0.177854538, -0.884961128, -0.531407833, -0.177854538,
-                           -0.177854538, -0.531407833, 0.5, -0.5};
-  std::vector<double> b = {1.63648558, 0.929378629, 1.2829318, 0.92937851, 0.92937839, 0.575825214, 0.5, 0.5};
-  std::vector<int> triangles;
-  const char *message = nullptr;
-  int made = delaunay_triangles(a, b, &triangles, &message);
-  if (made == 1) {
-    EXPECT_FALSE(triangles.empty());
-  } else {
-    EXPECT_EQ(made, 0);
-    EXPECT_NE(message, nullptr);
+// Where points share a circle the triangles follow from the places alone:
+// in any order of the list, a grid's cells are all cut the same way.
+TEST(DelaunayTriangles, TiesOnACircleDependOnThePlacesAlone) {
+  std::vector<std::array<double, 2>> grid;
+  for (int j = 0; j < 7; j++)
+    for (int i = 0; i < 7; i++) grid.push_back({0.5 * i, 0.5 * j});
+  std::mt19937 rng(3);
+  std::set<std::array<std::array<double, 2>, 3>> first;
+  for (int round = 0; round < 5; round++) {
+    std::shuffle(grid.begin(), grid.end(), rng);
+    std::vector<double> a, b;
+    for (const auto &p : grid) a.push_back(p[0]), b.push_back(p[1]);
+    std::vector<int> triangles;
+    const char *message = nullptr;
+    ASSERT_EQ(delaunay_triangles(a, b, &triangles, &message), 1);
+    ASSERT_EQ(triangles.size(), 3u * 2 * 36);
+    std::set<std::array<std::array<double, 2>, 3>> places;
+    for (size_t t = 0; t < triangles.size(); t += 3) {
+      std::array<std::array<double, 2>, 3> corners;
+      for (int k = 0; k < 3; k++) corners[(size_t)k] = grid[(size_t)triangles[t + (size_t)k]];
+      std::sort(corners.begin(), corners.end());
+      places.insert(corners);
+      // Each cell's diagonal runs from its lower right to its upper left.
+      const double x0 = corners[0][0], y0 = std::min({corners[0][1], corners[1][1], corners[2][1]});
+      EXPECT_TRUE(std::find(corners.begin(), corners.end(), std::array<double, 2>{x0 + 0.5, y0}) != corners.end() &&
+                  std::find(corners.begin(), corners.end(), std::array<double, 2>{x0, y0 + 0.5}) != corners.end());
+    }
+    if (round == 0)
+      first = places;
+    else
+      EXPECT_EQ(places, first);
   }
 }

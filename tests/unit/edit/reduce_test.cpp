@@ -1,6 +1,7 @@
 // Polygon reduction: the vertex target, borders kept longest, the queue
 // choosing the same collapses as the search of the whole list, both undo
 // forms, the percentage's range and the refusal.
+#include <cmath>
 #include <random>
 
 #include "edit_fixtures.h"
@@ -58,6 +59,49 @@ std::vector<float> fingerprint(QBObject *o) {
       out.insert(out.end(), {sv->vertex->x, sv->vertex->y, sv->vertex->z, sv->u, sv->v});
     }
   return out;
+}
+
+// A flat grid over the given x and y coordinates (two triangles a cell),
+// texture coordinates from `uv` (corner column and row, cell column).
+// Added to the world.
+template <typename UV>
+QBObject *add_flat_grid(QBWorld *world, const std::vector<float> &xs, const std::vector<float> &ys, UV uv) {
+  QBObject *o = qb_new_object();
+  qb_object_set_name(o, "flat");
+  const int nx = (int)xs.size(), ny = (int)ys.size();
+  std::vector<Vertex *> v;
+  for (int j = 0; j < ny; j++)
+    for (int i = 0; i < nx; i++) {
+      v.push_back(new_vertex_set(xs[(size_t)i], ys[(size_t)j], 0));
+      object_add_vertex(o, v.back());
+    }
+  for (int j = 0; j + 1 < ny; j++)
+    for (int i = 0; i + 1 < nx; i++) {
+      int a = j * nx + i, b = a + 1, c = a + nx + 1, d = a + nx;
+      for (auto tri : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
+        Surface *s = new_surface();
+        for (int k : tri) {
+          auto [u, w] = uv(k % nx, k / nx, i);
+          surface_add_vertex(s, v[(size_t)k], u, w);
+        }
+        object_add_surface(o, s);
+      }
+    }
+  object_add_child(world, o);
+  object_calc_normals_force(o);
+  return o;
+}
+
+// Twice the area the object's triangles cover, seen from +z.
+double covered_area2(QBObject *o) {
+  double area = 0;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Vertex *p[3];
+    int k = 0;
+    for (listitem *c = ((Surface *)l->data)->svlist; c && k < 3; c = c->next) p[k++] = ((SVertex *)c->data)->vertex;
+    area += std::fabs((double)(p[1]->x - p[0]->x) * (p[2]->y - p[0]->y) - (double)(p[1]->y - p[0]->y) * (p[2]->x - p[0]->x));
+  }
+  return area;
 }
 
 struct KeepOriginal {
@@ -178,5 +222,67 @@ TEST_F(EditTest, ReducePercentageRangeAndRefusal) {
     ASSERT_NE(copy, g);
     EXPECT_EQ(copy->geom.numvert, c.vertices);
     UNDO();
+  }
+}
+
+// The border alone: on a flat grid whose outer rows and columns lie close
+// to the next ones, collapsing a border vertex inwards would be the
+// cheapest step, and it would pull the outline in. Every border vertex
+// costs 9999.9 times its edge, so the inner vertices go first and the
+// outline, every border corner and the area stay.
+TEST_F(EditTest, ReduceBorderRuleKeepsTheOutline) {
+  const std::vector<float> at = {0, 0.2f, 1, 2, 3, 4, 5, 6, 6.8f, 7};
+  QBObject *g = add_flat_grid(world, at, at, [](int i, int j, int) { return std::pair<float, float>{i * 0.1f, j * 0.1f}; });
+  QBObject *r = object_reduce(g, 40);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->geom.numvert, 40);
+  const std::vector<Position> kept = positions(r);
+  for (float x : at)
+    for (float y : at) {
+      if (x != 0 && x != 7 && y != 0 && y != 7) continue;
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), Position{x, y, 0}) != kept.end()) << x << " " << y;
+    }
+  EXPECT_NEAR(covered_area2(r), 2 * 49.0, 1e-5);
+  object_free(r);
+}
+
+// The seam alone: a flat grid with a jump in u along the column x = 3, its
+// columns half as far apart as its rows, so that without the seam rule a
+// vertex on the seam would be cheapest to collapse sideways, off the seam.
+// Crossing the seam costs curvature 1, so seam vertices only move along it:
+// every triangle still lies wholly on its own side with its own side's
+// coordinates.
+TEST_F(EditTest, ReduceSeamRuleKeepsTheSeamInPlace) {
+  std::vector<float> xs, ys;
+  for (int i = 0; i <= 12; i++) xs.push_back(0.5f * (float)i);
+  for (int j = 0; j <= 8; j++) ys.push_back((float)j);
+  const int seam = 6;  // x = 3
+  QBObject *g = add_flat_grid(world, xs, ys, [](int i, int j, int cell) {
+    return std::pair<float, float>{i * 0.05f + (cell >= seam ? 5.0f : 0.0f), j * 0.1f};
+  });
+  for (int percentage : {70, 50, 35}) {
+    SCOPED_TRACE(percentage);
+    QBObject *r = object_reduce(g, percentage);
+    ASSERT_TRUE(r);
+    int right = 0;
+    for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+      int shifted = 0, left_of = 0, right_of = 0;
+      for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
+        SVertex *sv = (SVertex *)c->data;
+        shifted += sv->u >= 4 ? 1 : 0;
+        left_of += sv->vertex->x < 3 ? 1 : 0;
+        right_of += sv->vertex->x > 3 ? 1 : 0;
+      }
+      EXPECT_TRUE(shifted == 0 || shifted == 3) << "a triangle across the seam";
+      if (shifted == 3) {
+        right++;
+        EXPECT_EQ(left_of, 0) << "a right-hand triangle reaches left of the seam";
+      } else {
+        EXPECT_EQ(right_of, 0) << "a left-hand triangle reaches right of the seam";
+      }
+    }
+    EXPECT_GT(right, 0);
+    EXPECT_NEAR(covered_area2(r), 2 * 6.0 * 8.0, 1e-5);
+    object_free(r);
   }
 }
