@@ -764,7 +764,8 @@ proc qb_modal_window {} {
     set g [grab current]
     if {$g eq "" || ![winfo exists $g]} { return "" }
     set top [winfo toplevel $g]
-    if {$top eq "."} { return "" }
+    # A posted menu holds the grab too; it takes its keys itself.
+    if {$top eq "." || [winfo class $top] eq "Menu"} { return "" }
     return $top
 }
 

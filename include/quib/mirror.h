@@ -15,6 +15,12 @@
 class UndoableMirror : public Undoable {
  public:
   int axis;
+  /* The plane's point: the selection box's centre when the step first
+   * runs. Undo and redo flip about the same plane, so a box that the flip
+   * changes (items counted in it that the flip does not move) cannot shift
+   * them. */
+  Point3 centre = {0, 0, 0};
+  int have_centre = 0;
   explicit UndoableMirror(int axis);
   ~UndoableMirror() override;
   void execute() override;

@@ -120,9 +120,8 @@ void zalrtt_texbake(int apply, float width, float height, float supersample, flo
   } else if (context.cancelled) {
     display_message("Render to texture: Cancelled.");
   } else if (!context.covered) {
-    display_message(
-        "Render to texture: nothing was baked: no surface has texture coordinates inside the image "
-        "(0 to 1).");
+    // Short enough for the status line of a window of common size.
+    display_message("Render to texture: nothing baked: no surface has texture coordinates in 0..1.");
   } else {
     display_message("Render to texture: Done.");
   }

@@ -28,8 +28,13 @@ void count_clipboard(void) {
   model_feedback.linked_var_changed(&clipboard_objects);
 }
 
+void empty_clipboard(void) {
+  for (listitem *l = clipboard; l; l = l->next) object_delete(static_cast<QBObject *>(l->data));
+  list_free(&clipboard);
+}
+
 void fill_clipboard(void) {
-  clipboard_clear();
+  empty_clipboard();
   clipboard = clone_selected(0);
   count_clipboard();
 }
@@ -39,8 +44,7 @@ void fill_clipboard(void) {
 listitem *clipboard_get_objects(void) { return clipboard; }
 
 void clipboard_clear(void) {
-  for (listitem *l = clipboard; l; l = l->next) object_delete(static_cast<QBObject *>(l->data));
-  list_free(&clipboard);
+  empty_clipboard();
   count_clipboard();
 }
 

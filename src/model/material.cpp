@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "quib/colour.h"
@@ -146,15 +147,19 @@ void qb_material_set_active_flag(QBMaterial *m, int active) { m->active = active
 // as 0.2099999934..., whose plain truncation would be 20 and match 0.2; the
 // guard (far below a hundredth, far above float error for colours) lets a
 // value land on the hundredth it was written as.
-static long hundredths(float c) {
+// Kept as a double, so that a value of any size (a file can hold 1e30)
+// stays exact; NaN matches NaN.
+static double hundredths(float c) {
   const double guard = 1e-4;
   double d = (double)c * 100.0;
-  return (long)(d < 0.0 ? d - guard : d + guard);
+  return std::trunc(d < 0.0 ? d - guard : d + guard);
 }
 
 static bool same_hundredths(const float *a, const float *b) {
-  for (int i = 0; i < 3; i++)
-    if (hundredths(a[i]) != hundredths(b[i])) return false;
+  for (int i = 0; i < 3; i++) {
+    const double x = hundredths(a[i]), y = hundredths(b[i]);
+    if (x != y && !(std::isnan(x) && std::isnan(y))) return false;
+  }
   return true;
 }
 

@@ -64,8 +64,7 @@ proc expected_light {file lx lz h x0 n} {
     close $fh
 }
 
-set nothing_baked \
-    "Render to texture: nothing was baked: no surface has texture coordinates inside the image (0 to 1)."
+set nothing_baked "Render to texture: nothing baked: no surface has texture coordinates in 0..1."
 
 # ---------------------------------------------------------------- interface
 

@@ -7,7 +7,8 @@
 // their value modulo 5 picks the vectoriser's mesh, the flat, outline,
 // extruded or bevelled glyph), curve step choice, bevel angle choice, then
 // contours: a point count (1 to 64) and that many points of int16 x, int16 y
-// (little-endian) and a tag byte each.
+// (little-endian) and a tag byte each; at most 16 contours and 256 points,
+// which curve steps down to 1/64 turn into meshes of thousands of corners.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> tags;
   std::vector<short> ends;
   size_t at = 3;
-  while (at < size && ends.size() < 16 && points.size() < 1024) {
+  while (at < size && ends.size() < 16 && points.size() < 256) {
     const int count = 1 + data[at++] % 64;
     for (int i = 0; i < count && at + 5 <= size; i++, at += 5) {
       points.push_back({(int16_t)(data[at] | data[at + 1] << 8), (int16_t)(data[at + 2] | data[at + 3] << 8)});

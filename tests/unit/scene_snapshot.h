@@ -46,6 +46,8 @@ struct SnapshotObject {
   float loc[3];
   float crease_angle;
   int texture_index;
+  int has_texture;
+  float texture_repeat[2], texture_offset[2];
   int subdivision_level;
   std::vector<SnapshotVertex> vertices;
   std::vector<SnapshotSurface> surfaces;
@@ -73,6 +75,15 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b);
 // equal when they differ by at most tolerance × (1 + their size): for scenes
 // that went through rotations, whose undo is exact only up to rounding.
 std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b, float tolerance);
+// The largest side of the box around the scene's vertices, corners and
+// placed objects' locations (0 for an empty scene).
+float scene_size(const SceneSnapshot &snapshot);
+// The comparison of whole scenes after undoing and redoing: each surface's
+// corners as a cycle (any first corner, the same winding), items of a list
+// in any order, and positions (vertices, corners, locations, the selection
+// box) equal within share × the scene's size (a scene smaller than 1 counts
+// as 1). Texture coordinates, materials and every flag compare exactly.
+std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share);
 // Empty when every selection count equals the number of selected marks in
 // the live world, else the mismatch.
 std::string selection_count_mismatch(void);

@@ -26,8 +26,10 @@ UndoableMirror::~UndoableMirror() {}
 
 void UndoableMirror::execute() {
   find_bounding_box();
-  Point3 centre;
-  if (!qb_selection_get_bounding_box_centre(&centre)) return;
+  if (!have_centre) {
+    if (!qb_selection_get_bounding_box_centre(&centre)) return;
+    have_centre = 1;
+  }
   Point3 factors{1, 1, 1};
   coordinate(factors, axis) = -1;
   // The covered surfaces turn round with the flip, so that a mirrored

@@ -69,14 +69,28 @@ void matrix_set_rotate_quaternion(float *m, float x, float y, float z, float w) 
 }
 
 void matrix_set_rotate_angle_axis(float *m, float x, float y, float z, float angle) {
-  float length = std::sqrt(x * x + y * y + z * z);
-  if (length == 0.0f) {  // no axis, no turn (rather than a matrix of NaNs)
+  // In double, as the three-angle matrix is: only the elements are rounded
+  // to float, so the matrix is a rotation within half a unit of each, and
+  // the turn by -angle is its exact transpose (undo turns back within float
+  // rounding, however often it runs).
+  const double dx = x, dy = y, dz = z;
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (length == 0.0) {  // no axis, no turn (rather than a matrix of NaNs)
     matrix_set_rotate_quaternion(m, 0.0f, 0.0f, 0.0f, 1.0f);
     return;
   }
-  float h = angle * 0.5f;
-  float k = std::sin(h) / length;
-  matrix_set_rotate_quaternion(m, k * x, k * y, k * z, std::cos(h));
+  const double h = (double)angle * 0.5;
+  const double k = std::sin(h) / length;
+  const double qx = k * dx, qy = k * dy, qz = k * dz, qw = std::cos(h);
+  m[0] = (float)(1.0 - 2.0 * (qy * qy + qz * qz));
+  m[1] = (float)(2.0 * (qx * qy - qz * qw));
+  m[2] = (float)(2.0 * (qx * qz + qy * qw));
+  m[3] = (float)(2.0 * (qx * qy + qz * qw));
+  m[4] = (float)(1.0 - 2.0 * (qx * qx + qz * qz));
+  m[5] = (float)(2.0 * (qy * qz - qx * qw));
+  m[6] = (float)(2.0 * (qx * qz - qy * qw));
+  m[7] = (float)(2.0 * (qy * qz + qx * qw));
+  m[8] = (float)(1.0 - 2.0 * (qx * qx + qy * qy));
 }
 
 void matrix_print(const float *m) {

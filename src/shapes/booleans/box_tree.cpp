@@ -24,8 +24,14 @@ BoxTree::BoxTree(const std::vector<BBound> &boxes) : boxes_(boxes) {
   order_.resize(boxes_.size());
   for (size_t i = 0; i < order_.size(); i++) order_[i] = (int)i;
   if (!boxes_.empty()) {
-    nodes_.reserve(2 * boxes_.size() / kLeafSize + 2);
+    for (int axis = 0; axis < 3; axis++) centres_[axis].resize(boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); i++) {
+      const BBound &b = boxes_[i];
+      centres_[0][i] = b.xmax + b.xmin, centres_[1][i] = b.ymax + b.ymin, centres_[2][i] = b.zmax + b.zmin;
+    }
+    nodes_.reserve(4 * boxes_.size() / kLeafSize + 4);
     build(0, (int)boxes_.size());
+    for (auto &c : centres_) std::vector<double>().swap(c);
   }
 }
 
@@ -42,14 +48,11 @@ int BoxTree::build(int first, int count) {
   }
   double ex = box.xmax - box.xmin, ey = box.ymax - box.ymin, ez = box.zmax - box.zmin;
   int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
-  auto centre = [&](int i) {
-    const BBound &b = boxes_[i];
-    return axis == 0 ? b.xmax + b.xmin : axis == 1 ? b.ymax + b.ymin : b.zmax + b.zmin;
-  };
+  const double *centre = centres_[axis].data();
   int half = count / 2;
   std::nth_element(order_.begin() + first, order_.begin() + first + half,
                    order_.begin() + first + count,
-                   [&](int a, int b) { return centre(a) < centre(b); });
+                   [centre](int a, int b) { return centre[a] < centre[b]; });
   int left = build(first, half);
   int right = build(first + half, count - half);
   nodes_[at].left = left;

@@ -240,6 +240,16 @@ BSolid *build_solid(QBObject *object) {
     Surface *surface = (Surface *)l->data;
     if (surface->type != SURFACE_POLYGON) continue;
     surface->index = 0;
+    if (surface->numvert == 3) {
+      // A triangle is its own triangulation (a flat one gives no face).
+      Vertex *c[3];
+      int k = 0;
+      for (listitem *sv = surface->svlist; sv && k < 3; sv = sv->next) c[k++] = ((SVertex *)sv->data)->vertex;
+      BFace *f = BSolid::make_face(s->vertices[c[0]->index], s->vertices[c[1]->index],
+                                   s->vertices[c[2]->index], surface);
+      if (f) s->faces.push_back(f);
+      continue;
+    }
     listitem *triangles = surface_get_triangulations(surface);
     for (listitem *t = triangles; t; t = t->next) {
       Surface *tri = (Surface *)t->data;

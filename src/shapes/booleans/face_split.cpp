@@ -415,11 +415,16 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
   if (!s->bound.overlaps(o->bound)) return 1;
   // O does not change while S is split, so one tree over its faces gives
   // every candidate pair, in ascending face order as a scan would.
-  std::vector<BBound> boxes(o->faces.size());
-  std::vector<char> marked(o->faces.size());
+  // Only O's faces of marked surfaces within S's box can be split against:
+  // the tree holds those (in face order), so unmarked faces far from the
+  // other solid cost nothing.
+  std::vector<BBound> boxes;
+  std::vector<int> kept;  // O's face index of each box
   for (size_t j = 0; j < o->faces.size(); j++) {
-    boxes[j] = o->faces[j]->bound;
-    marked[j] = (o->faces[j]->source->flags & SURFACE_MARKED) != 0;
+    const BFace *g = o->faces[j];
+    if (!(g->source->flags & SURFACE_MARKED) || !g->bound.overlaps(s->bound)) continue;
+    boxes.push_back(g->bound);
+    kept.push_back((int)j);
   }
   BoxTree tree(boxes);
   std::vector<int> candidates;
@@ -430,9 +435,9 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
     if (!f1->bound.overlaps(o->bound) || !(f1->source->flags & SURFACE_MARKED)) continue;
     candidates.clear();
     tree.query(f1->bound, candidates);
-    for (int j : candidates) {
+    for (int at : candidates) {
+      const int j = kept[at];
       tick(nfo * (int64_t)s->faces.size(), nfo * (int64_t)i + j);
-      if (!marked[j]) continue;
       BFace *f2 = o->faces[j];
       int a1 = sign_of(f2->plane_distance(f1->k1->x, f1->k1->y, f1->k1->z));
       int a2 = sign_of(f2->plane_distance(f1->k2->x, f1->k2->y, f1->k2->z));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -316,7 +317,7 @@ struct Corner {
   float u, w;
 };
 
-// The surfaces of r as corner vectors (polygons only; others are left alone).
+// The polygons of r as corner vectors (other surfaces are left alone).
 struct Rings {
   std::vector<Surface *> surfaces;
   std::vector<std::vector<Corner>> corners;
@@ -328,6 +329,7 @@ Rings rings_of(QBObject *r) {
     Surface *s = (Surface *)l->data;
     if (s->type != SURFACE_POLYGON) continue;
     std::vector<Corner> c;
+    c.reserve(s->numvert);
     for (listitem *k = s->svlist; k; k = k->next) {
       SVertex *sv = (SVertex *)k->data;
       c.push_back({sv->vertex, sv->u, sv->v});
@@ -338,8 +340,8 @@ Rings rings_of(QBObject *r) {
   return rings;
 }
 
-// Writes the corners back to their surfaces; a surface left with fewer than
-// three corners is deleted.
+// Writes the corners back to the surfaces marked changed; a surface left
+// with fewer than three corners is deleted.
 void write_back(QBObject *r, const Rings &rings, const std::vector<char> &changed) {
   listitem *doomed = nullptr;
   for (size_t i = 0; i < rings.surfaces.size(); i++) {
@@ -373,106 +375,127 @@ double span_of(QBObject *r) {
   return std::max({(double)hi[0] - lo[0], (double)hi[1] - lo[1], (double)hi[2] - lo[2]});
 }
 
-// Joins vertices closer than eps (on every axis) into the earliest of them
-// in the vertex list; true when any was joined.
-bool weld(QBObject *r, double eps, Rings &rings, std::vector<char> &changed,
-          std::vector<Vertex *> &joined) {
-  std::vector<Vertex *> vertices;
-  for (listitem *l = r->geom.vertexlist; l; l = l->next) vertices.push_back((Vertex *)l->data);
-  std::unordered_map<Vertex *, int> place;
-  for (size_t i = 0; i < vertices.size(); i++) place[vertices[i]] = (int)i;
-  auto cell = [&](double c) { return (int64_t)std::floor(c / eps); };
-  auto key = [](int64_t x, int64_t y, int64_t z) {
-    return (uint64_t)x * 0x9E3779B97F4A7C15ull ^ (uint64_t)y * 0xC2B2AE3D27D4EB4Full ^
-           (uint64_t)z * 0x165667B19E3779F9ull;
+// An edge of a polygon: the surface and the corner it starts at.
+struct EdgeAt {
+  size_t surface, corner;
+};
+
+// The edges used more often one way than the other (vertex index fields
+// numbered by the caller).
+std::vector<EdgeAt> unmatched_edges(const Rings &rings) {
+  struct Use {
+    int low, high;  // vertex indexes, low < high
+    int way;        // +1 from low to high, -1 back
+    EdgeAt at;
   };
-  std::unordered_map<uint64_t, std::vector<int>> grid;
-  std::vector<int> into(vertices.size());
-  bool any = false;
-  for (size_t i = 0; i < vertices.size(); i++) {
-    Vertex *v = vertices[i];
-    into[i] = (int)i;
-    int64_t cx = cell(v->x), cy = cell(v->y), cz = cell(v->z);
-    int found = -1;
-    for (int dx = -1; dx <= 1; dx++)
-      for (int dy = -1; dy <= 1; dy++)
-        for (int dz = -1; dz <= 1; dz++) {
-          auto it = grid.find(key(cx + dx, cy + dy, cz + dz));
-          if (it == grid.end()) continue;
-          for (int j : it->second) {
-            Vertex *w = vertices[j];
-            if (std::fabs((double)w->x - v->x) < eps && std::fabs((double)w->y - v->y) < eps &&
-                std::fabs((double)w->z - v->z) < eps && (found < 0 || j < found))
-              found = j;
-          }
-        }
-    if (found >= 0) {
-      into[i] = found;
-      joined.push_back(v);
-      any = true;
-    } else {
-      grid[key(cx, cy, cz)].push_back((int)i);
+  std::vector<Use> uses;
+  for (size_t s = 0; s < rings.corners.size(); s++) {
+    const auto &c = rings.corners[s];
+    for (size_t i = 0; i < c.size(); i++) {
+      int a = c[i].v->index, b = c[(i + 1) % c.size()].v->index;
+      if (a == b) continue;
+      uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1, {s, i}});
     }
   }
-  if (!any) return false;
+  std::sort(uses.begin(), uses.end(), [](const Use &x, const Use &y) {
+    return x.low != y.low ? x.low < y.low : x.high < y.high;
+  });
+  std::vector<EdgeAt> open;
+  for (size_t i = 0; i < uses.size();) {
+    size_t j = i;
+    int balance = 0;
+    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high)
+      balance += uses[j++].way;
+    if (balance != 0) {
+      // The uses of the way that has more.
+      for (size_t k = i; k < j; k++)
+        if ((balance > 0) == (uses[k].way > 0)) open.push_back(uses[k].at);
+    }
+    i = j;
+  }
+  return open;
+}
+
+// The vertices at the ends of the edges, each once, in first-met order.
+std::vector<Vertex *> ends_of(const Rings &rings, const std::vector<EdgeAt> &edges) {
+  std::vector<Vertex *> ends;
+  std::unordered_set<Vertex *> seen;
+  for (const EdgeAt &e : edges) {
+    const auto &c = rings.corners[e.surface];
+    for (Vertex *v : {c[e.corner].v, c[(e.corner + 1) % c.size()].v})
+      if (seen.insert(v).second) ends.push_back(v);
+  }
+  return ends;
+}
+
+// Joins the given vertices that are closer than eps (on every axis) into the
+// earliest of them in the object's vertex order; the joined ones are added
+// to `joined`. True when any was joined.
+bool weld(const std::vector<Vertex *> &candidates, double eps, Rings &rings,
+          std::vector<char> &changed, std::vector<Vertex *> &joined) {
+  std::vector<Vertex *> order = candidates;
+  std::sort(order.begin(), order.end(), [](Vertex *a, Vertex *b) { return a->index < b->index; });
+  std::vector<BBound> boxes(order.size());
+  for (size_t i = 0; i < order.size(); i++) boxes[i].set_first(order[i]->x, order[i]->y, order[i]->z);
+  const BoxTree tree(boxes);
+  std::unordered_map<Vertex *, Vertex *> into;
+  std::vector<int> near;
+  for (size_t i = 0; i < order.size(); i++) {
+    Vertex *v = order[i];
+    if (into.count(v)) continue;
+    BBound box;
+    box.set_first(v->x - eps, v->y - eps, v->z - eps);
+    box.grow(v->x + eps, v->y + eps, v->z + eps);
+    near.clear();
+    tree.query(box, near);
+    for (int j : near) {
+      Vertex *w = order[(size_t)j];
+      if ((size_t)j <= i || into.count(w)) continue;
+      if (std::fabs((double)w->x - v->x) < eps && std::fabs((double)w->y - v->y) < eps &&
+          std::fabs((double)w->z - v->z) < eps) {
+        into[w] = v;
+        joined.push_back(w);
+      }
+    }
+  }
+  if (into.empty()) return false;
   for (size_t s = 0; s < rings.corners.size(); s++) {
     std::vector<Corner> &c = rings.corners[s];
     bool touched = false;
     for (Corner &k : c) {
-      Vertex *to = vertices[into[place[k.v]]];
-      if (to != k.v) k.v = to, touched = true;
+      auto it = into.find(k.v);
+      if (it != into.end()) k.v = it->second, touched = true;
     }
     if (!touched) continue;
     changed[s] = 1;
     // Corners that now repeat their neighbour go.
     std::vector<Corner> kept;
-    for (size_t i = 0; i < c.size(); i++)
-      if (kept.empty() || kept.back().v != c[i].v) kept.push_back(c[i]);
+    for (const Corner &k : c)
+      if (kept.empty() || kept.back().v != k.v) kept.push_back(k);
     while (kept.size() > 1 && kept.front().v == kept.back().v) kept.pop_back();
     c = std::move(kept);
   }
   return true;
 }
 
-// Puts into each edge used only one way the vertices that lie on it (the
-// ends of other such edges); true when any was put in.
-bool mend_t_junctions(double eps, Rings &rings, std::vector<char> &changed) {
-  std::unordered_map<uint64_t, int> uses;  // directed edge -> count
-  std::unordered_map<Vertex *, int> ids;
-  auto id = [&](Vertex *v) {
-    auto it = ids.emplace(v, (int)ids.size());
-    return (uint64_t)it.first->second;
-  };
-  auto edge = [&](Vertex *a, Vertex *b) { return id(a) << 32 | id(b); };
-  for (const auto &c : rings.corners)
-    for (size_t i = 0; i < c.size(); i++) uses[edge(c[i].v, c[(i + 1) % c.size()].v)]++;
-  struct Open {
-    size_t surface, corner;
-  };
-  std::vector<Open> open;
-  std::vector<Vertex *> ends;
-  std::unordered_set<Vertex *> seen;
-  for (size_t s = 0; s < rings.corners.size(); s++) {
-    const auto &c = rings.corners[s];
-    for (size_t i = 0; i < c.size(); i++) {
-      Vertex *a = c[i].v, *b = c[(i + 1) % c.size()].v;
-      auto back = uses.find(edge(b, a));
-      if (back != uses.end() && back->second >= uses[edge(a, b)]) continue;
-      open.push_back({s, i});
-      if (seen.insert(a).second) ends.push_back(a);
-      if (seen.insert(b).second) ends.push_back(b);
-    }
-  }
-  if (open.empty()) return false;
+// Puts into each unmatched edge the ends of unmatched edges that lie on it;
+// true when any was put in.
+bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
+                      std::vector<char> &changed) {
+  const std::vector<Vertex *> ends = ends_of(rings, open);
   std::vector<BBound> boxes(ends.size());
   for (size_t i = 0; i < ends.size(); i++) boxes[i].set_first(ends[i]->x, ends[i]->y, ends[i]->z);
-  BoxTree tree(boxes);
-  // What each open edge takes in, by surface and corner.
-  std::unordered_map<size_t, std::vector<std::pair<size_t, std::vector<std::pair<double, Vertex *>>>>> takes;
+  const BoxTree tree(boxes);
+  // What each open edge takes in: by surface, the corner and the points.
+  std::map<size_t, std::vector<std::pair<size_t, std::vector<std::pair<double, Vertex *>>>>> takes;
   std::vector<int> near;
-  for (const Open &o : open) {
+  for (const EdgeAt &o : open) {
     const auto &c = rings.corners[o.surface];
     Vertex *a = c[o.corner].v, *b = c[(o.corner + 1) % c.size()].v;
+    double d[3] = {(double)b->x - a->x, (double)b->y - a->y, (double)b->z - a->z};
+    double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    if (len2 <= eps * eps) continue;
+    double len = std::sqrt(len2);
     BBound box;
     box.set_first(a->x, a->y, a->z);
     box.grow(b->x, b->y, b->z);
@@ -480,16 +503,12 @@ bool mend_t_junctions(double eps, Rings &rings, std::vector<char> &changed) {
     box.xmax += eps, box.ymax += eps, box.zmax += eps;
     near.clear();
     tree.query(box, near);
-    double d[3] = {(double)b->x - a->x, (double)b->y - a->y, (double)b->z - a->z};
-    double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    if (len2 <= eps * eps) continue;
     std::vector<std::pair<double, Vertex *>> on;
     for (int k : near) {
-      Vertex *v = ends[k];
+      Vertex *v = ends[(size_t)k];
       if (v == a || v == b) continue;
       double p[3] = {(double)v->x - a->x, (double)v->y - a->y, (double)v->z - a->z};
       double t = (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / len2;
-      double len = std::sqrt(len2);
       if (t * len <= eps || (1 - t) * len <= eps) continue;
       double off[3] = {p[0] - t * d[0], p[1] - t * d[1], p[2] - t * d[2]};
       if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > eps * eps) continue;
@@ -507,7 +526,7 @@ bool mend_t_junctions(double eps, Rings &rings, std::vector<char> &changed) {
     size_t e = 0;
     for (size_t i = 0; i < c.size(); i++) {
       grown.push_back(c[i]);
-      if (e < edges.size() && edges[e].first == i) {
+      while (e < edges.size() && edges[e].first == i) {
         const Corner &a = c[i], &b = c[(i + 1) % c.size()];
         for (const auto &[t, v] : edges[e].second)
           grown.push_back({v, (float)(a.u + t * (b.u - a.u)), (float)(a.w + t * (b.w - a.w))});
@@ -526,10 +545,17 @@ void seal_seams(QBObject *r) {
   double eps = 1e-6 * span_of(r);
   if (!(eps > 0)) return;
   Rings rings = rings_of(r);
+  qb_object_vertexlist_set_indexes(r);
+  std::vector<EdgeAt> open = unmatched_edges(rings);
+  if (open.empty()) return;  // closed already: nothing to join
   std::vector<char> changed(rings.surfaces.size(), 0);
   std::vector<Vertex *> joined;
-  bool any = weld(r, eps, rings, changed, joined);
-  for (int round = 0; round < 4 && mend_t_junctions(eps, rings, changed); round++) any = true;
+  bool any = weld(ends_of(rings, open), eps, rings, changed, joined);
+  for (int round = 0; round < 4; round++) {
+    if (round > 0 || any) open = unmatched_edges(rings);
+    if (open.empty() || !mend_t_junctions(eps, open, rings, changed)) break;
+    any = true;
+  }
   if (!any) return;
   write_back(r, rings, changed);
   // Vertices joined into another go.

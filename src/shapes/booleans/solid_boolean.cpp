@@ -144,16 +144,34 @@ int command_do_boolean(int argc, char **argv) {
     stopped = stop_word, being_split = s;
     return false;
   };
+  // The retired counts of both solids after the last split of a along b and
+  // of b along a: a split that neither solid has changed since would do
+  // nothing again (a solid changes only by retiring faces) and is skipped.
+  struct Seen {
+    size_t a = SIZE_MAX, b = SIZE_MAX;
+  } after_a, after_b;
+  auto changed_since = [&](const Seen &seen) {
+    return m.a->retired.size() != seen.a || m.b->retired.size() != seen.b;
+  };
+  auto remember = [&](Seen &seen) { seen.a = m.a->retired.size(), seen.b = m.b->retired.size(); };
   if (split(m.a.get(), m.b.get(), "a stopped")) {
+    remember(after_a);
     model_message("splitting b");
-    split(m.b.get(), m.a.get(), "b stopped");
+    if (split(m.b.get(), m.a.get(), "b stopped")) remember(after_b);
   }
   // Splitting b breaks its faces where the cut lines cross b's own new edges;
   // a never met those points, and its faces along the seam would miss them
   // (an open seam in the result). Split again until neither solid changes.
   for (int round = 0; !stopped && round < kMaxSeamRounds; round++) {
     size_t a_faces = m.a->faces.size(), b_faces = m.b->faces.size();
-    if (!split(m.a.get(), m.b.get(), "a stopped") || !split(m.b.get(), m.a.get(), "b stopped")) break;
+    if (changed_since(after_a)) {
+      if (!split(m.a.get(), m.b.get(), "a stopped")) break;
+      remember(after_a);
+    }
+    if (changed_since(after_b)) {
+      if (!split(m.b.get(), m.a.get(), "b stopped")) break;
+      remember(after_b);
+    }
     if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) break;
   }
   if (too_large) {

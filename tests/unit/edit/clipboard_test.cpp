@@ -2,8 +2,10 @@
 // in place: what each leaves in the world, that pasted objects are copies
 // of their own, and undo and redo.
 #include <string>
+#include <vector>
 
 #include "edit_fixtures.h"
+#include "model/feedback.h"
 #include "quib/clipboard.h"
 #include "quib/hierarchy.h"
 
@@ -134,4 +136,35 @@ TEST_F(ClipboardTest, DuplicateInPlaceTakesOnlyObjectsOfTheScene) {
   // Through the command line: the handle of a live object works.
   EXPECT_EQ(run_command({"object_duplicate_in_place", entity_handle(tri)}), "");
   EXPECT_EQ(world->numchildren, 2);
+}
+
+// clipboard_objects (what greys Paste out) follows the clipboard: filled by
+// copy and cut, refilled by paste, 0 once emptied; an interface watching it
+// is told each time it changes.
+TEST_F(ClipboardTest, ObjectCountFollowsTheClipboard) {
+  static std::vector<int> seen;
+  seen.clear();
+  auto saved = model_feedback.linked_var_changed;
+  model_feedback.linked_var_changed = [](void *address) {
+    if (address == &clipboard_objects) seen.push_back(clipboard_objects);
+  };
+  clipboard_clear();
+  seen.clear();
+  EXPECT_EQ(clipboard_objects, 0);
+  QBObject *cube = add_cube();
+  QBObject *tri = add_triangle();
+  clipboard_copy();  // nothing selected: the clipboard stays empty
+  EXPECT_EQ(clipboard_objects, 0);
+  select_objects({cube, tri});
+  clipboard_copy();
+  EXPECT_EQ(clipboard_objects, 2);
+  clipboard_paste();
+  EXPECT_EQ(clipboard_objects, 2);
+  select_objects({tri});
+  clipboard_cut();
+  EXPECT_EQ(clipboard_objects, 1);
+  clipboard_clear();
+  EXPECT_EQ(clipboard_objects, 0);
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 0}));
+  model_feedback.linked_var_changed = saved;
 }

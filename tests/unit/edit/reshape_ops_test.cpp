@@ -6,6 +6,7 @@
 
 #include "edit_fixtures.h"
 #include "quib/edge.h"
+#include "quib/group.h"
 #include "quib/insert_vertex.h"
 #include "quib/mirror.h"
 #include "quib/pref_values.h"
@@ -110,6 +111,33 @@ TEST_F(ReshapeTest, MirrorOnEachAxisKeepsNormalsOutwardAndTwiceGivesTheStart) {
     selected_mirror(axis);
     EXPECT_EQ(positions(o), start);
     expect_outward(o);
+  }
+}
+
+// In object mode a picked object that has a child counts the child in the
+// selection box, but the flip moves only the picked object: the box after
+// the flip is not the box before, and undo must flip about the plane the
+// step used, not about the new box's middle.
+TEST_F(ReshapeTest, MirrorUndoFlipsAboutThePlaneOfTheStepWhenTheBoxChanges) {
+  QBObject *parent = add_cube("parent");
+  QBObject *child = create_regular_cube();
+  Point3 up{0, 4, 0};
+  for (listitem *l = child->geom.vertexlist; l; l = l->next) qb_vertex_translate((Vertex *)l->data, &up);
+  object_add_child(parent, child);
+  for (int axis = 0; axis < 3; axis++) {
+    SCOPED_TRACE(axis);
+    select_mode_raw_and_clear(SELECT_MODE_OBJECT);
+    listitem *items = nullptr;
+    list_add_item(&items, parent);
+    selection_alter(items, 0, 0);
+    list_free(&items);
+    ASSERT_TRUE(parent->flags & OBJECT_SELECTED);
+    const std::vector<Position> start = positions(parent);
+    step_round_trip(axis == 0 ? "flip X" : axis == 1 ? "flip Y" : "flip Z", [axis] { selected_mirror(axis); });
+    if (axis == 1)  // y -0.5..0.5 flips about 2 (the middle of -0.5..4.5) to 3.5..4.5
+      for (const Position &p : positions(parent)) EXPECT_TRUE(p[1] == 3.5f || p[1] == 4.5f) << p[1];
+    UNDO();
+    EXPECT_EQ(positions(parent), start);
   }
 }
 

@@ -215,7 +215,9 @@ TEST_F(SafeSaveTest, WholeSaveWithItsMessages) {
     std::string message = c.message;
     if (message.find("NAME") != std::string::npos) message.replace(message.find("NAME"), 4, name);
     EXPECT_EQ(err, message.empty() ? "" : "Quib Message: " + message + "\n");
-    if (!name.empty()) EXPECT_EQ(read_bytes(name), c.result ? text : "earlier");
+    if (!name.empty()) {
+      EXPECT_EQ(read_bytes(name), c.result ? text : "earlier");
+    }
     EXPECT_EQ(files_in_dir(), name.empty() ? 0 : 1);
   }
 }

@@ -196,6 +196,14 @@ TEST_F(MaterialTest, CompareToTwoDecimalPlaces) {
       {"shininess exact", SHININESS, 128.0f, 128.001f, 0},
       {"shininess same", SHININESS, 128.0f, 128.0f, 1},
       {"transparency exact", TRANSPARENCY, 0.5f, 0.5000001f, 0},
+      // Values no integer type holds, from files: compared as they are.
+      {"huge same", DIFFUSE_R, 1.10219e+23f, 1.10219e+23f, 1},
+      {"huge differs", DIFFUSE_R, 1.10219e+23f, 2e+23f, 0},
+      {"huge against small", AMBIENT_G, -3e38f, 0.5f, 0},
+      {"infinite same", SPECULAR_B, INFINITY, INFINITY, 1},
+      {"infinite signs", SPECULAR_B, INFINITY, -INFINITY, 0},
+      {"NaN matches NaN", EMISSIVE_R, NAN, NAN, 1},
+      {"NaN against a number", EMISSIVE_R, NAN, 0.0f, 0},
   };
   for (const Case &c : cases) {
     material_template_t t = plain_template();

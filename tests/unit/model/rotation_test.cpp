@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,31 @@ TEST(Rotation, AngleAxisTurnsTheOtherWayOfTheRightHandRule) {
     float m[9];
     matrix_set_rotate_angle_axis(m, c.axis.x(), c.axis.y(), c.axis.z(), c.angle);
     ref::expect_near(ref::m3(m), ref::turn(-c.angle, c.axis), 4 * kTol, "angle " + std::to_string(c.angle));
+  }
+}
+
+// Undo turns by the negated angle: that matrix is the exact transpose, and
+// the two together are the identity to within float rounding of the
+// elements, so a turn and its undo give back the points they moved.
+TEST(Rotation, AngleAxisTurnBackIsTheTransposeAndUndoesTheTurn) {
+  const AxisAngle skewed[] = {{V3(0.625f, -3.25f, 1.875f), 60 * kPi / 180}, {V3(-4.5f, 0.125f, 2.75f), 1.0472f},
+                              {V3(2.2f, 1.3f, -0.7f), 2.96706f}, {V3(0.001f, 5, -0.2f), -0.5f}};
+  for (const AxisAngle &c : skewed) {
+    SCOPED_TRACE(c.angle);
+    float m[9], back[9];
+    matrix_set_rotate_angle_axis(m, c.axis.x(), c.axis.y(), c.axis.z(), c.angle);
+    matrix_set_rotate_angle_axis(back, c.axis.x(), c.axis.y(), c.axis.z(), -c.angle);
+    for (int r = 0; r < 3; r++)
+      for (int k = 0; k < 3; k++) EXPECT_EQ(back[3 * k + r], m[3 * r + k]);
+    // The product against the identity: at most about one unit of 1.
+    double worst = 0;
+    for (int r = 0; r < 3; r++)
+      for (int k = 0; k < 3; k++) {
+        double sum = 0;
+        for (int j = 0; j < 3; j++) sum += (double)back[3 * j + r] * m[3 * k + j];
+        worst = std::max(worst, std::fabs(sum - (r == k ? 1.0 : 0.0)));
+      }
+    EXPECT_LT(worst, 1.2e-7);
   }
 }
 

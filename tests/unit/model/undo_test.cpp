@@ -261,6 +261,33 @@ TEST_F(UndoStacks, UndoRedoRoundTrips) {
   EXPECT_EQ(undo_label, "B");
 }
 
+// The read-outs of the selection's box are told after every step done,
+// undone and redone (the box may have moved), and not for a step refused or
+// aborted, nor for an undo with nothing to undo.
+TEST_F(UndoStacks, SelectionBoxReadOutsFollowEveryStep) {
+  static int told;
+  told = 0;
+  model_feedback.selection_box_changed = [] { told++; };
+  const struct {
+    std::vector<std::string> steps;
+    int told;
+  } cases[] = {
+      {{"add A"}, 1},
+      {{"add A", "undo"}, 2},
+      {{"add A", "undo", "redo"}, 3},
+      {{"add A!e"}, 0},
+      {{"add A!c"}, 0},
+      {{"undo", "redo"}, 0},
+  };
+  for (const auto &c : cases) {
+    clear_all_undos();
+    clear_all_redos();
+    told = 0;
+    run(c.steps);
+    EXPECT_EQ(told, c.told) << ::testing::PrintToString(c.steps);
+  }
+}
+
 // A step that defines nothing of its own: the base operations say so on the
 // console and change nothing; redo runs execute; repeat only when repeatable.
 TEST(Undoable, BaseOperations) {

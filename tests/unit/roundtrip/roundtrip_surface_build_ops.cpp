@@ -74,12 +74,13 @@ std::string bevel_or_indent(roundtrip::Walk &walk) {
 }
 ROUNDTRIP_OP(bevel_or_indent);
 
-// Inwards only: the vertices stay and only new copies move, so undo gives
-// back exactly the positions it had.
+// Inwards the vertices stay and only new copies move; both ways and
+// outwards the vertices move too, and undo moves them back by the negated
+// offsets (exact up to rounding).
 std::string thicken_inwards(roundtrip::Walk &walk) {
   if (roundtrip::scene_items().surfaces.size() > 400) return "";
   const int before = undo_count;
-  command_selected_objects_thicken(-1, roundtrip::coord(walk.rng));
+  command_selected_objects_thicken(std::uniform_int_distribution<int>(-1, 1)(walk.rng), roundtrip::coord(walk.rng));
   return undo_count == before ? "" : "thicken";
 }
 ROUNDTRIP_OP(thicken_inwards);

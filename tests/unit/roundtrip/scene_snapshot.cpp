@@ -45,6 +45,11 @@ SnapshotObject snap_object(QBObject *o) {
   s.loc[2] = o->loc.z;
   s.crease_angle = o->crease_angle;
   s.texture_index = o->texture_index;
+  s.has_texture = o->has_texture;
+  for (int i = 0; i < 2; i++) {
+    s.texture_repeat[i] = o->texture_repeat[i];
+    s.texture_offset[i] = o->texture_offset[i];
+  }
   s.subdivision_level = o->subdivision_level;
   std::unordered_map<Vertex *, int> index;
   int i = 0;
@@ -71,11 +76,18 @@ SnapshotObject snap_object(QBObject *o) {
   return s;
 }
 
-// The comparison's tolerance on positions: 0 compares exactly.
+// The comparison's tolerance on positions: 0 compares exactly. With an
+// absolute tolerance, positions are near when they differ by at most that
+// much; else by at most position_tolerance × (1 + their size).
 float position_tolerance = 0;
+float absolute_tolerance = 0;
+// A surface's corners compare as a cycle: the same corners in the same
+// winding from any first corner.
+bool corner_cycles = false;
 
 bool near(float a, float b) {
   if (a == b) return true;
+  if (absolute_tolerance > 0) return std::fabs(a - b) <= absolute_tolerance;
   if (position_tolerance == 0) return false;
   float scale = 1 + std::max(std::fabs(a), std::fabs(b));
   return std::fabs(a - b) <= position_tolerance * scale;
@@ -94,9 +106,13 @@ bool same_corner(const SnapshotCorner &a, const SnapshotCorner &b) {
 bool same_surface(const SnapshotSurface &a, const SnapshotSurface &b) {
   if (a.material != b.material || a.type != b.type || a.flags != b.flags || a.corners.size() != b.corners.size())
     return false;
-  for (size_t i = 0; i < a.corners.size(); i++)
-    if (!same_corner(a.corners[i], b.corners[i])) return false;
-  return true;
+  const size_t n = a.corners.size();
+  for (size_t turn = 0; turn < (corner_cycles ? std::max<size_t>(n, 1) : 1); turn++) {
+    size_t i = 0;
+    while (i < n && same_corner(a.corners[i], b.corners[(i + turn) % n])) i++;
+    if (i == n) return true;
+  }
+  return false;
 }
 
 // How far apart two matching items lie (for choosing among candidates).
@@ -120,7 +136,7 @@ long first_unmatched(const std::vector<T> &a, const std::vector<T> &b, Same same
   size_t i = 0;
   while (i < a.size() && same(a[i], b[i])) i++;
   if (i == a.size()) return -1;
-  if (position_tolerance == 0) return (long)i;
+  if (position_tolerance == 0 && absolute_tolerance == 0 && !corner_cycles) return (long)i;
   std::vector<char> used(b.size(), 0);
   for (size_t k = 0; k < i; k++) used[k] = 1;
   for (size_t j = i; j < a.size(); j++) {
@@ -160,6 +176,13 @@ std::vector<SnapshotSurface> coarse_sorted(std::vector<SnapshotSurface> v) {
     }
     return false;
   };
+  if (corner_cycles)  // each cycle starts at its least corner, so that equal cycles sort alike
+    for (SnapshotSurface &f : v) {
+      auto key = [](const SnapshotCorner &c) { return std::make_tuple(coarse(c.x), coarse(c.y), coarse(c.z), c.u, c.v); };
+      auto least = std::min_element(f.corners.begin(), f.corners.end(),
+                                    [&](const SnapshotCorner &p, const SnapshotCorner &q) { return key(p) < key(q); });
+      std::rotate(f.corners.begin(), least, f.corners.end());
+    }
   std::stable_sort(v.begin(), v.end(), less);
   return v;
 }
@@ -180,11 +203,15 @@ std::string diff_object(const SnapshotObject &a, const SnapshotObject &b, const 
   for (int i = 0; i < 3; i++)
     if (!near(a.loc[i], b.loc[i])) return here + num(": loc", a.loc[i], b.loc[i]);
   if (a.crease_angle != b.crease_angle || a.texture_index != b.texture_index) return here + ": settings";
+  if (a.has_texture != b.has_texture) return here + num(": has texture", a.has_texture, b.has_texture);
+  for (int i = 0; i < 2; i++)
+    if (a.texture_repeat[i] != b.texture_repeat[i] || a.texture_offset[i] != b.texture_offset[i])
+      return here + ": texture repeats or offsets";
   if (a.subdivision_level != b.subdivision_level)
     return here + num(": subdivision level", a.subdivision_level, b.subdivision_level);
   if (a.vertices.size() != b.vertices.size())
     return here + num(": vertex count", (double)a.vertices.size(), (double)b.vertices.size());
-  const bool tolerant = position_tolerance > 0;
+  const bool tolerant = position_tolerance > 0 || absolute_tolerance > 0 || corner_cycles;
   const std::vector<SnapshotVertex> av = tolerant ? coarse_sorted(a.vertices) : a.vertices,
                                     bv = tolerant ? coarse_sorted(b.vertices) : b.vertices;
   if (long miss = first_unmatched(av, bv, same_vertex); miss >= 0) {
@@ -257,6 +284,46 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b, flo
   position_tolerance = tolerance;
   std::string d = scene_difference(a, b);
   position_tolerance = 0;
+  return d;
+}
+
+namespace {
+
+// Grows the box over an object's tree: vertices, corners and the locations
+// of placed objects.
+void grow_box(const SnapshotObject &o, float lo[3], float hi[3]) {
+  auto grow = [&](float x, float y, float z) {
+    const float p[3] = {x, y, z};
+    for (int i = 0; i < 3; i++)
+      if (std::fabs(p[i]) < 1e38f) {
+        lo[i] = std::min(lo[i], p[i]);
+        hi[i] = std::max(hi[i], p[i]);
+      }
+  };
+  for (const SnapshotVertex &v : o.vertices) grow(v.x, v.y, v.z);
+  for (const SnapshotSurface &f : o.surfaces)
+    for (const SnapshotCorner &c : f.corners) grow(c.x, c.y, c.z);
+  grow(o.loc[0], o.loc[1], o.loc[2]);
+  for (const SnapshotObject &k : o.children) grow_box(k, lo, hi);
+}
+
+}  // namespace
+
+float scene_size(const SceneSnapshot &s) {
+  float lo[3] = {3e38f, 3e38f, 3e38f}, hi[3] = {-3e38f, -3e38f, -3e38f};
+  grow_box(s.world, lo, hi);
+  float size = 0;
+  for (int i = 0; i < 3; i++)
+    if (hi[i] >= lo[i]) size = std::max(size, hi[i] - lo[i]);
+  return size;
+}
+
+std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share) {
+  absolute_tolerance = share * std::max({scene_size(a), scene_size(b), 1.0f});
+  corner_cycles = true;
+  std::string d = scene_difference(a, b);
+  absolute_tolerance = 0;
+  corner_cycles = false;
   return d;
 }
 

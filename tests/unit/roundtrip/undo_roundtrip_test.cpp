@@ -85,9 +85,18 @@ using roundtrip::pick;
 using roundtrip::Scene;
 using roundtrip::scene_items;
 
-// Rotations undo exactly only up to float rounding: positions compare
-// within this share of their size.
-const float kTolerance = 1e-4f;
+// Undo gives back the whole scene: every object with its settings, each
+// surface's corners as a cycle of positions and texture coordinates with
+// its material and flags, the selection; the items of a list in any order.
+// Rotations and scales by factors that are not powers of two undo by the
+// inverse transform, exact only up to float rounding (an object placed at
+// 0 may come back at 6e-8): positions compare within this share of the
+// scene's size.
+const float kShareOfSize = 1e-5f;
+
+std::string scene_change(const SceneSnapshot &now, const SceneSnapshot &then) {
+  return scene_difference_in_scene(now, then, kShareOfSize);
+}
 
 class RoundTrip {
  public:
@@ -124,7 +133,7 @@ class RoundTrip {
   void step_once() {
     // Whatever the last step did without recording a step of its own left
     // the scene as the last snapshot shows it.
-    ASSERT_EQ(scene_difference(take_scene_snapshot(), history.back(), kTolerance), "")
+    ASSERT_EQ(scene_change(take_scene_snapshot(), history.back()), "")
         << "step " << last_step << " changed the scene without an undo step";
     const std::vector<roundtrip::Step> &steps = roundtrip::steps();
     const roundtrip::Step &step = steps[std::uniform_int_distribution<int>(0, (int)steps.size() - 1)(rng)];
@@ -166,17 +175,17 @@ class RoundTrip {
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
         EXPECT_TRUE(nothing_is_selected());
-        ASSERT_EQ(scene_difference(without_selection(now), without_selection(history[i - 1]), kTolerance), "")
+        ASSERT_EQ(scene_change(without_selection(now), without_selection(history[i - 1])), "")
             << "undo of step " << i << " " << names[i - 1];
       } else {
-        ASSERT_EQ(scene_difference(now, history[i - 1], kTolerance), "") << "undo of step " << i << " " << names[i - 1];
+        ASSERT_EQ(scene_change(now, history[i - 1]), "") << "undo of step " << i << " " << names[i - 1];
       }
     }
     EXPECT_EQ(undo_count, 0);
     for (size_t i = base + 1; i < history.size(); i++) {
       REDO();
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
-      ASSERT_EQ(scene_difference(take_scene_snapshot(), history[i], kTolerance), "") << "redo of step " << i << " " << names[i - 1];
+      ASSERT_EQ(scene_change(take_scene_snapshot(), history[i]), "") << "redo of step " << i << " " << names[i - 1];
     }
     EXPECT_EQ(redo_count, 0);
   }
@@ -214,16 +223,40 @@ struct SubdivLimits {
 
 }  // namespace
 
-// The seeds of the random walks: 1 to 4, or those listed in QUIB_ROUNDTRIP_SEEDS
-// (for hunting a failure found with another seed).
+// The seeds of the random walks: those listed in QUIB_ROUNDTRIP_SEEDS (for
+// hunting a failure found with another seed), else 1 to QUIB_ROUNDTRIP_WALKS
+// (a thousand for the long run outside CI), else 1 to 4.
 std::vector<unsigned> roundtrip_seeds() {
   std::vector<unsigned> seeds;
   if (const char *list = std::getenv("QUIB_ROUNDTRIP_SEEDS")) {
     std::istringstream in(list);
     for (unsigned seed; in >> seed;) seeds.push_back(seed);
   }
+  if (seeds.empty())
+    if (const char *walks = std::getenv("QUIB_ROUNDTRIP_WALKS"))
+      for (unsigned seed = 1, n = (unsigned)std::strtoul(walks, nullptr, 10); seed <= n; seed++) seeds.push_back(seed);
   if (seeds.empty()) seeds = {1u, 2u, 3u, 4u};
   return seeds;
+}
+
+// Each seed's walk starts from the same scene, whatever walked before it,
+// so that a seed walks alike alone and among others.
+void start_walk(SelectionTest &test) {
+  clear_all_undos();
+  clear_all_redos();
+  clipboard_clear();
+  selection_set_mode_raw(SELECT_MODE_GROUP);
+  clear_selection();
+  QBObject *world = qb_get_world();
+  for (listitem *k; (k = world->children);) object_delete((QBObject *)k->data);
+  test.build_scene();
+}
+
+// The steps of a walk: QUIB_ROUNDTRIP_STEPS, else 300.
+int roundtrip_steps() {
+  const char *steps = std::getenv("QUIB_ROUNDTRIP_STEPS");
+  const int n = steps ? std::atoi(steps) : 0;
+  return n > 0 ? n : 300;
 }
 
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
@@ -244,11 +277,9 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    clear_all_undos();
-    clear_all_redos();
-    build_scene();
+    start_walk(*this);
     RoundTrip trip(seed);
-    for (int i = 0; i < 250 && !HasFatalFailure(); i++) trip.step();
+    for (int i = 0; i < roundtrip_steps() && !HasFatalFailure(); i++) trip.step();
     if (HasFatalFailure()) return;
     trip.check_round_trip();
     if (HasFatalFailure()) return;
@@ -264,11 +295,9 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    clear_all_undos();
-    clear_all_redos();
-    build_scene();
+    start_walk(*this);
     RoundTrip trip(seed, true);
-    for (int i = 0; i < 250 && !HasFatalFailure(); i++) trip.step();
+    for (int i = 0; i < roundtrip_steps() && !HasFatalFailure(); i++) trip.step();
     if (HasFatalFailure()) return;
     trip.check_round_trip();
     if (HasFatalFailure()) return;

@@ -160,8 +160,8 @@ TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
   if (failures) std::printf("%d of %zu placements failed\n", failures, seeds.size());
 }
 
-// Still open: two placements of a box and a cylinder on the grid, with faces
-// in one plane and a side touching the other shape, leave a gap in the seam.
+// Still open: a cylinder and a box on the grid, with faces in one plane and
+// a side touching the other shape along an edge, leave a gap in the seam.
 TEST_F(BooleanPlacements, DISABLED_KnownOpenPlacements) {
   for (unsigned seed : {685u, 1022u}) EXPECT_EQ(check_seed(seed), "") << "seed " << seed;
 }
