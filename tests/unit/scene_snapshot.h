@@ -82,8 +82,11 @@ float scene_size(const SceneSnapshot &snapshot);
 // corners as a cycle (any first corner, the same winding), items of a list
 // in any order, and positions (vertices, corners, locations, the selection
 // box) equal within share × the scene's size (a scene smaller than 1 counts
-// as 1). Texture coordinates, materials and every flag compare exactly.
-std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share);
+// as 1; with `size`, the larger of the two: the size a run of steps reached
+// on its way, whose rounding the positions carry back). Texture
+// coordinates, materials and every flag compare exactly.
+std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share,
+                                      float size = 0);
 // Empty when every selection count equals the number of selected marks in
 // the live world, else the mismatch.
 std::string selection_count_mismatch(void);

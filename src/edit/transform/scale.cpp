@@ -25,7 +25,16 @@ void map_vertex(Vertex *v, const Point3 &c1, const Point3 &f, const Point3 &c2) 
   qb_object_touch(v->owner);
 }
 
-bool has_zero(const Point3 &f) { return f.x == 0 || f.y == 0 || f.z == 0; }
+
+// A factor whose inverse would not give the positions back: zero, or so
+// far from 1 (a box flat to rounding noise sized to a real size) that redo
+// after undo multiplies the rounding of the undone positions by it.
+bool not_invertible(const Point3 &f) {
+  const float far = 1e4f;
+  for (float v : {f.x, f.y, f.z})
+    if (v == 0 || std::fabs(v) > far || std::fabs(v) < 1 / far) return true;
+  return false;
+}
 
 // The objects whose location the walk changes, by select mode.
 listitem *scaled_objects(void) {
@@ -54,7 +63,7 @@ Point3 reciprocal(const Point3 &f) {
 // returns add_undoable's result.
 int record_scale(const char *invertible_name, const char *snapshot_name, Point3 c1, Point3 f, Point3 c2) {
   if (!edit_values_are_finite("Scale", {c1.x, c1.y, c1.z, f.x, f.y, f.z, c2.x, c2.y, c2.z})) return 0;
-  if (!has_zero(f)) return add_undoable(invertible_name, new UndoableScale(&c1, &f, &c2));
+  if (!not_invertible(f)) return add_undoable(invertible_name, new UndoableScale(&c1, &f, &c2));
   listitem *vertices = qb_selection_get_vertices_all();
   listitem *objects = scaled_objects();
   int recorded = add_undoable(snapshot_name, new UndoableScalePositions(vertices, objects));

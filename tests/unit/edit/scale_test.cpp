@@ -1,6 +1,7 @@
 // Scaling and sizing the selection, mapping boxes, moving to a point and
 // scaling whole objects: positions after the step, the form of the step
 // (exact inverse or recorded positions), undo and redo.
+#include <cmath>
 #include <functional>
 
 #include "edit_fixtures.h"
@@ -106,6 +107,22 @@ TEST_F(ScaleTest, SizeToKeepsAFlatAxis) {
   EXPECT_EQ(s.y, 6);
   EXPECT_EQ(s.z, 0);
   EXPECT_EQ(edit_undo_label, "size to");
+}
+
+// A face flat but for rounding noise sized to a real depth: the factor on
+// that axis is some 5e7, whose inverse cannot give the positions back, so
+// the step keeps them: undo and redo give back exactly the scenes before
+// and after.
+TEST_F(ScaleTest, SizeToFromRoundingNoiseUndoesAndRedoesExactly) {
+  const float z = 0.3141f, noise = std::nextafter(0.3141f, 1.0f);
+  QBObject *face = add_object("face", {{0, 0, z}, {1, 0, noise}, {1, 1, z}, {0, 1, noise}}, {{0, 1, 2, 3}});
+  select_surfaces({object_get_surface_at(face, 0)});
+  const SceneSnapshot before = take_scene_snapshot();
+  run_command({"size_to", "2.3", "3.7", "4.9"});
+  EXPECT_NEAR(box_size().z, 4.9, 1e-5);
+  const SceneSnapshot after = take_scene_snapshot();
+  expect_undo_redo(before, after);
+  expect_undo_redo(before, after);
 }
 
 TEST_F(ScaleTest, NothingSelected) {

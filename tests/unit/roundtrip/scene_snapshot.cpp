@@ -318,8 +318,8 @@ float scene_size(const SceneSnapshot &s) {
   return size;
 }
 
-std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share) {
-  absolute_tolerance = share * std::max({scene_size(a), scene_size(b), 1.0f});
+std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share, float size) {
+  absolute_tolerance = share * std::max({scene_size(a), scene_size(b), size, 1.0f});
   corner_cycles = true;
   std::string d = scene_difference(a, b);
   absolute_tolerance = 0;

@@ -4,6 +4,7 @@
 // forward to the last. A whole-world step destroys the steps before it, so
 // the walk back ends at the scene just before the newest such step (with its
 // selection cleared, as its undo does).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,11 +92,12 @@ using roundtrip::scene_items;
 // Rotations and scales by factors that are not powers of two undo by the
 // inverse transform, exact only up to float rounding (an object placed at
 // 0 may come back at 6e-8): positions compare within this share of the
-// scene's size.
+// scene's size, the largest the walk reached (a step undone later, at a
+// larger scene, leaves rounding of that size behind).
 const float kShareOfSize = 1e-5f;
 
-std::string scene_change(const SceneSnapshot &now, const SceneSnapshot &then) {
-  return scene_difference_in_scene(now, then, kShareOfSize);
+std::string scene_change(const SceneSnapshot &now, const SceneSnapshot &then, float size = 0) {
+  return scene_difference_in_scene(now, then, kShareOfSize, size);
 }
 
 class RoundTrip {
@@ -167,6 +169,8 @@ class RoundTrip {
   }
 
   void check_round_trip() {
+    float size = 0;
+    for (size_t i = base; i < history.size(); i++) size = std::max(size, scene_size(history[i]));
     size_t steps = history.size() - 1 - base;
     ASSERT_EQ((size_t)undo_count, steps);
     for (size_t i = history.size() - 1; i > base; i--) {
@@ -175,17 +179,17 @@ class RoundTrip {
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
         EXPECT_TRUE(nothing_is_selected());
-        ASSERT_EQ(scene_change(without_selection(now), without_selection(history[i - 1])), "")
+        ASSERT_EQ(scene_change(without_selection(now), without_selection(history[i - 1]), size), "")
             << "undo of step " << i << " " << names[i - 1];
       } else {
-        ASSERT_EQ(scene_change(now, history[i - 1]), "") << "undo of step " << i << " " << names[i - 1];
+        ASSERT_EQ(scene_change(now, history[i - 1], size), "") << "undo of step " << i << " " << names[i - 1];
       }
     }
     EXPECT_EQ(undo_count, 0);
     for (size_t i = base + 1; i < history.size(); i++) {
       REDO();
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
-      ASSERT_EQ(scene_change(take_scene_snapshot(), history[i]), "") << "redo of step " << i << " " << names[i - 1];
+      ASSERT_EQ(scene_change(take_scene_snapshot(), history[i], size), "") << "redo of step " << i << " " << names[i - 1];
     }
     EXPECT_EQ(redo_count, 0);
   }
