@@ -3,7 +3,9 @@
 // selection by type.
 #include "quib/select_criteria.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -110,6 +112,134 @@ std::vector<QBObject *> owners_of(listitem *items) {
     QBObject *o = static_cast<Item *>(l->data)->owner;
     if (o && seen.insert(o).second) out.push_back(o);
   }
+  return out;
+}
+
+// The surfaces reached from the seeds across shared edges (the same
+// unordered vertex pair as successive corners, within one object), breadth
+// first: the seeds in order, then for each surface reached its corners in
+// order and, at each corner's edge, the surfaces with that edge in the
+// objects' surface order. The last corner of an open line starts no edge.
+//
+// Everything lives in flat arrays: the corners' vertex numbers, the edges
+// grouped by their lower vertex (a counting sort) and, inside a group, by the
+// upper one; a surface's neighbours are then the runs its corners point to.
+std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObject *> &owners) {
+  std::vector<Surface *> surfaces;     // every surface of the owners, in order
+  std::vector<int> first_corner{0};    // corners of surface i: [first_corner[i], first_corner[i + 1])
+  std::vector<int> corner_vertex;      // vertex number of each corner
+  std::vector<char> has_edge;          // the corner starts an edge
+  std::vector<Vertex *> numbered;
+  int vertex_count = 0;
+  for (QBObject *o : owners) {
+    // Vertices are numbered per object (through their idle scratch slot), so
+    // an edge never joins two objects.
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+      Surface *s = static_cast<Surface *>(l->data);
+      surfaces.push_back(s);
+      bool open = (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE;
+      for (listitem *c = s->svlist; c; c = c->next) {
+        Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+        int number;
+        if (!v) {
+          number = vertex_count++;  // a corner without a vertex meets no other
+        } else if (v->scratch) {
+          number = (int)(intptr_t)v->scratch - 1;
+        } else {
+          number = vertex_count++;
+          v->scratch = (void *)(intptr_t)(number + 1);
+          numbered.push_back(v);
+        }
+        corner_vertex.push_back(number);
+        has_edge.push_back(!(open && !c->next));
+      }
+      first_corner.push_back((int)corner_vertex.size());
+    }
+    for (Vertex *v : numbered) v->scratch = nullptr;
+    numbered.clear();
+  }
+  size_t surface_count = surfaces.size(), corner_count = corner_vertex.size();
+
+  // Edges bucketed by lower vertex, each bucket in corner order.
+  struct EdgeEntry {
+    int upper, surface, corner;
+  };
+  std::vector<int> bucket((size_t)vertex_count + 1, 0);
+  auto next_of = [&](size_t s, int c) { return c + 1 < first_corner[s + 1] ? c + 1 : first_corner[s]; };
+  for (size_t s = 0; s < surface_count; s++)
+    for (int c = first_corner[s]; c < first_corner[s + 1]; c++)
+      if (has_edge[(size_t)c]) {
+        int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)next_of(s, c)];
+        bucket[(size_t)std::min(a, b) + 1]++;
+      }
+  for (size_t i = 1; i < bucket.size(); i++) bucket[i] += bucket[i - 1];
+  std::vector<EdgeEntry> entries((size_t)bucket.back());
+  {
+    std::vector<int> fill(bucket.begin(), bucket.end() - 1);
+    for (size_t s = 0; s < surface_count; s++)
+      for (int c = first_corner[s]; c < first_corner[s + 1]; c++)
+        if (has_edge[(size_t)c]) {
+          int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)next_of(s, c)];
+          entries[(size_t)fill[(size_t)std::min(a, b)]++] = {std::max(a, b), (int)s, c};
+        }
+  }
+  // Runs of one upper vertex inside a bucket are the edges; the corners
+  // learn which run is theirs.
+  std::vector<int> corner_edge(corner_count, -1);
+  std::vector<int> run_start;
+  auto by_upper = [](const EdgeEntry &x, const EdgeEntry &y) { return x.upper < y.upper; };
+  for (int v = 0; v < vertex_count; v++) {
+    EdgeEntry *b = entries.data() + bucket[(size_t)v], *e = entries.data() + bucket[(size_t)v + 1];
+    if (e - b > 16) {
+      std::stable_sort(b, e, by_upper);
+    } else {
+      for (EdgeEntry *x = b + 1; x < e; ++x)  // insertion sort: stable, no buffer
+        for (EdgeEntry *y = x; y > b && by_upper(*y, y[-1]); --y) std::swap(*y, y[-1]);
+    }
+    for (EdgeEntry *x = b; x != e; ++x) {
+      if (x == b || x->upper != x[-1].upper) run_start.push_back((int)(x - entries.data()));
+      corner_edge[(size_t)x->corner] = (int)run_start.size() - 1;
+    }
+  }
+  run_start.push_back((int)entries.size());
+
+  std::unordered_map<Surface *, int> seed_index;
+  for (listitem *l = seeds; l; l = l->next) seed_index.emplace(static_cast<Surface *>(l->data), -1);
+  for (size_t s = 0; s < surface_count; s++) {
+    auto it = seed_index.find(surfaces[s]);
+    if (it != seed_index.end() && it->second < 0) it->second = (int)s;
+  }
+  // A seed outside every object is selected but leads nowhere.
+  for (auto &seed : seed_index)
+    if (seed.second < 0) {
+      seed.second = (int)surfaces.size();
+      surfaces.push_back(seed.first);
+      first_corner.push_back(first_corner.back());
+    }
+  surface_count = surfaces.size();
+  std::vector<char> reached(surface_count, 0), edge_done(run_start.size(), 0);
+  std::vector<int> order;
+  auto visit = [&](int s) {
+    if (reached[(size_t)s]) return;
+    reached[(size_t)s] = 1;
+    order.push_back(s);
+  };
+  for (listitem *l = seeds; l; l = l->next) {
+    int s = seed_index[static_cast<Surface *>(l->data)];
+    if (s >= 0) visit(s);
+  }
+  for (size_t i = 0; i < order.size(); i++) {
+    size_t s = (size_t)order[i];
+    for (int c = first_corner[s]; c < first_corner[s + 1]; c++) {
+      int edge = corner_edge[(size_t)c];
+      if (edge < 0 || edge_done[(size_t)edge]) continue;
+      edge_done[(size_t)edge] = 1;
+      for (int k = run_start[(size_t)edge]; k < run_start[(size_t)edge + 1]; k++) visit(entries[(size_t)k].surface);
+    }
+  }
+  std::vector<void *> out;
+  out.reserve(order.size());
+  for (int s : order) out.push_back(surfaces[(size_t)s]);
   return out;
 }
 
@@ -357,33 +487,8 @@ void command_surfaces_select_connected(void) {
     model_dialog("selconn : no whole surfaces selected");
     return;
   }
-  // The edge arrays write into every corner the edge that starts there, so
-  // the neighbours of a surface are found from its own corners.
-  std::vector<QBArray *> edge_sets;
-  for (QBObject *o : owners_of<Surface>(whole)) edge_sets.push_back(qb_object_get_edge_array(o));
-
-  std::vector<Surface *> visited;
-  auto visit = [&](Surface *s) {
-    if (s->flags & SURFACE_MARKED) return;
-    s->flags |= SURFACE_MARKED;
-    visited.push_back(s);
-  };
-  for (listitem *l = whole; l; l = l->next) visit(static_cast<Surface *>(l->data));
+  std::vector<void *> items = connected_surfaces(whole, owners_of<Surface>(whole));
   list_free(&whole);
-  for (size_t i = 0; i < visited.size(); i++)
-    for (listitem *c = visited[i]->svlist; c; c = c->next) {
-      QBEdge_t *e = static_cast<SVertex *>(c->data)->edge;
-      if (!e) continue;
-      for (listitem *k = e->surfaces; k; k = k->next) visit(static_cast<Surface *>(k->data));
-    }
-  for (QBArray *edges : edge_sets) qb_edgearray_free(edges);
-
-  std::vector<void *> items;
-  items.reserve(visited.size());
-  for (Surface *s : visited) {
-    s->flags &= ~SURFACE_MARKED;
-    items.push_back(s);
-  }
   model_message("Selected %d surfaces", (int)items.size());
   add_undoable_change_selection("select connected surfaces");
   listitem *list = list_from_array(items);

@@ -257,6 +257,50 @@ TEST_F(SelectCriteriaTest, ConnectedSelectsOnlyTheSelectedPiece) {
   for (listitem *l = o->geom.surfacelist; l; l = l->next) EXPECT_FALSE(((Surface *)l->data)->flags & SURFACE_MARKED);
 }
 
+TEST_F(SelectCriteriaTest, ConnectedFollowsSharedEdgesOnly) {
+  // From the first surface of each object: what counts as a shared edge.
+  struct Case {
+    const char *name;
+    std::vector<std::vector<int>> surfaces;
+    std::set<int> lines;  // surfaces that are open lines
+    std::set<int> want;
+  } cases[] = {
+      {"a shared corner is not an edge", {{0, 1, 2, 3}, {2, 4, 5, 6}}, {}, {0}},
+      {"an edge met in either direction", {{0, 1, 2, 3}, {1, 2, 4, 5}, {4, 2, 1, 6}}, {}, {0, 1, 2}},
+      {"three surfaces on one edge", {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}, {5, 6, 7}}, {}, {0, 1, 2}},
+      {"a chain reaches its far end", {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {6, 7, 8}}, {}, {0, 1, 2, 3}},
+      {"an open line does not close", {{0, 1, 2}, {2, 0, 3}}, {0}, {0}},
+      {"an open line shares its segments", {{0, 1, 2}, {1, 0, 3}, {3, 1, 4}}, {0}, {0, 1, 2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, c.name);
+    std::vector<Vertex *> v;
+    for (int i = 0; i < 9; i++) {
+      v.push_back(new_vertex_set((float)i, (float)(i * i % 5), 0));
+      object_add_vertex(o, v.back());
+    }
+    std::vector<Surface *> made;
+    for (size_t k = 0; k < c.surfaces.size(); k++) {
+      Surface *s = new_surface();
+      surface_set_type(s, c.lines.count((int)k) ? SURFACE_LINE : SURFACE_POLYGON);
+      for (int i : c.surfaces[k]) surface_add_vertex(s, v[(size_t)i], 0, 0);
+      object_add_surface(o, s);
+      made.push_back(s);
+    }
+    object_add_child(world, o);
+
+    select_surfaces({made[0]});
+    command_surfaces_select_connected();
+    std::set<int> got;
+    for (size_t k = 0; k < made.size(); k++)
+      if (made[k]->flags & SURFACE_SELECTED) got.insert((int)k);
+    EXPECT_EQ(got, c.want);
+    for (Vertex *x : v) EXPECT_EQ(x->scratch, nullptr);
+  }
+}
+
 TEST_F(SelectCriteriaTest, ConnectedExplainsWhatItNeeds) {
   QBObject *g = add_grid(2, 1);
   struct Case {

@@ -1,6 +1,7 @@
 // The importer and exporter registries: choosing importers by suffix,
 // falling through to the next one, importing into the world as one undo
 // step, exporters by id, and the command texts.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,46 @@ TEST_F(FileRegistryTest, SaveCommandAnswersWhetherTheFileWasWritten) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run({"save_qb", path("missing/folder/x.qb")}), "0");
   testing::internal::GetCapturedStderr();
+}
+
+// Clear All gives the records' chunks and the heap's free pages back; a
+// load after it builds in fresh memory and must give the same scene, value
+// for value, as the load before it. The grid is large enough to fill record
+// chunks of the size that are given back.
+TEST_F(FileRegistryTest, SceneLoadedClearedAndLoadedAgainEqualsTheFirstLoad) {
+  const int side = 200;
+  std::ostringstream text;
+  text << "QUIBb\nMATERIAL \"grey\" rgb 0.5 0.5 0.5  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 64  trans 0\n"
+          "OBJECT world\nkids 1\nOBJECT poly\nname \"grid\"\ncrease 45.000000\nnumvert "
+       << (side + 1) * (side + 1) << '\n';
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) text << i * 0.25 << ' ' << j * 0.25 << ' ' << ((i * 7 + j * 3) % 11) * 0.125 << '\n';
+  text << "numsurf " << side * side << '\n';
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i, b = a + 1, c = b + side + 1, d = a + side + 1;
+      double u0 = (double)i / side, u1 = (double)(i + 1) / side, v0 = (double)j / side, v1 = (double)(j + 1) / side;
+      text << "SURF 0x30\nmat 0\nrefs 4\n" << a << ' ' << u0 << ' ' << v0 << '\n' << b << ' ' << u1 << ' ' << v0 << '\n'
+           << c << ' ' << u1 << ' ' << v1 << '\n' << d << ' ' << u0 << ' ' << v1 << '\n';
+    }
+  text << "kids 0\n";
+  std::string name = path("grid.qb");
+  write_bytes(name, text.str());
+
+  add_two_quads();
+  run({"clear_all"});
+  ASSERT_EQ(run({"load_qb", name}), "1");
+  QBObject *first_world = qb_get_world();
+  ASSERT_EQ(first_world->numchildren, 1);
+  ASSERT_EQ(((QBObject *)first_world->children->data)->geom.numsurface, side * side);
+  const std::string first = tree_dump(first_world);
+  const int palette = qb_get_num_palette();
+
+  run({"clear_all"});
+  EXPECT_EQ(qb_get_world()->numchildren, 0);
+  ASSERT_EQ(run({"load_qb", name}), "1");
+  EXPECT_EQ(tree_dump(qb_get_world()), first);
+  EXPECT_EQ(qb_get_num_palette(), palette);
 }
 
 }  // namespace

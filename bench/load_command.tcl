@@ -1,0 +1,62 @@
+# Driven by load_command_bench: loads one .qb file through the load_qb
+# command of the running program, waits until every view has drawn the
+# loaded scene, then clears it, and repeats the load and clear a number of
+# times. Writes one line per figure to the file named by QUIB_BENCH_OUT:
+#   start <rss kB>
+#   load <seconds> <rss kB> <peak kB>   (the first load, drawn)
+#   clear <rss kB> <peak kB>            (after the first clear, drawn)
+#   cycle <seconds> <rss kB> <peak kB>  (each further load and clear)
+#   done
+# The program exits when done, or at the first error (the line says which).
+
+proc bench_status {} {
+  set f [open /proc/self/status]
+  set t [read $f]
+  close $f
+  regexp {VmRSS:\s+(\d+)} $t -> rss
+  regexp {VmHWM:\s+(\d+)} $t -> hwm
+  return [list $rss $hwm]
+}
+
+# The command and then every pending redraw and X request; Tk's update
+# also waits for the X server, so each view's picture has been put on
+# screen when it returns.
+proc bench_load_drawn {file} {
+  set t0 [clock microseconds]
+  quib load_qb $file
+  update
+  return [expr {([clock microseconds] - $t0) / 1e6}]
+}
+
+proc bench_clear {} {
+  quib clear_all
+  update
+}
+
+proc bench_run {} {
+  set out [open $::env(QUIB_BENCH_OUT) w]
+  fconfigure $out -buffering line
+  if {[catch {
+    set file $::env(QUIB_BENCH_FILE)
+    set cycles $::env(QUIB_BENCH_CYCLES)
+    update
+    puts $out "start [lindex [bench_status] 0]"
+    set s [bench_load_drawn $file]
+    puts $out "load $s [bench_status]"
+    bench_clear
+    puts $out "clear [bench_status]"
+    for {set i 0} {$i < $cycles} {incr i} {
+      set s [bench_load_drawn $file]
+      bench_clear
+      lassign [bench_status] rss hwm
+      puts $out "cycle $s $rss $hwm"
+    }
+    puts $out done
+  } err]} {
+    puts $out "error $err"
+  }
+  close $out
+  exit 0
+}
+
+after 200 bench_run

@@ -1,0 +1,310 @@
+// Opening a model file in the program as a user does: the load_qb command
+// run inside the real program (under a virtual X server, software GL),
+// timed until every view has drawn the loaded scene, beside the command
+// line tool of the import library reading the same grid of quads as binary
+// PLY and as OBJ ("assimp info -r": read, no post-processing), at 10^4,
+// 10^5 and 10^6 quads.
+//
+// Each size runs in a fresh program: the first load (the figure compared),
+// then clear_all, then a number of further load/clear cycles (10, or
+// QUIB_BENCH_LOAD_CYCLES). Counters: resident memory at start, after the
+// first load (bytes per quad, over the start) and after clearing it (over
+// the start), and the peak after the cycles over the peak of the first
+// load and clear (1.0 when the cycles do not raise it). The program is
+// killed after QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_files.h"
+
+extern char **environ;
+
+namespace {
+
+// The grid of qb_bench: side x side quads, heights in steps, texture
+// coordinates following the grid.
+float height(int i, int j) { return (float)((i * 7 + j * 3) % 11) * 0.125f; }
+
+std::string grid_file(int side, const char *ext) {
+  return (bench_folder() / ("command_grid" + std::to_string(side) + ext)).string();
+}
+
+void write_qb(const std::string &name, int side) {
+  FILE *f = std::fopen(name.c_str(), "w");
+  std::fprintf(f,
+               "QUIBb\nMATERIAL \"quibmat1\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  "
+               "trans 0\nOBJECT world\nkids 1\nOBJECT poly\nname \"grid\"\ncrease 45.000000\n");
+  std::fprintf(f, "numvert %d\n", (side + 1) * (side + 1));
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) std::fprintf(f, "%g %g %g\n", i * 0.25f, j * 0.25f, height(i, j));
+  std::fprintf(f, "numsurf %d\n", side * side);
+  float st = 1.0f / (float)side;
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i, b = a + 1, c = b + side + 1, d = a + side + 1;
+      std::fprintf(f, "SURF 0x30\nmat 0\nrefs 4\n%d %g %g\n%d %g %g\n%d %g %g\n%d %g %g\n", a, i * st, j * st, b,
+                   (i + 1) * st, j * st, c, (i + 1) * st, (j + 1) * st, d, i * st, (j + 1) * st);
+    }
+  std::fprintf(f, "kids 0\n");
+  std::fclose(f);
+}
+
+void write_ply(const std::string &name, int side) {
+  FILE *f = std::fopen(name.c_str(), "wb");
+  std::fprintf(f,
+               "ply\nformat binary_little_endian 1.0\nelement vertex %d\nproperty float x\nproperty float y\n"
+               "property float z\nproperty float s\nproperty float t\nelement face %d\n"
+               "property list uchar int vertex_indices\nend_header\n",
+               (side + 1) * (side + 1), side * side);
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) {
+      float v[5] = {i * 0.25f, j * 0.25f, height(i, j), (float)i / side, (float)j / side};
+      std::fwrite(v, sizeof v, 1, f);
+    }
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i, b = a + 1, c = b + side + 1, d = a + side + 1;
+      unsigned char n = 4;
+      int q[4] = {a, b, c, d};
+      std::fwrite(&n, 1, 1, f);
+      std::fwrite(q, sizeof q, 1, f);
+    }
+  std::fclose(f);
+}
+
+void write_obj(const std::string &name, int side) {
+  FILE *f = std::fopen(name.c_str(), "w");
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) std::fprintf(f, "v %g %g %g\n", i * 0.25f, j * 0.25f, height(i, j));
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) std::fprintf(f, "vt %g %g\n", (float)i / side, (float)j / side);
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i + 1, b = a + 1, c = b + side + 1, d = a + side + 1;
+      std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
+    }
+  std::fclose(f);
+}
+
+// The three files of one size, written once.
+const std::string &files_for(int side, const char *ext) {
+  static std::map<std::string, std::string> written;
+  std::string key = std::to_string(side) + ext;
+  auto it = written.find(key);
+  if (it != written.end()) return it->second;
+  std::string name = grid_file(side, ext);
+  if (std::string(ext) == ".qb") write_qb(name, side);
+  else if (std::string(ext) == ".ply") write_ply(name, side);
+  else write_obj(name, side);
+  return written[key] = name;
+}
+
+long env_long(const char *name, long fallback) {
+  const char *v = std::getenv(name);
+  return v && *v ? std::atol(v) : fallback;
+}
+
+struct Run {
+  int status = -1;  // exit status, -1 when it could not start or was killed
+  double seconds = 0;
+  long maxrss_kb = 0;
+};
+
+// Runs argv with the extra environment (NAME=value strings) in a process
+// group of its own, killed as a group after timeout seconds.
+Run run_process(const std::vector<std::string> &argv, const std::vector<std::string> &extra_env, double timeout) {
+  std::vector<std::string> env_strings(extra_env);
+  for (char **e = environ; *e; e++) {
+    std::string s(*e);
+    bool replaced = false;
+    for (auto &x : extra_env)
+      if (s.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) replaced = true;
+    if (!replaced) env_strings.push_back(s);
+  }
+  std::vector<char *> args, envp;
+  for (auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  for (auto &e : env_strings) envp.push_back(const_cast<char *>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Run run;
+  pid_t pid;
+  auto start = std::chrono::steady_clock::now();
+  int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (err != 0) return run;
+  int status = 0;
+  struct rusage usage {};
+  for (;;) {
+    pid_t r = wait4(pid, &status, WNOHANG, &usage);
+    if (r == pid) break;
+    if (bench_seconds_since(start) > timeout) {
+      kill(-pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.seconds = bench_seconds_since(start);
+  run.maxrss_kb = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct CommandFigures {
+  bool ok = false;
+  std::string error;
+  double first_s = 0, warm_s = 0;
+  long start_kb = 0, load_kb = 0, clear_kb = 0, first_peak_kb = 0, cycles_peak_kb = 0;
+  int cycles = 0;
+};
+
+std::map<int, CommandFigures> command_figures;
+std::map<int, double> ply_seconds, obj_seconds;
+
+CommandFigures run_program(const std::string &file, long cycles) {
+  CommandFigures fig;
+  auto home = bench_folder() / "home";
+  std::filesystem::create_directories(home);
+  {
+    std::ofstream prefs(home / "quibprefs8.txt");
+    prefs << "QBPR 12\nshow_startup_tips FALSE\n";
+  }
+  std::string out = (bench_folder() / "load_command.out").string();
+  std::remove(out.c_str());
+  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", QUIB_BINARY_DIR "/quib"},
+                        {"HOME=" + home.string(), "QUIB_HOME=" QUIB_BINARY_DIR "/home",
+                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/load_command.tcl", "QUIB_BENCH_OUT=" + out,
+                         "QUIB_BENCH_FILE=" + file, "QUIB_BENCH_CYCLES=" + std::to_string(cycles)},
+                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::ifstream in(out);
+  std::string line;
+  bool done = false;
+  fig.warm_s = 1e30;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    long hwm = 0;
+    if (what == "start") words >> fig.start_kb;
+    else if (what == "load") words >> fig.first_s >> fig.load_kb;
+    else if (what == "clear") words >> fig.clear_kb >> fig.first_peak_kb;
+    else if (what == "cycle") {
+      double s = 0;
+      long rss = 0;
+      words >> s >> rss >> hwm;
+      fig.warm_s = std::min(fig.warm_s, s);
+      fig.cycles_peak_kb = hwm;
+      fig.cycles++;
+    } else if (what == "done") done = true;
+    else if (what == "error") fig.error = line;
+  }
+  if (fig.cycles == 0) fig.warm_s = 0;
+  fig.ok = done && fig.first_s > 0;
+  if (!fig.ok && fig.error.empty())
+    fig.error = run.status < 0 ? "the program did not finish in time" : "the program gave no figures";
+  return fig;
+}
+
+void BM_LoadQbCommand(benchmark::State &state) {
+  int side = (int)state.range(0);
+  double quads = (double)side * side;
+  const std::string &file = files_for(side, ".qb");
+  long cycles = env_long("QUIB_BENCH_LOAD_CYCLES", 10);
+  CommandFigures fig;
+  for (auto _ : state) {
+    fig = run_program(file, cycles);
+    if (!fig.ok) {
+      state.SkipWithError(fig.error.c_str());
+      return;
+    }
+    state.SetIterationTime(fig.first_s);
+  }
+  command_figures[side] = fig;
+  double mb = (double)std::filesystem::file_size(file) / 1e6;
+  state.counters["quads"] = quads;
+  state.counters["file_MB"] = mb;
+  state.counters["first_s"] = fig.first_s;
+  state.counters["warm_s"] = fig.warm_s;
+  state.counters["MB/s"] = mb / fig.first_s;
+  state.counters["start_MB"] = fig.start_kb / 1024.0;
+  state.counters["load_MB"] = fig.load_kb / 1024.0;
+  state.counters["B/quad"] = (double)(fig.load_kb - fig.start_kb) * 1024.0 / quads;
+  state.counters["clear/start"] = (double)fig.clear_kb / (double)fig.start_kb;
+  state.counters["cycles"] = fig.cycles;
+  state.counters["peak_cycles/first"] =
+      fig.cycles > 0 && fig.first_peak_kb > 0 ? (double)fig.cycles_peak_kb / (double)fig.first_peak_kb : 0;
+}
+
+// The library's tool reading the same grid: the fastest of the runs.
+void BM_AssimpInfo(benchmark::State &state) {
+  int side = (int)state.range(0);
+  bool ply = state.range(1) == 0;
+  const std::string &file = files_for(side, ply ? ".ply" : ".obj");
+  double fastest = 1e30;
+  long maxrss = 0;
+  for (auto _ : state) {
+    Run run = run_process({"assimp", "info", file, "-r"}, {}, 600);
+    if (run.status != 0) {
+      state.SkipWithError("assimp info failed (is assimp-utils installed?)");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    fastest = std::min(fastest, run.seconds);
+    maxrss = std::max(maxrss, run.maxrss_kb);
+  }
+  (ply ? ply_seconds : obj_seconds)[side] = fastest;
+  double quads = (double)side * side;
+  state.counters["quads"] = quads;
+  state.counters["file_MB"] = (double)std::filesystem::file_size(file) / 1e6;
+  state.counters["fastest_s"] = fastest;
+  state.counters["peak_MB"] = maxrss / 1024.0;
+  state.counters["B/quad"] = maxrss * 1024.0 / quads;
+}
+
+// Our first load, drawn, over the tool's read of PLY and of OBJ (the goal
+// is at most 1.0 against PLY), and the warm load over PLY.
+void BM_LoadCommandRatio(benchmark::State &state) {
+  int side = (int)state.range(0);
+  for (auto _ : state) benchmark::DoNotOptimize(side);
+  const CommandFigures &fig = command_figures[side];
+  double ply = ply_seconds[side], obj = obj_seconds[side];
+  state.counters["quads"] = (double)side * side;
+  state.counters["first/ply"] = ply > 0 ? fig.first_s / ply : 0;
+  state.counters["first/obj"] = obj > 0 ? fig.first_s / obj : 0;
+  state.counters["warm/ply"] = ply > 0 ? fig.warm_s / ply : 0;
+}
+
+}  // namespace
+
+#define LOAD_SIZES ->Arg(100)->Arg(316)->Arg(1000)
+BENCHMARK(BM_LoadQbCommand) LOAD_SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AssimpInfo)
+    ->Args({100, 0})->Args({316, 0})->Args({1000, 0})->Args({100, 1})->Args({316, 1})->Args({1000, 1})
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCommandRatio) LOAD_SIZES->Iterations(1);
