@@ -79,4 +79,22 @@ void time_against_library(benchmark::State &state, Ours ours_step, Library libra
   time_against_library(state, ours_step, library_step, [] {});
 }
 
+// The grid the model-file benchmarks load, side x side quads with stepped
+// heights and texture coordinates following the grid, as OBJ text.
+inline float bench_grid_height(int i, int j) { return (float)((i * 7 + j * 3) % 11) * 0.125f; }
+inline void write_grid_obj(const std::string &name, int side) {
+  FILE *f = std::fopen(name.c_str(), "w");
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++)
+      std::fprintf(f, "v %g %g %g\n", i * 0.25f, j * 0.25f, bench_grid_height(i, j));
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) std::fprintf(f, "vt %g %g\n", (float)i / side, (float)j / side);
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      int a = j * (side + 1) + i + 1, b = a + 1, c = b + side + 1, d = a + side + 1;
+      std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
+    }
+  std::fclose(f);
+}
+
 #endif

@@ -24,6 +24,14 @@ QBViewWin *bench_view() {
     if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK) return nullptr;
     if (Togl_Init(interp) != TCL_OK) return nullptr;
     tcl_bridge_attach(interp);
+    // The interface scripts are not loaded: the procedures the program
+    // calls into them (status line, progress bar, undo labels, the state of
+    // menus and tool bars) do nothing here, and a message box goes to the
+    // console as it does without a display.
+    Tcl_Eval(interp,
+             "foreach p {display_message set_progress_bar set_undo_string set_redo_string sync_ui "
+             "set_select_mode_ui set_draw_mode_ui update_savefile_name watch_texture} { proc $p args {} }\n"
+             "proc qb_message_box {title text} { puts stderr \"Quib Message: $text\" }");
     bench_scene_once();
     if (Tcl_Eval(interp,
                  "togl .v -width 640 -height 480 -rgba true -double true -depth true; "
@@ -31,12 +39,16 @@ QBViewWin *bench_view() {
       return nullptr;
     QBViewWin *v = make_tcl_window(".v", 0, QB_PROJ_3D);
     Tcl_Eval(interp, "update");
-    // The size the widget's display callback would store, and the interface
-    // procedures the program calls after a change.
+    // The size the widget's display callback would store.
     if (v) v->get_size(&v->width, &v->height);
-    Tcl_Eval(interp, "proc sync_ui args {}; proc set_select_mode_ui args {}");
     return v;
   }();
+  return view;
+}
+
+QBViewWin *bench_view_or_skip(benchmark::State &state) {
+  QBViewWin *view = bench_view();
+  if (!view) state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
   return view;
 }
 

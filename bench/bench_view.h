@@ -4,12 +4,18 @@
 #ifndef QUIB_BENCH_BENCH_VIEW_H
 #define QUIB_BENCH_BENCH_VIEW_H
 
+#include <benchmark/benchmark.h>
+
 #include <vector>
 
 class QBViewWin;
 
 // The perspective view, made once; null without a display.
 QBViewWin *bench_view();
+
+// The view for a benchmark that draws; without one the benchmark is
+// skipped (it needs an X display with GLX) and null comes back.
+QBViewWin *bench_view_or_skip(benchmark::State &state);
 
 // A rows x cols grid of quads split into triangles over [-2, 2]^2 at z = 0,
 // in front of the default camera: 2 * rows * cols triangles.

@@ -128,11 +128,8 @@ void BM_Delaunay(benchmark::State &state) {
 // The command on one object's selected loose vertices and the frame after
 // it; undo (outside the timing) takes the triangles away again.
 void BM_DelaunayCommand(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   bench_scene_once();
   std::vector<double> a, b;
   scattered(state.range(0), &a, &b);

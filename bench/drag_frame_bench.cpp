@@ -32,11 +32,8 @@ QBObject *selected_scene(long triangles) {
 }
 
 void BM_DragPlainFrame(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   selected_scene(state.range(0));
   view->redraw();
   for (auto _ : state) {
@@ -46,11 +43,8 @@ void BM_DragPlainFrame(benchmark::State &state) {
 }
 
 void BM_DragFrame(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   QBObject *grid = selected_scene(state.range(0));
   view->redraw();
   float step = 0;

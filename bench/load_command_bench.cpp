@@ -39,7 +39,7 @@ namespace {
 
 // The grid of qb_bench: side x side quads, heights in steps, texture
 // coordinates following the grid.
-float height(int i, int j) { return (float)((i * 7 + j * 3) % 11) * 0.125f; }
+float height(int i, int j) { return bench_grid_height(i, j); }
 
 std::string grid_file(int side, const char *ext) {
   return (bench_folder() / ("command_grid" + std::to_string(side) + ext)).string();
@@ -88,20 +88,6 @@ void write_ply(const std::string &name, int side) {
   std::fclose(f);
 }
 
-void write_obj(const std::string &name, int side) {
-  FILE *f = std::fopen(name.c_str(), "w");
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++) std::fprintf(f, "v %g %g %g\n", i * 0.25f, j * 0.25f, height(i, j));
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++) std::fprintf(f, "vt %g %g\n", (float)i / side, (float)j / side);
-  for (int j = 0; j < side; j++)
-    for (int i = 0; i < side; i++) {
-      int a = j * (side + 1) + i + 1, b = a + 1, c = b + side + 1, d = a + side + 1;
-      std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
-    }
-  std::fclose(f);
-}
-
 // The three files of one size, written once.
 const std::string &files_for(int side, const char *ext) {
   static std::map<std::string, std::string> written;
@@ -111,7 +97,7 @@ const std::string &files_for(int side, const char *ext) {
   std::string name = grid_file(side, ext);
   if (std::string(ext) == ".qb") write_qb(name, side);
   else if (std::string(ext) == ".ply") write_ply(name, side);
-  else write_obj(name, side);
+  else write_grid_obj(name, side);
   return written[key] = name;
 }
 

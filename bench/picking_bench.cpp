@@ -33,11 +33,8 @@ struct PickSetUp {
 };
 
 QBViewWin *view_with_scene(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return nullptr;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return nullptr;
   scene_of(state.range(0));
   view->redraw();  // arrays built outside the timing
   glFinish();

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "bench_files.h"
 #include "bench_scene.h"
 #include "model/geometry_store.h"
 #include "model/parallel.h"
@@ -87,22 +88,6 @@ QBObject *make_grid(int side) {
   QBObject *w = new_object(OBJECT_TYPE_WORLD);
   object_add_child(w, o);
   return w;
-}
-
-// The same grid as OBJ text: positions, texture coordinates, faces.
-void write_obj(const std::string &name, int side) {
-  FILE *f = std::fopen(name.c_str(), "w");
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++)
-      std::fprintf(f, "v %g %g %g\n", i * 0.25f, j * 0.25f, (float)((i * 7 + j * 3) % 11) * 0.125f);
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++) std::fprintf(f, "vt %g %g\n", (float)i / side, (float)j / side);
-  for (int j = 0; j < side; j++)
-    for (int i = 0; i < side; i++) {
-      int a = j * (side + 1) + i + 1, b = a + 1, c = b + side + 1, d = a + side + 1;
-      std::fprintf(f, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
-    }
-  std::fclose(f);
 }
 
 long file_size(const std::string &name) {
@@ -233,7 +218,7 @@ void BM_QbLoadScaling(benchmark::State &state) {
 void BM_AssimpObjLoad(benchmark::State &state) {
   int side = (int)state.range(0);
   std::string name = temp_name("assimp", side) + ".obj";
-  write_obj(name, side);
+  write_grid_obj(name, side);
   measure_load(
       state, name,
       [&] {

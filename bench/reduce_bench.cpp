@@ -120,11 +120,8 @@ void BM_Reduce(benchmark::State &state) {
 // The command on the selected grid in the world and the frame after it;
 // undo (outside the timing) brings the grid back for the next iteration.
 void BM_ReduceCommand(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   bench_scene_once();
   const int keep = prefs_reduce_keep_original;
   prefs_reduce_keep_original = 0;

@@ -51,11 +51,8 @@ struct FilledLitOnly {
 };
 
 void BM_ViewFrame(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   scene_of(state.range(0));
   view->redraw();  // arrays built outside the timing
   for (auto _ : state) {
@@ -67,11 +64,8 @@ void BM_ViewFrame(benchmark::State &state) {
 }
 
 void BM_ViewFrameFilledLit(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   scene_of(state.range(0));
   FilledLitOnly options;
   view->redraw();  // arrays built outside the timing
@@ -87,11 +81,8 @@ void BM_ViewFrameFilledLit(benchmark::State &state) {
 // objects into the scene and draw the first frame (the arrays are built
 // then), with the default display options.
 void BM_FirstFrameAfterLoad(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   const int side = 1000;
   char name[] = "/tmp/quib-first-frame-XXXXXX.qb";
   int fd = mkstemps(name, 3);
@@ -161,11 +152,8 @@ void BM_FirstFrameAfterLoad(benchmark::State &state) {
 // The limit: the same triangles with a normal each corner, lit by one
 // light, from one vertex array (no index), in the same window.
 void BM_VertexArrayLimitLit(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   Grid g = make_grid(state.range(0));
   const GLsizei vertices = (GLsizei)(g.triangles.size() / 3);
   std::vector<float> normals(g.triangles.size());
@@ -193,11 +181,8 @@ void BM_VertexArrayLimitLit(benchmark::State &state) {
 }
 
 void BM_VertexArrayLimit(benchmark::State &state) {
-  QBViewWin *view = bench_view();
-  if (!view) {
-    state.SkipWithError("needs an X display with GLX (run under xvfb-run)");
-    return;
-  }
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
   Grid g = make_grid(state.range(0));
   const GLsizei vertices = (GLsizei)(g.triangles.size() / 3);
   for (auto _ : state) {

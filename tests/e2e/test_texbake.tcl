@@ -135,19 +135,13 @@ proc set_progress_bar {percent} {
     if {$percent > 1 && $::during eq ""} { set ::during [view_shots during] }
 }
 set cube_tga [file join $out lit_cube.tga]
-proc fill_chooser {} {
+e2e_real_choosers
+when_shown .__tk_filedialog {
     set d .__tk_filedialog
-    if {![winfo exists $d] || ![winfo viewable $d]} {
-        after 50 fill_chooser
-        return
-    }
-    update
     $d.contents.f2.ent delete 0 end
     $d.contents.f2.ent insert 0 $::cube_tga
     $d.contents.f2.ok invoke
 }
-e2e_real_choosers
-after 100 fill_chooser
 $tools invoke $entry
 set zaltexbake(width) 96
 set zaltexbake(height) 64

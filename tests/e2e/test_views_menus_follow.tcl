@@ -99,10 +99,7 @@ for {set i 0} {$i < [qb_menu_size $m]} {incr i} {
         $m invoke $i
     }
 }
-for {set i 0} {$i < 100 && [grab current] ne ".meshframe_save"} {incr i} {
-    after 20
-    update
-}
+wait_until {[grab current] eq ".meshframe_save"} "the Meshframe options dialog to take the grab"
 check_eq "the options dialog holds the grab" [grab current] .meshframe_save
 set tool $qb_draw_mode
 set before $undo_count
@@ -259,10 +256,10 @@ $m unpost
 # room and the palette strip gives up rows, also with a long palette.
 for {set i 0} {$i < 60} {incr i} { quib new_palette_entry 2 }
 wm geometry . 420x300
-update
-after 300
-update
 lassign [wm minsize .] minw minh
+wait_until {[winfo width .] == max(420, $minw) && [winfo height .] == max(300, $minh)} \
+    "the main window to take its new size"
+update
 check "a sensible least size" {$minw >= 480 && $minw <= 800 && $minh >= 360 && $minh <= 600}
 check "the window stops at it" {[winfo width .] >= $minw && [winfo height .] >= $minh}
 foreach pane {top front left 3d} {

@@ -80,6 +80,7 @@ class ByteReader {
   }
   bool bytes(void *out, size_t n) {
     if (left() < n) return fail("ends early");
+    if (n == 0) return true;  // an empty array may have no storage at all
     std::memcpy(out, data_ + pos_, n);
     pos_ += n;
     return true;

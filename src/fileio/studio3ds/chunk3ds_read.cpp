@@ -11,6 +11,7 @@
 // file" for anything that runs past the end of the file, "Error moving
 // filepointer" for a chunk length that would not move past its header,
 // the allocation texts when memory runs out), then what was wrong and where.
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -394,8 +395,20 @@ static bool read_3ds_bytes(const char *file_name, std::vector<unsigned char> *by
     std::fclose(f);
     return false;
   }
+  // Read in pieces up to the size found: a folder opens and seeks, and its
+  // "size" can be any number, but its first read fails.
+  bool ok = true;
   try {
-    bytes->resize((size_t)size);
+    unsigned char piece[65536];
+    while (bytes->size() < (size_t)size) {
+      const size_t want = std::min(sizeof piece, (size_t)size - bytes->size());
+      const size_t got = std::fread(piece, 1, want, f);
+      bytes->insert(bytes->end(), piece, piece + got);
+      if (got < want) {
+        ok = false;
+        break;
+      }
+    }
   } catch (const std::bad_alloc &) {
     char line[64];
     std::snprintf(line, sizeof line, "Error allocating mem size %d", (int)size);
@@ -403,9 +416,7 @@ static bool read_3ds_bytes(const char *file_name, std::vector<unsigned char> *by
     std::fclose(f);
     return false;
   }
-  const size_t got = size ? std::fread(bytes->data(), 1, (size_t)size, f) : 0;
-  // A short read or a read error (a folder opens, but reads fail) fails.
-  const bool ok = got == (size_t)size && !std::ferror(f);
+  ok = ok && !std::ferror(f);
   std::fclose(f);
   if (!ok) *error = kReadError;
   return ok;

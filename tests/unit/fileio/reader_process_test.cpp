@@ -20,6 +20,7 @@
 #include "fileio/isolation/reader_process.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
+#include "fileio/io/byte_stream.h"
 #include "fileio/studio3ds/studio_stream.h"
 #include "quib/prefs.h"
 #include "quib/texture_loader.h"
@@ -199,6 +200,22 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
     }
   }
   testing::internal::GetCapturedStdout();
+}
+
+// A mesh with no vertices but the texture-coordinate flag reads its empty
+// arrays, which have no storage, without touching memory (found by fuzzing).
+TEST_F(ReaderTest, EmptyArraysReadFromAStreamNeedNoStorage) {
+  const unsigned char data[4] = {1, 2, 3, 4};
+  ByteReader r(data, sizeof data);
+  std::vector<float> none;
+  EXPECT_TRUE(r.floats(none.data(), 0));
+  EXPECT_TRUE(r.bytes(nullptr, 0));
+  EXPECT_EQ(r.left(), 4u);
+  std::ifstream f(QUIB_FIXTURES "/../fuzz/corpus/import_scene/mesh_without_vertices_with_uv.bin", std::ios::binary);
+  std::string stream((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stream.empty());
+  std::string error;
+  delete decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
 }
 
 TEST_F(ReaderTest, StudioStreamCarriesWhatThe3dsImporterReads) {
