@@ -280,7 +280,9 @@ void set_join_distance(BSolid *a, BSolid *b) {
     s->join = join;
     // Cells of at least four times the join distance: a look-up meets at
     // most two per axis.
-    s->grid.reset(std::max(1.0 / 1024, 4 * join));
+    const double side = std::max(1.0 / 1024, 4 * join);
+    if (side == s->grid.side()) continue;
+    s->grid.reset(side);
     for (size_t i = 0; i < s->vertices.size(); i++) s->grid.add(s->vertices[i], (int)i);
   }
 }

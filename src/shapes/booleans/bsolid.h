@@ -99,6 +99,7 @@ class VertexGrid {
   void add(const BVertex *v, int index);
   // Starts again, empty, with cells of the given side.
   void reset(double side);
+  double side() const { return side_; }
   // Index of the first vertex closer than eps to the position on every
   // axis, or -1.
   int find(const std::vector<BVertex *> &vertices, double x, double y, double z,
