@@ -93,9 +93,12 @@ struct BSegment {
 };
 
 // Finds the first vertex of a solid at a position, by a grid over the
-// positions; answers as a scan of the vertex array in order would.
+// positions; answers as a scan of the vertex array in order would. Each
+// occupied cell holds the chain of its vertices (an open-addressed table of
+// cell keys to chain heads, and one link per vertex).
 class VertexGrid {
  public:
+  // Adds vertex `index` (its position read from v).
   void add(const BVertex *v, int index);
   // Starts again, empty, with cells of the given side.
   void reset(double side);
@@ -108,8 +111,14 @@ class VertexGrid {
  private:
   int64_t cell(double c) const;
   static uint64_t key(int64_t x, int64_t y, int64_t z);
+  // The slot of the key: where it is, or the empty slot where it would go.
+  size_t slot(uint64_t k) const;
+  void grow();
   double side_ = 1.0 / 1024;
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  std::vector<uint64_t> keys_;  // per slot
+  std::vector<int> heads_;      // per slot: the last vertex added to the cell, -1 when empty
+  std::vector<int> next_;       // per vertex index: the one added before it to its cell, or -1
+  size_t used_ = 0;
 };
 
 struct BSolid {

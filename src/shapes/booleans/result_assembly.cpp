@@ -632,9 +632,53 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
 
 }  // namespace
 
+// Whether every edge of r's polygons is used as often one way as the other
+// (vertex index fields numbered by the caller, n of them): the test of
+// unmatched_edges without copying the polygons.
+static bool polygons_balanced(QBObject *r, int n) {
+  struct Use {
+    int low, high, way;
+  };
+  std::vector<Use> uses;
+  uses.reserve((size_t)r->geom.numsurface * 4);
+  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (s->type != SURFACE_POLYGON || !s->svlist) continue;
+    const int first = ((SVertex *)s->svlist->data)->vertex->index;
+    int a = first;
+    for (listitem *c = s->svlist->next;; c = c->next) {
+      const int b = c ? ((SVertex *)c->data)->vertex->index : first;
+      if (a != b) uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
+      if (!c) break;
+      a = b;
+    }
+  }
+  std::vector<int> start((size_t)n + 1, 0);
+  for (const Use &u : uses) start[(size_t)u.low + 1]++;
+  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, way)
+  {
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.way};
+  }
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && k->first < (k - 1)->first; --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int high = it->first, balance = 0;
+      for (; it != last && it->first == high; ++it) balance += it->second;
+      if (balance != 0) return false;
+    }
+  }
+  return true;
+}
+
 void seal_seams(QBObject *r) {
   double eps = 1e-6 * span_of(r);
   if (!(eps > 0)) return;
+  // Closed already: nothing to join.
+  if (polygons_balanced(r, qb_object_vertexlist_set_indexes(r))) return;
   Rings rings = rings_of(r);
   qb_object_vertexlist_set_indexes(r);
   std::vector<EdgeAt> open = unmatched_edges(rings);
