@@ -128,7 +128,8 @@ struct BSolid {
   BBound bound;
   VertexGrid grid;
   // A point that splitting adds joins the first vertex closer than this on
-  // every axis. Operand positions are floats: two cuts through one point,
+  // every axis, and a corner this close to a plane lies in it when faces
+  // are split. Operand positions are floats: two cuts through one point,
   // worked out from different faces, land up to a few float steps apart,
   // and kept apart they leave slivers that no cut can break.
   double join = kTolerance;
@@ -167,7 +168,8 @@ BSolid *build_solid(QBObject *object);
 // Sets the join distance of both solids from their size: a few float steps
 // of their largest coordinate (never below the tolerance).
 void set_join_distance(BSolid *a, BSolid *b);
-// Splits the faces of s along the faces of o: 1 when done, 0 when Escape
+// Splits the faces of s along the faces of o (a corner within s's join
+// distance of a plane counts as on it): 1 when done, 0 when Escape
 // stopped it, -1 when s reached max_faces faces (the splits done so far stay
 // in both cases).
 int split_solid(BSolid *s, BSolid *o, size_t max_faces = SIZE_MAX);
