@@ -311,7 +311,7 @@ bool all_closed(const std::vector<EdgeCount> &edges) {
     if (e.surfaces < 2) return false;
   return true;
 }
-void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
                                bool straight_only);
 }  // namespace
 
@@ -322,15 +322,16 @@ bool object_closed(QBObject *r) {
 
 // ---------------------------------------------------------------- 2-edge vertices
 
-void drop_two_edge_vertices(QBObject *r, bool straight_only) {
+bool drop_two_edge_vertices(QBObject *r, bool straight_only) {
   const int n = qb_object_vertexlist_set_indexes(r);
-  drop_two_edge_vertices_of(r, n, count_edges(r, n), straight_only);
+  return drop_two_edge_vertices_of(r, n, count_edges(r, n), straight_only);
 }
 
 namespace {
 
 // The edges given are r's as they are now (vertex indexes numbered, n).
-void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+// True when any vertex went.
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
                                bool straight_only) {
   std::vector<Vertex *> by_index((size_t)n);
   for (listitem *l = r->geom.vertexlist; l; l = l->next) by_index[(size_t)((Vertex *)l->data)->index] = (Vertex *)l->data;
@@ -360,7 +361,7 @@ void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
     }
     doomed.insert(v);
   }
-  if (doomed.empty()) return;
+  if (doomed.empty()) return false;
   // As deleting each vertex in turn would: every corner at it goes, and a
   // surface left with no corners goes too (one pass over the surfaces).
   listitem *empty = nullptr;
@@ -383,6 +384,7 @@ void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
   for (listitem *l = vertices; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(&vertices);
   qb_object_touch(r);
+  return true;
 }
 
 }  // namespace
@@ -391,8 +393,8 @@ void closed_clean_up(QBObject *r) {
   const int n = qb_object_vertexlist_set_indexes(r);
   const std::vector<EdgeCount> edges = count_edges(r, n);
   if (!all_closed(edges)) return;
-  drop_two_edge_vertices_of(r, n, edges, false);
-  drop_two_edge_vertices(r, false);
+  // A second pass over an unchanged object would find nothing.
+  if (drop_two_edge_vertices_of(r, n, edges, false)) drop_two_edge_vertices(r, false);
 }
 
 }  // namespace boolean_op
