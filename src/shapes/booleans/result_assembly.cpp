@@ -345,7 +345,9 @@ bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
       ends[e.high].push_back(by_index[(size_t)e.low]);
     }
   }
-  std::unordered_set<Vertex *> doomed;
+  // Doomed vertices by index (every corner's vertex is one of r's).
+  std::vector<char> doomed((size_t)n, 0);
+  bool any = false;
   for (listitem *l = r->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
     if (count[v->index] != 2) continue;
@@ -359,27 +361,31 @@ bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
       float dot = (e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2]) / (l1 * l2);
       if (!(std::fabs(dot) > 0.9998255f)) continue;
     }
-    doomed.insert(v);
+    doomed[(size_t)v->index] = 1;
+    any = true;
   }
-  if (doomed.empty()) return false;
+  if (!any) return false;
+  auto is_doomed = [&](Vertex *v) {
+    return v->index >= 0 && v->index < n && by_index[(size_t)v->index] == v && doomed[(size_t)v->index];
+  };
   // As deleting each vertex in turn would: every corner at it goes, and a
   // surface left with no corners goes too (one pass over the surfaces).
-  listitem *empty = nullptr;
+  listitem *empty = nullptr, *empty_tail = nullptr;
   for (listitem *l = r->geom.surfacelist; l; l = l->next) {
     Surface *s = (Surface *)l->data;
     for (listitem *c = s->svlist; c;) {
       SVertex *corner = (SVertex *)c->data;
       c = c->next;
-      if (doomed.count(corner->vertex)) surface_delete_svertex(s, corner);
+      if (is_doomed(corner->vertex)) surface_delete_svertex(s, corner);
     }
-    if (!s->svlist) list_add_item(&empty, s);
+    if (!s->svlist) empty_tail = list_add_item_fast(&empty, empty_tail, s);
   }
   if (empty) qb_object_delete_surfaces(r, empty);
   list_free(&empty);
-  // In the object's own order, not the set's (addresses differ run to run).
-  listitem *vertices = nullptr;
+  // In the object's own order.
+  listitem *vertices = nullptr, *vertices_tail = nullptr;
   for (listitem *l = r->geom.vertexlist; l; l = l->next)
-    if (doomed.count((Vertex *)l->data)) list_add_item(&vertices, l->data);
+    if (is_doomed((Vertex *)l->data)) vertices_tail = list_add_item_fast(&vertices, vertices_tail, l->data);
   qb_object_remove_vertexlist(r, vertices);
   for (listitem *l = vertices; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(&vertices);
