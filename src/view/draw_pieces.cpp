@@ -5,16 +5,18 @@
 #include <GL/glx.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "view/gl_extensions.h"
 
 namespace {
 
 // Primitives in one draw call, and between two waits. A piece of this size
-// keeps the driver's copy of the corners it refers to at about a megabyte.
+// keeps the driver's copy of the corners it refers to at about a megabyte;
+// a batch of this size keeps what the driver holds after a large scene at a
+// few megabytes a view (larger batches draw a little faster and keep more:
+// 65536 kept about 40 MB over four views after a scene of 10^6 quads).
 const unsigned kPiece = 16384;
-const unsigned long kBatch = 65536;
+const unsigned long kBatch = 16384;
 
 struct Fences {
   bool looked = false;
