@@ -216,6 +216,10 @@ static int fold_pending_when_recorded(listitem *objects, Record record) {
     object_update_dirty_normals(o, 1);
   }
   find_bounding_box();
+  // The step drew the views and showed the box's read-out before the
+  // vertices took their offsets: both again, for where they are now.
+  redraw_all();
+  display_status();
   return recorded;
 }
 
