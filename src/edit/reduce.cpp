@@ -80,6 +80,9 @@ class Reduction {
     vertex_store.resize((size_t)mesh->num_vertices);
     for (int i = 0; i < mesh->num_vertices; i++) {
       PMVertex *v = &vertex_store[(size_t)i];
+      // Room for a usual vertex's lists, each vertex's next to the last's.
+      v->neighbours.reserve(8);
+      v->face.reserve(8);
       v->position = mesh->vertices[i];
       v->id = i;
       v->index = i;
@@ -112,7 +115,7 @@ class Reduction {
     if (search == REDUCE_QUEUE) {
       heap.resize(vertices.size());
       for (size_t i = 0; i < heap.size(); i++) place(i, {vertices[i]->cost, vertices[i]->index, vertices[i]});
-      for (size_t i = heap.size() / 2; i-- > 0;) sift_down(i);
+      for (size_t i = heap.empty() ? 0 : (heap.size() - 1) / 4 + 1; i-- > 0;) sift_down(i);
     }
   }
 
@@ -151,7 +154,7 @@ class Reduction {
       }
     }
     for (size_t i = a->face.size(); i-- > 0;)
-      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i]);
+      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i], a);
     for (size_t i = a->face.size(); i-- > 0;) replace_corner(a->face[i], a, b);
     remove_vertex(a);
     for (PMVertex *n : around) {
@@ -227,20 +230,25 @@ class Reduction {
     heap[i] = k;
     k.vertex->heap_place = (int)i;
   }
+  // Four children a node (4i + 1 to 4i + 4): half the depth of a binary
+  // heap, and a node's children side by side in memory.
   void sift_up(size_t i) {
     const Keyed k = heap[i];
-    while (i > 0 && before(k, heap[(i - 1) / 2])) {
-      place(i, heap[(i - 1) / 2]);
-      i = (i - 1) / 2;
+    while (i > 0 && before(k, heap[(i - 1) / 4])) {
+      place(i, heap[(i - 1) / 4]);
+      i = (i - 1) / 4;
     }
     place(i, k);
   }
   void sift_down(size_t i) {
     const Keyed k = heap[i];
     for (;;) {
-      size_t child = 2 * i + 1;
-      if (child >= heap.size()) break;
-      if (child + 1 < heap.size() && before(heap[child + 1], heap[child])) child++;
+      const size_t first = 4 * i + 1;
+      if (first >= heap.size()) break;
+      size_t child = first;
+      const size_t end = std::min(first + 4, heap.size());
+      for (size_t c = first + 1; c < end; c++)
+        if (before(heap[c], heap[child])) child = c;
       if (!before(heap[child], k)) break;
       place(i, heap[child]);
       i = child;
@@ -248,7 +256,7 @@ class Reduction {
     place(i, k);
   }
   void reposition(size_t i) {
-    if (i > 0 && before(heap[i], heap[(i - 1) / 2]))
+    if (i > 0 && before(heap[i], heap[(i - 1) / 4]))
       sift_up(i);
     else
       sift_down(i);
@@ -351,7 +359,9 @@ class Reduction {
     remove_shifting(v->neighbours, n);
   }
 
-  void remove_triangle(PMTriangle *t) {
+  // Removes the triangle; `going` (a corner about to be deleted, whose
+  // neighbour entries all go then) keeps its entries until that.
+  void remove_triangle(PMTriangle *t, const PMVertex *going) {
     PMTriangle *last = triangles.back();
     triangles[(size_t)t->index] = last;
     last->index = t->index;
@@ -359,6 +369,7 @@ class Reduction {
     for (PMVertex *v : t->vertex) remove_shifting(v->face, t);
     for (int k = 0; k < 3; k++) {
       PMVertex *p = t->vertex[k], *q = t->vertex[(k + 1) % 3];
+      if (p == going || q == going) continue;
       drop_if_not_neighbour(p, q);
       drop_if_not_neighbour(q, p);
     }
@@ -368,10 +379,10 @@ class Reduction {
     t->vertex[t->corner_of(old_vertex)] = new_vertex;
     remove_shifting(old_vertex->face, t);
     new_vertex->face.push_back(t);
-    for (PMVertex *c : t->vertex) {
-      drop_if_not_neighbour(old_vertex, c);
-      drop_if_not_neighbour(c, old_vertex);
-    }
+    // The old vertex and its corners would drop each other where they no
+    // longer share a triangle; it is deleted right after, when every entry
+    // of it goes, and removals keep the other entries' order, so those
+    // drops are left to the deletion.
     for (int i = 0; i < 3; i++)
       for (int j = 0; j < 3; j++)
         if (i != j) add_unique(t->vertex[i]->neighbours, t->vertex[j]);

@@ -210,12 +210,16 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
     if (it != seed_index.end() && it->second < 0) it->second = (int)s;
   }
   // A seed outside every object is selected but leads nowhere.
-  for (auto &seed : seed_index)
-    if (seed.second < 0) {
-      seed.second = (int)surfaces.size();
-      surfaces.push_back(seed.first);
+  // (In the seeds' order, not the table's, which follows the addresses.)
+  for (listitem *l = seeds; l; l = l->next) {
+    Surface *seed = static_cast<Surface *>(l->data);
+    int &index = seed_index[seed];
+    if (index < 0) {
+      index = (int)surfaces.size();
+      surfaces.push_back(seed);
       first_corner.push_back(first_corner.back());
     }
+  }
   surface_count = surfaces.size();
   std::vector<char> reached(surface_count, 0), edge_done(run_start.size(), 0);
   std::vector<int> order;
