@@ -177,6 +177,8 @@ void BM_SubdivRepositionLevel2(benchmark::State &state) {
 // on the selected torus in the world, from no subdivision to level 2 (both
 // copies built, their normals, and one redraw of the perspective view that
 // shows the level-2 copy). Undo, outside the timing, takes the level back.
+// Counters: the command with both copies and their normals (copies_ms),
+// then the redraw (redraw_ms).
 // The surface limit of the settings is raised for it, as a user would.
 void BM_SubdivLevelCommand(benchmark::State &state) {
   QBViewWin *view = bench_view_or_skip(state);
@@ -193,10 +195,17 @@ void BM_SubdivLevelCommand(benchmark::State &state) {
   qb_select_object(o);
   view->redraw();
   glFinish();
+  double copies = 0, drawn = 0;
   for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
     command_selected_change_subdivision_level(2);
+    // What the redraw would build first: both copies and their normals.
+    qb_object_get_subdivision(o);
+    Clock::time_point t1 = Clock::now();
     view->redraw();
     glFinish();
+    copies += std::chrono::duration<double>(t1 - t0).count();
+    drawn += seconds_since(t1);
     state.PauseTiming();
     if (o->subdivision_level != 2) state.SkipWithError("the level was not changed");
     UNDO();
@@ -205,6 +214,8 @@ void BM_SubdivLevelCommand(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.counters["quads"] = (double)state.range(0) * (double)state.range(1);
+  state.counters["copies_ms"] = benchmark::Counter(copies * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["redraw_ms"] = benchmark::Counter(drawn * 1e3, benchmark::Counter::kAvgIterations);
   clear_all_undos();
   clear_all_redos();
   clear_selection();

@@ -3,6 +3,7 @@
 // faces whose planes cut both faces gives two segments on the line where the
 // planes meet; the part of the face's segment inside the other's segment
 // breaks the face into two to five triangles.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace boolean_op {
 
 namespace {
 
-int sign_of(double d) { return d > kTolerance ? 1 : (d < -kTolerance ? -1 : 0); }
+int sign_of(double d, double eps) { return d > eps ? 1 : (d < -eps ? -1 : 0); }
 
 // The progress bar takes ints; the pair count of big solids does not fit.
 void tick(int64_t total, int64_t done) {
@@ -429,6 +430,13 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
   BoxTree tree(boxes);
   std::vector<int> candidates;
   const int64_t nfo = (int64_t)o->faces.size();
+  // A corner within the join distance of the other face's plane lies on
+  // it: operand positions are floats, and a corner meant to lie in a plane
+  // misses it by a float step or so. Taken for off the plane, it made a
+  // cut along a line nearly in both planes, whose pieces were cut again
+  // and again (two small objects sharing corners and planes went to
+  // millions of faces).
+  const double on_plane = std::max(kTolerance, s->join);
   for (size_t i = 0; i < s->faces.size(); i++) {
     if (s->faces.size() >= max_faces) return -1;
     BFace *f1 = s->faces[i];
@@ -439,13 +447,13 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
       const int j = kept[at];
       tick(nfo * (int64_t)s->faces.size(), nfo * (int64_t)i + j);
       BFace *f2 = o->faces[j];
-      int a1 = sign_of(f2->plane_distance(f1->k1->x, f1->k1->y, f1->k1->z));
-      int a2 = sign_of(f2->plane_distance(f1->k2->x, f1->k2->y, f1->k2->z));
-      int a3 = sign_of(f2->plane_distance(f1->k3->x, f1->k3->y, f1->k3->z));
+      int a1 = sign_of(f2->plane_distance(f1->k1->x, f1->k1->y, f1->k1->z), on_plane);
+      int a2 = sign_of(f2->plane_distance(f1->k2->x, f1->k2->y, f1->k2->z), on_plane);
+      int a3 = sign_of(f2->plane_distance(f1->k3->x, f1->k3->y, f1->k3->z), on_plane);
       if (a1 == a2 && a2 == a3) continue;
-      int b1 = sign_of(f1->plane_distance(f2->k1->x, f2->k1->y, f2->k1->z));
-      int b2 = sign_of(f1->plane_distance(f2->k2->x, f2->k2->y, f2->k2->z));
-      int b3 = sign_of(f1->plane_distance(f2->k3->x, f2->k3->y, f2->k3->z));
+      int b1 = sign_of(f1->plane_distance(f2->k1->x, f2->k1->y, f2->k1->z), on_plane);
+      int b2 = sign_of(f1->plane_distance(f2->k2->x, f2->k2->y, f2->k2->z), on_plane);
+      int b3 = sign_of(f1->plane_distance(f2->k3->x, f2->k3->y, f2->k3->z), on_plane);
       if (b1 == b2 && b2 == b3) continue;
       BLine line = faces_line(f1, f2);
       BSegment seg1 = face_segment(f1, line, a1, a2, a3);

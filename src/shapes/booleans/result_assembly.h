@@ -55,6 +55,9 @@ void drop_two_edge_vertices(QBObject *r, bool straight_only);
 // on an edge used only one way is put into that edge's surface. Corners put
 // in take texture coordinates along the edge.
 void seal_seams(QBObject *r);
+// Whether every edge of r is used by two surfaces or more (as
+// qb_object_is_closed, without building the edge table).
+bool object_closed(QBObject *r);
 // Drops 2-edge vertices twice when r is closed.
 void closed_clean_up(QBObject *r);
 
