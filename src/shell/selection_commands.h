@@ -11,6 +11,8 @@ void command_selection_get_info(void);
 void command_selection_get_num_vertices(void);
 void command_selection_get_num_surfaces(void);
 void command_selection_get_num_objects(void);
+// The number of objects Hide Unselected and Lock Unselected act on.
+void command_selection_get_num_unselected_objects(void);
 void command_get_selection_size(void);
 void command_get_selection_centre(void);
 void command_get_axis_from_selection(void);
