@@ -104,12 +104,20 @@ set unreadable [file join $e2e(work) notes.txt]
 set fh [open $unreadable w]
 puts $fh "not a model"
 close $fh
-# A file of another format whose reader meets its fault after a material
-# it has not seen before (the palette was changed first, so none matches).
-set cut_vrml [file join $e2e(work) cut.wrl]
-set fh [open $cut_vrml w]
-puts -nonewline $fh "#VRML V1.0 ascii\nSeparator {\n Material { diffuseColor 0.11 0.77 0.33 }\n\
- Coordinate3 { point \[ 0 0 0, 1 0 0, 0 1 "
+# A file of another format whose reader fails after it has met a material
+# the palette does not hold (the palette was changed first): COLLADA with a
+# material and no geometry.
+set no_geometry [file join $e2e(work) material_only.dae]
+set fh [open $no_geometry w]
+puts $fh {<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_effects><effect id="fx"><profile_COMMON><technique sid="t"><phong>
+    <diffuse><color>0.91 0.12 0.13 1</color></diffuse>
+  </phong></technique></profile_COMMON></effect></library_effects>
+  <library_materials><material id="red" name="red"><instance_effect url="#fx"/></material></library_materials>
+  <library_visual_scenes><visual_scene id="s"><node id="n" name="empty"/></visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>}
 close $fh
 proc palette_state {} {
     set out {}
@@ -121,9 +129,9 @@ proc palette_state {} {
 quib set_palette_entry 3 0.2 0.4 0.6 0.2 0.2 0.2 0 0 0 0.2 0.2 0.2 128 0
 set scene [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .] \
     [palette_state]]
-check_match "the title shows the unsaved scene" "\\*Quib - saved.qb*" [lindex $scene end]
+check_match "the title shows the unsaved scene" "\\*Quib - saved.qb*" [lindex $scene 5]
 foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "a file of no model format" $unreadable \
-        "a cut file of another format" $cut_vrml] {
+        "a COLLADA file without geometry" $no_geometry] {
     e2e_messages
     e2e_questions
     e2e_answer_questions no
