@@ -274,7 +274,6 @@ command_t table[] = {
     {"selection_get_num_vertices", H(command_selection_get_num_vertices), 0, nullptr, nullptr, "selection get num vertices"},
     {"selection_get_num_surfaces", H(command_selection_get_num_surfaces), 0, nullptr, nullptr, "selection get num surfaces"},
     {"selection_get_num_objects", H(command_selection_get_num_objects), 0, nullptr, nullptr, "selection get num objects"},
-    {"selection_get_num_unselected_objects", H(command_selection_get_num_unselected_objects), 0, nullptr, nullptr, "number of shown, unlocked objects that Hide Unselected and Lock Unselected act on"},
     {"nothing_is_selected", H(command_nothing_is_selected), 0, nullptr, nullptr, "nothing is selected"},
     {"select_surfaces_by_material", H(select_surfaces_by_material), 1, "d", "<material number>", "select surfaces by material"},
     {"selected_texture_off", H(selected_texture_off), 0, nullptr, nullptr, "selected texture off"},

@@ -69,6 +69,11 @@ void command_selection_get_num_unselected_objects(void) {
   list_free(&list);
 }
 
+void register_selection_query_commands(void) {
+  qb_add_command_full("selection_get_num_unselected_objects", QB_COMMAND_FUNC(command_selection_get_num_unselected_objects),
+                      0, nullptr, nullptr, "the number of shown, unlocked objects Hide and Lock Unselected act on");
+}
+
 static void append_point(const Point3 &p) { command_result_appendf("%g %g %g", p.x, p.y, p.z); }
 
 void command_get_selection_size(void) {

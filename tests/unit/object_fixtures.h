@@ -114,7 +114,9 @@ class SceneTest : public ::testing::Test {
   void TearDown() override {
     // A test may have put another world in place (clear_all, a load).
     world = qb_get_world();
-    if (world) EXPECT_EQ(tree_inconsistency(world), "");
+    if (world) {
+      EXPECT_EQ(tree_inconsistency(world), "");
+    }
     release_scene();
     world = nullptr;
   }
