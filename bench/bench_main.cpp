@@ -2,7 +2,8 @@
 // columns, the wall and CPU seconds each row took in all (set-up, peers and
 // every iteration and repetition, not only the timed part), and at the end
 // the total, the load and the slowest rows. With QUIB_BENCH_ROWS set to a
-// file name, every row's times are written there as well, one row a line.
+// file name, every row's times and the program's resident memory after it
+// are written there as well, one row a line.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -39,9 +40,17 @@ std::string load_average() {
   return one + " " + five + " " + fifteen;
 }
 
+// Resident memory of this program now, in MB.
+double resident_mb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return (double)resident * (double)sysconf(_SC_PAGESIZE) / 1e6;
+}
+
 struct RowTime {
   std::string name;
-  double wall, cpu;
+  double wall, cpu, resident;
 };
 
 class RowTimeReporter : public benchmark::ConsoleReporter {
@@ -75,7 +84,7 @@ class RowTimeReporter : public benchmark::ConsoleReporter {
       run.counters["row_wall_s"] = benchmark::Counter(wall);
       run.counters["row_cpu_s"] = benchmark::Counter(used);
     }
-    if (!reports.empty()) rows_.push_back({reports.front().run_name.str(), wall, used});
+    if (!reports.empty()) rows_.push_back({reports.front().run_name.str(), wall, used, resident_mb()});
     ConsoleReporter::ReportRuns(shown);
     GetOutputStream().flush();
   }
@@ -100,12 +109,12 @@ class RowTimeReporter : public benchmark::ConsoleReporter {
     out.flush();
     if (const char *path = std::getenv("QUIB_BENCH_ROWS"); path && *path) {
       std::ofstream file(path);
-      file << "# wall_s cpu_s row (in the order run)\n";
+      file << "# wall_s cpu_s resident_MB_after row (in the order run)\n";
       for (const RowTime &row : rows_) {
-        std::snprintf(line, sizeof line, "%8.2f %8.2f  %s\n", row.wall, row.cpu, row.name.c_str());
+        std::snprintf(line, sizeof line, "%8.2f %8.2f %8.0f  %s\n", row.wall, row.cpu, row.resident, row.name.c_str());
         file << line;
       }
-      std::snprintf(line, sizeof line, "%8.2f %8.2f  total of %zu rows\n", wall, cpu, rows_.size());
+      std::snprintf(line, sizeof line, "%8.2f %8.2f %8.0f  total of %zu rows\n", wall, cpu, resident_mb(), rows_.size());
       file << line;
       if (!file) std::cerr << "could not write the row times to " << path << "\n";
     }
