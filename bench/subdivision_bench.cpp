@@ -4,6 +4,8 @@
 //                   + a stencil table of the level-2 vertices on the control
 //                   vertices
 //   reposition  vs  evaluating that stencil table for new control positions
+// (ours gathers the copies' weights into flat arrays on the first
+// reposition; later ones, what each step of a drag pays, reuse them).
 // Our build is the two Catmull-Clark steps with their weights; the normals
 // of the copy shown, which OpenSubdiv does not compute, are reported beside
 // it (normals_ms). Sizes give about 10^3 to 10^6 faces at level 2, and the
@@ -14,6 +16,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 #include <opensubdiv/far/topologyRefinerFactory.h>
 
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,9 +26,14 @@
 
 #include "quib/normals.h"
 #include "quib/object.h"
+#include "quib/pref_values.h"
+#include "quib/selection.h"
 #include "quib/subdivision.h"
+#include "quib/undo.h"
 #include "quib/vertex.h"
+#include "quib/view.h"
 #include "bench_scene.h"
+#include "bench_view.h"
 
 namespace {
 
@@ -165,6 +173,56 @@ void BM_SubdivRepositionLevel2(benchmark::State &state) {
   object_free(o);
 }
 
+// The level change a user makes in the program: `adjust_subdivision_level`
+// on the selected torus in the world, from no subdivision to level 2 (both
+// copies built, their normals, and one redraw of the perspective view that
+// shows the level-2 copy). Undo, outside the timing, takes the level back.
+// Counters: the command with both copies and their normals (copies_ms),
+// then the redraw (redraw_ms).
+// The surface limit of the settings is raised for it, as a user would.
+void BM_SubdivLevelCommand(benchmark::State &state) {
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
+  bench_scene_once();
+  const int max_polys = prefs_subdivision_max_polys;
+  prefs_subdivision_max_polys = 1 << 30;
+  Torus t = make_torus((int)state.range(0), (int)state.range(1));
+  QBObject *o = bench_quad_object(t.positions, t.indexes);
+  object_calc_normals_force(o);
+  object_add_child(qb_get_world(), o);
+  set_new_select_mode(SELECT_MODE_OBJECT);
+  clear_selection();
+  qb_select_object(o);
+  view->redraw();
+  glFinish();
+  double copies = 0, drawn = 0;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    command_selected_change_subdivision_level(2);
+    // What the redraw would build first: both copies and their normals.
+    qb_object_get_subdivision(o);
+    Clock::time_point t1 = Clock::now();
+    view->redraw();
+    glFinish();
+    copies += std::chrono::duration<double>(t1 - t0).count();
+    drawn += seconds_since(t1);
+    state.PauseTiming();
+    if (o->subdivision_level != 2) state.SkipWithError("the level was not changed");
+    UNDO();
+    view->redraw();
+    glFinish();
+    state.ResumeTiming();
+  }
+  state.counters["quads"] = (double)state.range(0) * (double)state.range(1);
+  state.counters["copies_ms"] = benchmark::Counter(copies * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["redraw_ms"] = benchmark::Counter(drawn * 1e3, benchmark::Counter::kAvgIterations);
+  clear_all_undos();
+  clear_all_redos();
+  clear_selection();
+  for (listitem *l; (l = qb_get_world()->children);) object_delete((QBObject *)l->data);
+  prefs_subdivision_max_polys = max_polys;
+}
+
 // Level-2 faces of about 10^3, 10^4, 10^5 and 10^6, then the 10^5-quad
 // control mesh.
 #define SIZES                                                                                        \
@@ -172,5 +230,7 @@ void BM_SubdivRepositionLevel2(benchmark::State &state) {
       ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SubdivBuildLevel2) SIZES;
 BENCHMARK(BM_SubdivRepositionLevel2) SIZES;
+// It needs an X display (run the benchmarks under xvfb-run).
+BENCHMARK(BM_SubdivLevelCommand)->Args({125, 50})->Args({400, 250})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

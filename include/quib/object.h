@@ -111,6 +111,8 @@ class QBObject : public QBGlobalEntity {
                                      freed with the object */
   struct GeomStore *store;  /* where a big object's records are made (the
                                program's own; plug-ins leave it alone), or null */
+  struct SubdivStencils *subdiv_stencils; /* a subdivided copy's weights in flat
+                               arrays (quib/subdivision.h), or null; freed with it */
 
   explicit QBObject(QBClass *c);
   virtual ~QBObject();

@@ -52,8 +52,13 @@ void qb_selected_dirty_subdivisions(void);
 
 /* Recomputes every vertex of one copy from its weights (sources' positions
  * plus their pending offsets); a changed vertex is flagged for its normals.
- * O(weights of the copy). */
+ * O(weights of the copy). The weights are read into flat arrays the first
+ * time (kept with the copy while its vertex count stays), and later calls
+ * work from those. */
 void qb_position_subdivided_vertices(QBObject *copy);
+/* Frees a copy's flat weights (null is fine); the next reposition gathers
+ * them again from the vertices' weights. */
+void qb_subdiv_stencils_free(struct SubdivStencils *stencils);
 /* The same for the copy's vertices that carry the mark flag only, written
  * without the normals flag: a drag's live preview. */
 void qb_position_subdivided_marked_vertices(QBObject *copy);

@@ -89,19 +89,29 @@ struct zalrtt_light {
 };
 
 /* A node of the occlusion tree: a bounding-volume hierarchy over the
- * geometry list. A leaf (count > 0) holds `count` records of the tree's
- * triangles from `first`; an inner node (count 0) has its two children at
- * `first` and `first` + 1. */
+ * geometry list, up to four children to a node, their boxes side by side
+ * so that a ray tests the four at once. Child c is a leaf of count[c]
+ * blocks of the tree's blocks from child[c] when count[c] > 0, an inner node
+ * at child[c] when child[c] >= 0, and absent (its box empty) otherwise. */
 struct zalrtt_node {
-  float lo[3], hi[3];
-  int first;
-  int count;
+  float box[2][3][4]; /* [low, high][axis][child] */
+  int child[4];
+  int count[4];
+};
+
+/* Four records of a leaf as the tree's walk tests them, lane by lane: a
+ * corner, the edges from it to the other two corners, and the record's
+ * index in the geometry list (-1 for an unused lane, whose triangle is
+ * empty). */
+struct zalrtt_block {
+  float v0[3][4], e1[3][4], e2[3][4]; /* [axis][lane] */
+  int index[4];
 };
 
 struct zalrtt_tree {
   std::vector<zalrtt_node> nodes; /* node 0 is the root; empty: nothing blocks */
   std::vector<int> order;         /* geometry-list indexes, grouped by leaf */
-  std::vector<zalrtt_triangle> triangles; /* copies of those records, in that order */
+  std::vector<zalrtt_block> blocks; /* the leaves' records, in that order */
 };
 
 /* One shadow or occlusion ray as the bake asks it (for the benchmark's

@@ -3,6 +3,7 @@
 #include "quib/insert_vertex.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "model/feedback.h"
 #include "quib/edge.h"
@@ -30,8 +31,16 @@ void UndoableInsertVertex::execute() {
   // The new vertices are found by what the objects did not hold before: an
   // insertion that fails on one of an edge's surfaces may still have made
   // its vertex, and it must be taken back on undo too.
-  std::unordered_set<QBObject *> owners;
-  for (Surface *s : seen) owners.insert(s->owner);
+  // Owners in the order their surfaces came, so that the new vertices are
+  // selected in an order that does not follow the addresses.
+  std::vector<QBObject *> owners;
+  {
+    std::unordered_set<QBObject *> listed;
+    for (listitem *l = surfaces; l; l = l->next) {
+      QBObject *o = static_cast<Surface *>(l->data)->owner;
+      if (listed.insert(o).second) owners.push_back(o);
+    }
+  }
   std::unordered_set<Vertex *> held;
   for (QBObject *o : owners)
     for (listitem *l = o->geom.vertexlist; l; l = l->next) held.insert(static_cast<Vertex *>(l->data));

@@ -182,11 +182,12 @@ int optimize_surfaces_of(QBObject *object, int *deleted) {
     std::printf("(%d surfaces with 1 or 2 vertices deleted from object %s)\n", nbad, name_of(object));
     model_message("removing surfaces and vertices from object %s", name_of(object));
     free_surfaces_of(object, &bad);
-    std::sort(bad_vertices.begin(), bad_vertices.end());
-    bad_vertices.erase(std::unique(bad_vertices.begin(), bad_vertices.end()), bad_vertices.end());
+    // Each vertex once, in the order the surfaces use them (the undo step
+    // puts them back in this order).
+    std::unordered_set<Vertex *> listed;
     listitem *lonely = nullptr;
     for (Vertex *v : bad_vertices)
-      if (!good_uses.count(v)) {
+      if (!good_uses.count(v) && listed.insert(v).second) {
         edit_forget_selected(v);
         list_add_item_head(&lonely, v);
       }

@@ -39,6 +39,12 @@ struct PMVertex {
   PMVertex *collapse = nullptr;
   int index = 0;
   int heap_place = -1;
+  // While the cost of one of its neighbours is worked out: the pass that
+  // marked it, its place in that neighbour's list, the triangles there
+  // that use it.
+  unsigned mark = 0;
+  int slot = 0;
+  int users = 0;
 };
 
 struct PMTriangle {
@@ -80,6 +86,9 @@ class Reduction {
     vertex_store.resize((size_t)mesh->num_vertices);
     for (int i = 0; i < mesh->num_vertices; i++) {
       PMVertex *v = &vertex_store[(size_t)i];
+      // Room for a usual vertex's lists, each vertex's next to the last's.
+      v->neighbours.reserve(8);
+      v->face.reserve(8);
       v->position = mesh->vertices[i];
       v->id = i;
       v->index = i;
@@ -112,7 +121,7 @@ class Reduction {
     if (search == REDUCE_QUEUE) {
       heap.resize(vertices.size());
       for (size_t i = 0; i < heap.size(); i++) place(i, {vertices[i]->cost, vertices[i]->index, vertices[i]});
-      for (size_t i = heap.size() / 2; i-- > 0;) sift_down(i);
+      for (size_t i = heap.empty() ? 0 : (heap.size() - 1) / 4 + 1; i-- > 0;) sift_down(i);
     }
   }
 
@@ -151,7 +160,7 @@ class Reduction {
       }
     }
     for (size_t i = a->face.size(); i-- > 0;)
-      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i]);
+      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i], a);
     for (size_t i = a->face.size(); i-- > 0;) replace_corner(a->face[i], a, b);
     remove_vertex(a);
     for (PMVertex *n : around) {
@@ -212,12 +221,20 @@ class Reduction {
   // What the cost of a vertex reads of each of its triangles, gathered once
   // per vertex: the two other corners, the normal, the coordinates there.
   struct Around {
-    const PMVertex *corner[2];
     Point3 normal;
     float u, v;
   };
+  // Room for rings of ring_room triangles: the other two corners of each
+  // side by side, the costs of each pair, the sides of one neighbour.
+  size_t ring_room = 0;
   std::vector<Around> ring;
+  std::vector<const PMVertex *> ring_corner;
+  std::vector<float> pair_cost;
   std::vector<int> side_of;
+  // Room for vertices of side_room neighbours: each one's first two sides.
+  size_t side_room = 0;
+  std::vector<int> first_sides;
+  unsigned marks = 0;
 
   // Heap order: the lower cost first, then the earlier place in the list.
   static bool before(const Keyed &a, const Keyed &b) {
@@ -227,20 +244,25 @@ class Reduction {
     heap[i] = k;
     k.vertex->heap_place = (int)i;
   }
+  // Four children a node (4i + 1 to 4i + 4): half the depth of a binary
+  // heap, and a node's children side by side in memory.
   void sift_up(size_t i) {
     const Keyed k = heap[i];
-    while (i > 0 && before(k, heap[(i - 1) / 2])) {
-      place(i, heap[(i - 1) / 2]);
-      i = (i - 1) / 2;
+    while (i > 0 && before(k, heap[(i - 1) / 4])) {
+      place(i, heap[(i - 1) / 4]);
+      i = (i - 1) / 4;
     }
     place(i, k);
   }
   void sift_down(size_t i) {
     const Keyed k = heap[i];
     for (;;) {
-      size_t child = 2 * i + 1;
-      if (child >= heap.size()) break;
-      if (child + 1 < heap.size() && before(heap[child + 1], heap[child])) child++;
+      const size_t first = 4 * i + 1;
+      if (first >= heap.size()) break;
+      size_t child = first;
+      const size_t end = std::min(first + 4, heap.size());
+      for (size_t c = first + 1; c < end; c++)
+        if (before(heap[c], heap[child])) child = c;
       if (!before(heap[child], k)) break;
       place(i, heap[child]);
       i = child;
@@ -248,7 +270,7 @@ class Reduction {
     place(i, k);
   }
   void reposition(size_t i) {
-    if (i > 0 && before(heap[i], heap[(i - 1) / 2]))
+    if (i > 0 && before(heap[i], heap[(i - 1) / 4]))
       sift_up(i);
     else
       sift_down(i);
@@ -286,53 +308,109 @@ class Reduction {
     }
     a->cost = 1000000;
     a->collapse = nullptr;
-    ring.resize(a->face.size());
+    const size_t d = a->face.size();
+    if (d > ring_room) {
+      ring_room = std::max(2 * d, (size_t)16);
+      ring.resize(ring_room);
+      ring_corner.resize(2 * ring_room);
+      pair_cost.resize(ring_room * ring_room);
+      side_of.resize(ring_room);
+    }
+    Around *r = ring.data();
+    const PMVertex **corner = ring_corner.data();
     bool one_pair = true;  // the same coordinates at a in every triangle
-    for (size_t j = 0; j < ring.size(); j++) {
+    for (size_t j = 0; j < d; j++) {
       const PMTriangle *f = a->face[j];
       const int c = f->corner_of(a);
-      ring[j] = {{f->vertex[(c + 1) % 3], f->vertex[(c + 2) % 3]}, f->normal, f->uv[c][0], f->uv[c][1]};
-      if (!(ring[j].u == ring[0].u && ring[j].v == ring[0].v)) one_pair = false;
+      r[j] = {f->normal, f->uv[c][0], f->uv[c][1]};
+      corner[2 * j] = f->vertex[(c + 1) % 3];
+      corner[2 * j + 1] = f->vertex[(c + 2) % 3];
+      if (!(r[j].u == r[0].u && r[j].v == r[0].v)) one_pair = false;
+    }
+    // Each neighbour counts the triangles that use it and notes the first
+    // two (its sides, in ring order); a vertex on a border has a
+    // neighbour that only one triangle uses.
+    const size_t degree = a->neighbours.size();
+    if (degree > side_room) {
+      side_room = std::max(2 * degree, (size_t)16);
+      first_sides.resize(2 * side_room);
+    }
+    const unsigned pass = ++marks;
+    for (size_t k = 0; k < degree; k++) {
+      PMVertex *n = a->neighbours[k];
+      n->mark = pass;
+      n->slot = (int)k;
+      n->users = 0;
+    }
+    int *first_two = first_sides.data();
+    for (size_t j = 0; j < d; j++) {
+      PMVertex *x = const_cast<PMVertex *>(corner[2 * j]), *y = const_cast<PMVertex *>(corner[2 * j + 1]);
+      for (PMVertex *n : {x, y}) {
+        if (n->mark != pass || (n == y && y == x)) continue;
+        if (n->users < 2) first_two[2 * n->slot + n->users] = (int)j;
+        n->users++;
+      }
     }
     bool border = false;
-    for (const PMVertex *n : a->neighbours) {
-      int users = 0;
-      for (const Around &r : ring) users += (r.corner[0] == n || r.corner[1] == n) ? 1 : 0;
-      if (users == 1) {
+    for (const PMVertex *n : a->neighbours)
+      if (n->users == 1) {
         border = true;
         break;
       }
+    if (border) {
+      for (PMVertex *b : a->neighbours) {
+        const float c = 9999.9f * distance(a->position, b->position);
+        if (!a->collapse || c < a->cost) {
+          a->collapse = b;
+          a->cost = c;
+        }
+      }
+      return;
     }
+    // The cost of (1.002 - n . s) / 2 for every pair of the vertex's
+    // triangles, once (the product is the same either way round).
+    float *pair = pair_cost.data();
+    for (size_t i = 0; i < d; i++)
+      for (size_t j = i; j < d; j++) {
+        const Point3 &f = r[i].normal, &n = r[j].normal;
+        const float dot = f.x * n.x + f.y * n.y + f.z * n.z;
+        pair[i * d + j] = pair[j * d + i] = (1.002f - dot) * 0.5f;
+      }
+    int *side = side_of.data();
     for (PMVertex *b : a->neighbours) {
-      float curvature;
-      if (border) {
-        curvature = 9999.9f;
+      size_t sides_at_b = (size_t)b->users;
+      if (sides_at_b <= 2) {
+        side[0] = first_two[2 * b->slot];
+        side[1] = first_two[2 * b->slot + 1];
       } else {
-        side_of.clear();
-        for (size_t j = 0; j < ring.size(); j++)
-          if (ring[j].corner[0] == b || ring[j].corner[1] == b) side_of.push_back((int)j);
-        curvature = 0.001f;
-        for (const Around &f : ring) {
+        sides_at_b = 0;
+        for (size_t j = 0; j < d; j++)
+          if (corner[2 * j] == b || corner[2 * j + 1] == b) side[sides_at_b++] = (int)j;
+      }
+      // Per triangle i the smallest cost against a side (read along the
+      // sides' rows, the table being symmetric), then the largest.
+      float curvature = 0.001f;
+      if (sides_at_b == 2) {
+        const float *s0 = pair + (size_t)side[0] * d, *s1 = pair + (size_t)side[1] * d;
+        for (size_t i = 0; i < d; i++) curvature = std::max(curvature, std::min(std::min(1.0f, s0[i]), s1[i]));
+      } else {
+        for (size_t i = 0; i < d; i++) {
           float m = 1;
-          for (int j : side_of) {
-            const Point3 &n = ring[(size_t)j].normal;
-            const float d = f.normal.x * n.x + f.normal.y * n.y + f.normal.z * n.z;
-            m = std::min(m, (1.002f - d) * 0.5f);
-          }
+          for (size_t k = 0; k < sides_at_b; k++) m = std::min(m, pair[(size_t)side[k] * d + i]);
           curvature = std::max(curvature, m);
         }
-        if (!one_pair || side_of.empty()) {
-          for (const Around &f : ring) {
-            bool matched = false;
-            for (int j : side_of)
-              if (ring[(size_t)j].u == f.u && ring[(size_t)j].v == f.v) {
-                matched = true;
-                break;
-              }
-            if (!matched) {
-              curvature = 1;
+      }
+      if (!one_pair || sides_at_b == 0) {
+        for (size_t i = 0; i < d; i++) {
+          bool matched = false;
+          for (size_t k = 0; k < sides_at_b; k++)
+            if (r[side[k]].u == r[i].u && r[side[k]].v == r[i].v) {
+              matched = true;
               break;
             }
+          if (!matched) {
+            curvature = 1;
+            break;
           }
         }
       }
@@ -351,7 +429,9 @@ class Reduction {
     remove_shifting(v->neighbours, n);
   }
 
-  void remove_triangle(PMTriangle *t) {
+  // Removes the triangle; `going` (a corner about to be deleted, whose
+  // neighbour entries all go then) keeps its entries until that.
+  void remove_triangle(PMTriangle *t, const PMVertex *going) {
     PMTriangle *last = triangles.back();
     triangles[(size_t)t->index] = last;
     last->index = t->index;
@@ -359,6 +439,7 @@ class Reduction {
     for (PMVertex *v : t->vertex) remove_shifting(v->face, t);
     for (int k = 0; k < 3; k++) {
       PMVertex *p = t->vertex[k], *q = t->vertex[(k + 1) % 3];
+      if (p == going || q == going) continue;
       drop_if_not_neighbour(p, q);
       drop_if_not_neighbour(q, p);
     }
@@ -368,10 +449,10 @@ class Reduction {
     t->vertex[t->corner_of(old_vertex)] = new_vertex;
     remove_shifting(old_vertex->face, t);
     new_vertex->face.push_back(t);
-    for (PMVertex *c : t->vertex) {
-      drop_if_not_neighbour(old_vertex, c);
-      drop_if_not_neighbour(c, old_vertex);
-    }
+    // The old vertex and its corners would drop each other where they no
+    // longer share a triangle; it is deleted right after, when every entry
+    // of it goes, and removals keep the other entries' order, so those
+    // drops are left to the deletion.
     for (int i = 0; i < 3; i++)
       for (int j = 0; j < 3; j++)
         if (i != j) add_unique(t->vertex[i]->neighbours, t->vertex[j]);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -123,12 +124,22 @@ std::vector<QBObject *> owners_of(listitem *items) {
 //
 // Everything lives in flat arrays: the corners' vertex numbers, the edges
 // grouped by their lower vertex (a counting sort) and, inside a group, by the
-// upper one; a surface's neighbours are then the runs its corners point to.
+// upper one. Each corner then holds what the walk needs at its edge: the
+// one other surface of an edge shared by two corners, nothing for an edge of
+// one corner, or the run of a wider edge. A surface met again is already
+// reached, so the walk may skip its own surface and edges seen before.
 std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObject *> &owners) {
-  std::vector<Surface *> surfaces;     // every surface of the owners, in order
-  std::vector<int> first_corner{0};    // corners of surface i: [first_corner[i], first_corner[i + 1])
-  std::vector<int> corner_vertex;      // vertex number of each corner
-  std::vector<char> has_edge;          // the corner starts an edge
+  size_t expected = 0;
+  for (QBObject *o : owners) expected += (size_t)std::max(o->geom.numsurface, 0);
+  std::vector<Surface *> surfaces;   // every surface of the owners, in order
+  std::vector<int> first_corner;     // corners of surface i: [first_corner[i], first_corner[i + 1])
+  std::vector<int> corner_vertex;    // vertex number of each corner
+  std::vector<char> open;            // the surface is an open line (its last corner starts no edge)
+  surfaces.reserve(expected);
+  first_corner.reserve(expected + 1);
+  open.reserve(expected);
+  corner_vertex.reserve(4 * expected);
+  first_corner.push_back(0);
   std::vector<Vertex *> numbered;
   int vertex_count = 0;
   for (QBObject *o : owners) {
@@ -137,7 +148,7 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
     for (listitem *l = o->geom.surfacelist; l; l = l->next) {
       Surface *s = static_cast<Surface *>(l->data);
       surfaces.push_back(s);
-      bool open = (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE;
+      open.push_back((s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE);
       for (listitem *c = s->svlist; c; c = c->next) {
         Vertex *v = static_cast<SVertex *>(c->data)->vertex;
         int number;
@@ -151,7 +162,6 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
           numbered.push_back(v);
         }
         corner_vertex.push_back(number);
-        has_edge.push_back(!(open && !c->next));
       }
       first_corner.push_back((int)corner_vertex.size());
     }
@@ -165,43 +175,50 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
     int upper, surface, corner;
   };
   std::vector<int> bucket((size_t)vertex_count + 1, 0);
-  auto next_of = [&](size_t s, int c) { return c + 1 < first_corner[s + 1] ? c + 1 : first_corner[s]; };
-  for (size_t s = 0; s < surface_count; s++)
-    for (int c = first_corner[s]; c < first_corner[s + 1]; c++)
-      if (has_edge[(size_t)c]) {
-        int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)next_of(s, c)];
-        bucket[(size_t)std::min(a, b) + 1]++;
+  auto for_each_edge = [&](auto &&f) {
+    for (size_t s = 0; s < surface_count; s++) {
+      const int first = first_corner[s], end = first_corner[s + 1] - (open[s] ? 1 : 0);
+      for (int c = first; c < end; c++) {
+        const int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)(c + 1 < first_corner[s + 1] ? c + 1 : first)];
+        f(a < b ? a : b, a < b ? b : a, (int)s, c);
       }
+    }
+  };
+  for_each_edge([&](int lower, int, int, int) { bucket[(size_t)lower + 1]++; });
   for (size_t i = 1; i < bucket.size(); i++) bucket[i] += bucket[i - 1];
-  std::vector<EdgeEntry> entries((size_t)bucket.back());
+  // Every entry is written by the fill below: no zeroing first.
+  std::unique_ptr<EdgeEntry[]> entries(new EdgeEntry[(size_t)bucket.back()]);
   {
     std::vector<int> fill(bucket.begin(), bucket.end() - 1);
-    for (size_t s = 0; s < surface_count; s++)
-      for (int c = first_corner[s]; c < first_corner[s + 1]; c++)
-        if (has_edge[(size_t)c]) {
-          int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)next_of(s, c)];
-          entries[(size_t)fill[(size_t)std::min(a, b)]++] = {std::max(a, b), (int)s, c};
-        }
+    for_each_edge([&](int lower, int upper, int s, int c) { entries[(size_t)fill[(size_t)lower]++] = {upper, s, c}; });
   }
-  // Runs of one upper vertex inside a bucket are the edges; the corners
-  // learn which run is theirs.
-  std::vector<int> corner_edge(corner_count, -1);
-  std::vector<int> run_start;
+  // Runs of one upper vertex inside a bucket are the edges. A corner's
+  // entry: the other surface (>= 0), none (-1), or -2 - k for wide run k.
+  constexpr int kNone = -1;
+  std::vector<int> across(corner_count, kNone);
+  std::vector<std::pair<int, int>> wide;  // [begin, end) in entries
   auto by_upper = [](const EdgeEntry &x, const EdgeEntry &y) { return x.upper < y.upper; };
   for (int v = 0; v < vertex_count; v++) {
-    EdgeEntry *b = entries.data() + bucket[(size_t)v], *e = entries.data() + bucket[(size_t)v + 1];
+    EdgeEntry *b = entries.get() + bucket[(size_t)v], *e = entries.get() + bucket[(size_t)v + 1];
     if (e - b > 16) {
       std::stable_sort(b, e, by_upper);
     } else {
       for (EdgeEntry *x = b + 1; x < e; ++x)  // insertion sort: stable, no buffer
         for (EdgeEntry *y = x; y > b && by_upper(*y, y[-1]); --y) std::swap(*y, y[-1]);
     }
-    for (EdgeEntry *x = b; x != e; ++x) {
-      if (x == b || x->upper != x[-1].upper) run_start.push_back((int)(x - entries.data()));
-      corner_edge[(size_t)x->corner] = (int)run_start.size() - 1;
+    for (EdgeEntry *x = b; x != e;) {
+      EdgeEntry *y = x + 1;
+      while (y != e && y->upper == x->upper) ++y;
+      if (y - x == 2) {
+        across[(size_t)x[0].corner] = x[1].surface;
+        across[(size_t)x[1].corner] = x[0].surface;
+      } else if (y - x > 2) {
+        for (EdgeEntry *z = x; z != y; ++z) across[(size_t)z->corner] = -2 - (int)wide.size();
+        wide.emplace_back((int)(x - entries.get()), (int)(y - entries.get()));
+      }
+      x = y;
     }
   }
-  run_start.push_back((int)entries.size());
 
   std::unordered_map<Surface *, int> seed_index;
   for (listitem *l = seeds; l; l = l->next) seed_index.emplace(static_cast<Surface *>(l->data), -1);
@@ -210,15 +227,20 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
     if (it != seed_index.end() && it->second < 0) it->second = (int)s;
   }
   // A seed outside every object is selected but leads nowhere.
-  for (auto &seed : seed_index)
-    if (seed.second < 0) {
-      seed.second = (int)surfaces.size();
-      surfaces.push_back(seed.first);
+  // (In the seeds' order, not the table's, which follows the addresses.)
+  for (listitem *l = seeds; l; l = l->next) {
+    Surface *seed = static_cast<Surface *>(l->data);
+    int &index = seed_index[seed];
+    if (index < 0) {
+      index = (int)surfaces.size();
+      surfaces.push_back(seed);
       first_corner.push_back(first_corner.back());
     }
+  }
   surface_count = surfaces.size();
-  std::vector<char> reached(surface_count, 0), edge_done(run_start.size(), 0);
+  std::vector<char> reached(surface_count, 0), wide_done(wide.size(), 0);
   std::vector<int> order;
+  order.reserve(surface_count);
   auto visit = [&](int s) {
     if (reached[(size_t)s]) return;
     reached[(size_t)s] = 1;
@@ -231,10 +253,15 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
   for (size_t i = 0; i < order.size(); i++) {
     size_t s = (size_t)order[i];
     for (int c = first_corner[s]; c < first_corner[s + 1]; c++) {
-      int edge = corner_edge[(size_t)c];
-      if (edge < 0 || edge_done[(size_t)edge]) continue;
-      edge_done[(size_t)edge] = 1;
-      for (int k = run_start[(size_t)edge]; k < run_start[(size_t)edge + 1]; k++) visit(entries[(size_t)k].surface);
+      const int to = across[(size_t)c];
+      if (to >= 0) {
+        visit(to);
+      } else if (to != kNone) {
+        const size_t k = (size_t)(-2 - to);
+        if (wide_done[k]) continue;
+        wide_done[k] = 1;
+        for (int j = wide[k].first; j < wide[k].second; j++) visit(entries[(size_t)j].surface);
+      }
     }
   }
   std::vector<void *> out;

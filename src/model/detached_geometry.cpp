@@ -5,6 +5,15 @@
 
 #include "model/geometry_store.h"
 #include "quib/object.h"
+#include "quib/subdivision.h"
+
+// An object whose mesh is taken or replaced drops the flat weights of its
+// former mesh (a subdivided copy's).
+static void forget_mesh(QBObject *object) {
+  qb_subdiv_stencils_free(object->subdiv_stencils);
+  object->subdiv_stencils = nullptr;
+  object->flags |= OBJECT_CHANGED;
+}
 
 QBGeom_t *new_geometry(void) {
   QBGeom_t *g = (QBGeom_t *)myalloc(sizeof(QBGeom_t));
@@ -34,7 +43,7 @@ QBGeom_t *qb_object_remove_geometry(QBObject *object) {
   QBGeom_t *g = new_geometry();
   g->owner = object;
   take_geometry(g, &object->geom);
-  object->flags |= OBJECT_CHANGED;
+  forget_mesh(object);
   return g;
 }
 
@@ -49,7 +58,7 @@ void qb_object_surfaces_set_owner(QBObject *object) {
 static void set_owners(QBObject *object) {
   qb_object_vertices_set_owner(object);
   qb_object_surfaces_set_owner(object);
-  object->flags |= OBJECT_CHANGED;
+  forget_mesh(object);
 }
 
 QBGeom_t *qb_object_set_geometry(QBObject *object, QBGeom_t *geometry) {
@@ -62,7 +71,7 @@ QBGeom_t *qb_object_transfer_geometry(QBObject *object, QBObject *other) {
   QBGeom_t *g = qb_object_remove_geometry(object);
   take_geometry(&object->geom, &other->geom);
   set_owners(object);
-  other->flags |= OBJECT_CHANGED;
+  forget_mesh(other);
   return g;
 }
 
@@ -76,7 +85,7 @@ void qb_object_replace_geometry(QBObject *object, QBObject *other) {
   geom_free_lists(&object->geom.surfacelist, &object->geom.vertexlist);
   take_geometry(&object->geom, &other->geom);
   set_owners(object);
-  other->flags |= OBJECT_CHANGED;
+  forget_mesh(other);
 }
 
 void qb_object_swap_geometry(QBObject *object, QBObject *other) {

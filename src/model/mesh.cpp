@@ -6,8 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/geometry_store.h"
 #include "model/edges/pair_map.h"
+#include "model/geometry_store.h"
+#include "model/quad_split.h"
 #include "quib/mesh.h"
 #include "quib/object.h"
 #include "quib/triangulate.h"
@@ -98,6 +99,31 @@ bool first_three(const Surface *s, SVertex *c[3]) {
   return true;
 }
 
+// A convex quad's two triangles in the order the tessellator's list would
+// give them (last delivered first); false when the quad needs the
+// tessellator.
+bool push_convex_quad(Surface *s, int flags, std::vector<QBMeshTriangle_t> &out) {
+  SVertex *c[4];
+  double q[4][3];
+  listitem *l = s->svlist;
+  for (int k = 0; k < 4; k++, l = l->next) {
+    if (!l) return false;
+    c[k] = (SVertex *)l->data;
+    q[k][0] = c[k]->vertex->x, q[k][1] = c[k]->vertex->y, q[k][2] = c[k]->vertex->z;
+  }
+  int order[6];
+  if (l || !quad_split_corners(q, order)) return false;
+  for (int t = 1; t >= 0; t--) {
+    SVertex *const tri[3] = {c[order[3 * t]], c[order[3 * t + 1]], c[order[3 * t + 2]]};
+    QBMeshTriangle_t m;
+    if (make_triangle(&m, tri, s, flags))
+      out.push_back(m);
+    else
+      debugf("bad mesh triangle indexes %d %d %d (same vertices in triangle)\n", m.v[0], m.v[1], m.v[2]);
+  }
+  return true;
+}
+
 // The triangles of the object in the order the list builder meets them (it
 // puts each at the front, so the list runs the other way).
 std::vector<QBMeshTriangle_t> triangles_in_scan_order(QBObject *object) {
@@ -118,6 +144,7 @@ std::vector<QBMeshTriangle_t> triangles_in_scan_order(QBObject *object) {
         debugf("bad mesh triangle indexes %d %d %d (save vertices in triangle)\n", t.v[0], t.v[1], t.v[2]);
       continue;
     }
+    if (s->numvert == 4 && push_convex_quad(s, flags, out)) continue;
     listitem *pieces = surface_get_triangulations(s);
     for (listitem *p = pieces; p; p = p->next) {
       Surface *piece = (Surface *)p->data;
@@ -190,9 +217,9 @@ QBObject *qb_mesh_to_object(QBMesh_t *mesh) {
 
 namespace {
 
-// The mesh's edges in the order they are first met, each with its first
-// triangle and the last triangle that met it after that.
-std::vector<QBMeshEdge_t> mesh_edges_in_creation_order(const QBMesh_t *mesh) {
+// The same through a hash map of vertex pairs, for meshes whose indexes
+// are not all positions (negative).
+std::vector<QBMeshEdge_t> mesh_edges_by_map(const QBMesh_t *mesh) {
   std::vector<QBMeshEdge_t> edges;
   edges.reserve((size_t)mesh->num_triangles * 3 / 2 + 8);
   PairMap seen((size_t)mesh->num_triangles * 3 / 2 + 8);
@@ -206,6 +233,65 @@ std::vector<QBMeshEdge_t> mesh_edges_in_creation_order(const QBMesh_t *mesh) {
       else
         edges[(size_t)found].t[1] = t;
     }
+  }
+  return edges;
+}
+
+// The mesh's edges in the order they are first met, each with its first
+// triangle and the last triangle that met it after that. The triangles'
+// sides are grouped by their lower vertex (a counting sort that keeps their
+// order), and each group is small: a side finds its edge by a scan of the
+// group's earlier sides.
+std::vector<QBMeshEdge_t> mesh_edges_in_creation_order(const QBMesh_t *mesh) {
+  const size_t sides = 3 * (size_t)(mesh->num_triangles > 0 ? mesh->num_triangles : 0);
+  std::vector<QBMeshEdge_t> edges;
+  int top = -1;
+  for (size_t h = 0; h < sides; h++) {
+    const int v = mesh->triangles[h / 3].v[h % 3];
+    if (v < 0) return mesh_edges_by_map(mesh);
+    if (v > top) top = v;
+  }
+  auto ends = [mesh](size_t h, int *a, int *b) {
+    const int *v = mesh->triangles[h / 3].v;
+    *a = v[h % 3], *b = v[(h % 3 + 1) % 3];
+  };
+  std::vector<int> start((size_t)top + 2, 0);
+  for (size_t h = 0; h < sides; h++) {
+    int a, b;
+    ends(h, &a, &b);
+    start[(size_t)(a < b ? a : b) + 1]++;
+  }
+  for (size_t v = 1; v < start.size(); v++) start[v] += start[v - 1];
+  struct Side {
+    int high, side;
+  };
+  std::vector<Side> grouped(sides);
+  {
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (size_t h = 0; h < sides; h++) {
+      int a, b;
+      ends(h, &a, &b);
+      grouped[(size_t)fill[(size_t)(a < b ? a : b)]++] = Side{a < b ? b : a, (int)h};
+    }
+  }
+  // For each side: the first side of its edge, and for a first side the
+  // last side of its edge.
+  std::vector<int> first(sides), last(sides);
+  for (size_t v = 0; v + 1 < start.size(); v++)
+    for (int i = start[v]; i < start[v + 1]; i++) {
+      const Side &s = grouped[(size_t)i];
+      int j = start[v];
+      while (j < i && grouped[(size_t)j].high != s.high) j++;
+      const int lead = j < i ? first[(size_t)grouped[(size_t)j].side] : s.side;
+      first[(size_t)s.side] = lead;
+      last[(size_t)lead] = s.side;
+    }
+  edges.reserve(sides / 2 + 8);
+  for (size_t h = 0; h < sides; h++) {
+    if (first[h] != (int)h) continue;
+    int a, b;
+    ends(h, &a, &b);
+    edges.push_back(QBMeshEdge_t{{a, b}, {(int)(h / 3), last[h] / 3}});
   }
   return edges;
 }

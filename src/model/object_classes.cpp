@@ -10,6 +10,7 @@
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
+#include "quib/subdivision.h"
 #include "quib/vector.h"
 
 static void matrix3_identity(float *m) {
@@ -50,6 +51,7 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
   revision = 0;
   draw_cache = nullptr;
   store = nullptr;
+  subdiv_stencils = nullptr;
 }
 
 void (*qb_draw_cache_free)(QBDrawCache *cache) = nullptr;
@@ -59,6 +61,8 @@ QBObject::~QBObject() {
   edges = nullptr;
   if (draw_cache && qb_draw_cache_free) qb_draw_cache_free(draw_cache);
   draw_cache = nullptr;
+  qb_subdiv_stencils_free(subdiv_stencils);
+  subdiv_stencils = nullptr;
   list_free_all(&position_keys);
   list_free_all(&rotation_keys);
   num_position_keys = num_rotation_keys = 0;

@@ -87,6 +87,10 @@ float scene_size(const SceneSnapshot &snapshot);
 // coordinates, materials and every flag compare exactly.
 std::string scene_difference_in_scene(const SceneSnapshot &a, const SceneSnapshot &b, float share,
                                       float size = 0);
+// A digest of every value the snapshot holds, bit for bit: two runs of the
+// same walk print the same digests step by step when the commands' results
+// depend only on their input.
+unsigned long long scene_digest(const SceneSnapshot &snapshot);
 // Empty when every selection count equals the number of selected marks in
 // the live world, else the mismatch.
 std::string selection_count_mismatch(void);

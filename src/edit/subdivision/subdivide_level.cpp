@@ -16,10 +16,13 @@
 // point. A weight names each source once (the rules may name a source
 // several times; those shares are summed). The copy's edges are built when
 // first asked for. Cost: linear in the source's corners.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "model/geometry_store.h"
+#include "model/parallel.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
@@ -299,6 +302,8 @@ class LevelBuilder {
 
 }  // namespace
 
+static void position_from_vertex_weights(QBObject *copy);
+
 QBObject *QBObject::subdivide_level() {
   if (!geom.vertexlist && !geom.surfacelist) return nullptr;
   QBObject *copy = qb_new_object();
@@ -314,7 +319,7 @@ QBObject *QBObject::subdivide_level() {
     GeomScope scope(copy, 11 * corners);
     LevelBuilder builder(this, copy);
     for (listitem *l = geom.surfacelist; l; l = l->next) builder.surface((Surface *)l->data);
-    qb_position_subdivided_vertices(copy);
+    position_from_vertex_weights(copy);
     builder.release_links();
   }
   // A new copy has nothing a refresh would count as changed; its edges are
@@ -339,8 +344,8 @@ static inline Point3 weighted_position(const Vertex *v) {
 
 static const char *const no_weights_warning = "WARNING! - VERTEX HAS NO WEIGHTS! - PLEASE REPORT\n";
 
-void qb_position_subdivided_vertices(QBObject *copy) {
-  if (!copy) return;
+// Positions every vertex of the copy from its own weights, in list order.
+static void position_from_vertex_weights(QBObject *copy) {
   for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
     if (v->weights.empty()) {
@@ -350,6 +355,120 @@ void qb_position_subdivided_vertices(QBObject *copy) {
     Point3 p = weighted_position(v);
     if (p.x != v->x || p.y != v->y || p.z != v->z) vertex_set_point(v, &p);
   }
+}
+
+// The weights of a whole copy in flat arrays, for repositioning it while only
+// positions change (a drag): each source once, its displaced position read
+// into one array, then every vertex's sum from that array. The sums add the
+// same terms in the same order as weighted_position, so the positions are the
+// same to the bit. Gathered the first time the copy is repositioned after its
+// build (a copy only built and shown never pays for them) and kept until the
+// copy is freed or becomes an ordinary mesh.
+struct SubdivStencils {
+  int vertex_count = 0;           // the copy's vertex count when gathered
+  int unweighted = 0;             // vertices without weights (each warned about)
+  std::vector<Vertex *> sources;  // every vertex named by a weight, once
+  std::vector<Vertex *> targets;  // the copy's vertices with weights, list order
+  std::vector<uint32_t> first;    // target i's entries: first[i] .. first[i + 1]
+  std::vector<uint32_t> source;   // per entry: index in sources
+  std::vector<float> weight;      // per entry
+  std::vector<float> displaced;   // 3 per source, filled by each reposition
+};
+
+void qb_subdiv_stencils_free(SubdivStencils *stencils) { delete stencils; }
+
+static SubdivStencils *gather_stencils(QBObject *copy) {
+  SubdivStencils *t = new SubdivStencils;
+  t->vertex_count = copy->geom.numvert;
+  size_t entries = 0;
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    if (v->weights.empty()) {
+      t->unweighted++;
+      continue;
+    }
+    t->targets.push_back(v);
+    entries += v->weights.size();
+  }
+  t->first.reserve(t->targets.size() + 1);
+  t->source.reserve(entries);
+  t->weight.reserve(entries);
+  // A source's scratch link holds its slot + 1 while the table is gathered.
+  for (Vertex *v : t->targets) {
+    t->first.push_back((uint32_t)t->source.size());
+    for (const VertexWeight &w : v->weights) {
+      Vertex *s = w.source;
+      if (!s->scratch) {
+        t->sources.push_back(s);
+        s->scratch = (void *)(uintptr_t)t->sources.size();
+      }
+      t->source.push_back((uint32_t)((uintptr_t)s->scratch - 1));
+      t->weight.push_back(w.weight);
+    }
+  }
+  t->first.push_back((uint32_t)t->source.size());
+  for (Vertex *s : t->sources) s->scratch = nullptr;
+  t->displaced.resize(3 * t->sources.size());
+  return t;
+}
+
+// Below this many vertices a copy is positioned on the calling thread.
+static const size_t kParallelTargets = 32768;
+
+static void position_from_stencils(QBObject *copy, SubdivStencils *t) {
+  for (int i = 0; i < t->unweighted; i++) std::printf("%s", no_weights_warning);
+  const size_t n_sources = t->sources.size(), n_targets = t->targets.size();
+  const size_t grain = n_targets < kParallelTargets ? n_targets + 1 : kParallelTargets / 4;
+  parallel_for(n_sources, grain, [t](size_t begin, size_t end) {
+    float *d = t->displaced.data();
+    const size_t ahead = 12;
+    for (size_t i = begin; i < end; i++) {
+      if (i + ahead < end) __builtin_prefetch(t->sources[i + ahead]);
+      const Vertex *s = t->sources[i];
+      d[3 * i] = s->x + s->pending.x;
+      d[3 * i + 1] = s->y + s->pending.y;
+      d[3 * i + 2] = s->z + s->pending.z;
+    }
+  });
+  std::atomic<bool> changed{false};
+  parallel_for(n_targets, grain, [t, &changed](size_t begin, size_t end) {
+    const float *d = t->displaced.data();
+    const uint32_t *first = t->first.data(), *source = t->source.data();
+    const float *weight = t->weight.data();
+    Vertex *const *targets = t->targets.data();
+    bool any = false;
+    // The vertex records lie apart in memory: each is asked for a few
+    // vertices ahead of its sum.
+    const size_t ahead = 12;
+    for (size_t i = begin; i < end; i++) {
+      if (i + ahead < end) __builtin_prefetch(targets[i + ahead], 1);
+      float x = 0, y = 0, z = 0;
+      for (uint32_t k = first[i]; k < first[i + 1]; k++) {
+        const float w = weight[k], *p = d + 3 * (size_t)source[k];
+        x += w * p[0];
+        y += w * p[1];
+        z += w * p[2];
+      }
+      Vertex *v = targets[i];
+      if (x != v->x || y != v->y || z != v->z) {
+        v->x = x, v->y = y, v->z = z;
+        v->flags |= VERTEX_NORMALS_DIRTY;
+        any = true;
+      }
+    }
+    if (any) changed = true;
+  });
+  if (changed) qb_object_touch(copy);
+}
+
+void qb_position_subdivided_vertices(QBObject *copy) {
+  if (!copy) return;
+  if (copy->subdiv_stencils && copy->subdiv_stencils->vertex_count != copy->geom.numvert) {
+    qb_subdiv_stencils_free(copy->subdiv_stencils);
+    copy->subdiv_stencils = nullptr;
+  }
+  if (!copy->subdiv_stencils) copy->subdiv_stencils = gather_stencils(copy);
+  position_from_stencils(copy, copy->subdiv_stencils);
 }
 
 void qb_position_subdivided_marked_vertices(QBObject *copy) {

@@ -111,6 +111,8 @@ QBObject *QBObject::get_subdivision() {
 // Cuts the links from a copy's records into the meshes it was made from, so
 // that it can live on as an ordinary mesh.
 static void clear_copy_links(QBObject *copy) {
+  qb_subdiv_stencils_free(copy->subdiv_stencils);
+  copy->subdiv_stencils = nullptr;
   for (listitem *l = copy->geom.surfacelist; l; l = l->next) ((Surface *)l->data)->source = nullptr;
   for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;

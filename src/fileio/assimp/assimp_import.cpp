@@ -6,9 +6,11 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fileio/io/file_transforms.h"
@@ -18,6 +20,7 @@
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
 #include "model/geometry_store.h"
+#include "model/normals_pass.h"
 #include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -43,6 +46,14 @@ int texture_of_material(unsigned material) {
 int palette_of_material(unsigned material) {
   return material < material_palette_index.size() ? material_palette_index[material] : 1;
 }
+
+// The surfaces and vertices of each object the import in progress filled,
+// in list order, for the normal pass at its end.
+struct FilledLists {
+  std::vector<Surface *> surfaces;
+  std::vector<Vertex *> vertices;
+};
+std::unordered_map<QBObject *, FilledLists> *filled_lists = nullptr;
 
 // The library's stand-in name for the skin of a model whose file names
 // none (Quake II models).
@@ -134,11 +145,21 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   }
   std::vector<uint32_t> root = merge_close_positions(xyz, total, kAssimpMergeTolerance);
   std::vector<Vertex *> made(total, nullptr);
+  // A new object's lists are kept for the normal pass (vertices go in at
+  // the head, so the list runs from the last made).
+  FilledLists *kept = nullptr;
+  if (filled_lists && !object->geom.vertexlist && !object->geom.surfacelist && !filled_lists->count(object))
+    kept = &(*filled_lists)[object];
   for (size_t i = 0; i < total; i++)
     if (root[i] == i) {
       made[i] = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
       object_add_vertex_head(object, made[i]);
+      if (kept) kept->vertices.push_back(made[i]);
     }
+  if (kept) {
+    std::reverse(kept->vertices.begin(), kept->vertices.end());
+    kept->surfaces.reserve(faces);
+  }
   listitem *tail = nullptr;
   size_t offset = 0;
   long bad_indices = 0;
@@ -161,6 +182,7 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       }
       surface_set_col(s, col);
       tail = object_add_surface_fast(object, s, tail);
+      if (kept) kept->surfaces.push_back(s);
     }
     offset += mesh->mNumVertices;
   }
@@ -233,6 +255,8 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   material_texture_id.clear();
   for (unsigned i = 0; i < scene->mNumMaterials; i++) read_material(scene->mMaterials[i], file_name);
 
+  std::unordered_map<QBObject *, FilledLists> lists;
+  filled_lists = &lists;
   QBObject *world = qb_new_world();
   const aiNode *root = scene->mRootNode;
   if (root && root->mNumChildren) {
@@ -245,13 +269,25 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
       object_add_child(world, o);
     }
   }
+  filled_lists = nullptr;
   material_palette_index.clear();
   material_texture_id.clear();
   if (!world->numchildren) {
     object_delete(world);
     return nullptr;
   }
-  object_calc_normals(world);
+  // Every normal of the new objects is out of date: one full pass each,
+  // over the lists kept while filling them.
+  object_calc_normals_force_with(world, [&lists](QBObject *o, const std::vector<Surface *> **surfaces,
+                                                 const std::vector<Vertex *> **vertices) {
+    auto found = lists.find(o);
+    if (found == lists.end() || found->second.surfaces.size() != (size_t)o->geom.numsurface ||
+        found->second.vertices.size() != (size_t)o->geom.numvert)
+      return false;
+    *surfaces = &found->second.surfaces;
+    *vertices = &found->second.vertices;
+    return true;
+  });
   return world;
 }
 

@@ -67,12 +67,10 @@ void EdgeTable::clear_surface_lists() {
 
 QBArray *EdgeTable::to_array() const {
   QBArray *array = qb_array_new((int)edges_.size());
-  for (int head : heads_)
-    for (int i = head; i >= 0; i = next_[(size_t)i]) *array->end++ = edges_[(size_t)i];
+  for (QBEdge_t *e : edges_) *array->end++ = e;
   return array;
 }
 
 void EdgeTable::prepend_to_list(listitem **list) const {
-  for (int head : heads_)
-    for (int i = head; i >= 0; i = next_[(size_t)i]) list_add_item_head(list, edges_[(size_t)i]);
+  for (QBEdge_t *e : edges_) list_add_item_head(list, e);
 }

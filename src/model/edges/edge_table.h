@@ -3,7 +3,10 @@
 //
 // Buckets are chosen from the address of the pair's lower vertex, so an
 // edge is found in either direction. The table owns its bucket chains, not
-// the edges: they go to the caller through to_array or to_list.
+// the edges: they go to the caller through to_array or prepend_to_list, in
+// the order the pairs first came (never the buckets' order, which follows
+// the addresses and would make the commands built on edges differ from run
+// to run).
 #ifndef QUIB_MODEL_EDGE_TABLE_H
 #define QUIB_MODEL_EDGE_TABLE_H
 
@@ -28,8 +31,7 @@ class EdgeTable {
   QBEdge_t *add_edge(Surface *surface, Vertex *a, Vertex *b, bool *created = nullptr);
   // Empties every edge's surface list (count 0).
   void clear_surface_lists();
-  // New QBArray of every edge, bucket by bucket in index order, each bucket
-  // front to back.
+  // New QBArray of every edge in the order the edges were made.
   QBArray *to_array() const;
   // Prepends every edge, in to_array order, to the list (so the added block
   // runs in the reverse of that order).

@@ -132,12 +132,8 @@ void BSegment::dump() const {
 
 // ---------------------------------------------------------------- vertex grid
 
-namespace {
-constexpr double kCell = 1.0 / 1024;
-}
-
-int64_t VertexGrid::cell(double c) {
-  double f = std::floor(c / kCell);
+int64_t VertexGrid::cell(double c) const {
+  double f = std::floor(c / side_);
   if (!(f > -4e18 && f < 4e18)) return 0;  // NaN and far-off values share one cell
   return (int64_t)f;
 }
@@ -149,27 +145,31 @@ uint64_t VertexGrid::key(int64_t x, int64_t y, int64_t z) {
   return h;
 }
 
+void VertexGrid::reset(double side) {
+  cells_.clear();
+  side_ = side;
+}
+
 void VertexGrid::add(const BVertex *v, int index) {
   cells_[key(cell(v->x), cell(v->y), cell(v->z))].push_back(index);
 }
 
-int VertexGrid::find(const std::vector<BVertex *> &vertices, double x, double y,
-                     double z) const {
-  // An equal position lies in the cell of the position moved by at most the
-  // tolerance on each axis: at most two cells per axis.
-  int64_t xs[2] = {cell(x - kTolerance), cell(x + kTolerance)};
-  int64_t ys[2] = {cell(y - kTolerance), cell(y + kTolerance)};
-  int64_t zs[2] = {cell(z - kTolerance), cell(z + kTolerance)};
+int VertexGrid::find(const std::vector<BVertex *> &vertices, double x, double y, double z,
+                     double eps) const {
+  // An equal position lies in a cell of the position moved by at most eps
+  // on each axis.
+  const int64_t x0 = cell(x - eps), x1 = cell(x + eps), y0 = cell(y - eps), y1 = cell(y + eps);
+  const int64_t z0 = cell(z - eps), z1 = cell(z + eps);
   int best = -1;
-  for (int i = 0; i < (xs[0] == xs[1] ? 1 : 2); i++)
-    for (int j = 0; j < (ys[0] == ys[1] ? 1 : 2); j++)
-      for (int k = 0; k < (zs[0] == zs[1] ? 1 : 2); k++) {
-        auto it = cells_.find(key(xs[i], ys[j], zs[k]));
+  for (int64_t i = x0; i <= x1; i++)
+    for (int64_t j = y0; j <= y1; j++)
+      for (int64_t k = z0; k <= z1; k++) {
+        auto it = cells_.find(key(i, j, k));
         if (it == cells_.end()) continue;
         for (int index : it->second) {
           if (best >= 0 && index > best) break;  // indices ascend within a cell
           const BVertex *v = vertices[index];
-          if (same_position(v->x, v->y, v->z, x, y, z)) {
+          if (std::fabs(v->x - x) < eps && std::fabs(v->y - y) < eps && std::fabs(v->z - z) < eps) {
             best = index;
             break;
           }
@@ -187,7 +187,7 @@ BSolid::~BSolid() {
 }
 
 BVertex *BSolid::add_vertex(double x, double y, double z, int status) {
-  int found = grid.find(vertices, x, y, z);
+  int found = grid.find(vertices, x, y, z, join);
   if (found >= 0) {
     BVertex *v = vertices[found];
     if (status >= V_UNKNOWN && status <= V_BOUNDARY) v->status = status;
@@ -265,6 +265,24 @@ BSolid *build_solid(QBObject *object) {
   }
   s->compute_bound();
   return s;
+}
+
+void set_join_distance(BSolid *a, BSolid *b) {
+  double largest = 0;
+  for (const BSolid *s : {a, b})
+    for (double c : {s->bound.xmax, s->bound.xmin, s->bound.ymax, s->bound.ymin, s->bound.zmax,
+                     s->bound.zmin})
+      largest = std::max(largest, std::fabs(c));
+  // A float step is 2^-23 of the coordinate's power of two: about 1.2e-7 of
+  // the largest coordinate covers one step either way.
+  const double join = std::max(kTolerance, 1.2e-7 * largest);
+  for (BSolid *s : {a, b}) {
+    s->join = join;
+    // Cells of at least four times the join distance: a look-up meets at
+    // most two per axis.
+    s->grid.reset(std::max(1.0 / 1024, 4 * join));
+    for (size_t i = 0; i < s->vertices.size(); i++) s->grid.add(s->vertices[i], (int)i);
+  }
 }
 
 // ---------------------------------------------------------------- marking

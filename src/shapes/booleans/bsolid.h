@@ -97,12 +97,17 @@ struct BSegment {
 class VertexGrid {
  public:
   void add(const BVertex *v, int index);
-  // Index of the first vertex equal to the position, or -1.
-  int find(const std::vector<BVertex *> &vertices, double x, double y, double z) const;
+  // Starts again, empty, with cells of the given side.
+  void reset(double side);
+  // Index of the first vertex closer than eps to the position on every
+  // axis, or -1.
+  int find(const std::vector<BVertex *> &vertices, double x, double y, double z,
+           double eps = kTolerance) const;
 
  private:
-  static int64_t cell(double c);
+  int64_t cell(double c) const;
   static uint64_t key(int64_t x, int64_t y, int64_t z);
+  double side_ = 1.0 / 1024;
   std::unordered_map<uint64_t, std::vector<int>> cells_;
 };
 
@@ -112,13 +117,18 @@ struct BSolid {
   std::vector<BFace *> retired;
   BBound bound;
   VertexGrid grid;
+  // A point that splitting adds joins the first vertex closer than this on
+  // every axis. Operand positions are floats: two cuts through one point,
+  // worked out from different faces, land up to a few float steps apart,
+  // and kept apart they leave slivers that no cut can break.
+  double join = kTolerance;
 
   BSolid() = default;
   BSolid(const BSolid &) = delete;
   BSolid &operator=(const BSolid &) = delete;
   ~BSolid();
 
-  // The vertex rule: the first vertex equal to the position takes the status
+  // The vertex rule: the first vertex within `join` of the position takes the status
   // (1 to 4 only) and is used; else a new vertex is appended.
   BVertex *add_vertex(double x, double y, double z, int status);
   // The face rule: null when two corners are equal or the area is not above
@@ -144,6 +154,9 @@ void mark_candidate_surfaces(QBObject *a, QBObject *b);
 // A solid of the object's polygons (index fields of its vertices numbered,
 // of its polygons set to 0). The caller owns it.
 BSolid *build_solid(QBObject *object);
+// Sets the join distance of both solids from their size: a few float steps
+// of their largest coordinate (never below the tolerance).
+void set_join_distance(BSolid *a, BSolid *b);
 // Splits the faces of s along the faces of o: 1 when done, 0 when Escape
 // stopped it, -1 when s reached max_faces faces (the splits done so far stay
 // in both cases).

@@ -39,27 +39,31 @@ void perturb(BLine &ray, unsigned *seed) {
 }  // namespace
 
 bool face_contains(const BFace *g, const double p[3]) {
-  // Project on the plane the normal picks: key and value coordinates.
-  int key, value;
-  if (std::fabs(g->nx) > kTolerance) key = 1, value = 2;
-  else if (std::fabs(g->ny) > kTolerance) key = 0, value = 2;
-  else key = 0, value = 1;
+  // In the plane of the two axes the normal leans on least (dropping its
+  // largest component keeps the triangle's shape), the point is in when it
+  // is on the inner side of every edge or within the tolerance of it. An
+  // edge test by its own distance leaves no gap between two faces sharing
+  // an edge, whichever way the edge runs.
+  const double n[3] = {std::fabs(g->nx), std::fabs(g->ny), std::fabs(g->nz)};
+  const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : (n[1] >= n[2] ? 1 : 2);
+  const int u = drop == 0 ? 1 : 0, w = drop == 2 ? 1 : 2;
   const BVertex *k[3] = {g->k1, g->k2, g->k3};
   auto coord = [](const BVertex *v, int axis) { return axis == 0 ? v->x : axis == 1 ? v->y : v->z; };
-  bool up = false, down = false;
+  double cu[3], cw[3];
+  for (int e = 0; e < 3; e++) cu[e] = coord(k[e], u), cw[e] = coord(k[e], w);
+  const double turn = (cu[1] - cu[0]) * (cw[2] - cw[0]) - (cw[1] - cw[0]) * (cu[2] - cu[0]);
+  if (turn == 0) return false;
+  const double way = turn > 0 ? 1 : -1;
   for (int e = 0; e < 3; e++) {
-    const BVertex *a = k[e], *b = k[(e + 1) % 3];
-    double ak = coord(a, key), bk = coord(b, key), av = coord(a, value), bv = coord(b, value);
-    double pk = p[key], pv = p[value];
-    if (std::fabs(ak - bk) <= kTolerance) continue;
-    if (!((pk >= ak && pk <= bk) || (pk >= bk && pk <= ak))) continue;
-    double slope = (bv - av) / (bk - ak);
-    double v = av - ak * slope + pk * slope;
-    if (v > pv + kTolerance) up = true;
-    else if (v < pv - kTolerance) down = true;
-    else return true;
+    const int f = (e + 1) % 3;
+    const double eu = cu[f] - cu[e], ew = cw[f] - cw[e];
+    const double len = std::sqrt(eu * eu + ew * ew);
+    if (len == 0) return false;
+    // Distance of the point from the edge's line, positive on the inner side.
+    const double side = way * (eu * (p[w] - cw[e]) - ew * (p[u] - cu[e])) / len;
+    if (side < -kTolerance) return false;
   }
-  return up && down;
+  return true;
 }
 
 int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTree *tree) {

@@ -128,6 +128,7 @@ int command_do_boolean(int argc, char **argv) {
   BModeller m;
   m.a.reset(build_solid(a));
   m.b.reset(build_solid(b));
+  set_join_distance(m.a.get(), m.b.get());
 
   model_message("splitting a");
   // Each solid may grow to this many faces: room for any ordinary pair, and

@@ -393,6 +393,53 @@ TEST(Subdivision, MovingAControlVertexRepositionsAsARebuildWould) {
   expect_same_positions(normals, rebuilt_normals);
 }
 
+// Repositioning works from the weights gathered into flat arrays on the
+// first move: round after round (every control vertex moved, some with
+// pending offsets, and a round that moves nothing) each copy vertex must be
+// exactly the weighted sum of its sources in weight order, flagged for its
+// normals when it changed and only then.
+TEST(Subdivision, RepeatedRepositioningIsTheWeightedSumToTheBit) {
+  init_classes();
+  Geometry g;
+  build_torus(g, 7, 5);
+  qb_object_set_subdivision_level(g.o, 2);
+  ASSERT_NE(qb_object_get_subdivision(g.o), nullptr);
+  for (int round = 0; round < 4; round++) {
+    for (size_t i = 0; i < g.v.size(); i++) {
+      if (round == 3) break;  // nothing moves: nothing may be flagged
+      Point3 p{g.v[i]->x + 0.01f * (float)((i * 7 + (size_t)round) % 5), g.v[i]->y - 0.003f * (float)round,
+               g.v[i]->z + 0.1f / (float)(i + 1)};
+      vertex_set_point(g.v[i], &p);
+      g.v[i]->pending = (i % 3 == 0) ? Point3{0.25f, 0, -0.125f} : Point3{0, 0, 0};
+    }
+    for (int k = 0; k < g.o->subdiv_levels_built; k++) {
+      QBObject *copy = g.o->subdivisions[k];
+      std::vector<Position> before = list_positions(copy);
+      for (listitem *l = copy->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+      qb_position_subdivided_vertices(copy);
+      EXPECT_NE(copy->subdiv_stencils, nullptr);
+      size_t i = 0;
+      for (listitem *l = copy->geom.vertexlist; l; l = l->next, i++) {
+        Vertex *v = (Vertex *)l->data;
+        float x = 0, y = 0, z = 0;
+        for (const VertexWeight &w : v->weights) {
+          x += w.weight * (w.source->x + w.source->pending.x);
+          y += w.weight * (w.source->y + w.source->pending.y);
+          z += w.weight * (w.source->z + w.source->pending.z);
+        }
+        ASSERT_EQ(Position({v->x, v->y, v->z}), Position({x, y, z})) << "round " << round << " level " << k + 1;
+        const bool changed = before[i] != Position({x, y, z});
+        ASSERT_EQ((v->flags & VERTEX_NORMALS_DIRTY) != 0, changed) << "round " << round << " vertex " << i;
+      }
+    }
+  }
+  // A copy taken as a mesh of its own leaves its flat weights behind.
+  QBObject *taken = g.o->get_and_remove_subdivision();
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->subdiv_stencils, nullptr);
+  object_free(taken);
+}
+
 // A drag moves marked vertices through their pending offsets: the copies'
 // vertices made from them follow, the others stay, and nothing is flagged
 // changed; clearing the offsets and refreshing puts them back.

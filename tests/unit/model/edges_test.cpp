@@ -180,6 +180,35 @@ TEST(EdgeTable, FindsAPairInEitherDirectionAndAddsEachSurfaceOnce) {
   vertex_free(a), vertex_free(b), vertex_free(c);
 }
 
+// The edges come out in the order their pairs were first met, whatever the
+// vertices' addresses: vertices at any addresses (here reversed against
+// the first order) give the same sequence, so the commands built on edges
+// give the same results run after run.
+TEST(EdgeTable, HandsEdgesOutInTheOrderTheyWereMade) {
+  const int n = 40;
+  std::vector<Vertex *> vertices(n);
+  for (int order = 0; order < 2; order++) {
+    for (int i = 0; i < n; i++) vertices[(size_t)(order ? n - 1 - i : i)] = new_vertex();
+    Surface *s = new_surface();
+    EdgeTable table(7);  // few buckets: most share one
+    std::vector<QBEdge_t *> made;
+    for (int i = 0; i + 1 < n; i++) made.push_back(table.add_edge(s, vertices[(size_t)i], vertices[(size_t)(i * 7 % n)]));
+    std::vector<QBEdge_t *> distinct;
+    for (QBEdge_t *e : made)
+      if (std::find(distinct.begin(), distinct.end(), e) == distinct.end()) distinct.push_back(e);
+    QBArray *array = table.to_array();
+    EXPECT_EQ(edges_of(array), distinct) << "addresses " << (order ? "reversed" : "rising");
+    listitem *list = nullptr;
+    table.prepend_to_list(&list);
+    std::vector<QBEdge_t *> reversed(distinct.rbegin(), distinct.rend());
+    EXPECT_EQ(edges_of(list), reversed);
+    list_free(&list);
+    qb_edgearray_free(array);
+    surface_free(s);
+    for (Vertex *v : vertices) vertex_free(v);
+  }
+}
+
 TEST(EdgeBuilders, BoundaryFlagsAndAdjacency) {
   struct Case {
     const char *name;

@@ -228,3 +228,40 @@ TEST(TexbakeRays, TreeAnswersAsThePlainLoop) {
     EXPECT_LT(blocked, rays - rays / 20) << n;
   }
 }
+
+// Records whose boxes share a centre cannot be parted: two such clusters,
+// far apart, end in leaves of up to eight records each, tested four at a
+// time. Every record of a leaf must be tested, wherever it lies in the leaf,
+// and a lane past the last record must never answer: each cluster holds one
+// triangle pointing the other way, the only one that some rays meet, moved
+// through every place in the list. Each record in turn is the shaded one.
+TEST(TexbakeRays, EveryRecordOfALeafIsTested) {
+  for (int copies : {1, 2, 4, 5, 7, 8, 9, 13}) {
+    for (int odd = 0; odd < copies; odd++) {
+      zalrtt_context c;
+      for (float x : {0.0f, 50.0f})
+        for (int i = 0; i < copies; i++) {
+          // Both shapes span [-1, 1] in x and z around (x, 0, 0).
+          const int index = (int)c.list.size();
+          c.list.push_back(i == odd ? record(P(x - 1, 0, -1), P(x + 1, 0, -1), P(x, 0, 1), index)
+                                    : record(P(x - 1, 0, 1), P(x + 1, 0, 1), P(x, 0, -1), index));
+        }
+      ASSERT_EQ(zalrtt_buildtree(&c), 1);
+      for (int shaded = -1; shaded < (int)c.list.size(); shaded++) {
+        c.shaded = shaded;
+        for (float x : {0.0f, 50.0f})
+          for (const Point3 o : {P(x + 0.8f, -1, -0.8f), P(x + 0.8f, 1, 0.8f), P(x, -1, 0)}) {
+            const Point3 d = P(0, o.y < 0 ? 1.0f : -1.0f, 0);
+            ASSERT_EQ(zalrtt_ray_blocked(o, d, 10, &c), zalrtt_ray_blocked_plain(o, d, 10, &c))
+                << copies << " copies, the odd one at " << odd << ", shaded " << shaded << ", ray at " << o.x
+                << " " << o.z;
+          }
+      }
+      // Only the odd triangle lies under (0.8, -0.8).
+      c.shaded = -1;
+      EXPECT_TRUE(zalrtt_ray_blocked(P(50.8f, -1, -0.8f), P(0, 1, 0), 10, &c));
+      c.shaded = copies + odd;
+      EXPECT_FALSE(zalrtt_ray_blocked(P(50.8f, -1, -0.8f), P(0, 1, 0), 10, &c));
+    }
+  }
+}

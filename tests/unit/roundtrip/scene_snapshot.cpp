@@ -341,6 +341,50 @@ std::string scene_difference(const SceneSnapshot &a, const SceneSnapshot &b) {
   return diff_object(a.world, b.world, "");
 }
 
+namespace {
+
+struct Digest {
+  unsigned long long h = 1469598103934665603ull;
+  void bytes(const void *p, size_t n) {
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<const unsigned char *>(p)[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T &v) {
+    bytes(&v, sizeof v);
+  }
+  void add(const std::string &s) {
+    add(s.size());
+    bytes(s.data(), s.size());
+  }
+  void add(const SnapshotObject &o) {
+    add(o.name), add(o.data), add(o.url), add(o.type), add(o.flags), add(o.selection_order);
+    for (float f : o.loc) add(f);
+    add(o.crease_angle), add(o.texture_index), add(o.has_texture);
+    for (int i = 0; i < 2; i++) add(o.texture_repeat[i]), add(o.texture_offset[i]);
+    add(o.subdivision_level);
+    add(o.vertices.size());
+    for (const SnapshotVertex &v : o.vertices) add(v.x), add(v.y), add(v.z), add(v.flags), add(v.selection_order);
+    add(o.surfaces.size());
+    for (const SnapshotSurface &f : o.surfaces) {
+      add(f.material), add(f.type), add(f.flags), add(f.corners.size());
+      for (const SnapshotCorner &c : f.corners)
+        add(c.x), add(c.y), add(c.z), add(c.foreign), add(c.u), add(c.v), add(c.flags);
+    }
+    add(o.children.size());
+    for (const SnapshotObject &k : o.children) add(k);
+  }
+};
+
+}  // namespace
+
+unsigned long long scene_digest(const SceneSnapshot &s) {
+  Digest d;
+  d.add(s.world);
+  d.add(s.select_mode), d.add(s.numvert), d.add(s.numsurface), d.add(s.numobjects), d.add(s.box_valid);
+  for (int i = 0; i < 3; i++) d.add(s.box_min[i]), d.add(s.box_max[i]);
+  return d.h;
+}
+
 std::string selection_count_mismatch(void) {
   int v = 0, s = 0, o = 0;
   std::vector<QBObject *> stack = {qb_get_world()};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -117,19 +118,45 @@ class RoundTrip {
     history.push_back(take_scene_snapshot());
   }
 
-  void step() {
+  // One line per step, undo and redo (with QUIB_ROUNDTRIP_TRACE on the
+  // console too): the step, the scene's digest and its lists' order (a step
+  // that orders items by their addresses changes what the next steps draw),
+  // so that two runs of a seed compare line by line.
+  std::vector<std::string> *log = nullptr;
+
+  static bool tracing() {
     static const bool trace = std::getenv("QUIB_ROUNDTRIP_TRACE") != nullptr;
-    if (trace) {
-      auto t0 = std::chrono::steady_clock::now();
-      size_t before = names.size();
-      step_once();
-      double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      Scene s = scene_items();
-      std::fprintf(stderr, "step %zu %s %.1f ms, %zu objects %zu surfaces\n", names.size(),
-                   names.size() > before ? names.back().c_str() : "-", ms, s.objects.size(), s.surfaces.size());
-      return;
-    }
+    return trace;
+  }
+
+  void note(const char *what, size_t n, const std::string &name, double ms = 0) {
+    if (!log && !tracing()) return;
+    Scene s = scene_items();
+    unsigned long long order = 1469598103934665603ull;
+    auto mix = [&](float f) {
+      unsigned u;
+      std::memcpy(&u, &f, sizeof u);
+      order = (order ^ u) * 1099511628211ull;
+    };
+    for (Vertex *v : s.vertices) mix(v->x), mix(v->y), mix(v->z);
+    for (Surface *f : s.surfaces)
+      for (listitem *c = f->svlist; c; c = c->next) {
+        Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+        mix(v->x), mix(v->y), mix(v->z);
+      }
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %zu %s, %zu objects %zu surfaces, digest %016llx order %016llx", what, n,
+                  name.c_str(), s.objects.size(), s.surfaces.size(), scene_digest(take_scene_snapshot()), order);
+    if (log) log->push_back(line);
+    if (tracing()) std::fprintf(stderr, "%s (%.1f ms)\n", line, ms);
+  }
+
+  void step() {
+    auto t0 = std::chrono::steady_clock::now();
+    size_t before = names.size();
     step_once();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    note("step", names.size(), names.size() > before ? names.back() : "-", ms);
   }
 
   void step_once() {
@@ -175,6 +202,7 @@ class RoundTrip {
     ASSERT_EQ((size_t)undo_count, steps);
     for (size_t i = history.size() - 1; i > base; i--) {
       UNDO();
+      note("undo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "undo of " << names[i - 1];
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
@@ -188,6 +216,7 @@ class RoundTrip {
     EXPECT_EQ(undo_count, 0);
     for (size_t i = base + 1; i < history.size(); i++) {
       REDO();
+      note("redo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
       ASSERT_EQ(scene_change(take_scene_snapshot(), history[i], size), "") << "redo of step " << i << " " << names[i - 1];
     }
@@ -308,5 +337,36 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
     // Once more after the walk: undo and redo still agree.
     trip.check_round_trip();
     if (HasFatalFailure()) return;
+  }
+}
+
+// A command's result depends on its input only, never on where its items
+// happen to lie in memory (tables keyed by addresses hand their items out in
+// an order of their own): the same seed walks through the same scenes, list
+// orders included, with the heap laid out differently.
+TEST_F(SelectionTest, RandomSequencesWalkAlikeWhereverTheItemsLie) {
+  QuietDialogs quiet;
+  ClearClipboard clipboard;
+  SubdivLimits limits;
+  for (unsigned seed : {1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<std::string> logs[2];
+    // Items of every size kept alive across the second walk: its items
+    // come from other places in the heap.
+    std::vector<std::vector<char>> spacers;
+    for (int run = 0; run < 2; run++) {
+      start_walk(*this);
+      RoundTrip trip(seed);
+      trip.log = &logs[run];
+      for (int i = 0; i < 150 && !HasFatalFailure(); i++) {
+        trip.step();
+        if (run == 1) spacers.emplace_back((size_t)(16 + 48 * (i % 7)));
+      }
+      if (HasFatalFailure()) return;
+      trip.check_round_trip();
+      if (HasFatalFailure()) return;
+    }
+    ASSERT_EQ(logs[0].size(), logs[1].size());
+    for (size_t i = 0; i < logs[0].size(); i++) ASSERT_EQ(logs[0][i], logs[1][i]) << "line " << i;
   }
 }

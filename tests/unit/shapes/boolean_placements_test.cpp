@@ -136,8 +136,10 @@ int placements() {
 }
 
 // Seeds past the CI range that once gave an open result or broke a law
-// (seeds within it run anyway).
-const unsigned kFixedSeeds[] = {1451};
+// (seeds within it run anyway). 685: a ray along a fan edge of the
+// cylinder's cap fell between the two faces beside it; 1022: two cuts
+// through one point, 2e-8 apart, left a sliver across the cylinder's side.
+const unsigned kFixedSeeds[] = {685, 1022, 1451};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
@@ -158,12 +160,6 @@ TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
     }
   }
   if (failures) std::printf("%d of %zu placements failed\n", failures, seeds.size());
-}
-
-// Still open: a cylinder and a box on the grid, with faces in one plane and
-// a side touching the other shape along an edge, leave a gap in the seam.
-TEST_F(BooleanPlacements, DISABLED_KnownOpenPlacements) {
-  for (unsigned seed : {685u, 1022u}) EXPECT_EQ(check_seed(seed), "") << "seed " << seed;
 }
 
 }  // namespace

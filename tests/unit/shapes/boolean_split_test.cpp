@@ -61,6 +61,32 @@ TEST(BooleanSolid, VertexRuleReusesAnEqualPositionAndTakesTheStatus) {
   EXPECT_EQ(s.add_vertex(1.0 / 1024 + 4e-9, 0, 0, V_UNKNOWN), d);
 }
 
+// Split points join vertices a few float steps away once the join distance
+// follows the solids' size: two cuts through one point worked out from
+// different float faces must give one vertex, or a sliver is left that no
+// later cut can break.
+TEST(BooleanSolid, SplitPointsJoinWithinAFewFloatStepsOfTheSolidsSize) {
+  struct {
+    double largest, apart;
+    bool joined;
+  } cases[] = {{0.75, 2.1e-8, true}, {0.75, 2e-7, false}, {1000, 5e-5, true}, {1000, 5e-4, false},
+               {1e-3, 2e-8, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.largest);
+    BSolid a, b;
+    a.add_vertex(c.largest, 0, 0, V_UNKNOWN);
+    b.add_vertex(-c.largest, 0, 0, V_UNKNOWN);
+    BVertex *p = a.add_vertex(c.largest / 3, c.largest / 5, 0, V_UNKNOWN);
+    a.compute_bound();
+    b.compute_bound();
+    set_join_distance(&a, &b);
+    BVertex *q = a.add_vertex(c.largest / 3 + c.apart, c.largest / 5 - c.apart, 0, V_BOUNDARY);
+    EXPECT_EQ(p == q, c.joined);
+    // The grid, rebuilt for the new distance, still finds every vertex.
+    EXPECT_EQ(a.add_vertex(c.largest, 0, 0, V_UNKNOWN), a.vertices[0]);
+  }
+}
+
 TEST(BooleanSolid, FaceRuleRefusesEqualCornersAndThinFaces) {
   BSolid s;
   BVertex *a = s.add_vertex(0, 0, 0, 1), *b = s.add_vertex(1, 0, 0, 1);
@@ -275,6 +301,37 @@ TEST_F(BooleanClassify, ByRayAgainstACube) {
   }
   delete o;
   object_free(cube);
+}
+
+// Whether a face holds a point of its plane, with the tolerance on every
+// edge: a point on an edge shared by two faces is in both, whichever way the
+// edge runs, and a face leaning a hair off an axis plane is seen whole.
+TEST(BooleanContains, PointsOnSharedEdgesAndFacesOffAnAxisPlane) {
+  struct {
+    const char *name;
+    Tri face;
+    double p[3];
+    bool in;
+  } cases[] = {
+      // A fan about the origin; the edge to (3e-17, 0.5) runs along y and the
+      // point lies between its ends' x.
+      {"left of an edge along y", {{{0, 0, 0.5}, {3.06161713e-17, 0.5, 0.5}, {-0.129409522, 0.482962906, 0.5}}},
+       {1.85037171e-17, 0.227670898, 0.5}, true},
+      {"right of the same edge", {{{0, 0, 0.5}, {0.129409522, 0.482962906, 0.5}, {3.06161713e-17, 0.5, 0.5}}},
+       {1.85037171e-17, 0.227670898, 0.5}, true},
+      {"on a corner", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {1, 0, 0}, true},
+      {"beyond the long side", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {0.5 + 1e-6, 0.5, 0}, false},
+      {"beyond a corner", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {-1e-6, -1e-6, 0}, false},
+      // Nearly the plane y = 0 (normal 1e-6 off y towards x).
+      {"a face a hair off y = 0", {{{0, 0, 0}, {0, 0, 1}, {1, 1e-6, 0}}}, {0.25, 0.25e-6, 0.25}, true},
+      {"beside that face", {{{0, 0, 0}, {0, 0, 1}, {1, 1e-6, 0}}}, {0.75, 0.75e-6, 0.75}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SolidOf s({c.face});
+    ASSERT_EQ(s.solid.faces.size(), 1u);
+    EXPECT_EQ(face_contains(s.solid.faces[0], c.p), c.in);
+  }
 }
 
 TEST_F(BooleanClassify, KnownCornersDecideInOrderAndBoundaryCornersNever) {
