@@ -4,6 +4,7 @@
 # times. Writes one line per figure to the file named by QUIB_BENCH_OUT:
 #   start <rss kB>
 #   load <seconds> <rss kB> <peak kB>   (the first load, drawn)
+#   redraw <seconds>                    (every view drawn again)
 #   clear <rss kB> <peak kB>            (after the first clear, drawn)
 #   cycle <seconds> <rss kB> <peak kB>  (each further load and clear)
 #   done
@@ -43,6 +44,10 @@ proc bench_run {} {
     puts $out "start [lindex [bench_status] 0]"
     set s [bench_load_drawn $file]
     puts $out "load $s [bench_status]"
+    set t0 [clock microseconds]
+    quib redraw_all
+    update
+    puts $out "redraw [expr {([clock microseconds] - $t0) / 1e6}]"
     bench_clear
     puts $out "clear [bench_status]"
     for {set i 0} {$i < $cycles} {incr i} {

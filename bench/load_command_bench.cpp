@@ -10,8 +10,11 @@
 // QUIB_BENCH_LOAD_CYCLES). Counters: resident memory at start, after the
 // first load (bytes per quad, over the start) and after clearing it (over
 // the start), and the peak after the cycles over the peak of the first
-// load and clear (1.0 when the cycles do not raise it). The program is
-// killed after QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size.
+// load and clear (1.0 when the cycles do not raise it); redraw_s is one
+// redraw of every view with the loaded scene. The program is killed after
+// QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size. With
+// QUIB_BENCH_BASELINE set to another build folder (holding quib and home),
+// BM_LoadQbCommandBaseline runs that build the same way in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -165,7 +168,7 @@ Run run_process(const std::vector<std::string> &argv, const std::vector<std::str
 struct CommandFigures {
   bool ok = false;
   std::string error;
-  double first_s = 0, warm_s = 0;
+  double first_s = 0, warm_s = 0, redraw_s = 0;
   long start_kb = 0, load_kb = 0, clear_kb = 0, first_peak_kb = 0, cycles_peak_kb = 0;
   int cycles = 0;
 };
@@ -173,7 +176,10 @@ struct CommandFigures {
 std::map<int, CommandFigures> command_figures;
 std::map<int, double> ply_seconds, obj_seconds;
 
-CommandFigures run_program(const std::string &file, long cycles) {
+// The folder of the program run: this build's, or the one named by
+// QUIB_BENCH_BASELINE for the baseline rows (a build folder holding quib
+// and home, for instance an older build kept to compare with).
+CommandFigures run_program(const std::string &file, long cycles, const std::string &build) {
   CommandFigures fig;
   auto home = bench_folder() / "home";
   std::filesystem::create_directories(home);
@@ -183,8 +189,8 @@ CommandFigures run_program(const std::string &file, long cycles) {
   }
   std::string out = (bench_folder() / "load_command.out").string();
   std::remove(out.c_str());
-  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", QUIB_BINARY_DIR "/quib"},
-                        {"HOME=" + home.string(), "QUIB_HOME=" QUIB_BINARY_DIR "/home",
+  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
+                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
                          "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/load_command.tcl", "QUIB_BENCH_OUT=" + out,
                          "QUIB_BENCH_FILE=" + file, "QUIB_BENCH_CYCLES=" + std::to_string(cycles)},
                         (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
@@ -199,6 +205,7 @@ CommandFigures run_program(const std::string &file, long cycles) {
     long hwm = 0;
     if (what == "start") words >> fig.start_kb;
     else if (what == "load") words >> fig.first_s >> fig.load_kb;
+    else if (what == "redraw") words >> fig.redraw_s;
     else if (what == "clear") words >> fig.clear_kb >> fig.first_peak_kb;
     else if (what == "cycle") {
       double s = 0;
@@ -217,26 +224,27 @@ CommandFigures run_program(const std::string &file, long cycles) {
   return fig;
 }
 
-void BM_LoadQbCommand(benchmark::State &state) {
+void load_qb_command(benchmark::State &state, const std::string &build, bool baseline) {
   int side = (int)state.range(0);
   double quads = (double)side * side;
   const std::string &file = files_for(side, ".qb");
   long cycles = env_long("QUIB_BENCH_LOAD_CYCLES", 10);
   CommandFigures fig;
   for (auto _ : state) {
-    fig = run_program(file, cycles);
+    fig = run_program(file, cycles, build);
     if (!fig.ok) {
       state.SkipWithError(fig.error.c_str());
       return;
     }
     state.SetIterationTime(fig.first_s);
   }
-  command_figures[side] = fig;
+  if (!baseline) command_figures[side] = fig;
   double mb = (double)std::filesystem::file_size(file) / 1e6;
   state.counters["quads"] = quads;
   state.counters["file_MB"] = mb;
   state.counters["first_s"] = fig.first_s;
   state.counters["warm_s"] = fig.warm_s;
+  state.counters["redraw_s"] = fig.redraw_s;
   state.counters["MB/s"] = mb / fig.first_s;
   state.counters["start_MB"] = fig.start_kb / 1024.0;
   state.counters["load_MB"] = fig.load_kb / 1024.0;
@@ -246,6 +254,23 @@ void BM_LoadQbCommand(benchmark::State &state) {
   state.counters["peak_cycles/first"] =
       fig.cycles > 0 && fig.first_peak_kb > 0 ? (double)fig.cycles_peak_kb / (double)fig.first_peak_kb : 0;
 }
+
+void BM_LoadQbCommand(benchmark::State &state) { load_qb_command(state, QUIB_BINARY_DIR, false); }
+
+// The same rows for the build named by QUIB_BENCH_BASELINE, when it is set.
+const bool baseline_registered = [] {
+  const char *build = std::getenv("QUIB_BENCH_BASELINE");
+  if (!build || !*build) return false;
+  std::string dir = build;
+  for (int side : {100, 316, 1000})
+    benchmark::RegisterBenchmark("BM_LoadQbCommandBaseline",
+                                 [dir](benchmark::State &state) { load_qb_command(state, dir, true); })
+        ->Arg(side)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  return true;
+}();
 
 // The library's tool reading the same grid: the fastest of the runs.
 void BM_AssimpInfo(benchmark::State &state) {

@@ -706,6 +706,8 @@ struct Segment {
 };
 
 constexpr size_t kSegment = 1 << 14;
+// Surfaces and vertices below which lists are freed without the count.
+constexpr size_t kSmallLists = GEOM_OWN_STORE_RECORDS / 8;
 
 // Counts the records of a run of the surface list (nodes, records, corner
 // nodes and corners) or of the vertex list (nodes and records).
@@ -746,6 +748,23 @@ void geom_free_lists(listitem **surfaces, listitem **vertices) {
   std::vector<Segment> segments;
   cut(slist, true, segments);
   cut(vlist, false, segments);
+  // Short lists, and lists that start in the shared store (where small
+  // objects keep their records beside everyone else's: it is never left
+  // empty by one object), go record by record: counting them costs about as
+  // much as freeing them, and a store they could empty whole is small (an
+  // object gets a store of its own only from GEOM_OWN_STORE_RECORDS records
+  // on). Freeing record by record is right for any list.
+  size_t nodes = 0;
+  for (const Segment &seg : segments) nodes += seg.count;
+  auto shared = [](listitem *list) {
+    Chunk *c = list && list->data ? page_lookup(list->data) : nullptr;
+    return !list || (c && c->store == &shared_store());
+  };
+  if (nodes < kSmallLists || (shared(slist) && shared(vlist))) {
+    if (surfaces) free_surface_list(surfaces);
+    if (vertices) free_vertex_list(vertices);
+    return;
+  }
   std::vector<Tally> parts(segments.size());
   auto count_run = [&](size_t k) { tally_segment(parts[k], segments[k]); };
   if (segments.size() >= 4)

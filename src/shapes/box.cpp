@@ -8,8 +8,8 @@
 #include "quib/primitives.h"
 #include "quib/selection.h"
 
-QBObject *object_add_cube_view(QBObject *object, float sx, float sy, float sz) {
-  if (!object) return nullptr;
+void object_add_cube_geometry(QBObject *object, float sx, float sy, float sz) {
+  if (!object) return;
   const float hx = sx / 2, hy = sy / 2, hz = sz / 2;
   const float corners[8][3] = {{-hx, -hy, -hz}, {hx, -hy, -hz}, {hx, -hy, hz}, {-hx, -hy, hz},
                                {-hx, hy, hz},   {hx, hy, hz},   {hx, hy, -hz}, {-hx, hy, -hz}};
@@ -24,6 +24,11 @@ QBObject *object_add_cube_view(QBObject *object, float sx, float sy, float sz) {
     surface_add_quad_refs(s, p[f[0]], p[f[1]], p[f[2]], p[f[3]]);
     object_add_surface_head(object, s);
   }
+}
+
+QBObject *object_add_cube_view(QBObject *object, float sx, float sy, float sz) {
+  if (!object) return nullptr;
+  object_add_cube_geometry(object, sx, sy, sz);
   object_calc_normals_force(object);
   return object;
 }

@@ -41,9 +41,8 @@ void add_cap_triangle(QBObject *o, Vertex *a, Vertex *b, Vertex *c) {
 
 }  // namespace
 
-QBObject *object_add_cylinder_view(QBObject *object, int axis, float radius, float height,
-                                   int cap_a, int cap_b) {
-  if (!object) return nullptr;
+void object_add_cylinder_geometry(QBObject *object, int axis, float radius, float height, int cap_a, int cap_b) {
+  if (!object) return;
   const int n = prefs_cylinder_segments;
   GeomScope scope(object, shape_records(n > 0 ? 3 * (size_t)n : 0));
   const float e = height / 2;
@@ -84,6 +83,12 @@ QBObject *object_add_cylinder_view(QBObject *object, int axis, float radius, flo
     for (int j = 0; j < n; j++)
       add_cap_triangle(object, centre, ring_b[(size_t)j], ring_b[(size_t)((j + 1) % n)]);
   }
+}
+
+QBObject *object_add_cylinder_view(QBObject *object, int axis, float radius, float height,
+                                   int cap_a, int cap_b) {
+  if (!object) return nullptr;
+  object_add_cylinder_geometry(object, axis, radius, height, cap_a, cap_b);
   object_calc_normals_force(object);
   return object;
 }

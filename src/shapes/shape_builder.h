@@ -33,6 +33,13 @@ struct ShapeAppender {
   void surface(Surface *s) { surface_tail = object_add_surface_fast(object, s, surface_tail); }
 };
 
+// The shapes an object gets in place (as the `*_view` primitives add them)
+// without the normals pass over the object and everything below it: for a
+// reader that adds many shapes and works out every normal once at the end.
+void object_add_cube_geometry(QBObject *object, float sx, float sy, float sz);
+void object_add_sphere_geometry(QBObject *object, float radius);
+void object_add_cylinder_geometry(QBObject *object, int axis, float radius, float height, int cap_a, int cap_b);
+
 // A new vertex at (x, y, z), prepended to the object.
 Vertex *prepend_vertex(QBObject *object, float x, float y, float z);
 

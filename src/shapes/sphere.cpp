@@ -103,9 +103,13 @@ QBObject *add_sphere_size_centre(Point3 *radii, Point3 *centre) {
   return sphere;
 }
 
+void object_add_sphere_geometry(QBObject *object, float radius) {
+  if (object) add_sphere_geometry(object, {{radius, radius, radius}, {0, 0, 0}, false, false});
+}
+
 QBObject *object_add_sphere_view(QBObject *object, float radius) {
   if (!object) return nullptr;
-  add_sphere_geometry(object, {{radius, radius, radius}, {0, 0, 0}, false, false});
+  object_add_sphere_geometry(object, radius);
   object_calc_normals_force(object);
   return object;
 }

@@ -47,14 +47,16 @@ void command_clear_all(void) {
   debugf("clear_all: clearing the selection\n");
   world_was_replaced();
   clear_selection();
-  // An empty scene keeps no memory: the record chunks kept for the next big
-  // build and the heap's free pages go back to the system.
-  geom_trim();
-  malloc_trim(0);
   // Every view showed the old world: all of them draw the empty one now,
   // and the menus and read-outs follow.
   redraw_all();
   display_status();
+  // An empty scene keeps no memory: the record chunks kept for the next big
+  // build and the heap's free pages go back to the system. After the
+  // redraw: drawing the empty scene is when the GL gives back what it kept
+  // from drawing the old one.
+  geom_trim();
+  malloc_trim(0);
 }
 
 void command_get_lights(void) {

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "quib/object.h"
 #include "quib/pref_values.h"
@@ -49,9 +50,9 @@ GLUtesselator *tessellator() {
   return tessellation.tess;
 }
 
-// Triangles of the polygon whose corners are the cache entries first ..
-// first + n - 1; false when the tessellator refuses it.
-bool tessellate(QBDrawCache *c, unsigned first, unsigned n, std::vector<unsigned> *out) {
+// Triangles of the polygon whose corners are the cache entries `corners`
+// (n of them, in order); false when the tessellator refuses it.
+bool tessellate(QBDrawCache *c, const unsigned *corners, unsigned n, std::vector<unsigned> *out) {
   GLUtesselator *t = tessellator();
   if (!t) return false;
   std::vector<double> coords((size_t)n * 3);
@@ -61,8 +62,8 @@ bool tessellate(QBDrawCache *c, unsigned first, unsigned n, std::vector<unsigned
   gluTessBeginPolygon(t, nullptr);
   gluTessBeginContour(t);
   for (unsigned i = 0; i < n && !tessellation.failed; i++) {
-    for (int k = 0; k < 3; k++) coords[(size_t)i * 3 + k] = c->positions[(size_t)(first + i) * 3 + k];
-    gluTessVertex(t, &coords[(size_t)i * 3], (void *)(uintptr_t)(first + i));
+    for (int k = 0; k < 3; k++) coords[(size_t)i * 3 + k] = c->positions[(size_t)corners[i] * 3 + k];
+    gluTessVertex(t, &coords[(size_t)i * 3], (void *)(uintptr_t)corners[i]);
   }
   gluTessEndContour(t);
   gluTessEndPolygon(t);
@@ -73,6 +74,49 @@ bool tessellate(QBDrawCache *c, unsigned first, unsigned n, std::vector<unsigned
   }
   return true;
 }
+
+// Corners that share a vertex, normal and texture coordinates share one
+// entry of the arrays (a smooth mesh has about one entry per vertex instead
+// of one per corner). An entry is shared only with corners that come at
+// most this many entries after it, so the entries one piece of triangles
+// or lines refers to stay close together whatever the order of the
+// surfaces (the driver copies the span of entries a draw call refers to).
+const unsigned kShareWindow = 65536;
+
+// The entry each vertex of the object was given last, found through the
+// vertex's scratch pointer while the arrays are built; the pointers the
+// vertices held are given back when it goes out of scope (a redraw can come
+// in the middle of an algorithm that uses them).
+class LastEntries {
+ public:
+  explicit LastEntries(QBObject *o) {
+    slots_.assign((size_t)(o->geom.numvert > 0 ? o->geom.numvert : 0), 0);
+    saved_.reserve(slots_.size());
+    size_t i = 0;
+    for (listitem *l = o->geom.vertexlist; l && i < slots_.size(); l = l->next, i++) {
+      Vertex *v = (Vertex *)l->data;
+      saved_.push_back(v);
+      saved_.push_back(v->scratch);
+      v->scratch = &slots_[i];
+    }
+  }
+  ~LastEntries() {
+    for (size_t i = 0; i < saved_.size(); i += 2) ((Vertex *)saved_[i])->scratch = saved_[i + 1];
+  }
+  // The vertex's slot (entry + 1, 0 for none), or null for a vertex that is
+  // not in the object's list.
+  unsigned *slot(const Vertex *v) {
+    const uintptr_t p = (uintptr_t)v->scratch, first = (uintptr_t)slots_.data();
+    if (slots_.empty() || p < first || p >= first + slots_.size() * sizeof(unsigned) ||
+        (p - first) % sizeof(unsigned) != 0)
+      return nullptr;
+    return (unsigned *)v->scratch;
+  }
+
+ private:
+  std::vector<unsigned> slots_;
+  std::vector<void *> saved_;
+};
 
 // Appends `count` indices from `first` to the run list, joining the last
 // run when material and culling agree.
@@ -110,18 +154,19 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     c->vertex_points.push_back(v->x), c->vertex_points.push_back(v->y), c->vertex_points.push_back(v->z);
   }
   // Room for every corner at once: the arrays are filled in one pass.
-  size_t corners = 0, shown = 0;
+  size_t all_corners = 0, shown = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (s && !(s->flags & SURFACE_HIDDEN)) corners += s->numvert, shown++;
+    if (s && !(s->flags & SURFACE_HIDDEN)) all_corners += s->numvert, shown++;
   }
-  c->positions.reserve(corners * 3);
-  c->normals.reserve(corners * 3);
-  if (textured) c->uvs.reserve(corners * 2);
-  c->triangles.reserve((corners > 2 * shown ? corners - 2 * shown : 0) * 3);
-  c->outline.reserve(corners * 2);
+  c->positions.reserve(all_corners * 3);
+  c->normals.reserve(all_corners * 3);
+  if (textured) c->uvs.reserve(all_corners * 2);
+  c->triangles.reserve((all_corners > 2 * shown ? all_corners - 2 * shown : 0) * 3);
+  c->outline.reserve(all_corners * 2);
 
-  std::vector<unsigned> polygon;
+  LastEntries last(o);
+  std::vector<unsigned> polygon, corners;  // corners: the entries of one surface's corners
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (!s || (s->flags & SURFACE_HIDDEN)) continue;
@@ -129,25 +174,40 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     for (listitem *l = s->svlist; l; l = l->next) n++;
     if (n == 0 || n > kMaxCorners) continue;
     const bool polygon_type = s->type == SURFACE_POLYGON;
-    const unsigned first = (unsigned)(c->positions.size() / 3);
     const bool smooth = (s->flags & SURFACE_SMOOTH) != 0;
+    corners.clear();
     for (listitem *l = s->svlist; l; l = l->next) {
       SVertex *corner = (SVertex *)l->data;
       Vertex *v = corner->vertex;
-      c->positions.push_back(v->x), c->positions.push_back(v->y), c->positions.push_back(v->z);
       const Point3 &nv = smooth ? corner->normal : s->normal;
-      c->normals.push_back(nv.x), c->normals.push_back(nv.y), c->normals.push_back(nv.z);
+      float uv[2] = {0, 0};
       if (textured) {
-        c->uvs.push_back(corner->u * c->uv_repeat[0] + c->uv_offset[0]);
-        c->uvs.push_back(corner->v * c->uv_repeat[1] + c->uv_offset[1]);
+        uv[0] = corner->u * c->uv_repeat[0] + c->uv_offset[0];
+        uv[1] = corner->v * c->uv_repeat[1] + c->uv_offset[1];
       }
+      const float normal[3] = {nv.x, nv.y, nv.z};
+      const unsigned entries = (unsigned)(c->positions.size() / 3);
+      unsigned *slot = last.slot(v);
+      if (slot && *slot && entries - (*slot - 1) <= kShareWindow) {
+        const unsigned e = *slot - 1;
+        if (std::memcmp(&c->normals[(size_t)e * 3], normal, sizeof normal) == 0 &&
+            (!textured || std::memcmp(&c->uvs[(size_t)e * 2], uv, sizeof uv) == 0)) {
+          corners.push_back(e);
+          continue;
+        }
+      }
+      c->positions.push_back(v->x), c->positions.push_back(v->y), c->positions.push_back(v->z);
+      c->normals.insert(c->normals.end(), normal, normal + 3);
+      if (textured) c->uvs.insert(c->uvs.end(), uv, uv + 2);
+      if (slot) *slot = entries + 1;
+      corners.push_back(entries);
     }
     // Outline: every edge of the loop, without the closing one for open lines.
     const unsigned outline_first = (unsigned)c->outline.size();
     const unsigned edges = (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
     for (unsigned i = 0; i < edges; i++) {
-      c->outline.push_back(first + i);
-      c->outline.push_back(first + (i + 1) % n);
+      c->outline.push_back(corners[i]);
+      c->outline.push_back(corners[(i + 1) % n]);
     }
     add_run(c->outline_runs, s->col, false, outline_first, (unsigned)c->outline.size() - outline_first);
 
@@ -161,14 +221,14 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
       c->triangles.push_back(a), c->triangles.push_back(b), c->triangles.push_back(d);
     };
     if (n == 3) {
-      triangle(first, first + 1, first + 2);
+      triangle(corners[0], corners[1], corners[2]);
     } else if (n == 4 && !c->split_quads) {
       // The strip 0, 1, 3, 2 as two triangles of the same orientation.
-      triangle(first, first + 1, first + 3);
-      triangle(first + 3, first + 1, first + 2);
+      triangle(corners[0], corners[1], corners[3]);
+      triangle(corners[3], corners[1], corners[2]);
     } else {
       polygon.clear();
-      if (tessellate(c, first, n, &polygon)) {
+      if (tessellate(c, corners.data(), n, &polygon)) {
         s->flags &= ~SURFACE_TRIANGULATION_FAILED;
         c->triangles.insert(c->triangles.end(), polygon.begin(), polygon.end());
       } else {
@@ -178,6 +238,8 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     }
     add_run(c->triangle_runs, s->col, cull, tri_first, (unsigned)c->triangles.size() - tri_first);
   }
+  // The corner arrays were sized for one entry per corner.
+  c->positions.shrink_to_fit(), c->normals.shrink_to_fit(), c->uvs.shrink_to_fit();
 }
 
 bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {

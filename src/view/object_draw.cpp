@@ -24,6 +24,7 @@
 #include "quib/view.h"
 #include "quib/winglue.h"
 #include "view/draw_cache.h"
+#include "view/draw_pieces.h"
 #include "view/render_internal.h"
 
 namespace {
@@ -159,8 +160,9 @@ void draw_cached_filled(QBDrawCache *c, bool textured, int selected, int is_copy
     for (const DrawRun &run : c->triangle_runs) {
       set_culling(run.cull);
       set_material(run.material, textured);
-      glDrawElements(GL_TRIANGLES, (GLsizei)run.count, GL_UNSIGNED_INT, c->triangles.data() + run.first);
+      draw_elements_in_pieces(GL_TRIANGLES, 3, run.count, c->triangles.data() + run.first);
     }
+    draw_pieces_end();
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -178,8 +180,9 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
       material_colour(run.material);
       last = run.material;
     }
-    glDrawElements(GL_LINES, (GLsizei)run.count, GL_UNSIGNED_INT, c->outline.data() + run.first);
+    draw_elements_in_pieces(GL_LINES, 2, run.count, c->outline.data() + run.first);
   }
+  draw_pieces_end();
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
@@ -498,7 +501,8 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
     if (!c->vertex_points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
       glVertexPointer(3, GL_FLOAT, 0, c->vertex_points.data());
-      glDrawArrays(GL_POINTS, 0, (GLsizei)(c->vertex_points.size() / 3));
+      draw_points_in_pieces(0, (unsigned)(c->vertex_points.size() / 3));
+      draw_pieces_end();
       glDisableClientState(GL_VERTEX_ARRAY);
     }
   } else {

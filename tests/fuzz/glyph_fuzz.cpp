@@ -7,8 +7,14 @@
 // their value modulo 5 picks the vectoriser's mesh, the flat, outline,
 // extruded or bevelled glyph), curve step choice, bevel angle choice, then
 // contours: a point count (1 to 64) and that many points of int16 x, int16 y
-// (little-endian) and a tag byte each; at most 16 contours and 256 points,
-// which curve steps down to 1/64 turn into meshes of thousands of corners.
+// (little-endian) and a tag byte each; at most 16 contours and 256 points.
+// At the finest curve step (1/64, and the steps below it that are raised to
+// it) at most 8 points, through the vectoriser's mesh, the flat or the
+// outline glyph: every curve piece turns into 65 points there, and the
+// extruded and bevelled glyphs make several vertices and faces of each; the
+// fuzzing favours such inputs (bigger loops count as new coverage) and they
+// took most of its time, going through the same code per point as the
+// coarser steps do.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -17,6 +23,7 @@
 #include "model/world.h"
 #include "quib/entity.h"
 #include "shapes/glyph_builders.h"
+#include "shapes/glyph_vectoriser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static bool ready = false;
@@ -31,13 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int flags = (data[0] & 1 ? FT_OUTLINE_REVERSE_FILL : 0) | (data[0] & 2 ? FT_OUTLINE_EVEN_ODD_FILL : 0);
   const float step = steps[data[1] % 8];
   const float angle = angles[data[2] % 6];
+  const bool finest = step > 0 && step <= kMinCurveStep;
+  const size_t max_points = finest ? 8 : 256;
   std::vector<FT_Vector> points;
   std::vector<char> tags;
   std::vector<short> ends;
   size_t at = 3;
-  while (at < size && ends.size() < 16 && points.size() < 256) {
+  while (at < size && ends.size() < 16 && points.size() < max_points) {
     const int count = 1 + data[at++] % 64;
-    for (int i = 0; i < count && at + 5 <= size; i++, at += 5) {
+    for (int i = 0; i < count && at + 5 <= size && points.size() < max_points; i++, at += 5) {
       points.push_back({(int16_t)(data[at] | data[at + 1] << 8), (int16_t)(data[at + 2] | data[at + 3] << 8)});
       tags.push_back((char)data[at + 4]);
     }
@@ -54,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   outline.contours = ends.data();
   outline.flags = flags;
 
-  switch ((data[0] >> 2) % 5) {
+  switch ((data[0] >> 2) % (finest ? 3 : 5)) {
     case 0: {
       FTVectoriser v(&outline, step);
       v.make_mesh(1);

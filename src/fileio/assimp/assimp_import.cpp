@@ -21,6 +21,7 @@
 #include "fileio/assimp/scene_stream.h"
 #include "model/geometry_store.h"
 #include "model/normals_pass.h"
+#include "model/parallel.h"
 #include "quib/file_registry.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -123,6 +124,21 @@ void set_node_transform(QBObject *object, const aiNode *node) {
   for (int i = 0; i < 9; i++) object->rotation[i] = r[i];
 }
 
+// A run of one mesh's faces turned into surfaces: a list of them in face
+// order and the surfaces themselves.
+struct FacePiece {
+  const aiMesh *mesh = nullptr;
+  unsigned begin = 0, end = 0;
+  size_t offset = 0;  // of the mesh's first vertex among all the meshes'
+  GeomStore *store = nullptr;
+  listitem *head = nullptr, *tail = nullptr;
+  std::vector<Surface *> made;
+  long bad_indices = 0;
+};
+constexpr unsigned kFacesPerPiece = 16384;
+// Fewer faces than this are built on the calling thread alone.
+constexpr size_t kParallelFaces = 65536;
+
 // Vertices and faces of the meshes into the object; vertices closer than the
 // tolerance are joined, across all the meshes given.
 void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
@@ -160,13 +176,29 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     std::reverse(kept->vertices.begin(), kept->vertices.end());
     kept->surfaces.reserve(faces);
   }
-  listitem *tail = nullptr;
+  // The faces in pieces, in mesh and face order; big imports build the
+  // pieces' surfaces side by side, each thread in a store of its own, and
+  // join them in order.
+  std::vector<FacePiece> pieces;
   size_t offset = 0;
-  long bad_indices = 0;
   for (const aiMesh *mesh : meshes) {
+    for (unsigned f = 0; f < mesh->mNumFaces; f += kFacesPerPiece) {
+      FacePiece piece;
+      piece.mesh = mesh;
+      piece.begin = f;
+      piece.end = mesh->mNumFaces - f > kFacesPerPiece ? f + kFacesPerPiece : mesh->mNumFaces;
+      piece.offset = offset;
+      pieces.push_back(std::move(piece));
+    }
+    offset += mesh->mNumVertices;
+  }
+  const bool side_by_side = faces >= kParallelFaces && pieces.size() > 1 && qb_worker_count() > 1;
+  auto build = [&](FacePiece &piece) {
+    const aiMesh *mesh = piece.mesh;
     const aiVector3D *uv = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0] : nullptr;
-    int col = palette_of_material(mesh->mMaterialIndex);
-    for (unsigned f = 0; f < mesh->mNumFaces; f++) {
+    const unsigned short col = (unsigned short)palette_of_material(mesh->mMaterialIndex);
+    piece.made.reserve(piece.end - piece.begin);
+    for (unsigned f = piece.begin; f < piece.end; f++) {
       const aiFace &face = mesh->mFaces[f];
       // A surface counts its corners in 16 bits.
       if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
@@ -175,17 +207,49 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       for (unsigned k = 0; k < face.mNumIndices; k++) {
         unsigned a = face.mIndices[k];
         if (a >= mesh->mNumVertices) {
-          bad_indices++;
+          piece.bad_indices++;
           continue;
         }
-        surface_add_vertex(s, made[root[offset + a]], uv ? uv[a].x : 0.0f, uv ? uv[a].y : 0.0f);
+        surface_add_vertex(s, made[root[piece.offset + a]], uv ? uv[a].x : 0.0f, uv ? uv[a].y : 0.0f);
       }
-      surface_set_col(s, col);
-      tail = object_add_surface_fast(object, s, tail);
-      if (kept) kept->surfaces.push_back(s);
+      s->col = col;
+      s->owner = object;
+      piece.tail = list_add_item_fast(&piece.head, piece.tail, s);
+      piece.made.push_back(s);
     }
-    offset += mesh->mNumVertices;
+  };
+  if (side_by_side) {
+    for (FacePiece &piece : pieces) {
+      piece.store = geom_store_new();
+      geom_store_hold(piece.store);
+    }
+    parallel_tasks(pieces.size(), [&](size_t k) {
+      GeomScope own(pieces[k].store);
+      build(pieces[k]);
+    });
+    GeomStore *into = geom_store_of_object(object, true);
+    for (FacePiece &piece : pieces) {
+      geom_store_merge(into, piece.store);
+      geom_store_let_go(piece.store);
+    }
+  } else {
+    for (FacePiece &piece : pieces) build(piece);
   }
+  // The pieces' lists after the object's surfaces, in order.
+  listitem *tail = object->geom.surfacelist;
+  while (tail && tail->next) tail = tail->next;
+  long bad_indices = 0;
+  for (FacePiece &piece : pieces) {
+    bad_indices += piece.bad_indices;
+    if (!piece.head) continue;
+    if (tail) tail->next = piece.head;
+    else object->geom.surfacelist = piece.head;
+    tail = piece.tail;
+    object->geom.numsurface += (int)piece.made.size();
+    if (kept) kept->surfaces.insert(kept->surfaces.end(), piece.made.begin(), piece.made.end());
+  }
+  if (faces) object->flags |= OBJECT_CHANGED;
+  qb_object_touch(object);
   if (bad_indices)
     std::printf("%ld face corners name vertices the mesh does not have; left out\n", bad_indices);
 }

@@ -17,7 +17,7 @@ QBImage *devILImageLoad(const char *file_name) {
   std::string fault;
   const unsigned char *pixels = nullptr;
   if (read.status == ReaderStatus::Done) {
-    pixels = decode_image(read.data.data(), read.data.size(), &width, &height, &depth, &fault);
+    pixels = decode_image(read.bytes(), read.size(), &width, &height, &depth, &fault);
     if (!pixels) read.reason = "the reader's answer was damaged: " + fault;
   }
   if (!pixels) {

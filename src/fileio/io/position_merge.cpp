@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/parallel.h"
 #include "quib/vertex.h"
 
 namespace {
@@ -23,40 +24,12 @@ struct Cell {
   int64_t x, y, z;
 };
 
-// Open-addressing table from grid cell to the newest point stored in it
-// (older points of the cell follow through `next`).
-class CellTable {
- public:
-  explicit CellTable(size_t n) {
-    size_t size = 16;
-    while (size < 2 * n) size <<= 1;
-    mask_ = size - 1;
-    keys_.resize(size);
-    heads_.assign(size, kNone);
-  }
-  uint32_t *slot(const Cell &c, bool create) {
-    size_t i = hash(c) & mask_;
-    for (;;) {
-      if (heads_[i] == kNone) {
-        if (!create) return nullptr;
-        keys_[i] = c;
-        return &heads_[i];
-      }
-      const Cell &k = keys_[i];
-      if (k.x == c.x && k.y == c.y && k.z == c.z) return &heads_[i];
-      i = (i + 1) & mask_;
-    }
-  }
+size_t cell_hash(const Cell &c) {
+  return (size_t)mix((uint64_t)c.x * 0x9E3779B97F4A7C15ULL ^ mix((uint64_t)c.y + 0x632BE59BD9B4E019ULL) ^
+                     mix((uint64_t)c.z * 0x85EBCA77C2B2AE63ULL + 1));
+}
 
- private:
-  static size_t hash(const Cell &c) {
-    return (size_t)mix((uint64_t)c.x * 0x9E3779B97F4A7C15ULL ^ mix((uint64_t)c.y + 0x632BE59BD9B4E019ULL) ^
-                       mix((uint64_t)c.z * 0x85EBCA77C2B2AE63ULL + 1));
-  }
-  size_t mask_;
-  std::vector<Cell> keys_;
-  std::vector<uint32_t> heads_;
-};
+bool same_cell(const Cell &a, const Cell &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 int64_t cell_of(double coordinate, double size) {
   double c = std::floor(coordinate / size);
@@ -80,49 +53,77 @@ std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float to
   // differences that decide a join.
   const double size = tolerance > 0 ? 4.0 * tolerance : 1.0;
   const double margin = tolerance > 0 ? 1.5 * tolerance : -1.0;
-  CellTable table(n);
-  std::vector<uint32_t> next(n, kNone);
-  for (size_t j = 0; j < n; j++) {
+  const size_t grain = 4096;
+  auto has_nan = [xyz](size_t j) {
     const float *p = xyz + 3 * j;
-    root[j] = (uint32_t)j;
-    if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) continue;
-    Cell own{cell_of(p[0], size), cell_of(p[1], size), cell_of(p[2], size)};
-    int64_t axis[3][2];
-    int count[3];
-    const int64_t *own_k = &own.x;
-    for (int a = 0; a < 3; a++) {
-      axis[a][0] = own_k[a];
-      count[a] = 1;
-      double low = (double)own_k[a] * size;
-      if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
-      else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
+    return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
+  };
+  // The points filed by the hash of their cell, each bucket in ascending
+  // order (points with a NaN coordinate are filed nowhere and stay).
+  size_t buckets = 16;
+  while (buckets < n) buckets <<= 1;
+  const size_t mask = buckets - 1;
+  constexpr uint32_t kUnfiled = kNone;
+  std::vector<Cell> cells(n);
+  std::vector<uint32_t> bucket_of(n, kUnfiled);
+  parallel_for(n, grain, [&](size_t b, size_t e) {
+    for (size_t j = b; j < e; j++) {
+      const float *p = xyz + 3 * j;
+      if (has_nan(j)) continue;
+      cells[j] = Cell{cell_of(p[0], size), cell_of(p[1], size), cell_of(p[2], size)};
+      bucket_of[j] = (uint32_t)(cell_hash(cells[j]) & mask);
     }
-    uint32_t best = kNone;
-    bool duplicate = false;
-    for (int ix = 0; ix < count[0]; ix++)
-      for (int iy = 0; iy < count[1]; iy++)
-        for (int iz = 0; iz < count[2]; iz++) {
-          uint32_t *head = table.slot(Cell{axis[0][ix], axis[1][iy], axis[2][iz]}, false);
-          if (!head) continue;
-          for (uint32_t i = *head; i != kNone; i = next[i]) {
-            const float *q = xyz + 3 * (size_t)i;
-            if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
-                std::fabs(q[2] - p[2]) <= tolerance) {
-              if (i < best) best = i;
-              if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) duplicate = true;
+  });
+  std::vector<uint32_t> start(buckets + 1, 0), filed(n);
+  for (size_t j = 0; j < n; j++)
+    if (bucket_of[j] != kUnfiled) start[bucket_of[j] + 1]++;
+  for (size_t b = 1; b <= buckets; b++) start[b] += start[b - 1];
+  {
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t j = 0; j < n; j++)
+      if (bucket_of[j] != kUnfiled) filed[fill[bucket_of[j]]++] = (uint32_t)j;
+  }
+  // Each point joins the first earlier point whose x, y and z each lie
+  // within the tolerance of its own (the first such is never one that
+  // stands exactly where an earlier one does). Independent per point.
+  std::vector<uint32_t> first(n, kNone);
+  parallel_for(n, grain, [&](size_t b, size_t e) {
+    for (size_t j = b; j < e; j++) {
+      if (bucket_of[j] == kUnfiled) continue;
+      const float *p = xyz + 3 * j;
+      const Cell &own = cells[j];
+      int64_t axis[3][2];
+      int count[3];
+      const int64_t *own_k = &own.x;
+      for (int a = 0; a < 3; a++) {
+        axis[a][0] = own_k[a];
+        count[a] = 1;
+        double low = (double)own_k[a] * size;
+        if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
+        else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
+      }
+      uint32_t best = kNone;
+      for (int ix = 0; ix < count[0]; ix++)
+        for (int iy = 0; iy < count[1]; iy++)
+          for (int iz = 0; iz < count[2]; iz++) {
+            const Cell c{axis[0][ix], axis[1][iy], axis[2][iz]};
+            const size_t bucket = cell_hash(c) & mask;
+            for (uint32_t k = start[bucket]; k < start[bucket + 1]; k++) {
+              const uint32_t i = filed[k];
+              if (i >= j || i >= best) break;
+              if (!same_cell(cells[i], c)) continue;
+              const float *q = xyz + 3 * (size_t)i;
+              if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+                  std::fabs(q[2] - p[2]) <= tolerance) {
+                best = i;
+                break;
+              }
             }
           }
-        }
-    if (best != kNone) root[j] = root[best];
-    // A point exactly where an earlier stored point stands never becomes the
-    // first match of anything (the earlier one always comes first), so it
-    // is not stored: heaps of equal points keep their cells short.
-    if (!duplicate) {
-      uint32_t *head = table.slot(own, true);
-      next[j] = *head;
-      *head = (uint32_t)j;
+      first[j] = best;
     }
-  }
+  });
+  for (size_t j = 0; j < n; j++) root[j] = first[j] == kNone ? (uint32_t)j : root[first[j]];
   return root;
 }
 

@@ -9,6 +9,7 @@
 #include <lib3ds/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <assimp/DefaultLogger.hpp>
@@ -70,8 +71,33 @@ void send(char type, const void *data, size_t size) {
   _exit(kReaderExitRefused);
 }
 
+// Leaves the stream in the shared file the program gave, when it gave one;
+// false when there is none or it cannot take the stream.
+bool leave_in_shared_file(const std::string &stream) {
+  struct stat st;
+  if (fstat(kReaderResultFile, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (ftruncate(kReaderResultFile, (off_t)stream.size()) != 0) return false;
+  const char *p = stream.data();
+  size_t left = stream.size();
+  off_t at = 0;
+  while (left) {
+    ssize_t w = pwrite(kReaderResultFile, p, left, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w, at += w, left -= (size_t)w;
+  }
+  return true;
+}
+
 [[noreturn]] void answer(const std::string &stream) {
-  send(kFrameResult, stream.data(), stream.size());
+  if (leave_in_shared_file(stream)) {
+    unsigned char length[8];
+    unsigned long long n = stream.size();
+    for (int i = 0; i < 8; i++, n >>= 8) length[i] = (unsigned char)n;
+    send(kFrameShared, length, sizeof length);
+  } else {
+    send(kFrameResult, stream.data(), stream.size());
+  }
   _exit(0);
 }
 

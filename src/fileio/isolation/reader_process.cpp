@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -57,6 +58,12 @@ long long resident_bytes(pid_t pid) {
   return n == 2 ? resident * (long long)sysconf(_SC_PAGESIZE) : 0;
 }
 
+// Size of the open file (0 for none).
+long long file_bytes(int fd) {
+  struct stat st;
+  return fd >= 0 && fstat(fd, &st) == 0 ? (long long)st.st_size : 0;
+}
+
 bool exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -67,8 +74,9 @@ struct Frames {
   std::vector<unsigned char> buffer;
   size_t parsed = 0;          // bytes of whole frames looked at
   int progress = 0;
-  bool have_result = false, have_error = false;
+  bool have_result = false, have_error = false, have_shared = false;
   size_t result_at = 0, result_size = 0;
+  unsigned long long shared_size = 0;  // of the result left in the shared file
   std::string error;
 
   // False when a frame is malformed or larger than `limit` bytes.
@@ -91,6 +99,13 @@ struct Frames {
           result_at = parsed + kFrameHeader;
           result_size = (size_t)length;
           break;
+        case kFrameShared:
+          if (length != 8) return false;
+          shared_size = 0;
+          for (int i = 7; i >= 0; i--) shared_size = shared_size << 8 | payload[i];
+          if (shared_size > limit) return false;
+          have_shared = true;
+          break;
         case kFrameError:
           have_error = true;
           error.assign(reinterpret_cast<const char *>(payload), (size_t)length);
@@ -102,6 +117,36 @@ struct Frames {
     return true;
   }
 };
+
+// A shared-memory file for the reader's result, at a descriptor clear of
+// the ones the reader is given (the reader gets it as kReaderResultFile);
+// -1 when the system has none to give.
+int make_result_file() {
+  int fd = memfd_create("quib-reader-result", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return high;
+}
+
+// The first `size` bytes of the shared file, mapped read-only; null (and
+// `fault` set) when the file holds fewer.
+std::shared_ptr<const unsigned char> map_result(int fd, size_t size, std::string *fault) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || (unsigned long long)st.st_size < size) {
+    *fault = "the reader's answer was damaged";
+    return nullptr;
+  }
+  static const unsigned char empty = 0;
+  if (size == 0) return std::shared_ptr<const unsigned char>(&empty, [](const unsigned char *) {});
+  void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) {
+    *fault = std::string("the reader's answer could not be read: ") + std::strerror(errno);
+    return nullptr;
+  }
+  return std::shared_ptr<const unsigned char>(static_cast<const unsigned char *>(p),
+                                              [size](const unsigned char *q) { munmap((void *)q, size); });
+}
 
 }  // namespace
 
@@ -173,17 +218,22 @@ ReaderResult run_reader(const char *job, const char *file_name) {
     result.reason = std::string("the reader could not be started: ") + std::strerror(errno);
     return result;
   }
+  // The result comes back in a shared file when there is one, so that it
+  // is neither copied through the pipe nor gathered here.
+  const int result_file = make_result_file();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], kReaderChannel);
-  posix_spawn_file_actions_addclosefrom_np(&actions, kReaderChannel + 1);
+  if (result_file >= 0) posix_spawn_file_actions_adddup2(&actions, result_file, kReaderResultFile);
+  posix_spawn_file_actions_addclosefrom_np(&actions, (result_file >= 0 ? kReaderResultFile : kReaderChannel) + 1);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char **>(argv.data()), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (spawned != 0) {
     close(fds[0]);
+    if (result_file >= 0) close(result_file);
     result.reason = "the reader program " + program + " could not be started: " + std::strerror(spawned);
     return result;
   }
@@ -218,7 +268,8 @@ ReaderResult run_reader(const char *job, const char *file_name) {
       killed = true;
       stop = ReaderStatus::TimedOut;
     }
-    if (!killed && (resident_bytes(pid) > (long long)byte_limit || frames.buffer.size() > byte_limit)) {
+    if (!killed && (resident_bytes(pid) > (long long)byte_limit || frames.buffer.size() > byte_limit ||
+                    file_bytes(result_file) > (long long)byte_limit)) {
       killed = true;
       stop = ReaderStatus::OutOfMemory;
     }
@@ -251,6 +302,13 @@ ReaderResult run_reader(const char *job, const char *file_name) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (bar_shown) set_progress_bar(0);
+  // (A mapping of the shared file outlives the descriptor.)
+  struct CloseLater {
+    int fd;
+    ~CloseLater() {
+      if (fd >= 0) close(fd);
+    }
+  } close_result_file{result_file};
 
   if (bad_frame) {
     result.status = ReaderStatus::Crashed;
@@ -263,6 +321,16 @@ ReaderResult run_reader(const char *job, const char *file_name) {
       result.reason = "the reader needed more than " + std::to_string(megabytes) + " MB of memory";
     else
       result.reason = "loading was cancelled";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frames.have_shared && result_file >= 0) {
+    std::string fault;
+    result.mapped = map_result(result_file, (size_t)frames.shared_size, &fault);
+    if (result.mapped) {
+      result.status = ReaderStatus::Done;
+      result.mapped_size = (size_t)frames.shared_size;
+    } else {
+      result.status = ReaderStatus::Crashed;
+      result.reason = fault;
+    }
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frames.have_result) {
     result.status = ReaderStatus::Done;
     frames.buffer.resize(frames.result_at + frames.result_size);

@@ -9,6 +9,7 @@
 #define QUIB_FILEIO_READER_PROCESS_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,13 @@ enum class ReaderStatus {
 
 struct ReaderResult {
   ReaderStatus status = ReaderStatus::NotStarted;
+  // The result when it came through the pipe...
   std::vector<unsigned char> data;
+  // ... or mapped, read-only, from the shared file the reader left it in.
+  std::shared_ptr<const unsigned char> mapped;
+  size_t mapped_size = 0;
+  const unsigned char *bytes() const { return mapped ? mapped.get() : data.data(); }
+  size_t size() const { return mapped ? mapped_size : data.size(); }
   // What happened, as a short text for a message ("the reader crashed
   // (Segmentation fault)", "the reader stopped after 60 s").
   std::string reason;
@@ -50,7 +57,7 @@ Decoded *read_for_import(const char *job, const char *file_name,
   Decoded *result = nullptr;
   if (read.status == ReaderStatus::Done) {
     std::string fault;
-    result = decode(read.data.data(), read.data.size(), &fault);
+    result = decode(read.bytes(), read.size(), &fault);
     if (!result) read.reason = "the reader's answer was damaged: " + fault;
   }
   if (!result) note_reader_failure(read);

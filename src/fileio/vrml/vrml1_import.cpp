@@ -15,6 +15,7 @@
 #include "fileio/io/file_bytes.h"
 #include "fileio/io/position_merge.h"
 #include "fileio/vrml/vrml1_parser.h"
+#include "shapes/shape_builder.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/list.h"
@@ -201,13 +202,16 @@ struct Assembly {
       object_add_child(object, group);
       for (const auto &k : node->children) objectify(k.get(), group);
     } else if (wrl_node_is(node, "Sphere")) {
-      object_add_sphere_view(object, sf(node, "radius", 1));
+      // Shapes without their normals: the pass at the end works out every
+      // normal of the scene once (a pass per shape went over the whole
+      // group below it again each time).
+      object_add_sphere_geometry(object, sf(node, "radius", 1));
       primitive_added(object, "Sphere");
     } else if (wrl_node_is(node, "Cylinder")) {
-      object_add_cylinder_view(object, 2, sf(node, "radius", 1), sf(node, "height", 2), 1, 1);
+      object_add_cylinder_geometry(object, 2, sf(node, "radius", 1), sf(node, "height", 2), 1, 1);
       primitive_added(object, "Cylinder");
     } else if (wrl_node_is(node, "Cube")) {
-      object_add_cube_view(object, sf(node, "width", 2), sf(node, "height", 2), sf(node, "depth", 2));
+      object_add_cube_geometry(object, sf(node, "width", 2), sf(node, "height", 2), sf(node, "depth", 2));
       primitive_added(object, "Cube");
     } else if (wrl_node_is(node, "Texture2")) {
       const WrlField *f = node->field("filename");

@@ -145,17 +145,50 @@ uint64_t VertexGrid::key(int64_t x, int64_t y, int64_t z) {
   return h;
 }
 
+size_t VertexGrid::slot(uint64_t k) const {
+  const size_t mask = keys_.size() - 1;
+  size_t at = (size_t)((k ^ (k >> 29)) * 0xBF58476D1CE4E5B9ull >> 20) & mask;
+  while (heads_[at] >= 0 && keys_[at] != k) at = (at + 1) & mask;
+  return at;
+}
+
+void VertexGrid::grow() {
+  std::vector<uint64_t> keys;
+  std::vector<int> heads;
+  keys.swap(keys_);
+  heads.swap(heads_);
+  const size_t size = std::max<size_t>(64, 2 * keys.size());
+  keys_.assign(size, 0);
+  heads_.assign(size, -1);
+  for (size_t i = 0; i < keys.size(); i++)
+    if (heads[i] >= 0) {
+      size_t at = slot(keys[i]);
+      keys_[at] = keys[i];
+      heads_[at] = heads[i];
+    }
+}
+
 void VertexGrid::reset(double side) {
-  cells_.clear();
+  keys_.clear();
+  heads_.clear();
+  next_.clear();
+  used_ = 0;
   side_ = side;
 }
 
 void VertexGrid::add(const BVertex *v, int index) {
-  cells_[key(cell(v->x), cell(v->y), cell(v->z))].push_back(index);
+  if (2 * (used_ + 1) > keys_.size()) grow();
+  const uint64_t k = key(cell(v->x), cell(v->y), cell(v->z));
+  const size_t at = slot(k);
+  if (heads_[at] < 0) keys_[at] = k, used_++;
+  if ((size_t)index >= next_.size()) next_.resize((size_t)index + 1, -1);
+  next_[(size_t)index] = heads_[at];
+  heads_[at] = index;
 }
 
 int VertexGrid::find(const std::vector<BVertex *> &vertices, double x, double y, double z,
                      double eps) const {
+  if (keys_.empty()) return -1;
   // An equal position lies in a cell of the position moved by at most eps
   // on each axis.
   const int64_t x0 = cell(x - eps), x1 = cell(x + eps), y0 = cell(y - eps), y1 = cell(y + eps);
@@ -164,15 +197,13 @@ int VertexGrid::find(const std::vector<BVertex *> &vertices, double x, double y,
   for (int64_t i = x0; i <= x1; i++)
     for (int64_t j = y0; j <= y1; j++)
       for (int64_t k = z0; k <= z1; k++) {
-        auto it = cells_.find(key(i, j, k));
-        if (it == cells_.end()) continue;
-        for (int index : it->second) {
-          if (best >= 0 && index > best) break;  // indices ascend within a cell
-          const BVertex *v = vertices[index];
-          if (std::fabs(v->x - x) < eps && std::fabs(v->y - y) < eps && std::fabs(v->z - z) < eps) {
-            best = index;
-            break;
-          }
+        const size_t at = slot(key(i, j, k));
+        // The chain runs from the latest vertex to the earliest: the last
+        // equal one met is the first in order.
+        for (int index = heads_[at]; index >= 0; index = next_[(size_t)index]) {
+          const BVertex *v = vertices[(size_t)index];
+          if (std::fabs(v->x - x) < eps && std::fabs(v->y - y) < eps && std::fabs(v->z - z) < eps)
+            if (best < 0 || index < best) best = index;
         }
       }
   return best;
@@ -280,7 +311,9 @@ void set_join_distance(BSolid *a, BSolid *b) {
     s->join = join;
     // Cells of at least four times the join distance: a look-up meets at
     // most two per axis.
-    s->grid.reset(std::max(1.0 / 1024, 4 * join));
+    const double side = std::max(1.0 / 1024, 4 * join);
+    if (side == s->grid.side()) continue;
+    s->grid.reset(side);
     for (size_t i = 0; i < s->vertices.size(); i++) s->grid.add(s->vertices[i], (int)i);
   }
 }

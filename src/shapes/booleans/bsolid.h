@@ -53,6 +53,7 @@ struct BFace {
   Surface *source;
   int status = F_UNKNOWN;
   int flip = 0;
+  uint64_t born = 0;  // the solid's birth count when splitting made it (0: built)
   double nx = 1, ny = 0, nz = 0;  // unit normal
   // (k2 - k1) x (k3 - k1) scaled to unit length; (1, 0, 0) when zero.
   void compute_normal();
@@ -93,12 +94,16 @@ struct BSegment {
 };
 
 // Finds the first vertex of a solid at a position, by a grid over the
-// positions; answers as a scan of the vertex array in order would.
+// positions; answers as a scan of the vertex array in order would. Each
+// occupied cell holds the chain of its vertices (an open-addressed table of
+// cell keys to chain heads, and one link per vertex).
 class VertexGrid {
  public:
+  // Adds vertex `index` (its position read from v).
   void add(const BVertex *v, int index);
   // Starts again, empty, with cells of the given side.
   void reset(double side);
+  double side() const { return side_; }
   // Index of the first vertex closer than eps to the position on every
   // axis, or -1.
   int find(const std::vector<BVertex *> &vertices, double x, double y, double z,
@@ -107,8 +112,14 @@ class VertexGrid {
  private:
   int64_t cell(double c) const;
   static uint64_t key(int64_t x, int64_t y, int64_t z);
+  // The slot of the key: where it is, or the empty slot where it would go.
+  size_t slot(uint64_t k) const;
+  void grow();
   double side_ = 1.0 / 1024;
-  std::unordered_map<uint64_t, std::vector<int>> cells_;
+  std::vector<uint64_t> keys_;  // per slot
+  std::vector<int> heads_;      // per slot: the last vertex added to the cell, -1 when empty
+  std::vector<int> next_;       // per vertex index: the one added before it to its cell, or -1
+  size_t used_ = 0;
 };
 
 struct BSolid {
@@ -118,10 +129,17 @@ struct BSolid {
   BBound bound;
   VertexGrid grid;
   // A point that splitting adds joins the first vertex closer than this on
-  // every axis. Operand positions are floats: two cuts through one point,
+  // every axis, and a corner this close to a plane lies in it when faces
+  // are split. Operand positions are floats: two cuts through one point,
   // worked out from different faces, land up to a few float steps apart,
   // and kept apart they leave slivers that no cut can break.
   double join = kTolerance;
+  // Faces made by splitting so far (each face keeps its number), and what
+  // the last finished split of this solid along another saw: that solid,
+  // its birth count, and this one's.
+  uint64_t births = 0;
+  const BSolid *split_along = nullptr;
+  uint64_t other_births_seen = 0, own_births_seen = 0;
 
   BSolid() = default;
   BSolid(const BSolid &) = delete;
@@ -157,7 +175,8 @@ BSolid *build_solid(QBObject *object);
 // Sets the join distance of both solids from their size: a few float steps
 // of their largest coordinate (never below the tolerance).
 void set_join_distance(BSolid *a, BSolid *b);
-// Splits the faces of s along the faces of o: 1 when done, 0 when Escape
+// Splits the faces of s along the faces of o (a corner within s's join
+// distance of a plane counts as on it): 1 when done, 0 when Escape
 // stopped it, -1 when s reached max_faces faces (the splits done so far stay
 // in both cases).
 int split_solid(BSolid *s, BSolid *o, size_t max_faces = SIZE_MAX);

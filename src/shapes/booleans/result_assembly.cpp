@@ -240,24 +240,114 @@ void regroup(QBObject *r) {
   for (listitem *l = r->geom.surfacelist; l; l = l->next) ((Surface *)l->data)->source = nullptr;
 }
 
-// ---------------------------------------------------------------- 2-edge vertices
+// ---------------------------------------------------------------- edges
 
-void drop_two_edge_vertices(QBObject *r, bool straight_only) {
-  int n = qb_object_vertexlist_set_indexes(r);
-  std::vector<int> count(n, 0);
-  std::vector<std::vector<Vertex *>> ends(n);
-  listitem *edges = qb_object_get_edges(r);
-  for (listitem *l = edges; l; l = l->next) {
-    QBEdge_t *e = (QBEdge_t *)l->data;
-    count[e->v1->index]++;
-    count[e->v2->index]++;
-    if (straight_only) {
-      ends[e->v1->index].push_back(e->v2);
-      ends[e->v2->index].push_back(e->v1);
+namespace {
+
+// An edge of an object as its edge table would hold it: the unordered pair
+// of vertex indexes (low first) and how many distinct surfaces use it.
+struct EdgeCount {
+  int low, high, surfaces;
+};
+
+// The edges of r, each once (vertex index fields numbered by the caller,
+// n of them): every pair of successive corners of every surface, the last
+// corner of an open line starting none. Flat arrays, bucketed by the low
+// vertex, instead of the edge table's lists.
+std::vector<EdgeCount> count_edges(QBObject *r, int n) {
+  // One pass over the corners: (low, high, surface) of each use.
+  struct Use {
+    int low, high, surface;
+  };
+  std::vector<Use> uses;
+  uses.reserve((size_t)r->geom.numsurface * 4);
+  int ordinal = 0;
+  for (listitem *l = r->geom.surfacelist; l; l = l->next, ordinal++) {
+    Surface *s = (Surface *)l->data;
+    const bool open_line = (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE;
+    listitem *c = s->svlist;
+    if (!c) continue;
+    const int first = ((SVertex *)c->data)->vertex->index;
+    int a = first;
+    for (c = c->next; c; c = c->next) {
+      const int b = ((SVertex *)c->data)->vertex->index;
+      uses.push_back({std::min(a, b), std::max(a, b), ordinal});
+      a = b;
+    }
+    if (!open_line) uses.push_back({std::min(a, first), std::max(a, first), ordinal});
+  }
+  // Grouped by low vertex (counting sort), then by high within a group.
+  std::vector<int> start((size_t)n + 1, 0);
+  for (const Use &u : uses) start[(size_t)u.low + 1]++;
+  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, surface)
+  {
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.surface};
+  }
+  std::vector<EdgeCount> edges;
+  edges.reserve(uses.size() / 2 + 1);
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    if (first == last) continue;
+    // Groups are small: insertion sort.
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && *k < *(k - 1); --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int high = it->first, surfaces = 0, previous = -1;
+      for (; it != last && it->first == high; ++it)
+        if (it->second != previous) surfaces++, previous = it->second;
+      edges.push_back({low, high, surfaces});
     }
   }
-  qb_edgelist_free(&edges);
-  std::unordered_set<Vertex *> doomed;
+  return edges;
+}
+
+}  // namespace
+
+namespace {
+bool all_closed(const std::vector<EdgeCount> &edges) {
+  for (const EdgeCount &e : edges)
+    if (e.surfaces < 2) return false;
+  return true;
+}
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+                               bool straight_only);
+}  // namespace
+
+bool object_closed(QBObject *r) {
+  const int n = qb_object_vertexlist_set_indexes(r);
+  return all_closed(count_edges(r, n));
+}
+
+// ---------------------------------------------------------------- 2-edge vertices
+
+bool drop_two_edge_vertices(QBObject *r, bool straight_only) {
+  const int n = qb_object_vertexlist_set_indexes(r);
+  return drop_two_edge_vertices_of(r, n, count_edges(r, n), straight_only);
+}
+
+namespace {
+
+// The edges given are r's as they are now (vertex indexes numbered, n).
+// True when any vertex went.
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+                               bool straight_only) {
+  std::vector<Vertex *> by_index((size_t)n);
+  for (listitem *l = r->geom.vertexlist; l; l = l->next) by_index[(size_t)((Vertex *)l->data)->index] = (Vertex *)l->data;
+  std::vector<int> count(n, 0);
+  std::vector<std::vector<Vertex *>> ends(straight_only ? n : 0);
+  for (const EdgeCount &e : edges) {
+    count[e.low]++;
+    count[e.high]++;
+    if (straight_only) {
+      ends[e.low].push_back(by_index[(size_t)e.high]);
+      ends[e.high].push_back(by_index[(size_t)e.low]);
+    }
+  }
+  // Doomed vertices by index (every corner's vertex is one of r's).
+  std::vector<char> doomed((size_t)n, 0);
+  bool any = false;
   for (listitem *l = r->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
     if (count[v->index] != 2) continue;
@@ -271,37 +361,46 @@ void drop_two_edge_vertices(QBObject *r, bool straight_only) {
       float dot = (e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2]) / (l1 * l2);
       if (!(std::fabs(dot) > 0.9998255f)) continue;
     }
-    doomed.insert(v);
+    doomed[(size_t)v->index] = 1;
+    any = true;
   }
-  if (doomed.empty()) return;
+  if (!any) return false;
+  auto is_doomed = [&](Vertex *v) {
+    return v->index >= 0 && v->index < n && by_index[(size_t)v->index] == v && doomed[(size_t)v->index];
+  };
   // As deleting each vertex in turn would: every corner at it goes, and a
   // surface left with no corners goes too (one pass over the surfaces).
-  listitem *empty = nullptr;
+  listitem *empty = nullptr, *empty_tail = nullptr;
   for (listitem *l = r->geom.surfacelist; l; l = l->next) {
     Surface *s = (Surface *)l->data;
     for (listitem *c = s->svlist; c;) {
       SVertex *corner = (SVertex *)c->data;
       c = c->next;
-      if (doomed.count(corner->vertex)) surface_delete_svertex(s, corner);
+      if (is_doomed(corner->vertex)) surface_delete_svertex(s, corner);
     }
-    if (!s->svlist) list_add_item(&empty, s);
+    if (!s->svlist) empty_tail = list_add_item_fast(&empty, empty_tail, s);
   }
   if (empty) qb_object_delete_surfaces(r, empty);
   list_free(&empty);
-  // In the object's own order, not the set's (addresses differ run to run).
-  listitem *vertices = nullptr;
+  // In the object's own order.
+  listitem *vertices = nullptr, *vertices_tail = nullptr;
   for (listitem *l = r->geom.vertexlist; l; l = l->next)
-    if (doomed.count((Vertex *)l->data)) list_add_item(&vertices, l->data);
+    if (is_doomed((Vertex *)l->data)) vertices_tail = list_add_item_fast(&vertices, vertices_tail, l->data);
   qb_object_remove_vertexlist(r, vertices);
   for (listitem *l = vertices; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(&vertices);
   qb_object_touch(r);
+  return true;
 }
 
+}  // namespace
+
 void closed_clean_up(QBObject *r) {
-  if (!qb_object_is_closed(r)) return;
-  drop_two_edge_vertices(r, false);
-  drop_two_edge_vertices(r, false);
+  const int n = qb_object_vertexlist_set_indexes(r);
+  const std::vector<EdgeCount> edges = count_edges(r, n);
+  if (!all_closed(edges)) return;
+  // A second pass over an unchanged object would find nothing.
+  if (drop_two_edge_vertices_of(r, n, edges, false)) drop_two_edge_vertices(r, false);
 }
 
 }  // namespace boolean_op
@@ -541,9 +640,53 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
 
 }  // namespace
 
+// Whether every edge of r's polygons is used as often one way as the other
+// (vertex index fields numbered by the caller, n of them): the test of
+// unmatched_edges without copying the polygons.
+static bool polygons_balanced(QBObject *r, int n) {
+  struct Use {
+    int low, high, way;
+  };
+  std::vector<Use> uses;
+  uses.reserve((size_t)r->geom.numsurface * 4);
+  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (s->type != SURFACE_POLYGON || !s->svlist) continue;
+    const int first = ((SVertex *)s->svlist->data)->vertex->index;
+    int a = first;
+    for (listitem *c = s->svlist->next;; c = c->next) {
+      const int b = c ? ((SVertex *)c->data)->vertex->index : first;
+      if (a != b) uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
+      if (!c) break;
+      a = b;
+    }
+  }
+  std::vector<int> start((size_t)n + 1, 0);
+  for (const Use &u : uses) start[(size_t)u.low + 1]++;
+  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, way)
+  {
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.way};
+  }
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && k->first < (k - 1)->first; --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int high = it->first, balance = 0;
+      for (; it != last && it->first == high; ++it) balance += it->second;
+      if (balance != 0) return false;
+    }
+  }
+  return true;
+}
+
 void seal_seams(QBObject *r) {
   double eps = 1e-6 * span_of(r);
   if (!(eps > 0)) return;
+  // Closed already: nothing to join.
+  if (polygons_balanced(r, qb_object_vertexlist_set_indexes(r))) return;
   Rings rings = rings_of(r);
   qb_object_vertexlist_set_indexes(r);
   std::vector<EdgeAt> open = unmatched_edges(rings);

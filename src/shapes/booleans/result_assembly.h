@@ -47,7 +47,8 @@ void clear_copied_marks(QBObject *object);
 void regroup(QBObject *r);
 // Removes every vertex that ends exactly two edges (only those whose two
 // edges are nearly in line when `straight_only`). Never deletes r itself.
-void drop_two_edge_vertices(QBObject *r, bool straight_only);
+// True when any went.
+bool drop_two_edge_vertices(QBObject *r, bool straight_only);
 // Joins the seams of a solid result where the two solids were cut at
 // points a hair apart, or where one side of a seam has a split point that
 // the other side's edge runs straight past (a T-junction): vertices closer
@@ -55,6 +56,9 @@ void drop_two_edge_vertices(QBObject *r, bool straight_only);
 // on an edge used only one way is put into that edge's surface. Corners put
 // in take texture coordinates along the edge.
 void seal_seams(QBObject *r);
+// Whether every edge of r is used by two surfaces or more (as
+// qb_object_is_closed, without building the edge table).
+bool object_closed(QBObject *r);
 // Drops 2-edge vertices twice when r is closed.
 void closed_clean_up(QBObject *r);
 

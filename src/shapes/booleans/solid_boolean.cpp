@@ -57,13 +57,13 @@ bool operation_of(const char *word, Operation *op) {
 // false after its message box.
 bool operands_closed_enough(QBObject *a, QBObject *b, Operation op) {
   if (op == KNIFE || op == KNIFECUT) {
-    if (!qb_object_is_closed(b)) {
+    if (!object_closed(b)) {
       model_dialog(
           "Knife: 2nd object has open edges - for knife operations, the second object must be a "
           "closed 3D object (no open edges).");
       return false;
     }
-  } else if (!qb_object_is_closed(a) || !qb_object_is_closed(b)) {
+  } else if (!object_closed(a) || !object_closed(b)) {
     model_dialog(
         "Boolean: invalid object/s - for solid boolean operations, the both objects must be 3D "
         "and closed (no open edges).\nUse Object->Boolean->Knife to cut shapes from open "
@@ -217,8 +217,8 @@ int command_do_boolean(int argc, char **argv) {
       compose_subtract(m, r);
       seal_seams(first);
       regroup(first);
-      drop_two_edge_vertices(first, false);
-      drop_two_edge_vertices(first, false);
+      // A second pass over an unchanged object would find nothing.
+      if (drop_two_edge_vertices(first, false)) drop_two_edge_vertices(first, false);
       finish(first, a);
       break;
     }

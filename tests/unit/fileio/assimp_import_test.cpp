@@ -11,6 +11,7 @@
 
 #include "exchange_fixtures.h"
 #include "fileio/assimp/assimp_import.h"
+#include "model/parallel.h"
 #include "quib/material.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
@@ -308,3 +309,68 @@ TEST_F(AssimpImportTest, NodeTransformsGiveWorldCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything of an imported tree that the build could get wrong, in list
+// order: per object its vertex positions, then per surface its type,
+// material and corners (vertex position, texture coordinates, normal).
+std::vector<float> flattened(QBObject *o) {
+  std::vector<float> out;
+  out.push_back((float)o->numchildren);
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+    const Vertex *v = (const Vertex *)l->data;
+    out.insert(out.end(), {v->x, v->y, v->z});
+  }
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    const Surface *s = (const Surface *)l->data;
+    out.insert(out.end(), {(float)s->type, (float)s->col, (float)s->numvert});
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const SVertex *k = (const SVertex *)c->data;
+      out.insert(out.end(), {k->vertex->x, k->vertex->y, k->vertex->z, k->u, k->v, k->normal.x, k->normal.y,
+                             k->normal.z});
+    }
+  }
+  for (listitem *l = o->children; l; l = l->next) {
+    std::vector<float> kid = flattened((QBObject *)l->data);
+    out.insert(out.end(), kid.begin(), kid.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// An import big enough to be built side by side (two materials, so two
+// meshes in one object, lines among the faces) gives the same tree, list
+// order included, as the same import built on one thread.
+TEST_F(AssimpImportTest, BigImportIsTheSameSideBySideAsOnOneThread) {
+  write_text("two.mtl", "newmtl red\nKd 1 0 0\nnewmtl blue\nKd 0 0 1\n");
+  std::string text = "mtllib two.mtl\no grid\n";
+  const int n = 185;
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++)
+      text += "v " + std::to_string(i) + " " + std::to_string((i * 7 + j * 3) % 5) + " " + std::to_string(j) + "\n";
+  for (int half = 0; half < 2; half++) {
+    text += half ? "usemtl blue\n" : "usemtl red\n";
+    for (int j = half * n / 2; j < (half ? n : n / 2); j++)
+      for (int i = 0; i < n; i++) {
+        const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
+        text += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+        text += "f " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+        if (i == j) text += "l " + std::to_string(a) + " " + std::to_string(d) + "\n";
+      }
+  }
+  const std::string file = write_text("big.obj", text);
+  qb_set_worker_count(1);
+  QBObject *one = assimp_import_file(file.c_str());
+  qb_set_worker_count(4);
+  QBObject *many = assimp_import_file(file.c_str());
+  qb_set_worker_count(0);
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(many, nullptr);
+  EXPECT_GE(counts_of(one).surfaces, 2 * n * n);
+  EXPECT_EQ(tree_inconsistency(many), "");
+  EXPECT_TRUE(flattened(one) == flattened(many));
+  object_delete(one);
+  object_delete(many);
+}

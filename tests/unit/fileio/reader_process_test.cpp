@@ -66,6 +66,18 @@ double now() {
   return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
 }
 
+// A frame saying that the result was left in the shared file (its length
+// in the payload), as printf text for the shell.
+std::string shared_frame(unsigned long long length) {
+  std::string s = "printf 'S\\010\\000\\000\\000\\000\\000\\000\\000";
+  char oct[8];
+  for (int i = 0; i < 8; i++, length >>= 8) {
+    std::snprintf(oct, sizeof oct, "\\%03o", (unsigned)(length & 0xFF));
+    s += oct;
+  }
+  return s + "' >&3";
+}
+
 // A frame as the reader writes it, as printf text for the shell.
 std::string frame(char type, const std::string &payload) {
   std::string s = "printf '";
@@ -94,6 +106,12 @@ TEST_F(ReaderTest, SupervisionTellsWhatHappened) {
        "exec python3 -c 'import os, struct, sys; a = \"|\".join(sys.argv[1:]).encode(); "
        "os.write(3, b\"R\" + struct.pack(\"<Q\", len(a)) + a)' \"$@\"",
        60, 300, ReaderStatus::Done, ""},
+      {"shared result", "printf 'hello' >&4\n" + frame('P', "\062") + "\n" + shared_frame(5), 60, 4096,
+       ReaderStatus::Done, ""},
+      {"shared result longer than its file", "printf 'hi' >&4\n" + shared_frame(5), 60, 4096,
+       ReaderStatus::Crashed, "the reader's answer was damaged"},
+      {"shared result over the memory limit", shared_frame(1ull << 40), 60, 4096, ReaderStatus::Crashed,
+       "the reader's answer was damaged"},
       {"refused", frame('E', "File is too small") + "\nexit 2", 60, 4096, ReaderStatus::Refused, "File is too small"},
       {"crash", "kill -SEGV $$", 60, 4096, ReaderStatus::Crashed, "the reader crashed (Segmentation fault)"},
       {"exit code", "exit 7", 60, 4096, ReaderStatus::Crashed, "the reader crashed (exit code 7)"},
@@ -115,9 +133,9 @@ TEST_F(ReaderTest, SupervisionTellsWhatHappened) {
     EXPECT_LT(now() - start, c.seconds + 5.0);
     EXPECT_EQ((int)r.status, (int)c.status) << r.reason;
     EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << r.reason;
-    if (std::string(c.what) == "result") EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "hello");
-    if (std::string(c.what) == "arguments")
-      EXPECT_EQ(std::string(r.data.begin(), r.data.end()), "scene|/some/file.ply|300|60");
+    const std::string got((const char *)r.bytes(), r.size());
+    if (std::string(c.what) == "result" || std::string(c.what) == "shared result") EXPECT_EQ(got, "hello");
+    if (std::string(c.what) == "arguments") EXPECT_EQ(got, "scene|/some/file.ply|300|60");
   }
   set_reader_program(path("no-such-reader"));
   ReaderResult missing = run_reader("scene", "x.ply");

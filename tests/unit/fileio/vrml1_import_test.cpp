@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -269,6 +270,43 @@ TEST_F(VrmlImportTest, PrimitivesAndLines) {
   QBObject *lines = kid(top, 2);
   ASSERT_EQ(lines->geom.numsurface, 1);
   EXPECT_EQ(((Surface *)lines->geom.surfacelist->data)->type, SURFACE_LINE);
+  adopt(loaded);
+}
+
+// Shapes are built without normals and the import works every normal out
+// once at the end: each surface and corner normal of shapes in nested,
+// transformed groups (several in one group, a face set beside them) is the
+// one a fresh pass over the loaded scene gives.
+TEST_F(VrmlImportTest, ShapesInGroupsGetTheirNormals) {
+  QBObject *loaded = load(kHead +
+                          "Separator { Rotation { rotation 0 0 1 0.5 } Sphere { radius 2 } Cube { width 3 }"
+                          " Separator { Translation { translation 1 2 3 } Scale { scaleFactor 1 2 0.5 }"
+                          "   Cylinder { radius 1 height 4 } Sphere { }"
+                          "   Separator { Cube { } Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 1 ] }"
+                          "     IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] } } } }");
+  ASSERT_NE(loaded, nullptr) << log.failure;
+  std::vector<Point3> as_loaded, fresh;
+  auto normals = [&](std::vector<Point3> &out) {
+    std::function<void(QBObject *)> walk = [&](QBObject *o) {
+      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+        Surface *f = (Surface *)l->data;
+        out.push_back(f->normal);
+        for (listitem *c = f->svlist; c; c = c->next) out.push_back(((SVertex *)c->data)->normal);
+      }
+      for (listitem *k = o->children; k; k = k->next) walk((QBObject *)k->data);
+    };
+    walk(loaded);
+  };
+  normals(as_loaded);
+  ASSERT_GT(as_loaded.size(), 300u);
+  object_calc_normals_force(loaded);
+  normals(fresh);
+  ASSERT_EQ(as_loaded.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); i++) {
+    EXPECT_EQ(as_loaded[i].x, fresh[i].x) << i;
+    EXPECT_EQ(as_loaded[i].y, fresh[i].y) << i;
+    EXPECT_EQ(as_loaded[i].z, fresh[i].z) << i;
+  }
   adopt(loaded);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -301,6 +302,73 @@ TEST_F(BooleanCommand, UnionOfCubesOverlappingOnACornerHasNoTwoEdgeVertices) {
   qb_edgelist_free(&edges);
   for (int c : edges_at) EXPECT_GE(c, 3);
   EXPECT_STREQ(r->name, "a");
+}
+
+
+// Two small closed objects from a random undo walk: the first is the second
+// with each triangle replaced by a bent hexagon through its corners and
+// three points off its sides, so the two share every corner of the second
+// and lie in each other's planes along whole triangles. Splitting them
+// once ran for 38 seconds into hundreds of thousands of faces.
+struct Polyhedron {
+  std::vector<std::array<float, 3>> points;
+  std::vector<std::vector<int>> faces;
+};
+const Polyhedron kSharedCornerPair[2] = {
+    {{{0x1.0de892p-1f, 0x1.1b193cp+2f, -0x1.6c45ccp+1f}, {-0x1.b35a88p-2f, 0x1.2f5d4ep+1f, -0x1.bb9726p+0f}, {-0x1.8628ccp-2f, 0x1.34024cp+1f, -0x1.c79eaep+0f}, {0x1.f2e0ap-2f, 0x1.06f6e8p+2f, -0x1.4b1a4cp+1f}, {0x1.10092ep-1f, 0x1.094966p+2f, -0x1.511e1p+1f}, {0x1.74d164p-1f, 0x1.cf5104p+1f, -0x1.2851cp+1f}, {0x1.195184p+0f, 0x1.0d328cp+2f, -0x1.7691fcp+1f}, {0x1.4bb59ep+0f, 0x1.d7234ep+1f, -0x1.4dc5acp+1f}, {0x1.0f1562p+0f, 0x1.f2207p+1f, -0x1.55667cp+1f}, {0x1.2c34cp-3f, 0x1.138feep+1f, -0x1.d02f84p+0f}, {0x1.20624ep-1f, 0x1.0c085ap+1f, -0x1.7ada66p+0f}, {-0x1.16096p-7f, 0x1.27d5bap+1f, -0x1.664208p+0f}, {0x1.dc23b8p-3f, 0x1.d271dep+0f, -0x1.20b0f2p+0f}, {-0x1.1bc54p-8f, 0x1.04361p+1f, -0x1.2ff29p+0f}, {-0x1.d5551ep-1f, 0x1.2d2c7cp-2f, -0x1.555476p-2f}, {0x1.a0624ep+0f, 0x1.f9f2bap+1f, -0x1.7ada66p+1f}, {-0x1p-1f, 0x1.e1dfbap-3f, 0x0p+0f}, {-0x1.55551ep+0f, 0x1.69691ap-2f, -0x1.555476p-1f}, {0x1.f721d6p-2f, 0x1.ea4e26p+1f, -0x1.2ff29p+1f}, {0x1.ee11dcp-1f, 0x1.b453e2p+1f, -0x1.20b0f2p+1f}, {0x1.24817p-1f, 0x1.1d6bbap+2f, -0x1.72499p+1f}, {0x1.ee9f6ap-2f, 0x1.18c6bcp+2f, -0x1.664208p+1f}},
+     {{9, 15, 10, 16, 14, 17}, {7, 15, 8, 18, 5, 19}, {5, 18, 13, 16, 12, 19}, {12, 16, 10, 15, 7, 19}, {6, 15, 9, 17, 2, 20}, {4, 18, 8, 15, 6, 20}, {0, 21, 3, 18, 4, 20}, {2, 17, 1, 21, 0, 20}, {1, 17, 14, 16, 11, 21}, {11, 16, 13, 18, 3, 21}}},
+    {{{0x1.a0624ep+0f, 0x1.f9f2bap+1f, -0x1.7ada66p+1f}, {-0x1p-1f, 0x1.e1dfbap-3f, 0x0p+0f}, {-0x1.55551ep+0f, 0x1.69691ap-2f, -0x1.555476p-1f}, {0x1.f721d6p-2f, 0x1.ea4e26p+1f, -0x1.2ff29p+1f}, {0x1.ee11dcp-1f, 0x1.b453e2p+1f, -0x1.20b0f2p+1f}, {0x1.24817p-1f, 0x1.1d6bbap+2f, -0x1.72499p+1f}, {0x1.ee9f6ap-2f, 0x1.18c6bcp+2f, -0x1.664208p+1f}},
+     {{1, 3, 6}, {2, 1, 6}, {2, 6, 5}, {6, 3, 5}, {3, 0, 5}, {0, 2, 5}, {1, 0, 4}, {3, 1, 4}, {0, 3, 4}, {0, 1, 2}}},
+};
+
+QBObject *polyhedron(const Polyhedron &p) {
+  QBObject *o = new_object(0);
+  std::vector<Vertex *> v;
+  for (const auto &q : p.points) {
+    v.push_back(new_vertex_set(q[0], q[1], q[2]));
+    object_add_vertex(o, v.back());
+  }
+  for (const auto &f : p.faces) {
+    Surface *s = new_surface();
+    for (int i : f) surface_add_vertex(s, v[(size_t)i], 0, 0);
+    object_add_surface(o, s);
+  }
+  return o;
+}
+
+// The two are one solid: union and intersection give it back, closed, and
+// the difference is empty; every operation finishes with a few dozen faces.
+TEST_F(BooleanCommand, ObjectsSharingCornersAndPlanesSplitIntoFewFaces) {
+  QBObject *b_alone = polyhedron(kSharedCornerPair[1]);
+  const double volume = object_volume(b_alone);
+  object_free(b_alone);
+  struct {
+    const char *word;
+    size_t objects;
+    double volumes[2];  // of each result; negative: not checked (open parts)
+  } cases[] = {{"union", 1, {volume}},       {"intersect", 1, {volume}}, {"subtract", 1, {0}},
+               {"cut", 2, {volume, 0}},      {"knifecut", 2, {-1, -1}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.word);
+    QBObject *a = add(polyhedron(kSharedCornerPair[0]), "a");
+    QBObject *b = add(polyhedron(kSharedCornerPair[1]), "b");
+    ASSERT_TRUE(qb_object_is_closed(a));
+    ASSERT_TRUE(qb_object_is_closed(b));
+    select(a, b);
+    EXPECT_EQ(run(c.word), 1);
+    std::vector<QBObject *> results = children();
+    ASSERT_EQ(results.size(), c.objects);
+    int surfaces = 0;
+    for (size_t i = 0; i < results.size(); i++) {
+      surfaces += results[i]->geom.numsurface;
+      if (c.volumes[i] < 0) continue;
+      EXPECT_TRUE(qb_object_is_closed(results[i]));
+      EXPECT_NEAR(object_volume(results[i]), c.volumes[i], 1e-4 * volume);
+    }
+    EXPECT_LE(surfaces, 60);
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
 }
 
 // ---------------------------------------------------------------- volume laws

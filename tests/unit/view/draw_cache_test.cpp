@@ -1,0 +1,190 @@
+// The drawing arrays of a polygon object: every corner of every shown
+// surface is drawn, in surface order, with its own vertex position, normal
+// (the corner's on smooth surfaces, the surface's otherwise) and texture
+// coordinates, whichever entry of the arrays it shares; corners that agree
+// in all three share one entry; the vertices' scratch pointers are left as
+// they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "object_fixtures.h"
+#include "quib/vertex.h"
+#include "view/draw_cache.h"
+
+namespace {
+
+enum class Normals { PerVertex, PerSurface, Flat };
+enum class Uvs { PerVertex, PerSurface };
+
+struct GridCase {
+  const char *name;
+  int side;
+  Normals normals;
+  Uvs uvs;
+  bool textured;
+  size_t entries;  // expected entries of the arrays, 0: not checked
+};
+
+// A side x side grid of quads over uneven heights. Corner normals and
+// texture coordinates follow the vertex or differ per surface.
+QBObject *grid_object(int side, Normals normals, Uvs uvs) {
+  QBObject *o = qb_new_object();
+  std::vector<Vertex *> at((size_t)(side + 1) * (side + 1));
+  listitem *vertex_tail = nullptr, *surface_tail = nullptr;
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) {
+      Vertex *v = new_vertex_set((float)i, (float)j, (float)((i * 7 + j * 3) % 5) * 0.3f);
+      at[(size_t)j * (side + 1) + i] = v;
+      vertex_tail = qb_object_add_vertex_fast(o, v, vertex_tail);
+    }
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      Surface *s = new_surface();
+      const int a = j * (side + 1) + i, b = a + 1, c = b + side + 1, d = a + side + 1;
+      const int ids[4] = {a, b, c, d};
+      for (int k = 0; k < 4; k++) {
+        Vertex *v = at[(size_t)ids[k]];
+        const float u = uvs == Uvs::PerVertex ? v->x * 0.1f : (float)k * 0.25f;
+        const float w = uvs == Uvs::PerVertex ? v->y * 0.1f : (float)(i + j) * 0.01f;
+        SVertex *corner = surface_add_vertex(s, v, u, w);
+        if (normals == Normals::PerVertex) corner->normal = Point3{v->z, 1, v->x * 0.01f};
+        else corner->normal = Point3{(float)i, (float)j, (float)k};
+      }
+      s->normal = Point3{0, 0, (float)(i + 1)};
+      if (normals != Normals::Flat) s->flags |= SURFACE_SMOOTH;
+      surface_tail = object_add_surface_fast(o, s, surface_tail);
+    }
+  o->texture_repeat[0] = 2, o->texture_repeat[1] = 3;
+  o->texture_offset[0] = 0.5f, o->texture_offset[1] = -0.25f;
+  return o;
+}
+
+// Where entry e differs from the corner as drawn, or "".
+std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, const SVertex *corner,
+                          const QBObject *o, bool textured) {
+  if ((size_t)e * 3 + 2 >= c->positions.size()) return "entry out of range";
+  const Vertex *v = corner->vertex;
+  const float *p = &c->positions[(size_t)e * 3];
+  if (p[0] != v->x || p[1] != v->y || p[2] != v->z) return "position";
+  const Point3 &n = (s->flags & SURFACE_SMOOTH) ? corner->normal : s->normal;
+  const float *q = &c->normals[(size_t)e * 3];
+  if (q[0] != n.x || q[1] != n.y || q[2] != n.z) return "normal";
+  if (textured) {
+    const float *t = &c->uvs[(size_t)e * 2];
+    if (t[0] != corner->u * o->texture_repeat[0] + o->texture_offset[0] ||
+        t[1] != corner->v * o->texture_repeat[1] + o->texture_offset[1])
+      return "texture coordinates";
+  }
+  return "";
+}
+
+// Walks the shown surfaces in order against the outline pairs and the
+// triangles of the arrays; "" when every corner is drawn as itself.
+std::string arrays_differ(const QBObject *o, const QBDrawCache *c, bool textured) {
+  size_t line = 0, tri = 0;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (s->flags & SURFACE_HIDDEN) continue;
+    std::vector<SVertex *> corners;
+    for (listitem *l = s->svlist; l; l = l->next) corners.push_back((SVertex *)l->data);
+    const size_t n = corners.size();
+    const std::string at = " at surface " + std::to_string(s->numvert) + "-gon";
+    for (size_t i = 0; i < n; i++) {
+      if (line + 1 >= c->outline.size()) return "outline too short" + at;
+      std::string d = entry_differs(c, c->outline[line], s, corners[i], o, textured);
+      if (d.empty()) d = entry_differs(c, c->outline[line + 1], s, corners[(i + 1) % n], o, textured);
+      if (!d.empty()) return "outline " + d + at;
+      line += 2;
+    }
+    if (n == 3 || n == 4) {
+      const size_t order3[3] = {0, 1, 2}, order4[6] = {0, 1, 3, 3, 1, 2};
+      const size_t *order = n == 3 ? order3 : order4;
+      for (size_t k = 0; k < (n == 3 ? 3u : 6u); k++, tri++) {
+        if (tri >= c->triangles.size()) return "triangles too short" + at;
+        std::string d = entry_differs(c, c->triangles[tri], s, corners[order[k]], o, textured);
+        if (!d.empty()) return "triangle " + d + at;
+      }
+    } else {
+      // Tessellated: n - 2 triangles, each corner one of the surface's.
+      for (size_t k = 0; k < 3 * (n - 2); k++, tri++) {
+        if (tri >= c->triangles.size()) return "triangles too short" + at;
+        bool found = false;
+        for (SVertex *corner : corners)
+          if (entry_differs(c, c->triangles[tri], s, corner, o, textured).empty()) found = true;
+        if (!found) return "tessellated triangle corner" + at;
+      }
+    }
+  }
+  if (line != c->outline.size()) return "outline too long";
+  if (tri != c->triangles.size()) return "triangles too long";
+  return "";
+}
+
+class DrawCacheTest : public SceneTest {};
+
+TEST_F(DrawCacheTest, EveryCornerIsDrawnAsItselfAndAgreeingCornersShareAnEntry) {
+  const GridCase cases[] = {
+      {"smooth, shared normals", 12, Normals::PerVertex, Uvs::PerVertex, false, 13 * 13},
+      {"smooth, shared normals, textured", 12, Normals::PerVertex, Uvs::PerVertex, true, 13 * 13},
+      {"smooth, normals per surface", 12, Normals::PerSurface, Uvs::PerVertex, false, 4 * 12 * 12},
+      {"flat surfaces", 12, Normals::Flat, Uvs::PerVertex, false, 4 * 12 * 12},
+      {"texture seams, textured", 12, Normals::PerVertex, Uvs::PerSurface, true, 4 * 12 * 12},
+      {"texture seams, drawn without texture", 12, Normals::PerVertex, Uvs::PerSurface, false, 13 * 13},
+  };
+  for (const GridCase &g : cases) {
+    SCOPED_TRACE(g.name);
+    QBObject *o = grid_object(g.side, g.normals, g.uvs);
+    object_add_child(world, o);
+    QBDrawCache *c = draw_cache_get(o, g.textured, false);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    EXPECT_EQ(c->positions.size() / 3, g.entries);
+    EXPECT_EQ(c->normals.size(), c->positions.size());
+    EXPECT_EQ(c->uvs.size(), g.textured ? c->positions.size() / 3 * 2 : 0u);
+    EXPECT_EQ(c->vertex_points.size(), (size_t)o->geom.numvert * 3);
+  }
+}
+
+TEST_F(DrawCacheTest, MixedSurfacesHiddenOnesAndFarReuseDrawEachCornerAsItself) {
+  // A grid of more entries than the sharing distance, then a triangle
+  // reusing the first vertices with the normals of their first entries;
+  // a pentagon, and a hidden surface among them.
+  QBObject *o = grid_object(130, Normals::PerSurface, Uvs::PerVertex);
+  object_add_child(world, o);
+  Vertex *first[5];
+  int k = 0;
+  for (listitem *l = o->geom.vertexlist; l && k < 5; l = l->next) first[k++] = (Vertex *)l->data;
+  Surface *back = new_surface();
+  for (int i : {0, 1, 2}) surface_add_vertex(back, first[i], first[i]->x * 0.1f, first[i]->y * 0.1f)->normal = Point3{0, 0, (float)i};
+  back->flags |= SURFACE_SMOOTH;
+  object_add_surface(o, back);
+  Surface *pentagon = new_surface();
+  const float ring[5][2] = {{0, 0}, {2, 0}, {3, 1}, {1, 2}, {-1, 1}};
+  for (int i = 0; i < 5; i++) {
+    Vertex *v = new_vertex_set(ring[i][0], ring[i][1], 5);
+    object_add_vertex(o, v);
+    surface_add_vertex(pentagon, v, 0, 0);
+  }
+  pentagon->normal = Point3{0, 0, 1};
+  object_add_surface(o, pentagon);
+  Surface *hidden = (Surface *)o->geom.surfacelist->next->data;
+  hidden->flags |= SURFACE_HIDDEN;
+  QBDrawCache *c = draw_cache_get(o, false, false);
+  EXPECT_EQ(arrays_differ(o, c, false), "");
+}
+
+TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
+  QBObject *o = grid_object(6, Normals::PerVertex, Uvs::PerVertex);
+  object_add_child(world, o);
+  static char marks[64];
+  int i = 0;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) ((Vertex *)l->data)->scratch = &marks[i % 64];
+  draw_cache_get(o, true, false);
+  i = 0;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next, i++)
+    ASSERT_EQ(((Vertex *)l->data)->scratch, (void *)&marks[i % 64]) << "vertex " << i;
+}
+
+}  // namespace
