@@ -5,7 +5,8 @@
 //                   vertices
 //   reposition  vs  evaluating that stencil table for new control positions
 // (ours gathers the copies' weights into flat arrays on the first
-// reposition; later ones, what each step of a drag pays, reuse them).
+// reposition, reported apart as first_ms; the later ones, timed, are what
+// each further step of a drag pays).
 // Our build is the two Catmull-Clark steps with their weights; the normals
 // of the copy shown, which OpenSubdiv does not compute, are reported beside
 // it (normals_ms). Sizes give about 10^3 to 10^6 faces at level 2, and the
@@ -147,6 +148,11 @@ void BM_SubdivRepositionLevel2(benchmark::State &state) {
   std::vector<OsdPoint> control(t.positions.size() / 3), out((size_t)stencils->GetNumStencils());
   std::vector<Vertex *> verts;
   for (listitem *l = o->geom.vertexlist; l; l = l->next) verts.push_back((Vertex *)l->data);
+  // The first reposition after a build gathers the flat weights (a drag's
+  // first step pays it, the later steps do not): timed apart.
+  Clock::time_point first_start = Clock::now();
+  for (int k = 0; k < o->subdiv_levels_built; k++) qb_position_subdivided_vertices(o->subdivisions[k]);
+  const double first = seconds_since(first_start);
   double ours = 0, theirs = 0;
   int round = 0;
   for (auto _ : state) {
@@ -170,6 +176,7 @@ void BM_SubdivRepositionLevel2(benchmark::State &state) {
   }
   benchmark::DoNotOptimize(copy);
   report(state, ours, theirs, "osd_stencil_eval_ms");
+  state.counters["first_ms"] = first * 1e3;
   object_free(o);
 }
 

@@ -36,12 +36,13 @@ QBObject *height_field(int triangles) {
   const int n = k + 1;
   QBObject *o = qb_new_object();
   std::vector<Vertex *> v(n * n);
+  listitem *tail = nullptr, *surface_tail = nullptr;  // appended in order, each in O(1)
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++) {
       const float x = (float)i / k, z = (float)j / k;
       const float y = 0.08f * std::sin(9.0f * x) * std::cos(7.0f * z) + 0.02f * std::sin(41.0f * x * z);
       v[j * n + i] = new_vertex_set(x, y, z);
-      object_add_vertex(o, v[j * n + i]);
+      tail = qb_object_add_vertex_fast(o, v[j * n + i], tail);
     }
   for (int j = 0; j < k; j++)
     for (int i = 0; i < k; i++) {
@@ -50,7 +51,7 @@ QBObject *height_field(int triangles) {
       for (const auto &t : tri) {
         Surface *s = new_surface();
         for (int c : t) surface_add_vertex(s, v[c], v[c]->x, v[c]->z);
-        object_add_surface(o, s);
+        surface_tail = object_add_surface_fast(o, s, surface_tail);
       }
     }
   object_calc_normals(o);

@@ -67,6 +67,11 @@ class UndoableReparent : public Undoable {
   QBObject *new_parent;
   int new_position;
   int old_position;
+  // In group mode only top-level objects are selected: a selected object
+  // moved below the top level leaves the selection (with this order
+  // number, given back on undo).
+  bool unselected = false;
+  int selection_order = 0;
 
   UndoableReparent(QBObject *object, QBObject *new_parent, int new_position);
   void execute() override;

@@ -21,9 +21,12 @@ class PositionIndex {
     for (listitem *l = object->geom.vertexlist; l; l = l->next) add(static_cast<Vertex *>(l->data));
   }
   Vertex *find(const Point3 &p) const {
-    for (size_t i = hash(p) & mask;; i = (i + 1) & mask) {
+    const size_t h = hash(p);
+    const uint32_t t = tag_of(h);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      if (!tags[i]) return nullptr;
+      if (tags[i] != t) continue;
       Vertex *v = slots[i];
-      if (!v) return nullptr;
       if (v->x == p.x && v->y == p.y && v->z == p.z) return v;
     }
   }
@@ -31,21 +34,29 @@ class PositionIndex {
   void add(Vertex *v) {
     if (!(v->x == v->x && v->y == v->y && v->z == v->z)) return;
     if (2 * (count + 1) > slots.size()) resize(2 * slots.size());
-    for (size_t i = hash(*v) & mask;; i = (i + 1) & mask) {
-      Vertex *w = slots[i];
-      if (!w) {
+    const size_t h = hash(*v);
+    const uint32_t t = tag_of(h);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      if (!tags[i]) {
         slots[i] = v;
+        tags[i] = t;
         count++;
         return;
       }
+      if (tags[i] != t) continue;
+      Vertex *w = slots[i];
       if (w->x == v->x && w->y == v->y && w->z == v->z) return;
     }
   }
 
  private:
+  // Beside each slot a few bits of its vertex's hash (never 0; 0 marks an
+  // empty slot), so that a probe reads a vertex only where they agree.
   std::vector<Vertex *> slots;
+  std::vector<uint32_t> tags;
   size_t mask = 0, count = 0;
 
+  static uint32_t tag_of(size_t h) { return (uint32_t)((uint64_t)h >> 40) | 1u; }
   static size_t hash(const Point3 &p) {
     float c[3] = {p.x == 0 ? 0.0f : p.x, p.y == 0 ? 0.0f : p.y, p.z == 0 ? 0.0f : p.z};
     uint32_t b[3];
@@ -60,12 +71,15 @@ class PositionIndex {
     while (n < wanted) n *= 2;
     std::vector<Vertex *> old;
     old.swap(slots);
+    std::vector<uint32_t> old_tags;
+    old_tags.swap(tags);
     slots.assign(n, nullptr);
+    tags.assign(n, 0);
     mask = n - 1;
     count = 0;
     // A place holds one vertex (the first), which the new table keeps.
-    for (Vertex *v : old)
-      if (v) add(v);
+    for (size_t i = 0; i < old.size(); i++)
+      if (old_tags[i]) add(old[i]);
   }
 };
 

@@ -1,9 +1,11 @@
 // Building an object's mesh and taking it apart: adding, removing and
 // deleting vertices and surfaces. Functions over lists of items work in one
-// pass over the object (a hash set of the listed items), so taking k items
+// pass over the object (a hash table of the listed items), so taking k items
 // out of an object of n costs O(n + k).
+#include <cstdint>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "model/geometry_store.h"
 #include "quib/object.h"
@@ -201,8 +203,8 @@ int object_remove_surface(QBObject *object, Surface *surface) {
 
 // Unlinks from `list` every node whose item is in `items`; each unlinked
 // item is passed to `taken`. Returns how many were unlinked.
-template <class F>
-static int unlink_items(listitem **list, const std::unordered_set<void *> &items, F taken) {
+template <class Set, class F>
+static int unlink_items(listitem **list, const Set &items, F taken) {
   int n = 0;
   for (listitem **link = list; *link;) {
     listitem *node = *link;
@@ -224,15 +226,59 @@ static std::unordered_set<void *> item_set(listitem *list) {
   return s;
 }
 
+// The items of a list in one flat table (open addressing, at most half
+// full): no node per item, and a lookup is mostly one slot.
+class ItemTable {
+ public:
+  explicit ItemTable(listitem *list) {
+    size_t n = 0;
+    for (listitem *l = list; l; l = l->next) n++;
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    slots.assign(size, nullptr);
+    mask = size - 1;
+    for (listitem *l = list; l; l = l->next) {
+      if (!l->data) {
+        has_null = true;
+        continue;
+      }
+      for (size_t i = hash(l->data) & mask;; i = (i + 1) & mask) {
+        if (slots[i] == l->data) break;
+        if (!slots[i]) {
+          slots[i] = l->data;
+          break;
+        }
+      }
+    }
+  }
+  size_t count(const void *item) const {
+    if (!item) return has_null ? 1 : 0;
+    for (size_t i = hash(item) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == item) return 1;
+      if (!slots[i]) return 0;
+    }
+  }
+
+ private:
+  std::vector<void *> slots;
+  size_t mask = 0;
+  bool has_null = false;
+  static size_t hash(const void *p) {
+    uint64_t x = (uint64_t)(uintptr_t)p;
+    x *= 0x9E3779B97F4A7C15ull;
+    return (size_t)(x ^ (x >> 29));
+  }
+};
+
 int qb_object_remove_vertexlist(QBObject *object, listitem *list) {
-  int n = unlink_items(&object->geom.vertexlist, item_set(list), [](void *) {});
+  int n = unlink_items(&object->geom.vertexlist, ItemTable(list), [](void *) {});
   object->geom.numvert -= n;
   geometry_changed(object);
   return n;
 }
 
 void object_remove_surfaces(QBObject *object, listitem *list) {
-  int n = unlink_items(&object->geom.surfacelist, item_set(list), [](void *) {});
+  int n = unlink_items(&object->geom.surfacelist, ItemTable(list), [](void *) {});
   object->geom.numsurface -= n;
   geometry_changed(object);
 }

@@ -18,13 +18,32 @@ void UndoableReparent::execute() {
   old_position = object_get_postion_in_parentlist(object);
   object_remove_child_nocleanup(old_parent, object);
   object_add_child_at(new_parent, object, new_position);
+  unselected = false;
+  if (qb_get_select_mode() == SELECT_MODE_GROUP && new_parent != qb_get_world() &&
+      (object->flags & OBJECT_SELECTED)) {
+    // A selected object below the top level in group mode would stay
+    // counted but be seen by nothing that works on groups (nor by the
+    // selection a later step records, so its undo would lose it).
+    unselected = true;
+    selection_order = object->selection_order;
+    object->flags &= ~OBJECT_SELECTED;
+    object->selection_order = 0;
+    qb_get_selection()->numobjects--;
+  }
   refresh_after_move();
+  if (unselected) selection_changed("reparent object");
 }
 
 void UndoableReparent::undo() {
   object_remove_child_nocleanup(new_parent, object);
   object_add_child_at(old_parent, object, old_position);
+  if (unselected && !(object->flags & OBJECT_SELECTED)) {
+    object->flags |= OBJECT_SELECTED;
+    object->selection_order = selection_order;
+    qb_get_selection()->numobjects++;
+  }
   refresh_after_move();
+  if (unselected) selection_changed("reparent object");
 }
 
 void command_object_reparent(QBObject *dragged, QBObject *target) {

@@ -393,7 +393,10 @@ static SubdivStencils *gather_stencils(QBObject *copy) {
   t->first.reserve(t->targets.size() + 1);
   t->source.reserve(entries);
   t->weight.reserve(entries);
-  // A source's scratch link holds its slot + 1 while the table is gathered.
+  // A source's scratch link holds its slot + 1 while the table is gathered
+  // (cleared first, as the step that built the copy does).
+  for (Vertex *v : t->targets)
+    for (const VertexWeight &w : v->weights) w.source->scratch = nullptr;
   for (Vertex *v : t->targets) {
     t->first.push_back((uint32_t)t->source.size());
     for (const VertexWeight &w : v->weights) {

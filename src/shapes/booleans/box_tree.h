@@ -33,7 +33,6 @@ class BoxTree {
   std::vector<BBound> boxes_;
   std::vector<int> order_;
   std::vector<Node> nodes_;
-  std::vector<double> centres_[3];  // while building: twice each box's centre per axis
 };
 
 }  // namespace boolean_op

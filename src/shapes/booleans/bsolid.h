@@ -53,6 +53,7 @@ struct BFace {
   Surface *source;
   int status = F_UNKNOWN;
   int flip = 0;
+  uint64_t born = 0;  // the solid's birth count when splitting made it (0: built)
   double nx = 1, ny = 0, nz = 0;  // unit normal
   // (k2 - k1) x (k3 - k1) scaled to unit length; (1, 0, 0) when zero.
   void compute_normal();
@@ -133,6 +134,12 @@ struct BSolid {
   // worked out from different faces, land up to a few float steps apart,
   // and kept apart they leave slivers that no cut can break.
   double join = kTolerance;
+  // Faces made by splitting so far (each face keeps its number), and what
+  // the last finished split of this solid along another saw: that solid,
+  // its birth count, and this one's.
+  uint64_t births = 0;
+  const BSolid *split_along = nullptr;
+  uint64_t other_births_seen = 0, own_births_seen = 0;
 
   BSolid() = default;
   BSolid(const BSolid &) = delete;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -124,7 +125,10 @@ bool make_all(BFace *f, std::initializer_list<Corners> triangles, BFace **made, 
 void put_in_place(BSolid *s, int i, BFace **made, int n) {
   s->retired.push_back(s->faces[i]);
   s->faces.erase(s->faces.begin() + i);
-  for (int k = 0; k < n; k++) s->faces.push_back(made[k]);
+  for (int k = 0; k < n; k++) {
+    made[k]->born = ++s->births;
+    s->faces.push_back(made[k]);
+  }
 }
 
 // When the break of the table is refused because a point that it takes for
@@ -419,32 +423,45 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
   // Only O's faces of marked surfaces within S's box can be split against:
   // the tree holds those (in face order), so unmarked faces far from the
   // other solid cost nothing.
-  std::vector<BBound> boxes;
-  std::vector<int> kept;  // O's face index of each box
+  //
+  // Splitting S along O again after a finished split along O, with S
+  // unchanged since: every pair of a face of S and a face of O that were
+  // both there then did all it could then (the same corners give the same
+  // points, which find the vertices made then), so a face of S that was
+  // there is only met with O's faces made since, from a second tree over
+  // those alone; faces S makes now meet all.
+  const bool again = s->split_along == o && s->own_births_seen == s->births;
+  const uint64_t s_old = s->births, o_old = again ? s->other_births_seen : 0;
+  std::vector<BBound> boxes, fresh_boxes;
+  std::vector<int> kept, fresh_kept;  // O's face index of each box
   for (size_t j = 0; j < o->faces.size(); j++) {
     const BFace *g = o->faces[j];
     if (!(g->source->flags & SURFACE_MARKED) || !g->bound.overlaps(s->bound)) continue;
     boxes.push_back(g->bound);
     kept.push_back((int)j);
+    if (again && g->born > o_old) {
+      fresh_boxes.push_back(g->bound);
+      fresh_kept.push_back((int)j);
+    }
   }
-  BoxTree tree(boxes);
+  // The tree over all is built when a face first needs it (again, when
+  // the split makes one).
+  std::unique_ptr<BoxTree> tree;
+  const BoxTree fresh_tree(again ? fresh_boxes : std::vector<BBound>());
   std::vector<int> candidates;
   const int64_t nfo = (int64_t)o->faces.size();
-  // A corner within the join distance of the other face's plane lies on
-  // it: operand positions are floats, and a corner meant to lie in a plane
-  // misses it by a float step or so. Taken for off the plane, it made a
-  // cut along a line nearly in both planes, whose pieces were cut again
-  // and again (two small objects sharing corners and planes went to
-  // millions of faces).
   const double on_plane = std::max(kTolerance, s->join);
   for (size_t i = 0; i < s->faces.size(); i++) {
     if (s->faces.size() >= max_faces) return -1;
     BFace *f1 = s->faces[i];
     if (!f1->bound.overlaps(o->bound) || !(f1->source->flags & SURFACE_MARKED)) continue;
     candidates.clear();
-    tree.query(f1->bound, candidates);
+    const bool old_face = again && f1->born <= s_old;
+    if (!old_face && !tree) tree.reset(new BoxTree(boxes));
+    (old_face ? fresh_tree : *tree).query(f1->bound, candidates);
+    const std::vector<int> &index_of = old_face ? fresh_kept : kept;
     for (int at : candidates) {
-      const int j = kept[at];
+      const int j = index_of[at];
       tick(nfo * (int64_t)s->faces.size(), nfo * (int64_t)i + j);
       BFace *f2 = o->faces[j];
       int a1 = sign_of(f2->plane_distance(f1->k1->x, f1->k1->y, f1->k1->z), on_plane);
@@ -476,6 +493,9 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
       break;
     }
   }
+  s->split_along = o;
+  s->other_births_seen = o->births;
+  s->own_births_seen = s->births;
   return 1;
 }
 

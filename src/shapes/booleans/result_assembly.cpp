@@ -311,7 +311,7 @@ bool all_closed(const std::vector<EdgeCount> &edges) {
     if (e.surfaces < 2) return false;
   return true;
 }
-void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
                                bool straight_only);
 }  // namespace
 
@@ -322,15 +322,16 @@ bool object_closed(QBObject *r) {
 
 // ---------------------------------------------------------------- 2-edge vertices
 
-void drop_two_edge_vertices(QBObject *r, bool straight_only) {
+bool drop_two_edge_vertices(QBObject *r, bool straight_only) {
   const int n = qb_object_vertexlist_set_indexes(r);
-  drop_two_edge_vertices_of(r, n, count_edges(r, n), straight_only);
+  return drop_two_edge_vertices_of(r, n, count_edges(r, n), straight_only);
 }
 
 namespace {
 
 // The edges given are r's as they are now (vertex indexes numbered, n).
-void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
+// True when any vertex went.
+bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> &edges,
                                bool straight_only) {
   std::vector<Vertex *> by_index((size_t)n);
   for (listitem *l = r->geom.vertexlist; l; l = l->next) by_index[(size_t)((Vertex *)l->data)->index] = (Vertex *)l->data;
@@ -344,7 +345,9 @@ void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
       ends[e.high].push_back(by_index[(size_t)e.low]);
     }
   }
-  std::unordered_set<Vertex *> doomed;
+  // Doomed vertices by index (every corner's vertex is one of r's).
+  std::vector<char> doomed((size_t)n, 0);
+  bool any = false;
   for (listitem *l = r->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
     if (count[v->index] != 2) continue;
@@ -358,31 +361,36 @@ void drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
       float dot = (e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2]) / (l1 * l2);
       if (!(std::fabs(dot) > 0.9998255f)) continue;
     }
-    doomed.insert(v);
+    doomed[(size_t)v->index] = 1;
+    any = true;
   }
-  if (doomed.empty()) return;
+  if (!any) return false;
+  auto is_doomed = [&](Vertex *v) {
+    return v->index >= 0 && v->index < n && by_index[(size_t)v->index] == v && doomed[(size_t)v->index];
+  };
   // As deleting each vertex in turn would: every corner at it goes, and a
   // surface left with no corners goes too (one pass over the surfaces).
-  listitem *empty = nullptr;
+  listitem *empty = nullptr, *empty_tail = nullptr;
   for (listitem *l = r->geom.surfacelist; l; l = l->next) {
     Surface *s = (Surface *)l->data;
     for (listitem *c = s->svlist; c;) {
       SVertex *corner = (SVertex *)c->data;
       c = c->next;
-      if (doomed.count(corner->vertex)) surface_delete_svertex(s, corner);
+      if (is_doomed(corner->vertex)) surface_delete_svertex(s, corner);
     }
-    if (!s->svlist) list_add_item(&empty, s);
+    if (!s->svlist) empty_tail = list_add_item_fast(&empty, empty_tail, s);
   }
   if (empty) qb_object_delete_surfaces(r, empty);
   list_free(&empty);
-  // In the object's own order, not the set's (addresses differ run to run).
-  listitem *vertices = nullptr;
+  // In the object's own order.
+  listitem *vertices = nullptr, *vertices_tail = nullptr;
   for (listitem *l = r->geom.vertexlist; l; l = l->next)
-    if (doomed.count((Vertex *)l->data)) list_add_item(&vertices, l->data);
+    if (is_doomed((Vertex *)l->data)) vertices_tail = list_add_item_fast(&vertices, vertices_tail, l->data);
   qb_object_remove_vertexlist(r, vertices);
   for (listitem *l = vertices; l; l = l->next) vertex_free((Vertex *)l->data);
   list_free(&vertices);
   qb_object_touch(r);
+  return true;
 }
 
 }  // namespace
@@ -391,8 +399,8 @@ void closed_clean_up(QBObject *r) {
   const int n = qb_object_vertexlist_set_indexes(r);
   const std::vector<EdgeCount> edges = count_edges(r, n);
   if (!all_closed(edges)) return;
-  drop_two_edge_vertices_of(r, n, edges, false);
-  drop_two_edge_vertices(r, false);
+  // A second pass over an unchanged object would find nothing.
+  if (drop_two_edge_vertices_of(r, n, edges, false)) drop_two_edge_vertices(r, false);
 }
 
 }  // namespace boolean_op

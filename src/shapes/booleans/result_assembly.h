@@ -47,7 +47,8 @@ void clear_copied_marks(QBObject *object);
 void regroup(QBObject *r);
 // Removes every vertex that ends exactly two edges (only those whose two
 // edges are nearly in line when `straight_only`). Never deletes r itself.
-void drop_two_edge_vertices(QBObject *r, bool straight_only);
+// True when any went.
+bool drop_two_edge_vertices(QBObject *r, bool straight_only);
 // Joins the seams of a solid result where the two solids were cut at
 // points a hair apart, or where one side of a seam has a split point that
 // the other side's edge runs straight past (a T-junction): vertices closer

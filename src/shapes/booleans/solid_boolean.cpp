@@ -217,8 +217,8 @@ int command_do_boolean(int argc, char **argv) {
       compose_subtract(m, r);
       seal_seams(first);
       regroup(first);
-      drop_two_edge_vertices(first, false);
-      drop_two_edge_vertices(first, false);
+      // A second pass over an unchanged object would find nothing.
+      if (drop_two_edge_vertices(first, false)) drop_two_edge_vertices(first, false);
       finish(first, a);
       break;
     }

@@ -9,6 +9,7 @@
 #include "object_fixtures.h"
 #include "model/feedback.h"
 #include "quib/command.h"
+#include "model/selection/selection_walk.h"
 #include "quib/selection.h"
 
 namespace {
@@ -231,6 +232,40 @@ TEST_F(ReparentTest, DragAndDropUndoRedo) {
     UNDO();
     EXPECT_EQ(tree_inconsistency(world), "");
   }
+}
+
+// In group mode only top-level objects are selected: a selected object
+// dragged into a group leaves the selection, and undo gives it back with its
+// place in the order (a later step's record of the selection sees top-level
+// objects only, so undoing it lost the one left selected below: a selection
+// count of 12 against 13 marks in the random round trip).
+TEST_F(ReparentTest, ASelectedObjectMovedIntoAGroupLeavesTheGroupSelection) {
+  selection_set_mode_raw(SELECT_MODE_GROUP);
+  clear_selection();
+  QBObject *a = named("a"), *b = named("b");
+  qb_select_object(b);
+  qb_select_object(a);
+  const int a_order = a->selection_order, b_order = b->selection_order;
+  ASSERT_EQ(qb_get_selection()->numobjects, 2);
+  command_object_reparent(a, named("d"));
+  EXPECT_EQ(scene_tree(world), "b group(c a d)");
+  EXPECT_FALSE(object_is_selected_flag(a));
+  EXPECT_TRUE(object_is_selected_flag(b));
+  EXPECT_EQ(qb_get_selection()->numobjects, 1);
+  UNDO();
+  EXPECT_EQ(scene_tree(world), "a b group(c d)");
+  EXPECT_TRUE(object_is_selected_flag(a));
+  EXPECT_EQ(a->selection_order, a_order);
+  EXPECT_EQ(b->selection_order, b_order);
+  EXPECT_EQ(qb_get_selection()->numobjects, 2);
+  REDO();
+  EXPECT_FALSE(object_is_selected_flag(a));
+  EXPECT_EQ(qb_get_selection()->numobjects, 1);
+  // Back onto the world: nothing to give back, the selection stays.
+  command_object_reparent(a, nullptr);
+  EXPECT_FALSE(object_is_selected_flag(a));
+  EXPECT_EQ(qb_get_selection()->numobjects, 1);
+  clear_selection();
 }
 
 TEST_F(ReparentTest, AnAncestorOfTheTargetIsRefused) {
