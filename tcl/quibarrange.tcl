@@ -55,6 +55,14 @@ proc arrange_menu_sync {} {
     } {
         qb_menu_set_state $menu $tag $any
     }
+    # Hide and Lock Unselected need a shown, unlocked object outside the
+    # selection; Save Selection As needs a selection.
+    if {[qb_command_exists selection_get_num_unselected_objects]} {
+        set others [expr {[quib selection_get_num_unselected_objects] > 0}]
+        qb_menu_set_state object hideunselected $others
+        qb_menu_set_state object lockunselected $others
+    }
+    qb_menu_set_state file saveselection $any
     qb_menu_set_state object showall [expr {[info exists ::objects_are_hidden] && $::objects_are_hidden}]
     qb_menu_set_state object unlockall [expr {[info exists ::objects_are_locked] && $::objects_are_locked}]
 }

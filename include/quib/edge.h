@@ -101,9 +101,11 @@ listitem *qb_surfaces_get_edges(QBArray *surfaces);
  * vertex a new adjacency record (surfaces and edges at the vertex). */
 QBArray *qb_object_get_edges_and_subdiv_info(QBObject *object);
 /* 1 when every edge of the object has two or more surfaces (also with no
- * edges), else 0. Builds and frees an edge array. */
+ * edges), else 0. Builds and frees an edge array; the corners' edge fields
+ * are left as they were. */
 int qb_object_is_closed(QBObject *object);
-/* Frees every edge of the array (qb_edge_free) and the array; null ignored. */
+/* Frees every edge of the array (qb_edge_free) and the array; null ignored.
+ * Corners linked to the array's edges (SVertex edge) are unlinked first. */
 void qb_edgearray_free(QBArray *edges);
 
 /* ---- edges of the selection (corners' edge fields are left alone) ---- */

@@ -27,7 +27,7 @@ enum { QB_FILE_VERSION_MAX = 12 };
 
 /* Reads a model file of any version (files below version 11 go to
  * readfile_qb_old2). New top object (usually a world), or null after the
- * message. Remembers the file as the current model file. */
+ * message. A file that was read becomes the current model file. */
 QBObject *readfile_qb2(const char *file_name);
 /* The importer function of "QB": readfile_qb2. */
 QBObject *qb_import_qb(const char *file_name);

@@ -278,7 +278,12 @@ int zalrtt_export(const char *file_name, QBObject *top, zalrtt_context *c) {
   try {
     c->image.assign((size_t)c->width * c->height * ZALRTT_TEXEL_BYTES,
                     (unsigned char)ZALRTT_UNWRITTEN);
-    if (c->interactive) display_message("Preparing geometry... please wait...");
+    if (c->interactive) {
+      // Shown now, while the geometry is gathered, not at the first step of
+      // the progress bar.
+      display_message("Preparing geometry... please wait...");
+      handle_tcl_events();
+    }
     debugf("Render-to-texture, building geometry list...\n");
     zalrtt_buildlist(top, c);
   } catch (const std::bad_alloc &) {

@@ -259,6 +259,8 @@ bool Extrusion::build_walls(EditProgress &progress, int *done) {
   }
   if (!any_external) {
     model_dialog("Extrude failed: There are no external surface edges.");
+    // The status line said "extruding..." until the next message.
+    model_message("extrude failed: no external surface edges");
     find_bounding_box();
     model_feedback.redraw_all();
     step->abort();

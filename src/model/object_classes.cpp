@@ -7,6 +7,7 @@
 #include "model/class_registry.h"
 #include "model/object_classes.h"
 #include "quib/command.h"
+#include "model/edges/edge_table.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/pref_values.h"
@@ -57,7 +58,7 @@ QBObject::QBObject(QBClass *c) : QBGlobalEntity(c) {
 void (*qb_draw_cache_free)(QBDrawCache *cache) = nullptr;
 
 QBObject::~QBObject() {
-  qb_edgearray_free(edges);  // the edge cache goes with the object
+  edge_cache_free(edges);  // the edge cache goes with the object
   edges = nullptr;
   if (draw_cache && qb_draw_cache_free) qb_draw_cache_free(draw_cache);
   draw_cache = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/geometry_store.h"
+#include "model/edges/edge_table.h"
 #include "quib/edge.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
@@ -126,7 +127,7 @@ void object_delete_actual(QBObject *object, int clean_up) {
   debugf("freeing all %d surfaces and list\n", object->geom.numsurface);
   // The edge cache refers to the geometry: it goes first. A big object's
   // store is then emptied in bulk with the lists.
-  qb_edgearray_free(object->edges);
+  edge_cache_free(object->edges);
   object->edges = nullptr;
   geom_free_lists(&object->geom.surfacelist, &object->geom.vertexlist);
   geom_object_released(object);

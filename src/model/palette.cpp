@@ -130,6 +130,14 @@ int qb_palette_remove_material(QBMaterial *m) {
   return 1;
 }
 
+void palette_truncate(int keep) {
+  while (count > keep && count > 0) {
+    QBMaterial *m = entries[count - 1];
+    qb_palette_remove_material(m);
+    delete m;
+  }
+}
+
 int qb_palette_find_material(const material_template_t *t) {
   for (int i = 0; i < count; i++)
     if (material_compare(entries[i], t)) return i;

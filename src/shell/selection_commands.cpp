@@ -9,6 +9,7 @@
 
 #include "model/feedback.h"
 #include "quib/command.h"
+#include "quib/hide_lock.h"
 #include "quib/object.h"
 #include "quib/selection.h"
 #include "quib/undo_steps.h"
@@ -61,6 +62,17 @@ void command_selection_get_info(void) {
 void command_selection_get_num_vertices(void) { command_result_appendf("%d", selection_get_num_vertices()); }
 void command_selection_get_num_surfaces(void) { command_result_appendf("%d", selection_get_num_surfaces()); }
 void command_selection_get_num_objects(void) { command_result_appendf("%d", selection_get_num_objects()); }
+
+void command_selection_get_num_unselected_objects(void) {
+  listitem *list = qb_selection_get_unselected_objects();
+  command_result_appendf("%d", list_count(list));
+  list_free(&list);
+}
+
+void register_selection_query_commands(void) {
+  qb_add_command_full("selection_get_num_unselected_objects", QB_COMMAND_FUNC(command_selection_get_num_unselected_objects),
+                      0, nullptr, nullptr, "the number of shown, unlocked objects Hide and Lock Unselected act on");
+}
 
 static void append_point(const Point3 &p) { command_result_appendf("%g %g %g", p.x, p.y, p.z); }
 

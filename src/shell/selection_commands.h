@@ -11,6 +11,11 @@ void command_selection_get_info(void);
 void command_selection_get_num_vertices(void);
 void command_selection_get_num_surfaces(void);
 void command_selection_get_num_objects(void);
+// The number of objects Hide Unselected and Lock Unselected act on.
+void command_selection_get_num_unselected_objects(void);
+// Registers the commands of this file that stand beside the built-in table
+// (the menus' greying asks them).
+void register_selection_query_commands(void);
 void command_get_selection_size(void);
 void command_get_selection_centre(void);
 void command_get_axis_from_selection(void);

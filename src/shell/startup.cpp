@@ -33,6 +33,7 @@
 #include "shell/prefs/pref_table.h"
 #include "shell/devices/spacemouse.h"
 #include "shell/files/file_commands.h"
+#include "shell/selection_commands.h"
 #include "shell/selection_readout.h"
 #include "shell/shell_feedback.h"
 #include "shell/tcl_bridge.h"
@@ -194,6 +195,7 @@ int quib_main(int argc, char **argv) {
   qb_register_internal_file_importers();
   qb_register_internal_file_exporters();
   register_file_commands();
+  register_selection_query_commands();
   register_reader_prefs();
 
   load_all_plugins();

@@ -33,7 +33,7 @@ foreach {file seconds megabytes reason} {
     flipped.glb 60 128 "the reader needed more than 128 MB of memory"
     malformed.off 60 128 "the reader needed more than 128 MB of memory"
     flipped.3ds 60 4096 "the reader crashed*"
-    truncated.3ds 60 4096 "lib3ds could not read the file"
+    truncated.3ds 60 4096 "the file is cut short: it should hold 10654 bytes and holds 692"
     index_out_of_range.ply 60 4096 "Validation failed: aiMesh::mFaces*::mIndices* is out of range"
 } {
     set prefs_reader_time_limit $seconds
@@ -44,6 +44,26 @@ foreach {file seconds megabytes reason} {
     check_match "$file: names the file and the reason" "Could not import the file '*$file':\n$reason" [lindex $messages 0]
     check_eq "$file: scene unchanged" [scene_state] $before
 }
+
+# A real 3DS file cut where its reader still finds a whole mesh: the part
+# is not loaded as if it were the model; the message says the file is cut.
+set prefs_reader_time_limit 60
+set prefs_reader_memory_limit 4096
+set whole /usr/share/assimp/models/3DS/fels.3ds
+set cut [file join $e2e(work) fels_cut.3ds]
+set fh [open $whole rb]
+set bytes [read $fh 3000]
+close $fh
+set fh [open $cut wb]
+puts -nonewline $fh $bytes
+close $fh
+import_through_menu $cut
+set messages [e2e_messages]
+check_eq "cut 3DS: one message" [llength $messages] 1
+check_match "cut 3DS: names the file and both sizes" \
+    "Could not import the file '*fels_cut.3ds':\nthe file is cut short: it should hold [file size $whole] bytes and holds 3000" \
+    [lindex $messages 0]
+check_eq "cut 3DS: scene unchanged" [scene_state] $before
 
 # Other failures say why as well.
 set work $e2e(work)

@@ -87,9 +87,9 @@ file_entry import
 check_eq "import adds the file's objects" [llength [quib object_get_children [quib get_world]]] 5
 
 # File > Open of a file that cannot be read, over unsaved changes (the
-# question answered No): the scene, its undo history, its file name and
-# its unsaved changes stay; one message says why and the status line says
-# that the open failed.
+# question answered No): the scene, its undo history, its file name, its
+# unsaved changes and the palette stay; one message says why and the
+# status line says that the open failed.
 set empty [file join $e2e(work) empty.qb]
 close [open $empty w]
 set fh [open $saved rb]
@@ -104,9 +104,34 @@ set unreadable [file join $e2e(work) notes.txt]
 set fh [open $unreadable w]
 puts $fh "not a model"
 close $fh
-set scene [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .]]
-check_match "the title shows the unsaved scene" "\\*Quib - saved.qb*" [lindex $scene end]
-foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "a file of no model format" $unreadable] {
+# A file of another format whose reader fails after it has met a material
+# the palette does not hold (the palette was changed first): COLLADA with a
+# material and no geometry.
+set no_geometry [file join $e2e(work) material_only.dae]
+set fh [open $no_geometry w]
+puts $fh {<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <library_effects><effect id="fx"><profile_COMMON><technique sid="t"><phong>
+    <diffuse><color>0.91 0.12 0.13 1</color></diffuse>
+  </phong></technique></profile_COMMON></effect></library_effects>
+  <library_materials><material id="red" name="red"><instance_effect url="#fx"/></material></library_materials>
+  <library_visual_scenes><visual_scene id="s"><node id="n" name="empty"/></visual_scene></library_visual_scenes>
+  <scene><instance_visual_scene url="#s"/></scene>
+</COLLADA>}
+close $fh
+proc palette_state {} {
+    set out {}
+    for {set i 0} {[set m [quib palette_get_material $i]] ne ""} {incr i} {
+        lappend out [quib entity_get_value $m diffuse]
+    }
+    return $out
+}
+quib set_palette_entry 3 0.2 0.4 0.6 0.2 0.2 0.2 0 0 0 0.2 0.2 0.2 128 0
+set scene [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .] \
+    [palette_state]]
+check_match "the title shows the unsaved scene" "\\*Quib - saved.qb*" [lindex $scene 5]
+foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "a file of no model format" $unreadable \
+        "a COLLADA file without geometry" $no_geometry] {
     e2e_messages
     e2e_questions
     e2e_answer_questions no
@@ -115,8 +140,9 @@ foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "
     check_eq "open of $what asked about the changes first" [llength [e2e_questions]] 1
     check_eq "open of $what: one message" [llength [e2e_messages]] 1
     check_eq "open of $what: the status says so" $status_message "could not import $name"
-    check_eq "open of $what leaves the scene" \
-        [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .]] $scene
+    check_eq "open of $what leaves the scene and the palette" \
+        [list [world_names] $undo_count $undo_label $unsaved_changes $savefile_name [wm title .] \
+             [palette_state]] $scene
 }
 check_eq "undo still takes back the import" [list [quib undo] [llength [world_names]]] {{} 3}
 quib redo

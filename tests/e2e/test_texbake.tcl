@@ -134,6 +134,19 @@ proc set_progress_bar {percent} {
     real_set_progress_bar $percent
     if {$percent > 1 && $::during eq ""} { set ::during [view_shots during] }
 }
+# The status line while the geometry is gathered: what it says, and how far
+# the progress bar is, when the interface next gets to draw after
+# "Preparing geometry..." was set (at the start: the bar at its first 1%).
+set preparing_shown ""
+rename display_message real_display_message
+proc display_message {text} {
+    real_display_message $text
+    if {[string match "Preparing geometry*" $text]} {
+        after 0 {
+            if {$::preparing_shown eq ""} { set ::preparing_shown [list $::status_message $::progress_value] }
+        }
+    }
+}
 set cube_tga [file join $out lit_cube.tga]
 e2e_real_choosers
 when_shown .__tk_filedialog {
@@ -150,6 +163,10 @@ set zaltexbake(mode) Lighting
 e2e_queued_choosers
 rename set_progress_bar {}
 rename real_set_progress_bar set_progress_bar
+rename display_message {}
+rename real_display_message display_message
+check_eq "the status line shows the preparation as it starts" $preparing_shown \
+    {{Preparing geometry... please wait...} 1}
 check_eq "lit cube baked" $status_message "Render to texture: Done."
 check_eq "lit cube file" [kind $cube_tga] "TGA 96 64 8"
 check "the views were shot during the bake" {[llength $during] == [llength $before]}

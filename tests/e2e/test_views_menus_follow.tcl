@@ -196,12 +196,32 @@ check_eq "size after undo of rotate" $size "W 1.000 H 1.000 D 1.000"
 key $front y 4
 check_eq "size after redo of rotate" $size "W 1.414 H 1.414 D 1.000"
 
+# A click that selects a surface fills W/H/D at once, before the pointer
+# moves (the read-out used to wait for the next motion).
+load $env(QUIB_E2E_VIEWPROBE) Viewprobe
+quib clear_all
+quib new_cube
+quib set_select_mode 2
+quib reset_views
+quib fit_all
+quib redraw_all
+update
+set size ""
+lassign [e2e_view_xy 1 0.1 0.1 0] cx cy
+set w [qb_view_widget front]
+event generate $w <ButtonPress-1> -x $cx -y $cy
+event generate $w <ButtonRelease-1> -x $cx -y $cy -state 256
+update
+check_eq "a click selected one surface" [quib selection_get_num_surfaces] 1
+check_match "W/H/D of the clicked face at once" "W 1.000 H 1.000 D 0.000" $size
+
 # ---------------------------------------------------------------- greying
 
 quib clear_all
 update
 set entries {edit cut edit copy edit duplicate edit delete edit paste
-    surface divide surface divideedge surface extrudeedges surface fillholes}
+    surface divide surface divideedge surface extrudeedges surface fillholes
+    file saveselection object hideunselected object lockunselected}
 foreach {menu tag} $entries {
     check_eq "$menu $tag greyed with nothing selected" [shown_state $menu $tag] disabled
 }
@@ -212,6 +232,18 @@ foreach {menu tag state} {edit cut normal edit copy normal edit duplicate normal
         edit delete normal edit paste disabled surface divide normal
         surface divideedge disabled surface extrudeedges disabled surface fillholes normal} {
     check_eq "$menu $tag with a cube selected" [entry_state $menu $tag] $state
+}
+# Hide and Lock Unselected act on the shown, unlocked objects outside the
+# selection: none with the only cube selected, one with a second cube.
+foreach {menu tag state} {file saveselection normal object hideunselected disabled
+        object lockunselected disabled} {
+    check_eq "$menu $tag with the only cube selected" [entry_state $menu $tag] $state
+}
+quib new_cube
+quib clear_selection
+quib object_select [lindex [world_children] 0]
+foreach {menu tag} {object hideunselected object lockunselected} {
+    check_eq "$menu $tag with a cube outside the selection" [entry_state $menu $tag] normal
 }
 menu_entry edit copy
 check_eq "Paste offered once something is copied" [shown_state edit paste] normal

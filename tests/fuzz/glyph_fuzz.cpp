@@ -9,11 +9,12 @@
 // contours: a point count (1 to 64) and that many points of int16 x, int16 y
 // (little-endian) and a tag byte each; at most 16 contours and 256 points.
 // At the finest curve step (1/64, and the steps below it that are raised to
-// it) at most 8 points: every curve piece turns into 65 points there, so a
-// glyph keeps the size of a real one at that detail instead of meshes of
-// tens of thousands of corners (the fuzzing favours those, since bigger
-// loops count as new coverage, and they took most of its time while going
-// through the same code).
+// it) at most 8 points, through the vectoriser's mesh, the flat or the
+// outline glyph: every curve piece turns into 65 points there, and the
+// extruded and bevelled glyphs make several vertices and faces of each; the
+// fuzzing favours such inputs (bigger loops count as new coverage) and they
+// took most of its time, going through the same code per point as the
+// coarser steps do.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int flags = (data[0] & 1 ? FT_OUTLINE_REVERSE_FILL : 0) | (data[0] & 2 ? FT_OUTLINE_EVEN_ODD_FILL : 0);
   const float step = steps[data[1] % 8];
   const float angle = angles[data[2] % 6];
-  const size_t max_points = step > 0 && step <= kMinCurveStep ? 8 : 256;
+  const bool finest = step > 0 && step <= kMinCurveStep;
+  const size_t max_points = finest ? 8 : 256;
   std::vector<FT_Vector> points;
   std::vector<char> tags;
   std::vector<short> ends;
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   outline.contours = ends.data();
   outline.flags = flags;
 
-  switch ((data[0] >> 2) % 5) {
+  switch ((data[0] >> 2) % (finest ? 3 : 5)) {
     case 0: {
       FTVectoriser v(&outline, step);
       v.make_mesh(1);

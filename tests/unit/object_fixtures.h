@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "fileio/textures/texture_table.h"
 #include "model/world.h"
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
+#include "quib/selection.h"
+#include "quib/undo.h"
 
 // The names of the tree below an object, as "name name(child child)".
 inline std::string scene_tree(QBObject *o) {
@@ -87,6 +90,19 @@ inline QBObject *add_two_quads_into(QBObject *parent, Vertex **v = nullptr) {
   return o;
 }
 
+// Gives back what a test leaves in the process's scene state: the undo and
+// redo steps (they hold items of the world, so they go first), the
+// selection, the world itself (the process then has none, as at its start),
+// hidden and locked, and the texture table (ids only a world used). The next test starts from there whatever ran before it.
+inline void release_scene() {
+  clear_all_undos();
+  clear_all_redos();
+  if (qb_get_world()) clear_selection();
+  if (QBWorld *w = world_swap(nullptr)) object_delete(w);
+  reset_hide_lock();
+  texture_table_clear();
+}
+
 class SceneTest : public ::testing::Test {
  protected:
   QBWorld *world = nullptr;
@@ -96,8 +112,13 @@ class SceneTest : public ::testing::Test {
     hier_reset_changed_flag();
   }
   void TearDown() override {
-    EXPECT_EQ(tree_inconsistency(world), "");
-    object_delete(world);
+    // A test may have put another world in place (clear_all, a load).
+    world = qb_get_world();
+    if (world) {
+      EXPECT_EQ(tree_inconsistency(world), "");
+    }
+    release_scene();
+    world = nullptr;
   }
 
   QBObject *add_cube(const char *name = "box") {

@@ -69,16 +69,20 @@ class QbFileTest : public SceneTest {
   std::string fixture(const std::string &name) const { return std::string(QUIB_FIXTURES) + "/qb/" + name; }
 };
 
-// What a failed read must leave as it was: the palette, the texture table
-// and the live scene.
+// What a failed read must leave as it was: the palette, the texture table,
+// the remembered model file and the live scene.
 struct SharedState {
   int palette;
   int textures;
+  std::string model_file;
   SceneSnapshot scene;
-  static SharedState now() { return {qb_get_num_palette(), qb_get_num_textures(), take_scene_snapshot()}; }
+  static SharedState now() {
+    return {qb_get_num_palette(), qb_get_num_textures(), qb_model_file_name(), take_scene_snapshot()};
+  }
   std::string difference(const SharedState &o) const {
     if (palette != o.palette) return "palette " + std::to_string(palette) + " -> " + std::to_string(o.palette);
     if (textures != o.textures) return "textures " + std::to_string(textures) + " -> " + std::to_string(o.textures);
+    if (model_file != o.model_file) return "model file " + model_file + " -> " + o.model_file;
     return scene_difference(scene, o.scene);
   }
 };

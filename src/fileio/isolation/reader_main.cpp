@@ -132,7 +132,28 @@ class Progress : public Assimp::ProgressHandler {
   answer(encode_import_scene(scene));
 }
 
+// A 3DS file begins with its main chunk: the id 0x4D4D and the length of
+// the whole file. lib3ds reads a file cut short as far as it goes and calls
+// it whole, so the user would get part of the model without a word: such a
+// file is refused, naming both sizes.
+std::string cut_short_3ds(const char *file_name) {
+  FILE *f = std::fopen(file_name, "rb");
+  if (!f) return "";
+  unsigned char head[6];
+  const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+  std::fclose(f);
+  struct stat st;
+  if (!read || head[0] != 0x4D || head[1] != 0x4D || stat(file_name, &st) != 0) return "";
+  const unsigned long length =
+      head[2] | (unsigned long)head[3] << 8 | (unsigned long)head[4] << 16 | (unsigned long)head[5] << 24;
+  if (length <= (unsigned long)st.st_size) return "";
+  return "the file is cut short: it should hold " + std::to_string(length) + " bytes and holds " +
+         std::to_string((long long)st.st_size);
+}
+
 [[noreturn]] void read_3ds(const char *file_name) {
+  const std::string cut = cut_short_3ds(file_name);
+  if (!cut.empty()) refuse(cut.c_str());
   Lib3dsFile *file = lib3ds_file_load(file_name);
   if (!file) refuse("lib3ds could not read the file");
   prepare_3ds_file(file);

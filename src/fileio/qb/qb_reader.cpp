@@ -664,7 +664,6 @@ QBObject *read_model_bytes(const char *data, size_t size, const char *file_name,
 }
 
 QBObject *readfile_qb2(const char *file_name) {
-  remember_model_file(file_name);
   MappedFile file;
   if (!file.open(file_name)) {
     message_dialog("Load Quib file:\n\ncan't open file %s for reading\n", file_name);
@@ -672,7 +671,11 @@ QBObject *readfile_qb2(const char *file_name) {
   }
   ModelReadOptions options;
   options.file = &file;
-  return read_model_bytes(file.data(), file.size(), file_name, options);
+  QBObject *top = read_model_bytes(file.data(), file.size(), file_name, options);
+  // Only a file that was read becomes the current model file: after a
+  // failure the texture names of the next save stay relative to the old one.
+  if (top) remember_model_file(file_name);
+  return top;
 }
 
 QBObject *qb_import_qb(const char *file_name) { return readfile_qb2(file_name); }

@@ -11,10 +11,16 @@
 #include "quib/texture_loader.h"
 #include "quib/gl_texture.h"
 #include "quib/view.h"
+#include "fileio/textures/texture_table.h"
 
 static std::vector<QBImage *> textures;
 
 int qb_get_num_textures(void) { return (int)textures.size(); }
+
+void texture_table_clear(void) {
+  for (QBImage *image : textures) free_qbimage(image);
+  textures.clear();
+}
 
 void texture_build_for_all_windows(QBImage *image) {
   for (listitem *l = qb_views_get_list(); l; l = l->next) {

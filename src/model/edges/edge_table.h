@@ -57,4 +57,9 @@ class EdgeTable {
   uint64_t reciprocal_;
 };
 
+// Frees an object's cached edges without unlinking corners: the cache may
+// be stale (its surfaces freed since); a rebuild links every corner of the
+// object again, and a deleted object's corners go with it.
+void edge_cache_free(QBArray *edges);
+
 #endif

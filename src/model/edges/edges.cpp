@@ -30,10 +30,28 @@ void qb_edge_free(QBEdge_t *edge) {
   myfree(edge);
 }
 
-void qb_edgearray_free(QBArray *edges) {
+// No corner may keep a link to an edge that is gone. Every build links all
+// the corners of a surface it scans, so a surface whose first corner is
+// linked to this edge has all its corners linked into the same set: they
+// are unlinked (a surface scanned again later links elsewhere and is left).
+static void unlink_corners(const QBEdge_t *edge) {
+  for (listitem *l = edge->surfaces; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    if (!s->svlist || ((SVertex *)s->svlist->data)->edge != edge) continue;
+    for (listitem *c = s->svlist; c; c = c->next) ((SVertex *)c->data)->edge = nullptr;
+  }
+}
+
+void edge_cache_free(QBArray *edges) {
   if (!edges) return;
   for (void **p = edges->begin; p != edges->end; ++p) qb_edge_free((QBEdge_t *)*p);
   qb_array_free(edges);
+}
+
+void qb_edgearray_free(QBArray *edges) {
+  if (!edges) return;
+  for (void **p = edges->begin; p != edges->end; ++p) unlink_corners((QBEdge_t *)*p);
+  edge_cache_free(edges);
 }
 
 Vertex *qb_edge_insert_vertex(QBEdge_t *edge, int *created) {
@@ -58,24 +76,27 @@ bool is_open_line(const Surface *s) { return (s->type & SURFACE_FILE_TYPE_MASK) 
 // Every pair of successive corners goes through the table; the edge that
 // starts at a corner is written into it. The last corner of an open line
 // starts none: it gets no edge (not one left over from an older table).
-void scan_surface(EdgeTable &table, Surface *s) {
+// Without `link`, the corners are left as they are (a set that is only
+// counted and freed again).
+void scan_surface(EdgeTable &table, Surface *s, bool link = true) {
   listitem *first = s->svlist;
   for (listitem *l = first; l; l = l->next) {
     SVertex *c = (SVertex *)l->data;
     listitem *next = l->next;
     if (!next) {
       if (is_open_line(s)) {
-        c->edge = nullptr;
+        if (link) c->edge = nullptr;
         break;
       }
       next = first;
     }
-    c->edge = table.add_edge(s, c->vertex, ((SVertex *)next->data)->vertex);
+    QBEdge_t *e = table.add_edge(s, c->vertex, ((SVertex *)next->data)->vertex);
+    if (link) c->edge = e;
   }
 }
 
-void scan_object(EdgeTable &table, QBObject *object) {
-  for (listitem *l = object->geom.surfacelist; l; l = l->next) scan_surface(table, (Surface *)l->data);
+void scan_object(EdgeTable &table, QBObject *object, bool link = true) {
+  for (listitem *l = object->geom.surfacelist; l; l = l->next) scan_surface(table, (Surface *)l->data, link);
 }
 
 QBVertexAdjacency *new_adjacency() {
@@ -166,7 +187,11 @@ QBArray *qb_object_get_edges_and_subdiv_info(QBObject *object) {
 }
 
 int qb_object_is_closed(QBObject *object) {
-  QBArray *edges = qb_object_get_edge_array(object);
+  // Counted only: the corners keep the links they had (to the object's
+  // cached edges, say).
+  EdgeTable table(object->geom.numvert + object->geom.numsurface - 2);
+  scan_object(table, object, false);
+  QBArray *edges = table.to_array();
   int closed = 1;
   for (void **p = edges->begin; p != edges->end; ++p)
     if (((QBEdge_t *)*p)->num_surfaces < 2) closed = 0;
@@ -176,7 +201,7 @@ int qb_object_is_closed(QBObject *object) {
 
 QBArray *QBObject::get_edges() {
   if (flags & OBJECT_EDGES_DIRTY) {
-    qb_edgearray_free(edges);
+    edge_cache_free(edges);
     edges = qb_object_get_edge_array(this);
     flags &= ~OBJECT_EDGES_DIRTY;
   }

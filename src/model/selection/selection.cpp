@@ -466,8 +466,9 @@ int selection_alter(listitem *items, int add, int remove) {
   debugf("selection now  %d objects; %d surface; %d vertices\n", selection.numobjects,
          selection.numsurface, selection.numvert);
   if (changed) {
-    selection_changed("selection_alter");
+    // The box first: whoever hears of the change (the W/H/D read-out) reads it.
     if (!box_grown) find_bounding_box();
+    selection_changed("selection_alter");
   }
   return changed;
 }

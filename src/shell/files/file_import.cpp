@@ -10,6 +10,7 @@
 
 #include "fileio/isolation/import_failure.h"
 #include "model/feedback.h"
+#include "model/palette.h"
 #include "model/undo/undo_stack.h"
 #include "quib/command.h"
 #include "quib/file_choosers.h"
@@ -18,6 +19,7 @@
 #include "quib/messages.h"
 #include "quib/model_file.h"
 #include "quib/object.h"
+#include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/selection.h"
 #include "quib/view.h"
@@ -81,7 +83,12 @@ QBObject *qb_import_file(const char *name) {
     }
     if (std::find(tried.begin(), tried.end(), r->load) != tried.end()) continue;
     tried.push_back(r->load);
+    // A reader that fails may have added materials to the palette before
+    // it met the fault: they go again, so that a failed open or import
+    // leaves the palette as it was.
+    const int palette_before = qb_get_num_palette();
     top = r->load(name);
+    if (!top) palette_truncate(palette_before);
     if (top || import_was_cancelled()) break;
     bool more = false;
     for (listitem *n = l->next; n && !more; n = n->next)

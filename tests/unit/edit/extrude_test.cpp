@@ -137,6 +137,8 @@ TEST_F(EditTest, ExtrudeWithoutExternalEdgesRecordsNothing) {
   SceneSnapshot before = take_scene_snapshot();
   EXPECT_EQ(selected_extrude_dist(0, 1, 0, 1), 0);
   EXPECT_TRUE(said(edit_dialogs, "Extrude failed: There are no external surface edges."));
+  ASSERT_FALSE(edit_messages.empty());
+  EXPECT_EQ(edit_messages.back(), "extrude failed: no external surface edges");  // not "extruding..."
   EXPECT_EQ(undo_count, 0);
   EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
 }

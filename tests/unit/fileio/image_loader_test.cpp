@@ -161,8 +161,10 @@ TEST(TextureLoaderRegistry, SuffixLookup) {
   EXPECT_EQ(qb_is_filename_recognized_image("pic.jpeg"), 1);
   EXPECT_EQ(qb_is_filename_recognized_image("noext"), 0);
   EXPECT_EQ(qb_is_filename_recognized_image("photo.tiff"), 0);
-  // The registry holds the built-in loaders newest first.
+  // The registry holds the built-in loaders newest first (behind the
+  // plug-in loader another test of this process may have put in front).
   listitem *all = qb_get_texture_loaders();
+  while (all && ((texture_loader_t *)all->data)->load == counting_png_loader) all = all->next;
   ASSERT_NE(all, nullptr);
   EXPECT_STREQ(((texture_loader_t *)all->data)->suffix, ".xpm");
   EXPECT_EQ(list_count(all), 27);

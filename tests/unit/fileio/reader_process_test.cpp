@@ -162,7 +162,7 @@ TEST_F(ReaderTest, CorruptedFilesEndOnlyTheReader) {
       {"flipped.glb", assimp_import_file, 60, 128, "the reader needed more than 128 MB of memory"},
       {"malformed.off", assimp_import_file, 60, 128, "the reader needed more than 128 MB of memory"},
       {"flipped.3ds", do_lib3ds_load, 60, 4096, "the reader crashed"},
-      {"truncated.3ds", do_lib3ds_load, 60, 4096, "lib3ds could not read the file"},
+      {"truncated.3ds", do_lib3ds_load, 60, 4096, "the file is cut short: it should hold 10654 bytes and holds 692"},
       {"index_out_of_range.ply", assimp_import_file, 60, 4096, "Validation failed: aiMesh::mFaces[0]::mIndices[2] is out of range"},
   };
   add_cube();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "quib/animator.h"
 #include "quib/hierarchy.h"
@@ -18,9 +19,12 @@ struct ClockCase {
   float expected;
 };
 
+// The clock a run starts with, looked at in a fresh process (the other tests
+// of this one move it).
 TEST(Animator, StartsAtZeroWithSixtyAsTheLastTime) {
-  EXPECT_EQ(animator_get_current_time(), 0.0f);
-  EXPECT_EQ(animator_get_max_time(), 60.0f);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(animator_get_current_time() == 0.0f && animator_get_max_time() == 60.0f ? 0 : 1),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(Animator, SetClampsAndAdvanceWrapsToOne) {

@@ -300,6 +300,29 @@ TEST(EdgeCache, BuiltOnceAndRebuiltWhenStale) {
   EXPECT_EQ(qb_object_is_closed(g.o), 0);
 }
 
+// No corner keeps a link to an edge that is gone: the closed test counts
+// without touching the links (those into the cache stay), and freeing an
+// edge array unlinks the corners linked into it.
+TEST(EdgeCache, CornersNeverLinkToFreedEdges) {
+  Geometry g;
+  build_cube(g);
+  auto links = [&] {
+    std::vector<QBEdge_t *> v;
+    for (listitem *l = g.o->geom.surfacelist; l; l = l->next)
+      for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) v.push_back(((SVertex *)c->data)->edge);
+    return v;
+  };
+  std::vector<QBEdge_t *> cache = edges_of(g.o->get_edges());
+  const std::vector<QBEdge_t *> linked = links();
+  for (QBEdge_t *e : linked) EXPECT_NE(std::find(cache.begin(), cache.end(), e), cache.end());
+  EXPECT_EQ(qb_object_is_closed(g.o), 1);
+  EXPECT_EQ(links(), linked);
+  for (QBEdge_t *e : links()) EXPECT_EQ(e->num_surfaces, 2);  // read: the edges are alive
+
+  qb_edgearray_free(qb_object_get_edge_array(g.o));
+  for (QBEdge_t *e : links()) EXPECT_EQ(e, nullptr);
+}
+
 TEST(EdgeLists, Queries) {
   // Two quads side by side (0-1-4-3 and 1-2-5-4), and a lone triangle 6-7-8.
   Geometry g;

@@ -11,8 +11,10 @@
 
 namespace {
 
-// A texture appended to the table (which lives as long as the program).
+// The texture of that name, appended to the table when it is not there (the
+// table is emptied between tests).
 int add_texture(const char *name, int w, int h, int depth, const std::vector<unsigned char> &pixels) {
+  if (int id = texture_find_by_name(name); id >= 0) return id;
   QBImage *image = new_qbimage(name);
   qb_image_set_dim(image, w, h, depth);
   unsigned char *data = (unsigned char *)myalloc((int)pixels.size());
@@ -23,26 +25,18 @@ int add_texture(const char *name, int w, int h, int depth, const std::vector<uns
 
 // A 4 x 3 RGB texture: row 0 black, white, green, grey 51; rows 1 and 2 black.
 int small_texture() {
-  static int id = -1;
-  if (id < 0) {
-    std::vector<unsigned char> p(4 * 3 * 3, 0);
-    const unsigned char row0[] = {0, 0, 0, 255, 255, 255, 0, 255, 0, 51, 51, 51};
-    std::memcpy(p.data(), row0, sizeof row0);
-    id = add_texture("small.png", 4, 3, 3, p);
-  }
-  return id;
+  std::vector<unsigned char> p(4 * 3 * 3, 0);
+  const unsigned char row0[] = {0, 0, 0, 255, 255, 255, 0, 255, 0, 51, 51, 51};
+  std::memcpy(p.data(), row0, sizeof row0);
+  return add_texture("small.png", 4, 3, 3, p);
 }
 
 // 256 x 256 grey: pixel (x, y) = (x / 4 + y / 4) % 256, so each 4 x 4 block is flat.
 int blocks_texture() {
-  static int id = -1;
-  if (id < 0) {
-    std::vector<unsigned char> p(256 * 256);
-    for (int y = 0; y < 256; y++)
-      for (int x = 0; x < 256; x++) p[y * 256 + x] = (unsigned char)((x / 4 + y / 4) % 256);
-    id = add_texture("blocks.png", 256, 256, 1, p);
-  }
-  return id;
+  std::vector<unsigned char> p(256 * 256);
+  for (int y = 0; y < 256; y++)
+    for (int x = 0; x < 256; x++) p[y * 256 + x] = (unsigned char)((x / 4 + y / 4) % 256);
+  return add_texture("blocks.png", 256, 256, 1, p);
 }
 
 class Depthmold : public UVToolTest {
@@ -121,8 +115,10 @@ TEST_F(Depthmold, PixelFormatsGiveBrightness) {
       {3, {0, 255, 0}, 5.87f},
       {4, {0, 0, 255, 0}, 1.14f},
   };
+  int n = 0;
   for (const auto &c : cases) {
-    int id = add_texture("pixel.png", 1, 1, c.depth, c.pixel);
+    const std::string name = "pixel" + std::to_string(n++) + ".png";
+    int id = add_texture(name.c_str(), 1, 1, c.depth, c.pixel);
     go(id, "1", "10", "10");
     ASSERT_NE(relief(), nullptr);
     EXPECT_NEAR(((Vertex *)relief()->geom.vertexlist->data)->y, c.y, 1e-4) << "depth " << c.depth;
@@ -151,9 +147,9 @@ TEST_F(Depthmold, LargeImagesAreAveragedDown) {
 }
 
 TEST_F(Depthmold, RefusalsAddNothing) {
-  static const int tall = add_texture("tall.png", 1, 4, 1, {1, 2, 3, 4});
+  const int tall = add_texture("tall.png", 1, 4, 1, {1, 2, 3, 4});
   // A texture whose pixels are gone.
-  static const int empty = add_texture("empty.png", 2, 2, 1, {1, 2, 3, 4});
+  const int empty = add_texture("empty.png", 2, 2, 1, {1, 2, 3, 4});
   unsigned char *pixels = qb_image_get_data(texture_id_to_image(empty));
   if (pixels) {
     qb_image_set_data(texture_id_to_image(empty), nullptr);

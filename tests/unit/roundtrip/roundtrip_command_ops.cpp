@@ -120,7 +120,7 @@ ROUNDTRIP_OP(search_and_set_texture);
 // A small model file in the temporary folder: a group with a triangle.
 std::string model_fixture() {
   static std::string name;
-  if (!qb_get_file_importer_by_suffix(".qb")) qb_register_file_importer("QB", ".qb", "Quib", qb_import_qb, "test");
+  if (!qb_get_file_importer_by_suffix(".qb")) qb_register_internal_file_importers();
   if (name.empty()) {
     name = testing::TempDir() + "/roundtrip_load_" + std::to_string(getpid()) + ".qb";
     QBObject *group = qb_new_group();

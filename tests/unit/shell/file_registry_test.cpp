@@ -43,7 +43,8 @@ void register_once() {
   static bool done = false;
   if (done) return;
   done = true;
-  qb_register_internal_file_importers();
+  // Another test may have registered the program's own already.
+  if (!qb_get_file_importer_by_suffix(".qb")) qb_register_internal_file_importers();
   qb_register_file_importer("QB2", ".qb", "late", declining_qb, nullptr);
   qb_register_file_importer("VEC", ".vec .r2v", "Vector", vector_reader, nullptr);
   qb_register_file_exporter("TESTOK", ".tok", "Test ok", counting_writer, "test info");

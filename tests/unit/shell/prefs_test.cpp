@@ -91,8 +91,13 @@ TEST_F(Prefs, SaveAndLoadRoundTrip) {
   EXPECT_NE(file.find("\nshow_axis FALSE\n"), std::string::npos);
   EXPECT_EQ(file.find("realtime_mirror"), std::string::npos);
   EXPECT_EQ(file.find("allow_redraws"), std::string::npos);
-  // One line per saved preference after the header.
-  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1 + 274 - 2);
+  // One line per saved preference after the header: the built-in ones but
+  // the two not saved, and any a script or an earlier test added.
+  long saved = 0;
+  for (const prefspec *p : prefs_table()) saved += !(p->flags & PREF_NOSAVE);
+  EXPECT_EQ(saved, (long)prefs_table().size() - 2);
+  EXPECT_GE(saved, 274 - 2);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 1 + saved);
 
   prefs_set_defaults();
   ASSERT_EQ(prefs_undo_levels2, 50);
