@@ -13,13 +13,15 @@ proc qb_file_new {} {
 
 # File > Open: the chosen model file replaces the scene and becomes the
 # file Save writes to. A file that cannot be read leaves the scene, its
-# file name and its unsaved changes as they were.
+# file name and its unsaved changes as they were. Save writes the program's
+# own format: a file of another format that was opened is never written
+# over (Save asks for a name instead).
 proc qb_file_open {} {
     if {![qb_confirm_unsaved "loading a new scene"]} return
     set name [get_loadfilename "Open" $::qb_model_filters]
     if {$name eq ""} return
     if {[quib open_qb $name] eq "1"} {
-        update_savefile_name $name
+        update_savefile_name [expr {[string equal -nocase [file extension $name] .qb] ? $name : ""}]
     }
 }
 

@@ -1,6 +1,7 @@
 // Start-up, main loop and exit of the program.
 #include "shell/startup.h"
 
+#include <strings.h>
 #include <tcl.h>
 #include <tk.h>
 #include <unistd.h>
@@ -216,6 +217,11 @@ int quib_main(int argc, char **argv) {
     std::printf("importing %s\n", name.c_str());
     if (qb_world_import_file(name.c_str())) last_loaded = name;
   }
+  // Save writes the program's own format: only a model file of that format
+  // becomes the file Save writes to (a file of another format would be
+  // written over with it).
+  const size_t dot = last_loaded.rfind('.');
+  if (dot == std::string::npos || strcasecmp(last_loaded.c_str() + dot, ".qb") != 0) last_loaded.clear();
   if (!last_loaded.empty()) {
     std::string forward = last_loaded;
     qb_unbackslash_string(&forward[0]);

@@ -147,6 +147,25 @@ foreach {what name} [list "an empty file" $empty "a truncated file" $truncated "
 check_eq "undo still takes back the import" [list [quib undo] [llength [world_names]]] {{} 3}
 quib redo
 
+# File > Open of a model of another format: it becomes the scene but not
+# the file Save writes to, so Save asks for a name and the opened file keeps
+# its own format.
+set other [file join $e2e(work) test1.3ds]
+file copy -force /usr/share/assimp/models/3DS/test1.3ds $other
+set other_size [file size $other]
+e2e_questions
+e2e_answer_questions no
+e2e_answer_choosers $other
+file_entry open
+check_eq "the 3DS model is the scene" [llength [world_names]] 9
+check_eq "an opened 3DS file is no save file" $savefile_name ""
+set resaved [file join $e2e(work) from3ds.qb]
+e2e_answer_choosers $resaved
+file_entry save
+check_eq "Save asked for a name and wrote there" [list [file exists $resaved] $savefile_name] [list 1 $resaved]
+check_eq "the opened 3DS file is as it was" [file size $other] $other_size
+quib load_file $saved
+
 # New over unsaved changes asks first; answering No discards them.
 e2e_questions
 e2e_answer_questions no
