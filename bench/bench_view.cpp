@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <string>
 
 #include "bench_scene.h"
 #include "quib/hierarchy.h"
@@ -73,12 +74,29 @@ Grid make_grid(long count) {
 
 void scene_of(long count) {
   static std::map<long, QBObject *> scenes;
-  for (auto &s : scenes) {
-    if (s.first != count && s.second->parent) object_remove_child(qb_get_world(), s.second);
+  // The size last shown is in the world; the others were taken out and are
+  // kept for later. Other benchmarks replace the world or delete what is in
+  // it: the one shown is still ours only while it is a child of the world
+  // (its name tells it from a new object made at the same address).
+  static QBObject *shown = nullptr;
+  static long shown_count = 0;
+  const std::string name = "bench scene " + std::to_string(count);
+  if (shown) {
+    const std::string shown_name = "bench scene " + std::to_string(shown_count);
+    bool alive = false;
+    for (listitem *l = qb_get_world()->children; l && !alive; l = l->next) {
+      const char *n = l->data == shown ? qb_object_get_name(shown) : nullptr;
+      alive = n && shown_name == n;
+    }
+    if (!alive) scenes.erase(shown_count);
+    else if (shown_count != count) object_remove_child(qb_get_world(), shown);
+    shown = nullptr;
   }
   auto found = scenes.find(count);
   if (found != scenes.end()) {
     if (!found->second->parent) object_add_child(qb_get_world(), found->second);
+    shown = found->second;
+    shown_count = count;
     return;
   }
   Grid g = make_grid(count);
@@ -105,7 +123,10 @@ void scene_of(long count) {
       stail = object_add_surface_fast(object, s2, stail);
     }
   object_calc_normals_force(object);
+  qb_object_set_name(object, name.c_str());
   object_add_child(qb_get_world(), object);
   scenes[count] = object;
+  shown = object;
+  shown_count = count;
 }
 

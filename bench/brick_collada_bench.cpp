@@ -141,5 +141,8 @@ void BM_DaeExport(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_BrickImport)->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_DaeExport)->RangeMultiplier(10)->Range(1000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// At 10^6 one iteration (seconds each) keeps the whole benchmark run short.
+BENCHMARK(BM_BrickImport)->ArgsProduct({{1000, 10000, 100000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BrickImport)->ArgsProduct({{1000000}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DaeExport)->RangeMultiplier(10)->Range(1000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DaeExport)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -88,6 +88,8 @@ void BM_DaeRead(benchmark::State &state) {
 
 // The small grid reads in tens of milliseconds: more iterations steady its figure.
 BENCHMARK(BM_DaeRead)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_DaeRead)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DaeRead)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// At 10^6 one iteration (seconds each) keeps the whole benchmark run short.
+BENCHMARK(BM_DaeRead)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -6,8 +6,9 @@
 // isolation shows. Files of 10^4 to 10^6 triangles (a grid, OBJ and binary
 // PLY) are generated into a temporary folder on first use. Counters:
 // seconds of the library alone, of the in-process import, of our import,
-// the isolation's cost (ours - in-process) and the ratio ours / library
-// (goal: under 1.5).
+// the isolation's cost (ours - in-process; freeing the objects is timed in
+// neither) and its share of the library's time, and the ratio ours /
+// library (goal: under 1.3).
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -94,20 +95,23 @@ void import(benchmark::State &state, bool ply) {
       benchmark::DoNotOptimize(scene);
     }
     auto t1 = std::chrono::steady_clock::now();
+    QBObject *converted = nullptr;
     {
       Assimp::Importer importer;
       const aiScene *scene = importer.ReadFile(file, kReadFlags);
-      QBObject *world = scene ? assimp_scene_to_world(scene, file.c_str()) : nullptr;
-      if (world) object_delete(world);
+      converted = scene ? assimp_scene_to_world(scene, file.c_str()) : nullptr;
     }
     auto t2 = std::chrono::steady_clock::now();
+    // (Freeing the objects is not part of either import.)
+    if (converted) object_delete(converted);
+    auto t2b = std::chrono::steady_clock::now();
     QBObject *world = assimp_build_world(file.c_str());
     auto t3 = std::chrono::steady_clock::now();
     surfaces = world ? ((QBObject *)world->children->data)->geom.numsurface : 0;
     object_delete(world);
     double library = std::chrono::duration<double>(t1 - t0).count();
     double inprocess = std::chrono::duration<double>(t2 - t1).count();
-    double ours = std::chrono::duration<double>(t3 - t2).count();
+    double ours = std::chrono::duration<double>(t3 - t2b).count();
     library_total += library;
     inprocess_total += inprocess;
     ours_total += ours;
@@ -118,6 +122,9 @@ void import(benchmark::State &state, bool ply) {
   state.counters["inprocess_s"] = inprocess_total / n;
   state.counters["ours_s"] = ours_total / n;
   state.counters["isolation_s"] = (ours_total - inprocess_total) / n;
+  // The reader process's share against the library's own time (goal:
+  // under 0.2 at 10^6, and under 20 ms on the smallest file).
+  state.counters["isolation_ratio"] = (ours_total - inprocess_total) / library_total;
   state.counters["ratio"] = ours_total / library_total;
   state.counters["surfaces"] = (double)surfaces;
 }
@@ -125,7 +132,10 @@ void import(benchmark::State &state, bool ply) {
 void BM_ImportObj(benchmark::State &state) { import(state, false); }
 void BM_ImportPly(benchmark::State &state) { import(state, true); }
 
-BENCHMARK(BM_ImportObj)->RangeMultiplier(10)->Range(10000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportPly)->RangeMultiplier(10)->Range(10000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// At 10^6 one iteration (seconds each) keeps the whole benchmark run short.
+BENCHMARK(BM_ImportObj)->RangeMultiplier(10)->Range(10000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportObj)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportPly)->RangeMultiplier(10)->Range(10000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportPly)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

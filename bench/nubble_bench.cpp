@@ -85,7 +85,8 @@ void BM_NubbleRun(benchmark::State &state) {
   selection_set_mode_raw(SELECT_MODE_SURFACE);
   clear_selection();
   listitem *faces = nullptr;
-  for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&faces, l->data);
+  listitem *tail = nullptr;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) tail = list_add_item_fast(&faces, tail, l->data);
   qb_selection_select_surfacelist(faces);
   list_free(&faces);
   wynnubble_settings s;

@@ -177,7 +177,7 @@ void BM_IndexedFaceSetBuildAndCopy(benchmark::State &state) {
   per_surface(state, (int64_t)k * k);
 }
 
-#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()
+#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)->MinTime(0.2)->UseRealTime()
 BENCHMARK(BM_BuildGrid)->SIZES;
 BENCHMARK(BM_CloneObject)->SIZES;
 BENCHMARK(BM_CloneGeometry)->SIZES;

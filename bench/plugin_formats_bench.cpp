@@ -167,7 +167,10 @@ void BM_DxfRead(benchmark::State &state) {
   state.counters["library_faces"] = (double)library_faces;
 }
 
-BENCHMARK(BM_Chunk3dsRead)->RangeMultiplier(10)->Range(10000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DxfRead)->RangeMultiplier(10)->Range(10000, 1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// At 10^6 one iteration (seconds each) keeps the whole benchmark run short.
+BENCHMARK(BM_Chunk3dsRead)->RangeMultiplier(10)->Range(10000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Chunk3dsRead)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DxfRead)->RangeMultiplier(10)->Range(10000, 100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DxfRead)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -240,7 +240,9 @@ void BM_LoadRatio(benchmark::State &state) {
 }
 
 #define SIZES ->Arg(32)->Arg(100)->Arg(316)->Arg(1000)
-BENCHMARK(BM_QbSave) SIZES->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_QbSave)->Arg(32)->Arg(100)->Arg(316)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+// At 10^6 one iteration (seconds each) keeps the whole benchmark run short.
+BENCHMARK(BM_QbSave)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QbLoad)
     ->Args({32, 0})->Args({100, 0})->Args({316, 0})->Args({1000, 0})
     ->Args({1000, 1})->Args({1000, 2})->Args({1000, 4})->Args({1000, 8})
