@@ -95,23 +95,29 @@ Vertex *wynknife_cut_edge(QBEdge_t *edge, const KnifeTriangle &tri) {
 
 int wynknife_split_surfaces(const std::vector<Vertex *> &new_vertices) {
   std::unordered_set<Vertex *> is_new(new_vertices.begin(), new_vertices.end());
-  // The surfaces that use a new vertex: one scan of each owner's surfaces.
-  std::unordered_set<QBObject *> owners;
+  // The surfaces that use a new vertex: one scan of each owner's surfaces,
+  // owners in the order their first new vertex was made (never by address:
+  // the split surfaces are appended in this order).
+  struct Owner {
+    QBObject *object;
+    listitem *tail, *replaced;
+  };
+  std::vector<Owner> owners;
+  std::unordered_map<QBObject *, size_t> owner_at;
   for (Vertex *v : new_vertices)
-    if (v->owner) owners.insert(v->owner);
-  std::vector<Surface *> surfaces;
-  for (QBObject *o : owners)
-    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    if (v->owner && owner_at.emplace(v->owner, owners.size()).second) owners.push_back({v->owner, nullptr, nullptr});
+  std::vector<std::pair<Surface *, size_t>> surfaces;  // (surface, its owner's place)
+  for (size_t k = 0; k < owners.size(); k++)
+    for (listitem *l = owners[k].object->geom.surfacelist; l; l = l->next) {
       Surface *s = (Surface *)l->data;
       for (listitem *c = s->svlist; c; c = c->next)
         if (is_new.count(((SVertex *)c->data)->vertex)) {
-          surfaces.push_back(s);
+          surfaces.push_back({s, k});
           break;
         }
     }
   int split = 0;
-  std::unordered_map<QBObject *, listitem *> tails, replaced;
-  for (Surface *s : surfaces) {
+  for (auto [s, k] : surfaces) {
     const int m = s->numvert;
     int i1 = -1, i2 = -1, index = 0;
     for (listitem *l = s->svlist; l && i2 < 0; l = l->next, index++) {
@@ -123,31 +129,32 @@ int wynknife_split_surfaces(const std::vector<Vertex *> &new_vertices) {
     }
     if (i2 < 0) continue;
     if (i2 - i1 == 1 || (i1 == 0 && i2 == m - 1)) continue;
-    QBObject *owner = s->owner;
+    Owner &o = owners[k];
+    QBObject *owner = o.object;
     Surface *first = new_surface(), *second = new_surface();
     for (int i = i1; i <= i2; i++) {
       SVertex *c = corner_at(s->svlist, i);
       surface_add_vertex(first, c->vertex, c->u, c->v);
     }
-    for (int k = 0; k < m - i2 + i1 + 1; k++) {
-      SVertex *c = corner_at(s->svlist, (i2 + k) % m);
+    for (int j = 0; j < m - i2 + i1 + 1; j++) {
+      SVertex *c = corner_at(s->svlist, (i2 + j) % m);
       surface_add_vertex(second, c->vertex, c->u, c->v);
     }
     surface_copy_properties(s, first);
     surface_copy_properties(s, second);
     // Appended after the owner's last surface (found once per owner).
-    auto tail = tails.find(owner);
-    if (tail == tails.end()) tail = tails.emplace(owner, list_end(owner->geom.surfacelist)).first;
-    tail->second = object_add_surface_fast(owner, first, tail->second);
-    tail->second = object_add_surface_fast(owner, second, tail->second);
-    list_add_item_head(&replaced[owner], s);
+    if (!o.tail) o.tail = list_end(owner->geom.surfacelist);
+    o.tail = object_add_surface_fast(owner, first, o.tail);
+    o.tail = object_add_surface_fast(owner, second, o.tail);
+    list_add_item_head(&o.replaced, s);
     split++;
   }
   // The split surfaces go, one pass over each owner's list.
-  for (auto &[owner, gone] : replaced) {
-    qb_object_delete_surfaces(owner, gone);
-    list_free(&gone);
-  }
+  for (Owner &o : owners)
+    if (o.replaced) {
+      qb_object_delete_surfaces(o.object, o.replaced);
+      list_free(&o.replaced);
+    }
   return split;
 }
 

@@ -249,18 +249,25 @@ void WYNUndoableRingSplit::divide() {
     }
   }
 
-  // Midpoints of the cross edges, in every surface of each.
+  // Midpoints of the cross edges, in every surface of each; `made_vertices`
+  // keeps them in the order they were made (the sorted set only answers
+  // membership: its order follows addresses).
   wynringsplit_sorted_array<Vertex> inserted;
+  std::vector<Vertex *> made_vertices;
   for (QBEdge_t *e : cross) {
     const Point3 mid = {(e->v1->x + e->v2->x) * 0.5f, (e->v1->y + e->v2->y) * 0.5f, (e->v1->z + e->v2->z) * 0.5f};
-    if (Vertex *v = edge_split_at(e, mid, 0.5f)) inserted.add(v);
+    if (Vertex *v = edge_split_at(e, mid, 0.5f)) {
+      inserted.add(v);
+      made_vertices.push_back(v);
+    }
   }
   inserted.finish();
   qb_edgelist_free(&edge_list);
 
   // Rebuild the triangles and quads that gained corners.
   std::vector<Surface *> made_surfaces, kept;
-  std::vector<std::pair<QBObject *, Surface *>> replaced;
+  // The replaced surfaces by owner, owners in the order first met.
+  std::vector<std::pair<QBObject *, listitem *>> replaced;
   for (Surface *g : order) {
     const int at = w.find(g);
     const int m = g->numvert;
@@ -330,19 +337,18 @@ void WYNUndoableRingSplit::divide() {
       object_add_surface_head(owner, n);
       made_surfaces.push_back(n);
     }
-    replaced.push_back({owner, g});
+    auto owned = !replaced.empty() && replaced.back().first == owner
+                     ? replaced.end() - 1
+                     : std::find_if(replaced.begin(), replaced.end(), [owner](const auto &r) { return r.first == owner; });
+    if (owned == replaced.end()) owned = replaced.insert(replaced.end(), {owner, nullptr});
+    list_add_item_head(&owned->second, g);
   }
   made = (int)made_surfaces.size();
 
   // The replaced surfaces leave their objects (one pass per object).
-  std::sort(replaced.begin(), replaced.end());
-  for (size_t i = 0; i < replaced.size();) {
-    size_t j = i;
-    listitem *gone = nullptr;
-    for (; j < replaced.size() && replaced[j].first == replaced[i].first; j++) list_add_item_head(&gone, replaced[j].second);
-    object_remove_surfaces(replaced[i].first, gone);
+  for (auto &[owner, gone] : replaced) {
+    object_remove_surfaces(owner, gone);
     qb_surfacelist_free(&gone);
-    i = j;
   }
 
   // The new selection: the made surfaces with the selected ones left whole,
@@ -356,7 +362,8 @@ void WYNUndoableRingSplit::divide() {
     list_free(&items);
   } else if (select_mode == SELECT_MODE_VERTEX) {
     listitem *items = qb_selection_get_vertices();
-    for (Vertex *v : inserted.items) list_add_item(&items, v);
+    listitem *tail = list_end(items);
+    for (Vertex *v : made_vertices) tail = list_add_item_fast(&items, tail, v);
     clear_selection();
     qb_selection_select_vertexlist(items);
     list_free(&items);

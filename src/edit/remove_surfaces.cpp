@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "model/feedback.h"
+#include "model/owner_groups.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -14,15 +15,15 @@ UndoableRemoveSurfaces::~UndoableRemoveSurfaces() {}
 
 void UndoableRemoveSurfaces::execute() {
   record_selection();
-  std::unordered_map<QBObject *, listitem *> by_object;
+  OwnerGroups by_object;
   int count = 0;
   for (listitem *l = removed_surfaces; l; l = l->next, count++) {
     Surface *s = static_cast<Surface *>(l->data);
-    list_add_item_head(&by_object[s->owner], s);
+    by_object.add(s->owner, s);
   }
   clear_selection();
   listitem *objects = nullptr;
-  for (auto &entry : by_object) {
+  for (auto &entry : by_object.groups()) {
     object_remove_surfaces(entry.first, entry.second);
     list_free(&entry.second);
     entry.first->flags |= OBJECT_EDGES_DIRTY | OBJECT_SUBDIV_DIRTY;

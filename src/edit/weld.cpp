@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "model/owner_groups.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/selection.h"
@@ -145,7 +146,7 @@ void WYNUndoableWeld::execute() {
   // Merge in order: a surface that already has a corner at the survivor
   // loses its corners at the welded-away vertex; any other takes the
   // survivor in their place.
-  std::unordered_map<QBObject *, listitem *> removed_by_object;
+  OwnerGroups removed_by_object;
   for (const Merge &m : merges) {
     for (Surface *s : users[m.from]) {
       if (surface_contains_vertex(s, m.into))
@@ -154,11 +155,11 @@ void WYNUndoableWeld::execute() {
         surface_replace_vertex_all(s, m.from, m.into);
       s->flags |= SURFACE_NORMAL_DIRTY;
     }
-    list_add_item_head(&removed_by_object[m.from->owner], m.from);
+    removed_by_object.add(m.from->owner, m.from);
     list_add_item_head(&removed_vertices, m.from);
   }
   if (qb_get_select_mode() == SELECT_MODE_VERTEX) selection_unselect_vertices(removed_vertices);
-  for (auto &entry : removed_by_object) {
+  for (auto &entry : removed_by_object.groups()) {
     qb_object_remove_vertexlist(entry.first, entry.second);
     list_free(&entry.second);
   }

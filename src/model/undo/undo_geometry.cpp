@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "model/owner_groups.h"
 #include "quib/edge.h"
 #include "quib/normals.h"
 #include "quib/object.h"
@@ -57,26 +58,26 @@ void forget_surface_selection(Surface *s) {
 }
 
 void take_out_vertices(const Items &vertices) {
-  std::unordered_map<QBObject *, listitem *> by_owner;
+  OwnerGroups by_owner;
   for (void *item : vertices) {
     Vertex *v = static_cast<Vertex *>(item);
     forget_vertex_selection(v);
-    if (v->owner) list_add_item_head(&by_owner[v->owner], v);
+    if (v->owner) by_owner.add(v->owner, v);
   }
-  for (auto &entry : by_owner) {
+  for (auto &entry : by_owner.groups()) {
     qb_object_remove_vertexlist(entry.first, entry.second);
     list_free(&entry.second);
   }
 }
 
 void take_out_surfaces(const Items &surfaces) {
-  std::unordered_map<QBObject *, listitem *> by_owner;
+  OwnerGroups by_owner;
   for (void *item : surfaces) {
     Surface *s = static_cast<Surface *>(item);
     forget_surface_selection(s);
-    if (s->owner) list_add_item_head(&by_owner[s->owner], s);
+    if (s->owner) by_owner.add(s->owner, s);
   }
-  for (auto &entry : by_owner) {
+  for (auto &entry : by_owner.groups()) {
     object_remove_surfaces(entry.first, entry.second);
     list_free(&entry.second);
   }
