@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "fileio/textures/texture_table.h"
+#include "model/palette.h"
 #include "model/world.h"
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
 #include "quib/object.h"
+#include "quib/palette.h"
 #include "quib/primitives.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
@@ -90,10 +92,20 @@ inline QBObject *add_two_quads_into(QBObject *parent, Vertex **v = nullptr) {
   return o;
 }
 
+// How many palette entries the process started with (the unit tests' main
+// asks first, so that the count is taken before any test ran).
+inline int start_palette_count() {
+  static const int count = qb_get_num_palette();
+  return count;
+}
+
 // Gives back what a test leaves in the process's scene state: the undo and
 // redo steps (they hold items of the world, so they go first), the
 // selection, the world itself (the process then has none, as at its start),
-// hidden and locked, and the texture table (ids only a world used). The next test starts from there whatever ran before it.
+// hidden and locked, the texture table (ids only a world used) and the
+// palette entries added since the start (an import maps its materials to
+// the entries it finds). The next test starts from there whatever ran
+// before it.
 inline void release_scene() {
   clear_all_undos();
   clear_all_redos();
@@ -101,6 +113,7 @@ inline void release_scene() {
   if (QBWorld *w = world_swap(nullptr)) object_delete(w);
   reset_hide_lock();
   texture_table_clear();
+  palette_truncate(start_palette_count());
 }
 
 class SceneTest : public ::testing::Test {

@@ -22,6 +22,7 @@ int main(int argc, char **argv) {
   // a script or a plug-in adds.
   Tcl_FindExecutable(argv[0]);
   init_prefs();
+  start_palette_count();
   testing::UnitTest::GetInstance()->listeners().Append(new ReleaseSceneAfterEachTest);
   return RUN_ALL_TESTS();
 }

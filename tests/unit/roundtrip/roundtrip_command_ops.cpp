@@ -91,8 +91,10 @@ std::string remap_textures(roundtrip::Walk &walk) {
 }
 ROUNDTRIP_OP(remap_textures);
 
-// A texture file beside a model file, already in the texture table (so the
-// search finds it loaded and reads nothing).
+// A texture file beside a model file, in the texture table (so the search
+// finds it loaded and reads nothing). The table is emptied after each test
+// and as each walk starts: the texture goes back in when it is missing, so
+// that a walk goes alike whatever ran before it in the process.
 struct SearchedTexture {
   std::string folder, model, name;
   SearchedTexture() {
@@ -101,14 +103,17 @@ struct SearchedTexture {
     name = "roundtrip_search_" + std::to_string(getpid()) + ".png";
     model = folder + "model.qb";
     if (FILE *f = std::fopen((folder + name).c_str(), "w")) std::fclose(f);
-    qb_append_texture(new_qbimage((folder + name).c_str()), 0);
   }
   ~SearchedTexture() { std::remove((folder + name).c_str()); }
+  void load() {
+    if (texture_find_by_name((folder + name).c_str()) < 0) qb_append_texture(new_qbimage((folder + name).c_str()), 0);
+  }
 };
 
 // Sets an object's texture by the name a model file gives it.
 std::string search_and_set_texture(roundtrip::Walk &walk) {
   static SearchedTexture texture;
+  texture.load();
   roundtrip::Scene s = roundtrip::scene_items();
   QBObject *o = pick(walk.rng, s.objects);
   if (!o) return "";

@@ -61,9 +61,10 @@ std::string flatmap_selection(roundtrip::Walk &walk) {
 }
 ROUNDTRIP_OP(flatmap_selection);
 
-// A 3 x 2 texture kept in the table for the whole run.
+// A 3 x 2 texture in the table, put back whenever the table was emptied
+// (after each test and as each walk starts).
 int relief_texture() {
-  static int id = -1;
+  int id = texture_find_by_name("relief.png");
   if (id < 0) {
     static const unsigned char grey[6] = {0, 60, 120, 180, 240, 255};
     QBImage *image = new_qbimage("relief.png");

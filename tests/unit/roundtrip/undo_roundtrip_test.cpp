@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "model/feedback.h"
+#include "model/geometry_store.h"
 #include "quib/clipboard.h"
 #include "quib/normals.h"
 #include "quib/prefs.h"
@@ -272,6 +274,20 @@ std::vector<unsigned> roundtrip_seeds() {
   return seeds;
 }
 
+// Text from a font model reads the file the preference names: a walk
+// writes its own font model and names it there; the test gives the
+// preference back and removes the file.
+struct FontModelPath {
+  char *saved = prefs_fontpath;
+  FontModelPath() { prefs_fontpath = nullptr; }
+  ~FontModelPath() {
+    font_model_cache_clear();
+    if (prefs_fontpath) std::remove(prefs_fontpath);
+    qb_pref_free_string(prefs_fontpath);
+    prefs_fontpath = saved;
+  }
+};
+
 // Each seed's walk starts from the same scene, whatever walked before it,
 // so that a seed walks alike alone and among others.
 void start_walk(SelectionTest &test) {
@@ -282,6 +298,14 @@ void start_walk(SelectionTest &test) {
   clear_selection();
   QBObject *world = qb_get_world();
   for (listitem *k; (k = world->children);) object_delete((QBObject *)k->data);
+  // Textures and palette entries only the deleted objects used: what the
+  // tables hold would otherwise depend on what ran before (other seeds,
+  // other tests).
+  texture_table_clear();
+  palette_truncate(start_palette_count());
+  // The font model is read again from the walk's own file (a model kept
+  // from an earlier test or walk may have been read in another state).
+  font_model_cache_clear();
   test.build_scene();
 }
 
@@ -295,18 +319,7 @@ int roundtrip_steps() {
 TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
-  // Text from a font model reads the file the preference names.
-  char *saved_fontpath = prefs_fontpath;
-  prefs_fontpath = nullptr;
-  struct Restore {
-    char **pref, *saved;
-    ~Restore() {
-      font_model_cache_clear();
-      if (*pref) std::remove(*pref);
-      qb_pref_free_string(*pref);
-      *pref = saved;
-    }
-  } restore{&prefs_fontpath, saved_fontpath};
+  FontModelPath font;
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -325,6 +338,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
 TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
+  FontModelPath font;
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -347,25 +361,56 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
 TEST_F(SelectionTest, RandomSequencesWalkAlikeWhereverTheItemsLie) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
+  FontModelPath font;
   SubdivLimits limits;
-  for (unsigned seed : {1u, 2u}) {
+  std::vector<unsigned> seeds = {1u, 2u, 35u};
+  if (std::getenv("QUIB_ROUNDTRIP_SEEDS") || std::getenv("QUIB_ROUNDTRIP_WALKS")) seeds = roundtrip_seeds();
+  for (unsigned seed : seeds) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::vector<std::string> logs[2];
     // Items of every size kept alive across the second walk: its items
     // come from other places in the heap.
     std::vector<std::vector<char>> spacers;
+    // As the second walk starts, records of every kind are taken from the
+    // shared store (emptying its list of freed records) and every other one
+    // is given back in a shuffled order: the items the walk makes reuse
+    // them, so their addresses come out in an order unlike the first walk's,
+    // which mostly rises. The rest stay taken until both walks are done.
+    struct Kind {
+      void *(*take)();
+      void (*give)(void *);
+    };
+    const Kind kinds[] = {
+        {[]() -> void * { return new_vertex(); }, [](void *r) { vertex_free(static_cast<Vertex *>(r)); }},
+        {[]() -> void * { return new_surface(); }, [](void *r) { surface_free(static_cast<Surface *>(r)); }},
+        {[] { return geom_alloc(GEOM_CORNER); }, [](void *r) { geom_free(r); }},
+        {[] { return geom_alloc(GEOM_NODE); }, [](void *r) { geom_free(r); }},
+    };
+    std::vector<std::vector<void *>> taken(std::size(kinds));
     for (int run = 0; run < 2; run++) {
       start_walk(*this);
+      if (run == 1) {
+        std::mt19937 shuffle(seed);
+        for (size_t k = 0; k < std::size(kinds); k++) {
+          std::vector<void *> back;
+          for (int i = 0; i < 65536; i++) (i % 2 ? taken[k] : back).push_back(kinds[k].take());
+          std::shuffle(back.begin(), back.end(), shuffle);
+          for (void *r : back) kinds[k].give(r);
+        }
+      }
       RoundTrip trip(seed);
       trip.log = &logs[run];
       for (int i = 0; i < 150 && !HasFatalFailure(); i++) {
         trip.step();
         if (run == 1) spacers.emplace_back((size_t)(16 + 48 * (i % 7)));
       }
-      if (HasFatalFailure()) return;
+      if (HasFatalFailure()) break;
       trip.check_round_trip();
-      if (HasFatalFailure()) return;
+      if (HasFatalFailure()) break;
     }
+    for (size_t k = 0; k < std::size(kinds); k++)
+      for (void *r : taken[k]) kinds[k].give(r);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(logs[0].size(), logs[1].size());
     for (size_t i = 0; i < logs[0].size(); i++) ASSERT_EQ(logs[0][i], logs[1][i]) << "line " << i;
   }
