@@ -46,10 +46,16 @@ void time_against_library(benchmark::State &state, Ours ours_step, Library libra
   double ours = 0, library = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    if (!ours_step()) state.SkipWithError("ours failed");
+    if (!ours_step()) {
+      state.SkipWithError("ours failed");
+      return;
+    }
     double t_ours = bench_seconds_since(t0);
     auto t1 = std::chrono::steady_clock::now();
-    if (!library_step()) state.SkipWithError("the library failed");
+    if (!library_step()) {
+      state.SkipWithError("the library failed");
+      return;
+    }
     library += bench_seconds_since(t1);
     ours += t_ours;
     state.SetIterationTime(t_ours);

@@ -3,9 +3,14 @@
 // every iteration and repetition, not only the timed part), and at the end
 // the total, the load and the slowest rows. With QUIB_BENCH_ROWS set to a
 // file name, every row's times and the program's resident memory after it
-// are written there as well, one row a line.
+// are written there as well, one row a line (after each row the freed heap
+// and record-store pages are given back first). Scratch files of the run
+// are removed however it ends (see watch_scratch).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,11 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <cerrno>
 #include <unistd.h>
 #include <vector>
+
+#include "model/geometry_store.h"
 
 namespace {
 
@@ -84,6 +93,10 @@ class RowTimeReporter : public benchmark::ConsoleReporter {
       run.counters["row_wall_s"] = benchmark::Counter(wall);
       run.counters["row_cpu_s"] = benchmark::Counter(used);
     }
+    // What the row freed goes back to the system before its resident size
+    // is read (the heap and the record stores keep freed pages otherwise).
+    malloc_trim(0);
+    geom_trim();
     if (!reports.empty()) rows_.push_back({reports.front().run_name.str(), wall, used, resident_mb()});
     ConsoleReporter::ReportRuns(shown);
     GetOutputStream().flush();
@@ -151,9 +164,74 @@ benchmark::ConsoleReporter::OutputOptions console_options(int argc, char **argv)
   return static_cast<benchmark::ConsoleReporter::OutputOptions>(options);
 }
 
+// The scratch files and folders of a run are named after its process:
+// quib_bench_<pid>..., quib_exchange_bench_<pid>... in the temporary folder.
+const char *const kScratchPrefixes[] = {"quib_bench_", "quib_exchange_bench_"};
+
+// The process number a scratch name belongs to, or 0.
+long scratch_owner(const std::string &name) {
+  for (const char *prefix : kScratchPrefixes) {
+    const size_t n = std::strlen(prefix);
+    if (name.compare(0, n, prefix) != 0) continue;
+    size_t end = n;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') end++;
+    if (end == n || (end < name.size() && name[end] != '_')) return 0;
+    return std::strtol(name.c_str() + n, nullptr, 10);
+  }
+  return 0;
+}
+
+// Removes the scratch files of the process (any process when `pid` is 0
+// and it has ended).
+void remove_scratch(long pid) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return;
+  std::vector<std::filesystem::path> gone;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const long owner = scratch_owner(it->path().filename().string());
+    if (owner <= 0) continue;
+    if (pid ? owner == pid : kill((pid_t)owner, 0) != 0 && errno == ESRCH) gone.push_back(it->path());
+  }
+  for (const auto &path : gone) std::filesystem::remove_all(path, error);
+}
+
+// A run killed before its end leaves gigabytes of scratch files: those of
+// runs that have ended go at the start, and a small watcher process removes
+// this run's when it ends however it ends (interrupted, terminated, killed).
+// The watcher waits on a pipe whose writing end only this process holds.
+void watch_scratch() {
+  remove_scratch(0);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t run = getpid();
+  const pid_t watcher = fork();
+  if (watcher < 0) {
+    close(ends[0]);
+    close(ends[1]);
+    return;
+  }
+  if (watcher == 0) {
+    // The terminal's interrupt and a terminate sent to the whole group
+    // reach the watcher too: it stays to clean up after the run.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGTERM, SIG_IGN);
+    signal(SIGHUP, SIG_IGN);
+    close(ends[1]);
+    char byte;
+    while (read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    remove_scratch(run);
+    _exit(0);
+  }
+  close(ends[0]);
+  // The writing end stays open, unused, until this process ends.
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  watch_scratch();
   const benchmark::ConsoleReporter::OutputOptions options = console_options(argc, argv);
   // Another format on the console (JSON, CSV) is the library's own.
   bool console = true;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_keep.h"
 #include "model/world.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
@@ -54,9 +55,23 @@ inline QBObject *bench_grid(int k) {
   return o;
 }
 
+// Empties the undo and redo stacks and puts an empty world in place of the
+// one with the last grid (when another kept scene is asked for).
+inline void bench_release_grid_world() {
+  clear_all_undos();
+  clear_all_redos();
+  QBWorld *old = qb_get_world();
+  if (!old) return;
+  clear_selection();
+  qb_set_new_world();
+  object_delete(old);
+}
+
 // A fresh world (the old one deleted) holding one k x k grid, room for 100
 // undo steps, both stacks empty, surface select mode and nothing selected.
+// It is a kept scene (bench_keep.h): another kept scene asked for frees it.
 inline QBObject *bench_grid_world(int k) {
+  bench_keep(bench_release_grid_world);
   init_classes();
   clear_all_undos();
   clear_all_redos();

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench_keep.h"
 #include "bench_scene.h"
 #include "quib/hierarchy.h"
 #include "quib/normals.h"
@@ -72,33 +73,40 @@ Grid make_grid(long count) {
   return g;
 }
 
+namespace {
+
+// The scene shown last. Other benchmarks replace the world or delete what is
+// in it: it is still ours only while it is a child of the world (its name
+// tells it from a new object made at the same address).
+QBObject *shown = nullptr;
+long shown_count = 0;
+
+bool shown_alive() {
+  if (!shown || !qb_get_world()) return false;
+  const std::string name = "bench scene " + std::to_string(shown_count);
+  for (listitem *l = qb_get_world()->children; l; l = l->next) {
+    const char *n = l->data == shown ? qb_object_get_name(shown) : nullptr;
+    if (n && name == n) return true;
+  }
+  return false;
+}
+
+void release_shown() {
+  if (shown_alive()) {
+    object_remove_child(qb_get_world(), shown);
+    object_delete(shown);
+  }
+  shown = nullptr;
+}
+
+}  // namespace
+
+// One size is kept at a time (bench_keep.h): asking for another frees it.
 void scene_of(long count) {
-  static std::map<long, QBObject *> scenes;
-  // The size last shown is in the world; the others were taken out and are
-  // kept for later. Other benchmarks replace the world or delete what is in
-  // it: the one shown is still ours only while it is a child of the world
-  // (its name tells it from a new object made at the same address).
-  static QBObject *shown = nullptr;
-  static long shown_count = 0;
+  bench_keep(release_shown);
+  if (shown_alive() && shown_count == count) return;
+  release_shown();
   const std::string name = "bench scene " + std::to_string(count);
-  if (shown) {
-    const std::string shown_name = "bench scene " + std::to_string(shown_count);
-    bool alive = false;
-    for (listitem *l = qb_get_world()->children; l && !alive; l = l->next) {
-      const char *n = l->data == shown ? qb_object_get_name(shown) : nullptr;
-      alive = n && shown_name == n;
-    }
-    if (!alive) scenes.erase(shown_count);
-    else if (shown_count != count) object_remove_child(qb_get_world(), shown);
-    shown = nullptr;
-  }
-  auto found = scenes.find(count);
-  if (found != scenes.end()) {
-    if (!found->second->parent) object_add_child(qb_get_world(), found->second);
-    shown = found->second;
-    shown_count = count;
-    return;
-  }
   Grid g = make_grid(count);
   QBObject *object = qb_new_object();
   std::vector<Vertex *> grid((size_t)(g.rows + 1) * (g.cols + 1));
@@ -125,7 +133,6 @@ void scene_of(long count) {
   object_calc_normals_force(object);
   qb_object_set_name(object, name.c_str());
   object_add_child(qb_get_world(), object);
-  scenes[count] = object;
   shown = object;
   shown_count = count;
 }

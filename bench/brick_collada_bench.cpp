@@ -121,18 +121,27 @@ void BM_DaeExport(benchmark::State &state) {
   double ours = 0, library = 0;
   for (auto _ : state) {
     auto t = std::chrono::steady_clock::now();
-    if (!dae_export(ours_file.c_str(), world)) state.SkipWithError("export failed");
+    if (!dae_export(ours_file.c_str(), world)) {
+      state.SkipWithError("export failed");
+      break;
+    }
     double ours_s = seconds_since(t);
     ours += ours_s;
     t = std::chrono::steady_clock::now();
+    bool theirs_written;
     {
       Assimp::Exporter exporter;
-      if (scene) exporter.Export(scene, "collada", theirs_file);
+      theirs_written = scene && exporter.Export(scene, "collada", theirs_file) == AI_SUCCESS;
+    }
+    if (!theirs_written) {
+      state.SkipWithError("the library's export failed");
+      break;
     }
     library += seconds_since(t);
     state.SetIterationTime(ours_s);
   }
   object_delete(world);
+  if (library <= 0) return;
   double n = (double)state.iterations();
   state.counters["ours_s"] = ours / n;
   state.counters["library_s"] = library / n;

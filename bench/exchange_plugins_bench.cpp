@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_files.h"
+#include "bench_keep.h"
 #include "model/world.h"
 #include "msh_reader.h"
 #include "msh_writer.h"
@@ -70,16 +71,26 @@ std::string obj_file(int64_t quads) {
   return made[quads] = name;
 }
 
-// The same grid in the scene (built once per size, kept in the world).
+// The same grid in a world of its own (built once per size and kept until
+// another size or another kept scene is asked for).
+QBWorld *kept_world = nullptr;
+int64_t kept_quads = 0;
+
+void release_kept_world() {
+  if (kept_world) object_delete(kept_world);
+  kept_world = nullptr;
+}
+
 QBWorld *scene_with_grid(int64_t quads) {
-  static std::map<int64_t, QBWorld *> worlds;
   init_classes();
   static bool palette = [] {
     create_palette();
     return true;
   }();
   (void)palette;
-  if (worlds.count(quads)) return worlds[quads];
+  bench_keep(release_kept_world);
+  if (kept_world && kept_quads == quads) return kept_world;
+  release_kept_world();
   QBWorld *world = qb_new_world();
   QBObject *o = qb_new_object();
   qb_object_set_name(o, "grid");
@@ -102,7 +113,8 @@ QBWorld *scene_with_grid(int64_t quads) {
     }
   object_add_child(world, o);
   object_calc_normals_force(o);
-  return worlds[quads] = world;
+  kept_quads = quads;
+  return kept_world = world;
 }
 
 // Ours against the library (bench_files.h), with the grid's size.

@@ -134,7 +134,10 @@ void BM_QbSave(benchmark::State &state) {
   std::string name = temp_name("save", side) + ".qb";
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (!write_qb_object(name.c_str(), grid)) state.SkipWithError("save failed");
+    if (!write_qb_object(name.c_str(), grid)) {
+      state.SkipWithError("save failed");
+      break;
+    }
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["MB/s"] =
@@ -150,8 +153,9 @@ std::string qb_file(int side) {
   if (made.count(side)) return made[side];
   std::string name = temp_name("load", side) + ".qb";
   QBObject *grid = make_grid(side);
-  write_qb_object(name.c_str(), grid);
+  const bool written = write_qb_object(name.c_str(), grid);
   object_free(grid);
+  if (!written) return "";  // the rows report it
   std::atexit([] {
     for (auto &f : made) std::remove(f.second.c_str());
   });
@@ -165,6 +169,11 @@ void BM_QbLoad(benchmark::State &state) {
   int side = (int)state.range(0), threads = (int)state.range(1);
   qb_set_worker_count(threads);
   std::string name = qb_file(side);
+  if (name.empty()) {
+    qb_set_worker_count(0);
+    state.SkipWithError("the grid's file could not be written");
+    return;
+  }
   std::map<int, double> scratch;
   size_t records = 0;
   measure_load(
@@ -187,6 +196,10 @@ void BM_QbDelete(benchmark::State &state) {
   setup_once();
   int side = (int)state.range(0);
   std::string name = qb_file(side);
+  if (name.empty()) {
+    state.SkipWithError("the grid's file could not be written");
+    return;
+  }
   double load_total = 0, delete_total = 0;
   for (auto _ : state) {
     rss_kb();

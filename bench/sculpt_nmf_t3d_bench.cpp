@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bench_files.h"
+#include "bench_keep.h"
 #include "bench_scene.h"
 #include "nmf_writer.h"
 #include "quib/normals.h"
@@ -46,11 +47,21 @@ std::string obj_file(int64_t triangles) {
   return made[triangles] = name;
 }
 
-// The same grid in a world of its own (made once per size).
+// The same grid in a world of its own (made once per size and kept until
+// another size or another kept scene is asked for).
+QBWorld *grid_world = nullptr;
+int64_t grid_world_triangles = 0;
+
+void release_grid_world() {
+  if (grid_world) object_delete(grid_world);
+  grid_world = nullptr;
+}
+
 QBWorld *world_with_grid(int64_t triangles) {
-  static std::map<int64_t, QBWorld *> worlds;
   bench_scene_once();
-  if (worlds.count(triangles)) return worlds[triangles];
+  bench_keep(release_grid_world);
+  if (grid_world && grid_world_triangles == triangles) return grid_world;
+  release_grid_world();
   QBWorld *world = qb_new_world();
   QBObject *o = qb_new_object();
   qb_object_set_name(o, "grid");
@@ -78,7 +89,8 @@ QBWorld *world_with_grid(int64_t triangles) {
     }
   object_add_child(world, o);
   object_calc_normals_force(o);
-  return worlds[triangles] = world;
+  grid_world_triangles = triangles;
+  return grid_world = world;
 }
 
 // The triangle count and our nanoseconds per triangle (from ours_s).

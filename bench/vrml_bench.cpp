@@ -102,18 +102,30 @@ void export_bench(benchmark::State &state, int (*writer)(const char *, QBObject 
   std::vector<unsigned char> bytes = read_file_bytes(file.c_str());
   VrmlImportLog log;
   QBObject *world = vrml1_import_text((const char *)bytes.data(), bytes.size(), file.c_str(), false, &log);
+  if (!world) {
+    state.SkipWithError("the grid could not be read");
+    return;
+  }
   std::string out = (bench_folder() / "out.wrl").string();
   double seconds = 0;
   uintmax_t size = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    writer(out.c_str(), world);
+    const bool written = writer(out.c_str(), world) == 1;
     auto t1 = std::chrono::steady_clock::now();
+    // A failed write is no result: the row reports the error instead of
+    // the time it took to fail.
+    std::error_code error;
+    size = written ? std::filesystem::file_size(out, error) : 0;
+    if (!written || error) {
+      state.SkipWithError("the file was not written");
+      break;
+    }
     seconds += std::chrono::duration<double>(t1 - t0).count();
-    size = std::filesystem::file_size(out);
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   object_delete(world);
+  if (seconds <= 0) return;
   state.counters["MB"] = (double)size / 1e6;
   state.counters["MB_per_s"] = (double)size * (double)state.iterations() / 1e6 / seconds;
 }
