@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileio/isolation/import_failure.h"
+#include "fileio/textures/texture_table.h"
 #include "model/feedback.h"
 #include "model/palette.h"
 #include "model/undo/undo_stack.h"
@@ -22,6 +23,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/selection.h"
+#include "quib/texture.h"
 #include "quib/view.h"
 #include "quib/undo_steps.h"
 #include "shell/files/file_commands.h"
@@ -83,12 +85,16 @@ QBObject *qb_import_file(const char *name) {
     }
     if (std::find(tried.begin(), tried.end(), r->load) != tried.end()) continue;
     tried.push_back(r->load);
-    // A reader that fails may have added materials to the palette before
-    // it met the fault: they go again, so that a failed open or import
-    // leaves the palette as it was.
+    // A reader that fails may have added materials to the palette or
+    // textures to the texture table before it met the fault: they go
+    // again, so that a failed open or import leaves the tables as they were.
     const int palette_before = qb_get_num_palette();
+    const int textures_before = qb_get_num_textures();
     top = r->load(name);
-    if (!top) palette_truncate(palette_before);
+    if (!top) {
+      palette_truncate(palette_before);
+      texture_table_truncate(textures_before);
+    }
     if (top || import_was_cancelled()) break;
     bool more = false;
     for (listitem *n = l->next; n && !more; n = n->next)
@@ -130,9 +136,15 @@ static int world_add_loaded(QBObject *top) {
 }
 
 int qb_world_import_file(const char *name) {
+  const int palette_before = qb_get_num_palette();
+  const int textures_before = qb_get_num_textures();
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
-  return world_add_loaded(top);
+  if (world_add_loaded(top)) return 1;
+  // The step was refused and the tree freed: what it brought goes too.
+  palette_truncate(palette_before);
+  texture_table_truncate(textures_before);
+  return 0;
 }
 
 // The file is read before anything of the scene is touched: a file that

@@ -9,8 +9,12 @@
 #include "qb_file_fixtures.h"
 #include "quib/command.h"
 #include "quib/file_registry.h"
+#include "shell/files/file_commands.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
+#include "quib/material.h"
+#include "quib/palette.h"
+#include "quib/texture.h"
 
 namespace {
 
@@ -32,6 +36,16 @@ QBObject *vector_reader(const char *name) {
   calls.push_back(std::string("vec ") + name);
   return nullptr;
 }
+// A reader that loads a texture and adds a material before it meets a
+// fault in its file.
+QBObject *texture_then_fault(const char *) {
+  calls.push_back("texture then fault");
+  add_new_texture_opt((std::string(QUIB_FIXTURES) + "/images/rgb.tga").c_str(), "rgb.tga");
+  material_template_t t = {};
+  t.rgb[0] = 0.25f;
+  qb_palette_get_new_material_index2(&t, "from the bad file");
+  return nullptr;
+}
 int written = 0;
 int failing_writer(const char *, QBObject *) { return 0; }
 int counting_writer(const char *, QBObject *top) {
@@ -47,6 +61,7 @@ void register_once() {
   if (!qb_get_file_importer_by_suffix(".qb")) qb_register_internal_file_importers();
   qb_register_file_importer("QB2", ".qb", "late", declining_qb, nullptr);
   qb_register_file_importer("VEC", ".vec .r2v", "Vector", vector_reader, nullptr);
+  qb_register_file_importer("TXF", ".txf", "Textured fault", texture_then_fault, nullptr);
   qb_register_file_exporter("TESTOK", ".tok", "Test ok", counting_writer, "test info");
   qb_register_file_exporter("TESTFAIL", ".tfl", nullptr, failing_writer, nullptr);
 }
@@ -106,6 +121,26 @@ TEST_F(FileRegistryTest, NextImporterIsTriedWhenOneDeclinesAndFailureChangesNoth
   EXPECT_EQ(calls, std::vector<std::string>{"second qb"});
   EXPECT_NE(messages.find("is not a valid Quib file"), std::string::npos);
   EXPECT_EQ(before.difference(SharedState::now()), "");
+}
+
+TEST_F(FileRegistryTest, AFailedReadTakesBackTheTexturesAndMaterialsItAdded) {
+  std::string name = path("bad.txf");
+  write_bytes(name, "textured but broken\n");
+  add_two_quads();
+  add_new_texture_opt((std::string(QUIB_FIXTURES) + "/images/rgba.png").c_str(), "rgba.png");
+  for (int (*read)(const char *) : {qb_world_import_file, qb_world_open_file}) {
+    const char *command = read == qb_world_import_file ? "import" : "open";
+    SharedState before = SharedState::now();
+    calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(name.c_str()), 0) << command;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, std::vector<std::string>{"texture then fault"}) << command;
+    EXPECT_EQ(before.difference(SharedState::now()), "") << command;
+  }
+  // The texture that was there before keeps its id.
+  EXPECT_EQ(qb_get_num_textures(), 1);
+  EXPECT_NE(std::string(texture_id_to_name(0)).find("rgba.png"), std::string::npos);
 }
 
 TEST_F(FileRegistryTest, NamesWithoutAUsableSuffixAreReported) {
