@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileio/isolation/import_failure.h"
+#include "fileio/textures/missing_textures.h"
 #include "fileio/textures/texture_table.h"
 #include "model/feedback.h"
 #include "model/palette.h"
@@ -70,6 +71,7 @@ QBObject *qb_import_file(const char *name) {
     return nullptr;
   }
   take_import_failure();  // what an earlier import left
+  take_missing_textures();
   const int boxes_before = message_box_count();
   QBObject *top = nullptr;
   bool settings_cancelled = false;
@@ -109,6 +111,21 @@ QBObject *qb_import_file(const char *name) {
   return top;
 }
 
+// The textures the file names that were not found or could not be read,
+// on the status line once the file is in (each search also prints its
+// name on the console).
+static void report_missing_textures(const char *name) {
+  std::vector<std::string> missing = take_missing_textures();
+  if (missing.empty()) return;
+  const char *slash = std::strrchr(name, '/');
+  std::string names;
+  const size_t shown = std::min<size_t>(missing.size(), 3);
+  for (size_t i = 0; i < shown; i++) names += (i ? ", " : "") + missing[i];
+  if (missing.size() > shown) names += " and " + std::to_string(missing.size() - shown) + " more";
+  display_message("%s loaded; %d texture%s not found: %s", slash ? slash + 1 : name, (int)missing.size(),
+                  missing.size() == 1 ? "" : "s", names.c_str());
+}
+
 // Adds a loaded tree to the world as the undo step "load file" (a loaded
 // world gives its children); 0 when the step was refused and the tree freed.
 static int world_add_loaded(QBObject *top) {
@@ -140,7 +157,10 @@ int qb_world_import_file(const char *name) {
   const int textures_before = qb_get_num_textures();
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
-  if (world_add_loaded(top)) return 1;
+  if (world_add_loaded(top)) {
+    report_missing_textures(name);
+    return 1;
+  }
   // The step was refused and the tree freed: what it brought goes too.
   palette_truncate(palette_before);
   texture_table_truncate(textures_before);
@@ -162,7 +182,9 @@ int qb_world_open_file(const char *name) {
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
   command_clear_all();
-  return world_add_loaded(top);
+  if (!world_add_loaded(top)) return 0;
+  report_missing_textures(name);
+  return 1;
 }
 
 const char *qb_file_select_import_name(const char *title) {

@@ -13,6 +13,8 @@
 #include "quib/selection.h"
 #include "quib/undo.h"
 #include "quib/material.h"
+#include "quib/messages.h"
+#include "shell/message_boxes.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
 
@@ -141,6 +143,48 @@ TEST_F(FileRegistryTest, AFailedReadTakesBackTheTexturesAndMaterialsItAdded) {
   // The texture that was there before keeps its id.
   EXPECT_EQ(qb_get_num_textures(), 1);
   EXPECT_NE(std::string(texture_id_to_name(0)).find("rgba.png"), std::string::npos);
+}
+
+// A model naming textures as this test's cases give them.
+std::string model_with_textures(const std::vector<std::string> &textures) {
+  std::string s = "QUIBa\nOBJECT \"g\"\ntype 1\ntexturerep 1 1\ndataitems 0\npoints 0\nsurfaces 0\nchildren " +
+                  std::to_string(textures.size()) + "\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n";
+  for (size_t i = 0; i < textures.size(); i++)
+    s += "OBJECT \"t" + std::to_string(i) + "\"\ntype 0\ntexturerep 1 1\ndataitems 1\npoints 3\nsurfaces 1\nchildren 0\ntexture \"" +
+         textures[i] + "\"\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n"
+         "0 0 0\n1 0 0\n0 1 0\nmaterial 0xFFFFFF 0x333333 0 0x333333 128 0\ntype polygon\nshaded 1\n"
+         "twosided 1\n0 0 0\n1 1 0\n2 0 1\n-1\n";
+  return s;
+}
+
+TEST_F(FileRegistryTest, TexturesAModelNamesButThatAreMissingAreOnTheStatusLine) {
+  const std::string found = std::string(QUIB_FIXTURES) + "/images/rgb.tga";
+  struct Case {
+    std::vector<std::string> textures;
+    std::string status;  // what the status line holds after the import
+  } cases[] = {
+      {{found}, ""},  // nothing said of textures
+      {{path("gone.tga")}, "m.qb loaded; 1 texture not found: " + path("gone.tga")},
+      {{path("a.tga"), found, path("b.tga"), path("a.tga")},
+       "m.qb loaded; 2 textures not found: " + path("a.tga") + ", " + path("b.tga")},
+      {{path("1.tga"), path("2.tga"), path("3.tga"), path("4.tga"), path("5.tga")},
+       "m.qb loaded; 5 textures not found: " + path("1.tga") + ", " + path("2.tga") + ", " + path("3.tga") +
+           " and 2 more"},
+  };
+  for (const Case &c : cases) {
+    std::string name = path("m.qb");
+    write_bytes(name, model_with_textures(c.textures));
+    for (int (*read)(const char *) : {qb_world_import_file, qb_world_open_file}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(read(name.c_str()), 1);
+      std::string said = testing::internal::GetCapturedStderr();
+      const std::string status = last_status_message();
+      if (c.status.empty())
+        EXPECT_EQ(status.find("not found"), std::string::npos) << status;
+      else
+        EXPECT_EQ(status, c.status) << said;
+    }
+  }
 }
 
 TEST_F(FileRegistryTest, NamesWithoutAUsableSuffixAreReported) {
