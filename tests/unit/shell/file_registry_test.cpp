@@ -1,6 +1,7 @@
 // The importer and exporter registries: choosing importers by suffix,
 // falling through to the next one, importing into the world as one undo
 // step, exporters by id, and the command texts.
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/selection/selection_walk.h"
 #include "qb_file_fixtures.h"
 #include "quib/command.h"
+#include "quib/exchange_files.h"
 #include "quib/file_registry.h"
 #include "shell/files/file_commands.h"
 #include "quib/selection.h"
@@ -240,6 +242,42 @@ TEST_F(FileRegistryTest, ExportSelectionHandsTheExporterCopiesOfTheSelectionOnly
   EXPECT_EQ(run({"export_selection", "TESTFAIL", path("x.tfl")}), "failed");
   EXPECT_EQ(run({"export_selection", "NOSUCH", path("x.no")}), "failed");
   EXPECT_EQ(world->numchildren, 2);
+}
+
+// The status line names the files on the disc: the DVS writer writes a
+// material and a geometry file named after the chosen name.
+TEST_F(FileRegistryTest, TheStatusLineNamesTheFilesTheExporterWrote) {
+  add_two_quads();
+  select_all();
+  file_exporter_t *e = qb_exporter_get_by_name("TESTOK");
+  ASSERT_NE(e, nullptr);
+  exporter_write_func saved = e->write;
+  struct Case {
+    exporter_write_func write;
+    std::string chosen;
+    std::vector<std::string> files;
+  } cases[] = {
+      {write_dvs, path("x.dvs"), {path("x.dvs.vmf"), path("x.dvs.vgf")}},
+      {write_dive, path("x.vr"), {path("x.vr")}},
+  };
+  for (const Case &c : cases)
+    for (const char *command : {"exporter_write_file", "export_selection"}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      e->write = c.write;
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(run({command, "TESTOK", c.chosen}), "OK");
+      testing::internal::GetCapturedStdout();
+      std::string status = last_status_message();
+      std::string want = c.files.size() == 1 ? "File " + c.files[0] + " written"
+                                             : "Files " + c.files[0] + " and " + c.files[1] + " written";
+      EXPECT_EQ(status, want) << command;
+      for (const std::string &f : c.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    }
+  e->write = saved;
+  // A plain writer is named by the chosen name, also after a DVS write.
+  EXPECT_EQ(run({"exporter_write_file", "TESTOK", path("y.tok")}), "OK");
+  EXPECT_EQ(std::string(last_status_message()), "File " + path("y.tok") + " written");
 }
 
 TEST_F(FileRegistryTest, SaveCommandAnswersWhetherTheFileWasWritten) {
