@@ -10,7 +10,8 @@
 // Notes the files a writer wrote (replacing an earlier note).
 void note_written_files(const std::vector<std::string> &names);
 // "File <name> written", or the files noted since the last call named
-// instead ("Files a and b written"); forgets the note.
+// instead ("Files a.vmf and a.vgf written in /folder" for files of one
+// folder); forgets the note.
 std::string take_written_message(const char *chosen);
 
 #endif

@@ -270,7 +270,7 @@ TEST_F(FileRegistryTest, TheStatusLineNamesTheFilesTheExporterWrote) {
       testing::internal::GetCapturedStdout();
       std::string status = last_status_message();
       std::string want = c.files.size() == 1 ? "File " + c.files[0] + " written"
-                                             : "Files " + c.files[0] + " and " + c.files[1] + " written";
+                                             : "Files x.dvs.vmf and x.dvs.vgf written in " + dir.string();
       EXPECT_EQ(status, want) << command;
       for (const std::string &f : c.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
     }
