@@ -204,13 +204,19 @@ struct DirtyVertices {
   }
 };
 
+void smooth_dirty_corners_parallel(QBObject *o, int count);
+constexpr size_t kParallelDirty = 16384;
+
 // Corners at dirty vertices only. With `consume` the dirty bits are cleared.
 // True when there was something to recompute.
 bool incremental_corner_pass(QBObject *o, bool consume) {
   if (!o->geom.surfacelist) return false;
   DirtyVertices dirty(o);
   if (dirty.list.empty()) return false;
-  smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
+  if (dirty.list.size() >= kParallelDirty)
+    smooth_dirty_corners_parallel(o, (int)dirty.list.size());
+  else
+    smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
   dirty.untag();
   if (consume)
     for (Vertex *v : dirty.list) v->flags &= ~VERTEX_NORMALS_DIRTY;
@@ -334,6 +340,55 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
   });
 }
 
+// The corners at the `count` dirty vertices (tagged by DirtyVertices) over
+// the threads: the same surfaces around each vertex in the same order, so
+// the same normals as smooth_corners gives them (a drag of many vertices
+// recomputes them at every step).
+void smooth_dirty_corners_parallel(QBObject *o, int count) {
+  std::vector<Surface *> surfaces;
+  surfaces.reserve((size_t)o->geom.numsurface);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
+  const size_t nf = surfaces.size();
+  auto each_surface = [&](const std::function<void(size_t, Surface *)> &fn) {
+    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+      for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
+    });
+  };
+  std::vector<int> first((size_t)count + 2, 0);
+  each_surface([&](size_t, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
+      if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
+    }
+  });
+  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
+  std::vector<int> around((size_t)first.back());
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
+      if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
+    }
+  });
+  first.pop_back();
+  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
+  });
+  std::vector<Point3> normals(nf);
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
+  });
+  const float limit = crease_limit(o);
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      int v = DirtyVertices::slot(c->vertex);
+      if (v < 0) continue;
+      c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
+                           (int)f, limit);
+    }
+  });
+}
+
 void full_refresh_parallel(QBObject *o) {
   std::vector<Surface *> surfaces;
   surfaces.reserve((size_t)o->geom.numsurface);
@@ -409,12 +464,17 @@ static void refresh_object(QBObject *o, const std::vector<Surface *> *surfaces,
 void QBObject::refresh() { refresh_object(this, nullptr, nullptr); }
 
 void object_update_dirty_normals(QBObject *object, int flag) {
+  std::vector<Surface *> dirty;
   for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (!(s->flags & SURFACE_NORMAL_DIRTY)) continue;
-    surface_calc_normal(s);
-    if (flag == 0) s->flags |= SURFACE_NORMAL_DIRTY;
+    if (s->flags & SURFACE_NORMAL_DIRTY) dirty.push_back(s);
   }
+  parallel_for(dirty.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) {
+      surface_calc_normal(dirty[i]);
+      if (flag == 0) dirty[i]->flags |= SURFACE_NORMAL_DIRTY;
+    }
+  });
   incremental_corner_pass(object, flag != 0);
   if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
   qb_object_touch(object);
