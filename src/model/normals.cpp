@@ -144,6 +144,11 @@ void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
     }
 }
 
+// Every corner of the object is up to date: no vertex is left dirty.
+void clear_dirty_vertices(QBObject *o) {
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+}
+
 // Every corner of the object.
 void full_corner_pass(QBObject *o) {
   if (!o->geom.surfacelist) return;
@@ -153,6 +158,7 @@ void full_corner_pass(QBObject *o) {
       Surface *s = (Surface *)sl->data;
       for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
     }
+    clear_dirty_vertices(o);
     return;
   }
   int count = number_vertices(o);
@@ -180,10 +186,11 @@ void full_corner_pass(QBObject *o) {
         int v = slot_of(c->vertex);
         if (v >= 0) c->normal = sums[(size_t)v];
       }
+    clear_dirty_vertices(o);
     return;
   }
   smooth_corners(o, surfaces_around(o, count, slot_of), slot_of);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+  clear_dirty_vertices(o);
 }
 
 // The object's dirty vertices in list order, each tagged through its
@@ -260,18 +267,24 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
       for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
     });
   };
-  if (crease == 0.0f) {
-    each_surface([](size_t, Surface *s) {
-      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
-    });
-    return;
-  }
   std::vector<Vertex *> walked;
   if (!given) {
     walked.reserve((size_t)o->geom.numvert);
     for (listitem *l = o->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
   }
   const std::vector<Vertex *> &vertices = given ? *given : walked;
+  auto clear_dirty = [&vertices] {
+    parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
+    });
+  };
+  if (crease == 0.0f) {
+    each_surface([](size_t, Surface *s) {
+      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+    });
+    clear_dirty();
+    return;
+  }
   parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
     for (size_t i = b; i < e; i++) vertices[i]->index = (int)i;
   });
@@ -323,6 +336,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
         if (v >= 0) c->normal = sums[(size_t)v];
       }
     });
+    clear_dirty();
     return;
   }
   const float limit = crease_limit(o);
@@ -335,9 +349,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
                            (int)f, limit);
     }
   });
-  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
-  });
+  clear_dirty();
 }
 
 // The corners at the `count` dirty vertices (tagged by DirtyVertices) over

@@ -433,3 +433,35 @@ TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {
 }
 
 }  // namespace
+
+namespace {
+
+// After the full pass every vertex is up to date at every crease angle, the
+// flat (0) and fully smooth (180) ones included: a later refresh with
+// nothing changed recomputes nothing (a corner normal set by hand stays).
+TEST_F(ParallelNormals, FullPassLeavesNoVertexDirtyAtAnyCreaseAngle) {
+  struct Case {
+    int grid;     // quads a side
+    int workers;  // 8 with a big grid: the spread pass
+  } cases[] = {{6, 1}, {140, 8}};
+  for (const Case &c : cases)
+    for (float crease : {0.0f, 30.0f, 180.0f}) {
+      QBObject *o = bumpy_grid(c.grid);
+      object_add_child(world, o);
+      qb_set_worker_count(c.workers);
+      qb_object_set_crease_angle(o, crease);
+      object_calc_normals_force(o);
+      int dirty = 0;
+      for (listitem *l = o->geom.vertexlist; l; l = l->next)
+        if (((Vertex *)l->data)->flags & VERTEX_NORMALS_DIRTY) dirty++;
+      EXPECT_EQ(dirty, 0) << "grid " << c.grid << " crease " << crease;
+      SVertex *corner = (SVertex *)((Surface *)o->geom.surfacelist->data)->svlist->data;
+      corner->normal = Point3{0, 0, 7};
+      o->refresh();
+      EXPECT_EQ(corner->normal.z, 7.0f) << "grid " << c.grid << " crease " << crease;
+      object_remove_child(world, o);
+      object_free(o);
+    }
+}
+
+}  // namespace
