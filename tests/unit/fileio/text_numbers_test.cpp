@@ -32,7 +32,9 @@ void expect_same(const std::string &word) {
   bool a = word_to_float(word.data(), word.data() + word.size(), &ours);
   bool b = reference(word, &theirs);
   ASSERT_EQ(a, b) << "'" << word << "'";
-  if (a) ASSERT_EQ(bits(ours), bits(theirs)) << "'" << word << "': " << ours << " vs " << theirs;
+  if (a) {
+    ASSERT_EQ(bits(ours), bits(theirs)) << "'" << word << "': " << ours << " vs " << theirs;
+  }
 }
 
 TEST(TextNumbers, WordsAsTheStandardConversionReadsThem) {
@@ -96,11 +98,15 @@ TEST(TextNumbers, WholeNumbersInPlaceAndFromAText) {
     long a = -7, b = -7;
     ASSERT_EQ(parse_leading_int(w, &a), c.count_ok) << w;
     ASSERT_EQ(parse_leading_int(w, e, &b), c.count_ok) << w;
-    if (c.count_ok) EXPECT_TRUE(a == c.count && b == c.count) << w << ": " << a << " " << b;
+    if (c.count_ok) {
+      EXPECT_TRUE(a == c.count && b == c.count) << w << ": " << a << " " << b;
+    }
     a = b = -7;
     ASSERT_EQ(parse_c_int(w, &a), c.flags_ok) << w;
     ASSERT_EQ(parse_c_int(w, e, &b), c.flags_ok) << w;
-    if (c.flags_ok) EXPECT_TRUE(a == c.flags && b == c.flags) << w << ": " << a << " " << b;
+    if (c.flags_ok) {
+      EXPECT_TRUE(a == c.flags && b == c.flags) << w << ": " << a << " " << b;
+    }
   }
 }
 
