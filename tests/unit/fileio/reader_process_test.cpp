@@ -234,7 +234,7 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
     std::string stream = encode_import_scene(scene);
     std::string error;
-    aiScene *copy = decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
+    DecodedScene *copy = decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
     ASSERT_NE(copy, nullptr) << error;
 
     int palette = qb_get_num_palette();
@@ -250,7 +250,7 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
 
     // Every cut is refused, never misread.
     for (size_t n = 0; n < stream.size(); n += 1 + stream.size() / 300) {
-      aiScene *cut = decode_import_scene((const unsigned char *)stream.data(), n, &error);
+      DecodedScene *cut = decode_import_scene((const unsigned char *)stream.data(), n, &error);
       EXPECT_EQ(cut, nullptr) << n;
       delete cut;
     }
