@@ -7,6 +7,9 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <lib3ds/file.h>
+#include <link.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <fcntl.h>
@@ -122,6 +125,33 @@ class Progress : public Assimp::ProgressHandler {
   int last = -1;
 };
 
+// While a reader started ahead of need waits for its job: the code of the
+// libraries is mapped in (each page would otherwise fault in on first use
+// while the file is read) and the heap is grown and touched once, kept for
+// the read.
+void warm_up() {
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *) {
+        for (int i = 0; i < info->dlpi_phnum; i++) {
+          const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+          const long page = sysconf(_SC_PAGESIZE);
+          uintptr_t begin = (info->dlpi_addr + ph.p_vaddr) & ~(uintptr_t)(page - 1);
+          uintptr_t end = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+          madvise((void *)begin, end - begin, MADV_POPULATE_READ);
+        }
+        return 0;
+      },
+      nullptr);
+  const size_t heap = 8 << 20;
+  mallopt(M_TRIM_THRESHOLD, (int)(2 * heap));
+  mallopt(M_MMAP_THRESHOLD, (int)heap);
+  if (char *p = (char *)malloc(heap - 4096)) {
+    memset(p, 0, heap - 4096);
+    free(p);
+  }
+}
+
 // An importer made while a reader started ahead of need waited for its job.
 Assimp::Importer *warm_importer = nullptr;
 
@@ -228,6 +258,7 @@ int main(int argc, char **argv) {
   if (argc == 2 && std::strcmp(argv[1], READER_WAIT_FOR_JOB) == 0) {
     // The library's importers are set up before the job comes.
     warm_importer = new Assimp::Importer();
+    warm_up();
     if (!wait_for_job(&fields)) return kReaderExitUsage;
     // Says that it took the job (a reader that dies before is replaced).
     unsigned char none = 0;
