@@ -12,6 +12,7 @@
 #ifndef QUIB_VIEW_DRAW_CACHE_H
 #define QUIB_VIEW_DRAW_CACHE_H
 
+#include <cstdint>
 #include <vector>
 
 class QBObject;
@@ -32,6 +33,15 @@ struct QBDrawCache {
   float uv_repeat[2] = {1, 1}, uv_offset[2] = {0, 0};
   bool split_quads = false;  // quads went through the tessellator
   bool is_copy = false;
+  // Built for a drag that moves single vertices (draw_cache_get_moving):
+  // the entry of each corner in the order of the surfaces' corners, so each
+  // step writes the moved positions and the normals in place; `shape` sums
+  // what the layout was built from, `serial` is the preview step the values
+  // were last written for.
+  bool moving = false;
+  std::vector<unsigned> corner_entries;
+  uint64_t shape = 0;
+  unsigned serial = 0;
 
   // One entry per polygon corner.
   std::vector<float> positions;  // 3 per corner
@@ -63,6 +73,14 @@ QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy);
 // lines: the arrays it already has (built for the filled or the outline
 // pass, which differ only in how quads are split), else built as a copy's.
 QBDrawCache *draw_cache_get_for_lines(QBObject *object);
+// The object's arrays while a drag preview moves single vertices (render
+// flag render_preview_moves_vertices): built once, then for each new
+// preview step (`serial`) the positions where the views draw the vertices
+// and the corners' normals are written in place; the arrays are built again
+// only when the surfaces, their corners or their drawing attributes
+// changed, or corners sharing an entry part. The vertex points follow the
+// drawn positions.
+QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial);
 // Frees the arrays (the object's destructor calls it through the model's hook).
 void draw_cache_free(QBDrawCache *cache);
 // How many times arrays were (re)built in this run: tests use it to see
