@@ -3,6 +3,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -103,6 +104,15 @@ class LastEntries {
   ~LastEntries() {
     for (size_t i = 0; i < saved_.size(); i += 2) ((Vertex *)saved_[i])->scratch = saved_[i + 1];
   }
+  // The vertex's number in the object's list, or kNoVertex for a vertex
+  // that is not in it.
+  unsigned number(const Vertex *v) {
+    unsigned *s = slot(v);
+    return s ? (unsigned)(s - slots_.data()) : kNoVertex;
+  }
+  size_t size() const { return slots_.size(); }
+  static const unsigned kNoVertex = ~0u;
+
   // The vertex's slot (entry + 1, 0 for none), or null for a vertex that is
   // not in the object's list.
   unsigned *slot(const Vertex *v) {
@@ -130,6 +140,78 @@ void add_run(std::vector<DrawRun> &runs, int material, bool cull, unsigned first
     }
   }
   runs.push_back(DrawRun{material, cull, first, count});
+}
+
+// Keeps the first pair of every edge in `outline` (its vertices' numbers in
+// `entry_vertex`, by entry) and drops the later pairs of the same two
+// vertices in either direction: an edge between two surfaces is drawn once,
+// by the first surface, which is the one the depth test let through when it
+// was drawn twice. The runs are shortened to match.
+void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
+  const size_t pairs = c->outline.size() / 2;
+  if (pairs < 2 || vertices == 0) return;
+  const unsigned kNone = ~0u;
+  auto ends = [&](size_t k, unsigned *lo, unsigned *hi) {
+    unsigned a = entry_vertex[c->outline[2 * k]], b = entry_vertex[c->outline[2 * k + 1]];
+    if (a == kNone || b == kNone) return false;
+    *lo = a < b ? a : b, *hi = a < b ? b : a;
+    return true;
+  };
+  // The pairs grouped by their lower vertex, in outline order within a group.
+  std::vector<unsigned> start(vertices + 1, 0);
+  unsigned lo = 0, hi = 0;
+  for (size_t k = 0; k < pairs; k++)
+    if (ends(k, &lo, &hi)) start[lo + 1]++;
+  for (size_t v = 0; v < vertices; v++) start[v + 1] += start[v];
+  std::vector<unsigned> grouped(start[vertices]), fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < pairs; k++)
+    if (ends(k, &lo, &hi)) grouped[fill[lo]++] = (unsigned)k;
+  std::vector<unsigned>().swap(fill);
+  std::vector<bool> dropped(pairs, false);
+  size_t drops = 0;
+  std::vector<uint64_t> keys;  // a crowded group: (upper vertex, pair) sorted
+  for (size_t v = 0; v < vertices; v++) {
+    const unsigned from = start[v], to = start[v + 1];
+    if (to - from <= 16) {
+      for (unsigned i = from; i < to; i++) {
+        if (dropped[grouped[i]]) continue;
+        unsigned lo_i = 0, hi_i = 0;
+        ends(grouped[i], &lo_i, &hi_i);
+        for (unsigned j = i + 1; j < to; j++) {
+          unsigned lo_j = 0, hi_j = 0;
+          ends(grouped[j], &lo_j, &hi_j);
+          if (hi_j == hi_i && !dropped[grouped[j]]) dropped[grouped[j]] = true, drops++;
+        }
+      }
+      continue;
+    }
+    keys.clear();
+    for (unsigned i = from; i < to; i++) {
+      unsigned lo_i = 0, hi_i = 0;
+      ends(grouped[i], &lo_i, &hi_i);
+      keys.push_back((uint64_t)hi_i << 32 | grouped[i]);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); i++)
+      if (keys[i] >> 32 == keys[i - 1] >> 32) dropped[(uint32_t)keys[i]] = true, drops++;
+  }
+  std::vector<unsigned>().swap(grouped), std::vector<unsigned>().swap(start);
+  if (!drops) return;
+  // Compact the pairs run by run.
+  size_t out = 0;
+  std::vector<DrawRun> runs;
+  runs.swap(c->outline_runs);
+  for (const DrawRun &run : runs) {
+    const unsigned first = (unsigned)out;
+    for (unsigned k = run.first / 2; k < (run.first + run.count) / 2; k++) {
+      if (dropped[k]) continue;
+      c->outline[out] = c->outline[2 * k], c->outline[out + 1] = c->outline[2 * k + 1];
+      out += 2;
+    }
+    add_run(c->outline_runs, run.material, run.cull, first, (unsigned)out - first);
+  }
+  c->outline.resize(out);
+  c->outline.shrink_to_fit();
 }
 
 void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
@@ -167,6 +249,8 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
 
   LastEntries last(o);
   std::vector<unsigned> polygon, corners;  // corners: the entries of one surface's corners
+  std::vector<unsigned> entry_vertex;      // the vertex number of each entry
+  entry_vertex.reserve(all_corners);
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (!s || (s->flags & SURFACE_HIDDEN)) continue;
@@ -200,6 +284,7 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
       c->normals.insert(c->normals.end(), normal, normal + 3);
       if (textured) c->uvs.insert(c->uvs.end(), uv, uv + 2);
       if (slot) *slot = entries + 1;
+      entry_vertex.push_back(last.number(v));
       corners.push_back(entries);
     }
     // Outline: every edge of the loop, without the closing one for open lines.
@@ -240,6 +325,7 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
   }
   // The corner arrays were sized for one entry per corner.
   c->positions.shrink_to_fit(), c->normals.shrink_to_fit(), c->uvs.shrink_to_fit();
+  drop_repeated_edges(c, entry_vertex, last.size());
 }
 
 bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,19 @@ std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, co
   return "";
 }
 
+// The material of the run holding index i, -1 when no run holds it.
+int run_material_at(const std::vector<DrawRun> &runs, size_t i) {
+  for (const DrawRun &r : runs)
+    if (i >= r.first && i < (size_t)r.first + r.count) return r.material;
+  return -1;
+}
+
 // Walks the shown surfaces in order against the outline pairs and the
-// triangles of the arrays; "" when every corner is drawn as itself.
+// triangles of the arrays; "" when every corner is drawn as itself and every
+// edge once, by the first surface that has it.
 std::string arrays_differ(const QBObject *o, const QBDrawCache *c, bool textured) {
   size_t line = 0, tri = 0;
+  std::set<std::pair<const Vertex *, const Vertex *>> edges;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (s->flags & SURFACE_HIDDEN) continue;
@@ -92,13 +102,17 @@ std::string arrays_differ(const QBObject *o, const QBDrawCache *c, bool textured
     for (listitem *l = s->svlist; l; l = l->next) corners.push_back((SVertex *)l->data);
     const size_t n = corners.size();
     const std::string at = " at surface " + std::to_string(s->numvert) + "-gon";
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < (s->type == SURFACE_LINE ? n - 1 : n); i++) {
+      const Vertex *a = corners[i]->vertex, *b = corners[(i + 1) % n]->vertex;
+      if (!edges.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) continue;
       if (line + 1 >= c->outline.size()) return "outline too short" + at;
+      if (run_material_at(c->outline_runs, line) != s->col) return "outline run material" + at;
       std::string d = entry_differs(c, c->outline[line], s, corners[i], o, textured);
       if (d.empty()) d = entry_differs(c, c->outline[line + 1], s, corners[(i + 1) % n], o, textured);
       if (!d.empty()) return "outline " + d + at;
       line += 2;
     }
+    if (s->type != SURFACE_POLYGON || n < 3) continue;  // drawn one by one
     if (n == 3 || n == 4) {
       const size_t order3[3] = {0, 1, 2}, order4[6] = {0, 1, 3, 3, 1, 2};
       const size_t *order = n == 3 ? order3 : order4;
@@ -173,6 +187,73 @@ TEST_F(DrawCacheTest, MixedSurfacesHiddenOnesAndFarReuseDrawEachCornerAsItself) 
   hidden->flags |= SURFACE_HIDDEN;
   QBDrawCache *c = draw_cache_get(o, false, false);
   EXPECT_EQ(arrays_differ(o, c, false), "");
+}
+
+// Small scenes of shared edges: each edge is one pair of the outline, in
+// the direction and material run of the first shown surface that has it.
+struct EdgeScene {
+  const char *name;
+  size_t pairs;  // expected outline pairs
+  void (*make)(QBObject *o, std::vector<Vertex *> &v);
+};
+
+Surface *add_surface(QBObject *o, std::vector<Vertex *> &v, std::initializer_list<int> ids, int col,
+                     unsigned char type = SURFACE_POLYGON) {
+  Surface *s = new_surface();
+  for (int i : ids) surface_add_vertex(s, v[(size_t)i], 0, 0);
+  s->col = (unsigned short)col;
+  s->type = type;
+  s->normal = Point3{0, 0, 1};
+  object_add_surface(o, s);
+  return s;
+}
+
+TEST_F(DrawCacheTest, EachEdgeIsDrawnOnceByTheFirstSurfaceThatHasIt) {
+  const EdgeScene scenes[] = {
+      {"two quads of two materials", 7,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 2);
+         add_surface(o, v, {1, 2, 5, 4}, 3);
+       }},
+      {"the second quad facing the other way", 7,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 1);
+         add_surface(o, v, {1, 4, 5, 2}, 1);
+       }},
+      {"a closed fan of 24 triangles about one vertex", 48,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         for (int i = 0; i < 24; i++) add_surface(o, v, {6, 7 + i, 7 + (i + 1) % 24}, 1 + i % 3);
+       }},
+      {"an open line along an edge, after and before the polygon", 5,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {3, 4}, 4, SURFACE_LINE);
+         add_surface(o, v, {0, 1, 4, 3}, 1);
+         add_surface(o, v, {1, 0, 2}, 5, SURFACE_LINE);
+       }},
+      {"a hidden quad keeps no edge", 8,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 1)->flags |= SURFACE_HIDDEN;
+         add_surface(o, v, {1, 2, 5, 4}, 2);
+         add_surface(o, v, {0, 1, 4, 3}, 3);
+         add_surface(o, v, {3, 4, 1}, 4);
+       }},
+  };
+  for (const EdgeScene &scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    QBObject *o = qb_new_object();
+    std::vector<Vertex *> v;
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 3; i++) v.push_back(new_vertex_set((float)i, (float)j, 0));
+    v.push_back(new_vertex_set(10, 10, 0));
+    for (int i = 0; i < 24; i++)
+      v.push_back(new_vertex_set(10 + std::cos(i * 0.2618f), 10 + std::sin(i * 0.2618f), 0));
+    for (Vertex *x : v) object_add_vertex(o, x);
+    scene.make(o, v);
+    object_add_child(world, o);
+    QBDrawCache *c = draw_cache_get(o, false, false);
+    EXPECT_EQ(arrays_differ(o, c, false), "");
+    EXPECT_EQ(c->outline.size() / 2, scene.pairs);
+  }
 }
 
 TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
