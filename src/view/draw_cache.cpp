@@ -2,9 +2,11 @@
 #include "view/draw_cache.h"
 
 #include <GL/glu.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "quib/object.h"
@@ -14,6 +16,9 @@
 namespace {
 
 unsigned long builds = 0;
+
+// Arrays of this many floats or more: the heap is trimmed after the build.
+const size_t kTrimAfter = 3u << 20;
 
 // Surfaces above this many corners are not drawn at all.
 const unsigned kMaxCorners = 32768;
@@ -214,8 +219,24 @@ void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vert
   c->outline.shrink_to_fit();
 }
 
-void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
-  builds++;
+template <typename T>
+void trim(std::vector<T> &v) {
+  if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+
+// A unit normal as three shorts (x 32767); false when a component is not
+// within -1..1 (a normal that was never worked out, or not of unit length).
+bool pack_normal(const float n[3], short packed[3]) {
+  for (int k = 0; k < 3; k++) {
+    if (!(n[k] >= -1.0f && n[k] <= 1.0f)) return false;
+    packed[k] = (short)std::lrint(n[k] * 32767.0f);
+  }
+  return true;
+}
+
+// Builds the arrays with normals as shorts when `short_normals` is set;
+// false when a normal does not fit them (the arrays are then incomplete).
+bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_normals) {
   c->revision = o->revision;
   c->numvert = o->geom.numvert;
   c->numsurface = o->geom.numsurface;
@@ -224,7 +245,7 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
   c->uv_offset[0] = o->texture_offset[0], c->uv_offset[1] = o->texture_offset[1];
   c->split_quads = prefs_triangulate_quads && !is_copy;
   c->is_copy = is_copy;
-  c->positions.clear(), c->normals.clear(), c->uvs.clear();
+  c->positions.clear(), c->normals.clear(), c->short_normals.clear(), c->uvs.clear();
   c->triangles.clear(), c->triangle_runs.clear();
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
@@ -242,7 +263,8 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     if (s && !(s->flags & SURFACE_HIDDEN)) all_corners += s->numvert, shown++;
   }
   c->positions.reserve(all_corners * 3);
-  c->normals.reserve(all_corners * 3);
+  if (short_normals) c->short_normals.reserve(all_corners * 3);
+  else c->normals.reserve(all_corners * 3);
   if (textured) c->uvs.reserve(all_corners * 2);
   c->triangles.reserve((all_corners > 2 * shown ? all_corners - 2 * shown : 0) * 3);
   c->outline.reserve(all_corners * 2);
@@ -270,18 +292,24 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
         uv[1] = corner->v * c->uv_repeat[1] + c->uv_offset[1];
       }
       const float normal[3] = {nv.x, nv.y, nv.z};
+      short packed[3] = {0, 0, 0};
+      if (short_normals && !pack_normal(normal, packed)) return false;
       const unsigned entries = (unsigned)(c->positions.size() / 3);
       unsigned *slot = last.slot(v);
       if (slot && *slot && entries - (*slot - 1) <= kShareWindow) {
         const unsigned e = *slot - 1;
-        if (std::memcmp(&c->normals[(size_t)e * 3], normal, sizeof normal) == 0 &&
+        const bool same_normal = short_normals
+                                     ? std::memcmp(&c->short_normals[(size_t)e * 3], packed, sizeof packed) == 0
+                                     : std::memcmp(&c->normals[(size_t)e * 3], normal, sizeof normal) == 0;
+        if (same_normal &&
             (!textured || std::memcmp(&c->uvs[(size_t)e * 2], uv, sizeof uv) == 0)) {
           corners.push_back(e);
           continue;
         }
       }
       c->positions.push_back(v->x), c->positions.push_back(v->y), c->positions.push_back(v->z);
-      c->normals.insert(c->normals.end(), normal, normal + 3);
+      if (short_normals) c->short_normals.insert(c->short_normals.end(), packed, packed + 3);
+      else c->normals.insert(c->normals.end(), normal, normal + 3);
       if (textured) c->uvs.insert(c->uvs.end(), uv, uv + 2);
       if (slot) *slot = entries + 1;
       entry_vertex.push_back(last.number(v));
@@ -323,9 +351,11 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy) {
     }
     add_run(c->triangle_runs, s->col, cull, tri_first, (unsigned)c->triangles.size() - tri_first);
   }
-  // The corner arrays were sized for one entry per corner.
-  c->positions.shrink_to_fit(), c->normals.shrink_to_fit(), c->uvs.shrink_to_fit();
+  // The corner arrays were sized for one entry per corner: cut to size when
+  // corners shared entries (a copy; not worth it for a few).
+  trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
   drop_repeated_edges(c, entry_vertex, last.size());
+  return true;
 }
 
 bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {
@@ -350,7 +380,13 @@ QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
     object->draw_cache = new QBDrawCache;
   }
   QBDrawCache *c = object->draw_cache;
-  if (!fits(c, object, textured, is_copy)) build(c, object, textured, is_copy);
+  if (!fits(c, object, textured, is_copy)) {
+    builds++;
+    if (!build(c, object, textured, is_copy, true)) build(c, object, textured, is_copy, false);
+    // The build's scratch arrays of a large object are free now: give their
+    // pages back rather than keep them with the heap.
+    if (c->positions.size() >= kTrimAfter) malloc_trim(0);
+  }
   return c;
 }
 

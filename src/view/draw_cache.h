@@ -35,7 +35,10 @@ struct QBDrawCache {
 
   // One entry per polygon corner.
   std::vector<float> positions;  // 3 per corner
-  std::vector<float> normals;    // 3 per corner
+  // Normals: 3 shorts per corner (x 32767, for GL_SHORT) when every normal
+  // is within -1..1, else 3 floats per corner; the other array is empty.
+  std::vector<short> short_normals;
+  std::vector<float> normals;
   std::vector<float> uvs;        // 2 per corner, only with has_uv
   std::vector<unsigned> triangles;
   std::vector<DrawRun> triangle_runs;

@@ -152,7 +152,8 @@ void draw_cached_filled(QBDrawCache *c, bool textured, int selected, int is_copy
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, c->normals.data());
+    if (c->normals.empty()) glNormalPointer(GL_SHORT, 0, c->short_normals.data());
+    else glNormalPointer(GL_FLOAT, 0, c->normals.data());
     if (textured) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, c->uvs.data());

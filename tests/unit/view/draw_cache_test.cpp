@@ -27,11 +27,12 @@ struct GridCase {
   Uvs uvs;
   bool textured;
   size_t entries;  // expected entries of the arrays, 0: not checked
+  bool unit = false;  // corner normals of unit length (else some longer)
 };
 
 // A side x side grid of quads over uneven heights. Corner normals and
 // texture coordinates follow the vertex or differ per surface.
-QBObject *grid_object(int side, Normals normals, Uvs uvs) {
+QBObject *grid_object(int side, Normals normals, Uvs uvs, bool unit = false) {
   QBObject *o = qb_new_object();
   std::vector<Vertex *> at((size_t)(side + 1) * (side + 1));
   listitem *vertex_tail = nullptr, *surface_tail = nullptr;
@@ -53,8 +54,13 @@ QBObject *grid_object(int side, Normals normals, Uvs uvs) {
         SVertex *corner = surface_add_vertex(s, v, u, w);
         if (normals == Normals::PerVertex) corner->normal = Point3{v->z, 1, v->x * 0.01f};
         else corner->normal = Point3{(float)i, (float)j, (float)k};
+        if (unit) {
+          Point3 &m = corner->normal;
+          const float length = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+          m = length > 0 ? Point3{m.x / length, m.y / length, m.z / length} : Point3{0, 0, -1};
+        }
       }
-      s->normal = Point3{0, 0, (float)(i + 1)};
+      s->normal = Point3{0, 0, unit ? 1.0f : (float)(i + 1)};
       if (normals != Normals::Flat) s->flags |= SURFACE_SMOOTH;
       surface_tail = object_add_surface_fast(o, s, surface_tail);
     }
@@ -71,8 +77,16 @@ std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, co
   const float *p = &c->positions[(size_t)e * 3];
   if (p[0] != v->x || p[1] != v->y || p[2] != v->z) return "position";
   const Point3 &n = (s->flags & SURFACE_SMOOTH) ? corner->normal : s->normal;
-  const float *q = &c->normals[(size_t)e * 3];
-  if (q[0] != n.x || q[1] != n.y || q[2] != n.z) return "normal";
+  if (c->normals.empty()) {
+    // Shorts: the nearest of the steps of 1/32767.
+    const short *q = &c->short_normals[(size_t)e * 3];
+    const float want[3] = {n.x, n.y, n.z};
+    for (int k = 0; k < 3; k++)
+      if (std::fabs(q[k] / 32767.0f - want[k]) > 0.5f / 32767.0f + 1e-7f) return "normal";
+  } else {
+    const float *q = &c->normals[(size_t)e * 3];
+    if (q[0] != n.x || q[1] != n.y || q[2] != n.z) return "normal";
+  }
   if (textured) {
     const float *t = &c->uvs[(size_t)e * 2];
     if (t[0] != corner->u * o->texture_repeat[0] + o->texture_offset[0] ||
@@ -147,15 +161,23 @@ TEST_F(DrawCacheTest, EveryCornerIsDrawnAsItselfAndAgreeingCornersShareAnEntry) 
       {"flat surfaces", 12, Normals::Flat, Uvs::PerVertex, false, 4 * 12 * 12},
       {"texture seams, textured", 12, Normals::PerVertex, Uvs::PerSurface, true, 4 * 12 * 12},
       {"texture seams, drawn without texture", 12, Normals::PerVertex, Uvs::PerSurface, false, 13 * 13},
+      {"smooth, shared unit normals", 12, Normals::PerVertex, Uvs::PerVertex, false, 13 * 13, true},
+      {"smooth, shared unit normals, textured", 12, Normals::PerVertex, Uvs::PerVertex, true, 13 * 13, true},
+      {"smooth, unit normals per surface", 12, Normals::PerSurface, Uvs::PerVertex, false, 0, true},
+      {"texture seams, unit normals, textured", 12, Normals::PerVertex, Uvs::PerSurface, true, 4 * 12 * 12, true},
   };
   for (const GridCase &g : cases) {
     SCOPED_TRACE(g.name);
-    QBObject *o = grid_object(g.side, g.normals, g.uvs);
+    QBObject *o = grid_object(g.side, g.normals, g.uvs, g.unit);
     object_add_child(world, o);
     QBDrawCache *c = draw_cache_get(o, g.textured, false);
     EXPECT_EQ(arrays_differ(o, c, g.textured), "");
-    EXPECT_EQ(c->positions.size() / 3, g.entries);
-    EXPECT_EQ(c->normals.size(), c->positions.size());
+    if (g.entries) {
+      EXPECT_EQ(c->positions.size() / 3, g.entries);
+    }
+    // Unit normals go as shorts; a longer one anywhere keeps them all floats.
+    EXPECT_EQ(c->short_normals.size(), g.unit ? c->positions.size() : 0u);
+    EXPECT_EQ(c->normals.size(), g.unit ? 0u : c->positions.size());
     EXPECT_EQ(c->uvs.size(), g.textured ? c->positions.size() / 3 * 2 : 0u);
     EXPECT_EQ(c->vertex_points.size(), (size_t)o->geom.numvert * 3);
   }
