@@ -249,13 +249,7 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_
   c->triangles.clear(), c->triangle_runs.clear();
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
-  c->vertex_points.clear();
-
-  c->vertex_points.reserve((size_t)o->geom.numvert * 3);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    c->vertex_points.push_back(v->x), c->vertex_points.push_back(v->y), c->vertex_points.push_back(v->z);
-  }
+  std::vector<float>().swap(c->vertex_points);  // made when first drawn
   // Room for every corner at once: the arrays are filled in one pass.
   size_t all_corners = 0, shown = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
@@ -388,6 +382,17 @@ QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
     if (c->positions.size() >= kTrimAfter) malloc_trim(0);
   }
   return c;
+}
+
+const std::vector<float> &draw_cache_vertex_points(QBDrawCache *c, QBObject *o) {
+  if (c->vertex_points.empty() && o->geom.numvert > 0) {
+    c->vertex_points.reserve((size_t)o->geom.numvert * 3);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      c->vertex_points.push_back(v->x), c->vertex_points.push_back(v->y), c->vertex_points.push_back(v->z);
+    }
+  }
+  return c->vertex_points;
 }
 
 void draw_cache_free(QBDrawCache *cache) { delete cache; }

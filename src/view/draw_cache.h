@@ -49,13 +49,17 @@ struct QBDrawCache {
   // Surfaces drawn one by one: lines, one- or two-corner polygons, polygons
   // the tessellator refused.
   std::vector<Surface *> one_by_one;
-  // The object's vertex positions, 3 floats each, for the vertex overlay.
+  // The object's vertex positions, 3 floats each, for the vertex overlay:
+  // made by draw_cache_vertex_points when the overlay is first drawn.
   std::vector<float> vertex_points;
 };
 
 // The object's arrays, built or rebuilt as needed; `textured` asks for
 // texture coordinates. Never null.
 QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy);
+// The cache's vertex points (made now if they are not yet) of the object
+// it was got for.
+const std::vector<float> &draw_cache_vertex_points(QBDrawCache *cache, QBObject *object);
 // Frees the arrays (the object's destructor calls it through the model's hook).
 void draw_cache_free(QBDrawCache *cache);
 // How many times arrays were (re)built in this run: tests use it to see

@@ -498,11 +498,11 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
     }
     glEnd();
   } else if (cache_usable(object)) {
-    QBDrawCache *c = draw_cache_get(object, false, false);
-    if (!c->vertex_points.empty()) {
+    const std::vector<float> &points = draw_cache_vertex_points(draw_cache_get(object, false, false), object);
+    if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 0, c->vertex_points.data());
-      draw_points_in_pieces(0, (unsigned)(c->vertex_points.size() / 3));
+      glVertexPointer(3, GL_FLOAT, 0, points.data());
+      draw_points_in_pieces(0, (unsigned)(points.size() / 3));
       draw_pieces_end();
       glDisableClientState(GL_VERTEX_ARRAY);
     }

@@ -179,7 +179,15 @@ TEST_F(DrawCacheTest, EveryCornerIsDrawnAsItselfAndAgreeingCornersShareAnEntry) 
     EXPECT_EQ(c->short_normals.size(), g.unit ? c->positions.size() : 0u);
     EXPECT_EQ(c->normals.size(), g.unit ? 0u : c->positions.size());
     EXPECT_EQ(c->uvs.size(), g.textured ? c->positions.size() / 3 * 2 : 0u);
-    EXPECT_EQ(c->vertex_points.size(), (size_t)o->geom.numvert * 3);
+    // The vertex points are made only when the vertices are drawn.
+    EXPECT_TRUE(c->vertex_points.empty());
+    const std::vector<float> &points = draw_cache_vertex_points(c, o);
+    ASSERT_EQ(points.size(), (size_t)o->geom.numvert * 3);
+    size_t i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i += 3) {
+      const Vertex *v = (const Vertex *)l->data;
+      ASSERT_TRUE(points[i] == v->x && points[i + 1] == v->y && points[i + 2] == v->z) << "vertex " << i / 3;
+    }
   }
 }
 
