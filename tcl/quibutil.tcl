@@ -598,6 +598,28 @@ proc watch_texture {name} {
     }
 }
 
+# A texture a failed read had added goes again: its entry in the texture
+# menu (and the separator before the first), and the watch on its file.
+proc forget_texture {id name} {
+    set m .mbar.object.menu.texture
+    if {[winfo exists $m]} {
+        set last [$m index end]
+        if {$last ne "none"} {
+            for {set i $last} {$i >= 0} {incr i -1} {
+                if {[$m type $i] eq "command" &&
+                    [$m entrycget $i -command] eq "quib set_texture $id"} {
+                    $m delete $i
+                    if {$id == 0 && $i > 0 && [$m type [expr {$i - 1}]] eq "separator"} {
+                        $m delete [expr {$i - 1}]
+                    }
+                    break
+                }
+            }
+        }
+    }
+    if {$name ne ""} { unset -nocomplain ::qb_watched_textures($name) }
+}
+
 proc qb_file_mtime {name} {
     if {[catch {file mtime $name} t]} { return "" }
     return $t

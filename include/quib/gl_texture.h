@@ -29,6 +29,8 @@ void qb_set_mipmap_nearest(void);
 int is_power_of_2(int n);
 /* A new GL texture name (a display list in a GL 1.0 context). */
 unsigned texture_new_name(void);
+/* Gives a name from texture_new_name back in the current context. */
+void texture_delete_name(unsigned name);
 /* The view's background image behind an orthographic frame, in window
  * pixels (prepare_opengl_mouse done). */
 void draw_background_image(QBViewWin *view);

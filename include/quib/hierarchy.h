@@ -9,6 +9,8 @@
 #include "quib/object.h"
 #include "quib/undo.h"
 
+struct QBSelection;
+
 /* ---- Attaching children (none detaches the child from a previous parent) ---- */
 
 /* Appends the child; sets its parent link and the hierarchy flag. */
@@ -68,12 +70,14 @@ class UndoableReparent : public Undoable {
   int new_position;
   int old_position;
   // In group mode only top-level objects are selected: a selected object
-  // moved below the top level leaves the selection (with this order
-  // number, given back on undo).
-  bool unselected = false;
-  int selection_order = 0;
+  // moved below the top level leaves the selection. A dragged group moved
+  // into another group is unselected (unselect_group, set by the drag and
+  // drop). The selection before either is given back on undo.
+  bool unselect_group = false;
+  QBSelection *selection_before = nullptr;
 
   UndoableReparent(QBObject *object, QBObject *new_parent, int new_position);
+  ~UndoableReparent() override;
   void execute() override;
   void undo() override;
 };

@@ -196,6 +196,10 @@ void redraw_all(void);
 void redraw_3d(void);
 void redraw_orth(void);
 void request_redraw_all(void);
+/* The scene changed: every view draws it again when the program is next
+ * idle, unless it has drawn since (so a command followed by a redraw of the
+ * views draws each view once). */
+void redraw_all_when_idle(void);
 void redraw_all_priority(QBViewWin *view);
 void reset_views(void);
 

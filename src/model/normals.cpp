@@ -144,6 +144,11 @@ void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
     }
 }
 
+// Every corner of the object is up to date: no vertex is left dirty.
+void clear_dirty_vertices(QBObject *o) {
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+}
+
 // Every corner of the object.
 void full_corner_pass(QBObject *o) {
   if (!o->geom.surfacelist) return;
@@ -153,6 +158,7 @@ void full_corner_pass(QBObject *o) {
       Surface *s = (Surface *)sl->data;
       for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
     }
+    clear_dirty_vertices(o);
     return;
   }
   int count = number_vertices(o);
@@ -180,10 +186,11 @@ void full_corner_pass(QBObject *o) {
         int v = slot_of(c->vertex);
         if (v >= 0) c->normal = sums[(size_t)v];
       }
+    clear_dirty_vertices(o);
     return;
   }
   smooth_corners(o, surfaces_around(o, count, slot_of), slot_of);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags &= ~VERTEX_NORMALS_DIRTY;
+  clear_dirty_vertices(o);
 }
 
 // The object's dirty vertices in list order, each tagged through its
@@ -204,13 +211,19 @@ struct DirtyVertices {
   }
 };
 
+void smooth_dirty_corners_parallel(QBObject *o, int count);
+constexpr size_t kParallelDirty = 16384;
+
 // Corners at dirty vertices only. With `consume` the dirty bits are cleared.
 // True when there was something to recompute.
 bool incremental_corner_pass(QBObject *o, bool consume) {
   if (!o->geom.surfacelist) return false;
   DirtyVertices dirty(o);
   if (dirty.list.empty()) return false;
-  smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
+  if (dirty.list.size() >= kParallelDirty)
+    smooth_dirty_corners_parallel(o, (int)dirty.list.size());
+  else
+    smooth_corners(o, surfaces_around(o, (int)dirty.list.size(), DirtyVertices::slot), DirtyVertices::slot);
   dirty.untag();
   if (consume)
     for (Vertex *v : dirty.list) v->flags &= ~VERTEX_NORMALS_DIRTY;
@@ -219,15 +232,16 @@ bool incremental_corner_pass(QBObject *o, bool consume) {
 
 // Steps that recompute what is flagged: dirty surfaces, then the corners
 // at dirty vertices. Whatever changed is announced (qb_object_touch).
+void calc_normals_of(const std::vector<Surface *> &surfaces, bool keep_flag);
+
 void recompute_flagged(QBObject *o) {
-  bool changed = false;
+  std::vector<Surface *> dirty;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (s->flags & SURFACE_NORMAL_DIRTY) {
-      surface_calc_normal(s);
-      changed = true;
-    }
+    if (s->flags & SURFACE_NORMAL_DIRTY) dirty.push_back(s);
   }
+  bool changed = !dirty.empty();
+  calc_normals_of(dirty, false);
   if (incremental_corner_pass(o, true)) changed = true;
   if (changed) qb_object_touch(o);
 }
@@ -254,18 +268,24 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
       for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
     });
   };
-  if (crease == 0.0f) {
-    each_surface([](size_t, Surface *s) {
-      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
-    });
-    return;
-  }
   std::vector<Vertex *> walked;
   if (!given) {
     walked.reserve((size_t)o->geom.numvert);
     for (listitem *l = o->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
   }
   const std::vector<Vertex *> &vertices = given ? *given : walked;
+  auto clear_dirty = [&vertices] {
+    parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
+    });
+  };
+  if (crease == 0.0f) {
+    each_surface([](size_t, Surface *s) {
+      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+    });
+    clear_dirty();
+    return;
+  }
   parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
     for (size_t i = b; i < e; i++) vertices[i]->index = (int)i;
   });
@@ -317,6 +337,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
         if (v >= 0) c->normal = sums[(size_t)v];
       }
     });
+    clear_dirty();
     return;
   }
   const float limit = crease_limit(o);
@@ -329,8 +350,66 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
                            (int)f, limit);
     }
   });
-  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
+  clear_dirty();
+}
+
+// The corners at the `count` dirty vertices (tagged by DirtyVertices) over
+// the threads: the same surfaces around each vertex in the same order, so
+// the same normals as smooth_corners gives them (a drag of many vertices
+// recomputes them at every step).
+void smooth_dirty_corners_parallel(QBObject *o, int count) {
+  std::vector<Surface *> surfaces;
+  surfaces.reserve((size_t)o->geom.numsurface);
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
+  const size_t nf = surfaces.size();
+  auto each_surface = [&](const std::function<void(size_t, Surface *)> &fn) {
+    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+      for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
+    });
+  };
+  std::vector<int> first((size_t)count + 2, 0);
+  each_surface([&](size_t, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
+      if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
+    }
+  });
+  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
+  std::vector<int> around((size_t)first.back());
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
+      if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
+    }
+  });
+  first.pop_back();
+  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
+  });
+  std::vector<Point3> normals(nf);
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
+  });
+  const float limit = crease_limit(o);
+  each_surface([&](size_t f, Surface *s) {
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      int v = DirtyVertices::slot(c->vertex);
+      if (v < 0) continue;
+      c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
+                           (int)f, limit);
+    }
+  });
+}
+
+// The normals of the surfaces (over the threads when there are many);
+// with `keep_flag` they stay flagged.
+void calc_normals_of(const std::vector<Surface *> &surfaces, bool keep_flag) {
+  parallel_for(surfaces.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) {
+      surface_calc_normal(surfaces[i]);
+      if (keep_flag) surfaces[i]->flags |= SURFACE_NORMAL_DIRTY;
+    }
   });
 }
 
@@ -354,9 +433,15 @@ void QBObject::mark_dirty_surfaces() {
   DirtyVertices dirty(this);
   if (dirty.list.empty()) return;
   // Only the ring around the vertices that were dirty on entry: the marks
-  // made here do not spread further.
+  // made here do not spread further. With every vertex dirty (a new
+  // object) that is every surface with corners.
+  const bool all = (int)dirty.list.size() == geom.numvert;
   for (listitem *sl = geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
+    if (all) {
+      if (s->svlist) s->flags |= SURFACE_NORMAL_DIRTY;
+      continue;
+    }
     bool touched = false;
     for (listitem *l = s->svlist; l && !touched; l = l->next)
       touched = DirtyVertices::slot(((SVertex *)l->data)->vertex) >= 0;
@@ -409,12 +494,12 @@ static void refresh_object(QBObject *o, const std::vector<Surface *> *surfaces,
 void QBObject::refresh() { refresh_object(this, nullptr, nullptr); }
 
 void object_update_dirty_normals(QBObject *object, int flag) {
+  std::vector<Surface *> dirty;
   for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (!(s->flags & SURFACE_NORMAL_DIRTY)) continue;
-    surface_calc_normal(s);
-    if (flag == 0) s->flags |= SURFACE_NORMAL_DIRTY;
+    if (s->flags & SURFACE_NORMAL_DIRTY) dirty.push_back(s);
   }
+  calc_normals_of(dirty, flag == 0);
   incremental_corner_pass(object, flag != 0);
   if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
   qb_object_touch(object);

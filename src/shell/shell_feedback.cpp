@@ -25,7 +25,7 @@ void install_shell_feedback(void) {
   model_feedback.undo_labels = undo_labels;
   model_feedback.linked_var_changed = ui_update_linked_var;
   model_feedback.call_ui = call_ui;
-  model_feedback.redraw_all = redraw_all;
+  model_feedback.redraw_all = redraw_all_when_idle;
   model_feedback.long_step_running = progress_bar_is_visible;
   model_feedback.escape_pressed = check_escape_pressed;
   model_feedback.selection_box_changed = show_selection_readout;

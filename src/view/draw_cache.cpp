@@ -5,12 +5,13 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "quib/object.h"
 #include "quib/pref_values.h"
+#include "quib/render.h"
 #include "quib/vertex.h"
 
 namespace {
@@ -234,9 +235,38 @@ bool pack_normal(const float n[3], short packed[3]) {
   return true;
 }
 
-// Builds the arrays with normals as shorts when `short_normals` is set;
-// false when a normal does not fit them (the arrays are then incomplete).
-bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_normals) {
+// Where the views draw a vertex now: with a preview's pending offset for
+// the arrays of a drag, stored otherwise.
+Point3 position_of(Vertex *v, bool moving) {
+  Point3 p{v->x, v->y, v->z};
+  if (moving) vertex_draw_position(v, &p);
+  return p;
+}
+
+const unsigned kDrawnFlags = SURFACE_HIDDEN | SURFACE_SMOOTH | SURFACE_TWOSIDED;
+
+// A sum of what the layout of per-corner arrays depends on, in surface
+// order: each shown surface, its type, flags, material and corners.
+struct ShapeSum {
+  uint64_t h = 1469598103934665603ull;
+  void add(uint64_t x) {
+    h ^= x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 1099511628211ull;
+  }
+  void surface(const Surface *s) {
+    add((uintptr_t)s);
+    add(((uint64_t)(unsigned)s->type << 40) ^ ((uint64_t)(s->flags & kDrawnFlags) << 8) ^ (uint64_t)(unsigned)s->col);
+  }
+};
+
+// Builds the arrays; with `short_normals` the normals go as shorts, and
+// false is returned when one does not fit them (the arrays are then
+// incomplete). The arrays of a drag keep float normals, written in place.
+bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving, bool short_normals) {
+  c->moving = moving;
+  c->corner_entries.clear();
+  if (!moving) c->corner_entries.shrink_to_fit();
+  ShapeSum shape;
   c->revision = o->revision;
   c->numvert = o->geom.numvert;
   c->numsurface = o->geom.numsurface;
@@ -275,10 +305,12 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_
     if (n == 0 || n > kMaxCorners) continue;
     const bool polygon_type = s->type == SURFACE_POLYGON;
     const bool smooth = (s->flags & SURFACE_SMOOTH) != 0;
+    if (moving) shape.surface(s);
     corners.clear();
     for (listitem *l = s->svlist; l; l = l->next) {
       SVertex *corner = (SVertex *)l->data;
       Vertex *v = corner->vertex;
+      if (moving) shape.add((uintptr_t)corner);
       const Point3 &nv = smooth ? corner->normal : s->normal;
       float uv[2] = {0, 0};
       if (textured) {
@@ -298,16 +330,19 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_
         if (same_normal &&
             (!textured || std::memcmp(&c->uvs[(size_t)e * 2], uv, sizeof uv) == 0)) {
           corners.push_back(e);
+          if (moving) c->corner_entries.push_back(e);
           continue;
         }
       }
-      c->positions.push_back(v->x), c->positions.push_back(v->y), c->positions.push_back(v->z);
+      const Point3 p = position_of(v, moving);
+      c->positions.push_back(p.x), c->positions.push_back(p.y), c->positions.push_back(p.z);
       if (short_normals) c->short_normals.insert(c->short_normals.end(), packed, packed + 3);
       else c->normals.insert(c->normals.end(), normal, normal + 3);
       if (textured) c->uvs.insert(c->uvs.end(), uv, uv + 2);
       if (slot) *slot = entries + 1;
       entry_vertex.push_back(last.number(v));
       corners.push_back(entries);
+      if (moving) c->corner_entries.push_back(entries);
     }
     // Outline: every edge of the loop, without the closing one for open lines.
     const unsigned outline_first = (unsigned)c->outline.size();
@@ -349,11 +384,80 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool short_
   // corners shared entries (a copy; not worth it for a few).
   trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
   drop_repeated_edges(c, entry_vertex, last.size());
+  c->shape = shape.h;
   return true;
 }
 
-bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {
-  if (c->revision != o->revision || c->numvert != o->geom.numvert ||
+// A build for draw_cache_get or draw_cache_get_moving: short normals where
+// they fit (not for a drag); the heap trimmed after a large one.
+void build_arrays(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving) {
+  builds++;
+  if (moving || !build(c, o, textured, is_copy, false, true)) build(c, o, textured, is_copy, moving, false);
+  // The build's scratch arrays of a large object are free now: give their
+  // pages back rather than keep them with the heap.
+  if (c->positions.size() >= kTrimAfter) malloc_trim(0);
+}
+
+// Normals within this of each other share an entry while a drag moves the
+// vertices: the sums at a vertex that were equal when the arrays were built
+// may part in their last bits as the surfaces move (a lighting difference
+// far below one colour step); corners whose normals part further need new
+// arrays.
+const float kSharedNormalSlack = 1e-4f;
+
+// Arrays of a drag: the drawn positions and the corners' normals written in
+// place, in the order the arrays were built, with the sum of the layout on
+// the way; false (and nothing sure written) when the layout is not the one
+// built or two corners sharing an entry no longer have the same normal.
+bool rewrite_moving(QBDrawCache *c, QBObject *o) {
+  ShapeSum shape;
+  float *pos = c->positions.data(), *nor = c->normals.data();
+  const size_t entries = c->positions.size() / 3, corners = c->corner_entries.size();
+  const unsigned *entry_of = c->corner_entries.data();
+  std::vector<char> written(entries, 0);
+  size_t k = 0;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (!s || (s->flags & SURFACE_HIDDEN)) continue;
+    unsigned n = 0;
+    for (listitem *l = s->svlist; l; l = l->next) n++;
+    if (n == 0 || n > kMaxCorners) continue;
+    if (k + n > corners) return false;
+    shape.surface(s);
+    const bool smooth = (s->flags & SURFACE_SMOOTH) != 0;
+    for (listitem *l = s->svlist; l; l = l->next, k++) {
+      SVertex *corner = (SVertex *)l->data;
+      shape.add((uintptr_t)corner);
+      const size_t e = entry_of[k];
+      if (e >= entries) return false;
+      const Point3 &nv = smooth ? corner->normal : s->normal;
+      float *q = nor + e * 3;
+      if (written[e]) {
+        if (std::fabs(q[0] - nv.x) > kSharedNormalSlack || std::fabs(q[1] - nv.y) > kSharedNormalSlack ||
+            std::fabs(q[2] - nv.z) > kSharedNormalSlack)
+          return false;
+        continue;
+      }
+      written[e] = 1;
+      const Point3 p = position_of(corner->vertex, true);
+      pos[e * 3] = p.x, pos[e * 3 + 1] = p.y, pos[e * 3 + 2] = p.z;
+      q[0] = nv.x, q[1] = nv.y, q[2] = nv.z;
+    }
+  }
+  if (k != corners || shape.h != c->shape) return false;
+  float *points = c->vertex_points.data();
+  size_t i = 0;
+  for (listitem *l = o->geom.vertexlist; l && i + 3 <= c->vertex_points.size(); l = l->next, i += 3) {
+    const Point3 p = position_of((Vertex *)l->data, true);
+    points[i] = p.x, points[i + 1] = p.y, points[i + 2] = p.z;
+  }
+  return true;
+}
+
+// Whether the settings the arrays were built with are those asked for now
+// (the revision apart).
+bool settings_fit(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {
+  if (c->numvert != o->geom.numvert ||
       c->numsurface != o->geom.numsurface || c->is_copy != is_copy)
     return false;
   if (c->split_quads != (prefs_triangulate_quads && !is_copy)) return false;
@@ -366,21 +470,34 @@ bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) 
   return true;
 }
 
-}  // namespace
+bool fits(const QBDrawCache *c, const QBObject *o, bool textured, bool is_copy) {
+  return !c->moving && c->revision == o->revision && settings_fit(c, o, textured, is_copy);
+}
 
-QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
+QBDrawCache *cache_of(QBObject *object) {
   if (!object->draw_cache) {
     qb_draw_cache_free = draw_cache_free;
     object->draw_cache = new QBDrawCache;
   }
-  QBDrawCache *c = object->draw_cache;
-  if (!fits(c, object, textured, is_copy)) {
-    builds++;
-    if (!build(c, object, textured, is_copy, true)) build(c, object, textured, is_copy, false);
-    // The build's scratch arrays of a large object are free now: give their
-    // pages back rather than keep them with the heap.
-    if (c->positions.size() >= kTrimAfter) malloc_trim(0);
+  return object->draw_cache;
+}
+
+}  // namespace
+
+QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
+  QBDrawCache *c = cache_of(object);
+  if (!fits(c, object, textured, is_copy)) build_arrays(c, object, textured, is_copy, false);
+  return c;
+}
+
+QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial) {
+  QBDrawCache *c = cache_of(object);
+  if (!c->moving || !settings_fit(c, object, textured, is_copy)) {
+    build_arrays(c, object, textured, is_copy, true);
+  } else if (c->serial != serial && !rewrite_moving(c, object)) {
+    build_arrays(c, object, textured, is_copy, true);
   }
+  c->serial = serial;
   return c;
 }
 
@@ -388,8 +505,8 @@ const std::vector<float> &draw_cache_vertex_points(QBDrawCache *c, QBObject *o) 
   if (c->vertex_points.empty() && o->geom.numvert > 0) {
     c->vertex_points.reserve((size_t)o->geom.numvert * 3);
     for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-      Vertex *v = (Vertex *)l->data;
-      c->vertex_points.push_back(v->x), c->vertex_points.push_back(v->y), c->vertex_points.push_back(v->z);
+      const Point3 p = position_of((Vertex *)l->data, c->moving);
+      c->vertex_points.push_back(p.x), c->vertex_points.push_back(p.y), c->vertex_points.push_back(p.z);
     }
   }
   return c->vertex_points;

@@ -12,6 +12,7 @@
 #ifndef QUIB_VIEW_DRAW_CACHE_H
 #define QUIB_VIEW_DRAW_CACHE_H
 
+#include <cstdint>
 #include <vector>
 
 class QBObject;
@@ -32,18 +33,29 @@ struct QBDrawCache {
   float uv_repeat[2] = {1, 1}, uv_offset[2] = {0, 0};
   bool split_quads = false;  // quads went through the tessellator
   bool is_copy = false;
+  // Built for a drag that moves single vertices (draw_cache_get_moving):
+  // the entry of each corner in the order of the surfaces' corners, so each
+  // step writes the moved positions and the normals in place; `shape` sums
+  // what the layout was built from, `serial` is the preview step the values
+  // were last written for.
+  bool moving = false;
+  std::vector<unsigned> corner_entries;
+  uint64_t shape = 0;
+  unsigned serial = 0;
 
   // One entry per polygon corner.
   std::vector<float> positions;  // 3 per corner
   // Normals: 3 shorts per corner (x 32767, for GL_SHORT) when every normal
-  // is within -1..1, else 3 floats per corner; the other array is empty.
+  // is within -1..1 (not in the arrays of a drag), else 3 floats per
+  // corner; the other array is empty.
   std::vector<short> short_normals;
   std::vector<float> normals;
   std::vector<float> uvs;        // 2 per corner, only with has_uv
   std::vector<unsigned> triangles;
   std::vector<DrawRun> triangle_runs;
-  // Corners of every shown surface as GL_LINES pairs (closing edge included
-  // except for open lines), runs by material.
+  // The edges of the shown surfaces as GL_LINES pairs (closing edge included
+  // except for open lines), each edge once: as the first surface that has
+  // it goes round; runs by material.
   std::vector<unsigned> outline;
   std::vector<DrawRun> outline_runs;
   // Surfaces drawn one by one: lines, one- or two-corner polygons, polygons
@@ -57,6 +69,14 @@ struct QBDrawCache {
 // The object's arrays, built or rebuilt as needed; `textured` asks for
 // texture coordinates. Never null.
 QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy);
+// The object's arrays while a drag preview moves single vertices (render
+// flag render_preview_moves_vertices): built once, then for each new
+// preview step (`serial`) the positions where the views draw the vertices
+// and the corners' normals are written in place; the arrays are built again
+// only when the surfaces, their corners or their drawing attributes
+// changed, or corners sharing an entry part. The vertex points follow the
+// drawn positions. These arrays keep float normals.
+QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial);
 // The cache's vertex points (made now if they are not yet) of the object
 // it was got for.
 const std::vector<float> &draw_cache_vertex_points(QBDrawCache *cache, QBObject *object);

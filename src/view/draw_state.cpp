@@ -21,6 +21,7 @@ int render_orthographic = 0;
 int render_drag_preview = 0;
 int render_material_cache = -1;
 PreviewTransform render_preview = {};
+unsigned render_preview_serial = 0;
 
 render_object_func render_object_callback = nullptr;
 pre_render_object_func pre_render_object_callback = nullptr;
@@ -68,6 +69,7 @@ SavedPrefs interactive_saved;
 
 void preview_redraw() {
   render_drag_preview = 1;
+  render_preview_serial++;
   SavedPrefs saved = switch_to_wireframe();
   redraw_all();
   restore(saved);

@@ -137,6 +137,17 @@ bool cache_usable(const QBObject *o) {
          !(o->flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY));
 }
 
+// The arrays to draw the object from, or null to draw it surface by
+// surface: while a preview moves single vertices, arrays of one entry per
+// corner whose positions and normals each step writes in place (the
+// normals are those the drag keeps up to date, flagged or not).
+QBDrawCache *cache_for(QBObject *o, bool textured, bool is_copy) {
+  if (cache_usable(o)) return draw_cache_get(o, textured, is_copy);
+  if (!picking() && !render_colour_picking && render_preview_moves_vertices() && !(o->flags & OBJECT_CHANGED))
+    return draw_cache_get_moving(o, textured, is_copy, render_preview_serial);
+  return nullptr;
+}
+
 // The texture to draw the object with, or null: a texture that failed to
 // load (no image, no pixels) draws the object untextured.
 QBImage *object_texture(QBObject *o, QBViewWin *view) {
@@ -382,9 +393,10 @@ void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObjec
   if (prefs_smooth_surface_outlines) smoothing(true);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glLineWidth((float)prefs_surface_line_width);
-  if (cache_usable(object) && !cull) {
+  QBDrawCache *cache = cull ? nullptr : cache_for(object, false, false);
+  if (cache) {
     // Every outline is its loop of edges: one array call per material run.
-    draw_cached_outlines(draw_cache_get(object, false, false), use_materials != 0);
+    draw_cached_outlines(cache, use_materials != 0);
   } else {
     int last = -1;
     for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
@@ -437,8 +449,8 @@ void draw_object_surfaces(QBObject *object, int selected, QBViewWin *view, int f
   }
   const bool textured = texture != nullptr;
   if (filled) {
-    if (cache_usable(object)) {
-      draw_cached_filled(draw_cache_get(object, textured, is_copy != 0), textured, selected, is_copy);
+    if (QBDrawCache *cache = cache_for(object, textured, is_copy != 0)) {
+      draw_cached_filled(cache, textured, selected, is_copy);
     } else {
       for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
         Surface *s = (Surface *)sl->data;
@@ -497,8 +509,8 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (cache_usable(object)) {
-    const std::vector<float> &points = draw_cache_vertex_points(draw_cache_get(object, false, false), object);
+  } else if (QBDrawCache *c = cache_for(object, false, false)) {
+    const std::vector<float> &points = draw_cache_vertex_points(c, object);
     if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
       glVertexPointer(3, GL_FLOAT, 0, points.data());

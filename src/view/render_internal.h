@@ -34,6 +34,8 @@ void render_pop_preview(bool pushed);
 void render_push_preview_transform(void);
 // 1 when the preview moves single vertices (surface or vertex select mode).
 int render_preview_moves_vertices(void);
+// Counts the preview redraws: the views of one step share its number.
+extern unsigned render_preview_serial;
 
 // The one-pixel checkerboard polygon stipple (rows of 0xAA and 0x55 bytes
 // in turn) of selected surfaces and hidden parts of the selection box.

@@ -38,6 +38,16 @@ unsigned texture_new_name(void) {
   return name;
 }
 
+void texture_delete_name(unsigned name) {
+  if (!name) return;
+  if (gl_version_1_0) {
+    glDeleteLists(name, 1);
+    return;
+  }
+  GLuint n = name;
+  glDeleteTextures(1, &n);
+}
+
 void texture_build(QBImage *image) {
   if (!image) return;
   debugf("texturebuild image=%x\n", (unsigned)(size_t)image);

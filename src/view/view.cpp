@@ -7,12 +7,15 @@
 #include <tk.h>
 #include <togl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "quib/messages.h"
 #include "quib/pref_values.h"
 #include "model/class_registry.h"
+#include "model/undo/undo_stack.h"
 #include "quib/tcl.h"
 #include "quib/texture.h"
 #include "view/view_internal.h"
@@ -23,6 +26,14 @@ static listitem *view_list = nullptr;  // of QBViewWin, creation order
 static int view_count = 0;
 static QBViewWin *current_view = nullptr;
 static QBClass *view_class = nullptr;
+// Views that have not drawn since the scene last changed, and whether the
+// idle call that draws them is posted.
+static std::vector<QBViewWin *> views_behind;
+static bool behind_posted = false;
+
+static void forget_behind(QBViewWin *view) {
+  views_behind.erase(std::remove(views_behind.begin(), views_behind.end(), view), views_behind.end());
+}
 
 namespace {
 
@@ -63,6 +74,7 @@ QBViewWin::QBViewWin(const char *tk_path, int view_id, int proj) : QBWin(tk_path
 }
 
 QBViewWin::~QBViewWin() {
+  forget_behind(this);
   view_mouse_forget(this);
   timer_off();
   list_remove_item(&view_list, this);
@@ -73,6 +85,7 @@ QBViewWin::~QBViewWin() {
 }
 
 void QBViewWin::widget_destroyed() {
+  forget_behind(this);
   view_mouse_forget(this);
   timer_off();
   if (current_view == this) current_view = nullptr;
@@ -262,6 +275,7 @@ void QBViewWin::redraw_noswap() {
 }
 
 void QBViewWin::redraw() {
+  forget_behind(this);
   redraw_noswap();
   if (view_render_mode != GL_SELECT && is_mapped()) swap_buffers();
 }
@@ -281,6 +295,38 @@ void redraw_orth(void) { redraw_where(2); }
 void request_redraw_all(void) {
   if (!prefs_allow_redraws) return;
   for (listitem *l = view_list; l; l = l->next) ((QBViewWin *)l->data)->request_redraw();
+}
+
+static void draw_views_behind(ClientData) {
+  behind_posted = false;
+  if (views_behind.empty()) return;
+  // A long step showing progress lets events through in the middle of its
+  // work: the scene is drawn once it is done (and the idle call is not
+  // posted again at once, which would keep that event loop turning).
+  if (progress_bar_is_visible() || undo_step_running()) {
+    behind_posted = true;
+    Tcl_CreateTimerHandler(20, draw_views_behind, nullptr);
+    return;
+  }
+  if (!prefs_allow_redraws) {
+    views_behind.clear();
+    return;
+  }
+  std::vector<QBViewWin *> due;
+  due.swap(views_behind);
+  for (QBViewWin *v : due) v->redraw();
+}
+
+void redraw_all_when_idle(void) {
+  if (!prefs_allow_redraws) return;
+  for (listitem *l = view_list; l; l = l->next) {
+    QBViewWin *v = (QBViewWin *)l->data;
+    if (std::find(views_behind.begin(), views_behind.end(), v) == views_behind.end()) views_behind.push_back(v);
+  }
+  if (!behind_posted && !views_behind.empty()) {
+    behind_posted = true;
+    Tcl_DoWhenIdle(draw_views_behind, nullptr);
+  }
 }
 
 void redraw_all_priority(QBViewWin *view) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fileio/collada/dae_reader.h"
+#include "fileio/textures/missing_textures.h"
 #include "quib/material.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
@@ -46,15 +47,20 @@ static std::string file_url_path(const std::string &url) {
 static int image_texture(dae_read_context &ctx, const std::string &name) {
   if (name.compare(0, 8, "file:///") == 0) {
     std::string path = file_url_path(name);
-    return add_new_texture_opt(path.c_str(), path.c_str());
+    int id = add_new_texture_opt(path.c_str(), path.c_str());
+    if (id < 0) note_missing_texture(path.c_str());
+    return id;
   }
   const char *found = name.empty() ? nullptr : search_texture(ctx.model_file.c_str(), name.c_str());
   if (!found) {
     ctx.say("unable to find texture file '%s' for model '%s'\n", name.c_str(), ctx.model_file.c_str());
+    if (!name.empty()) note_missing_texture(name.c_str());
     return -1;
   }
   std::string file = found;  // the search's text lasts only until its next call
-  return add_new_texture_opt(file.c_str(), file.c_str());
+  int id = add_new_texture_opt(file.c_str(), file.c_str());
+  if (id < 0) note_missing_texture(name.c_str());
+  return id;
 }
 
 void dae_read_image(dae_read_context &ctx, const dae_element *element) {

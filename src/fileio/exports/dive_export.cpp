@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileio/exports/scene_export.h"
+#include "fileio/exports/written_files.h"
 #include "fileio/io/text_output.h"
 #include "quib/app.h"
 #include "quib/exchange_files.h"
@@ -210,5 +211,6 @@ int write_dvs(const char *file_name, QBObject *top) {
   }
   std::printf("written material file %s\n", material_name.c_str());
   std::printf("written geometry file %s\n", geometry_name.c_str());
+  note_written_files({material_name, geometry_name});
   return 1;
 }

@@ -26,6 +26,7 @@
 #include "fileio/isolation/reader_process.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/studio3ds/studio_stream.h"
+#include "fileio/textures/missing_textures.h"
 #include "fileio/io/safe_save.h"
 #include "model/geometry_store.h"
 #include "quib/hierarchy.h"
@@ -98,7 +99,11 @@ void set_texture_of_material(QBObject *object, Lib3dsMaterial *material) {
   if (search_and_set_texture(object, import_name.c_str(), name.c_str())) return;
   std::string lower = name;
   for (char &c : lower) c = (char)std::tolower((unsigned char)c);
-  if (search_and_set_texture(object, import_name.c_str(), lower.c_str())) return;
+  if (search_and_set_texture(object, import_name.c_str(), lower.c_str())) {
+    forget_missing_texture(name.c_str());
+    return;
+  }
+  if (lower != name) forget_missing_texture(lower.c_str());  // the name the file gives is noted
   std::printf("(3ds_import) texture not found: %s\n", name.c_str());
 }
 

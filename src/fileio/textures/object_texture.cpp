@@ -7,6 +7,7 @@
 #include "quib/object.h"
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
+#include "fileio/textures/missing_textures.h"
 
 // An object stores its texture id in 8 bits: a larger id would wrap round
 // to another texture, so it is refused instead.
@@ -51,6 +52,7 @@ void object_texture_clear(QBObject *object) {
 static int set_found_texture(QBObject *object, int id, const char *name) {
   if (id < 0 || !texture_id_fits_object(id)) {
     std::fprintf(stderr, "can't assign texture %s\n", name);
+    note_missing_texture(name);
     return 0;
   }
   object_texture_set(object, id);

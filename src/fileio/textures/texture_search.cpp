@@ -2,13 +2,33 @@
 // store for a texture when a model is saved.
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "quib/app.h"
 #include "quib/image.h"
 #include "quib/list.h"
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
+#include "fileio/textures/missing_textures.h"
+
+static std::vector<std::string> missing;
+
+void note_missing_texture(const char *name) {
+  std::string text = name ? name : "";
+  if (std::find(missing.begin(), missing.end(), text) == missing.end()) missing.push_back(text);
+}
+
+void forget_missing_texture(const char *name) {
+  missing.erase(std::remove(missing.begin(), missing.end(), std::string(name ? name : "")), missing.end());
+}
+
+std::vector<std::string> take_missing_textures(void) {
+  std::vector<std::string> taken;
+  taken.swap(missing);
+  return taken;
+}
 
 static search_texture_func load_hook = nullptr;
 static search_texture_func save_hook = nullptr;
@@ -95,6 +115,7 @@ int search_and_load_texture(const char *model_file, const char *texture_name) {
   const char *found = search_unbackslashed(model_file, texture_name, texture_copy);
   if (!found) {
     std::printf("can't load texture file: %s\n", texture_name);
+    note_missing_texture(texture_name);
     return -1;
   }
   std::string full = found;
@@ -104,7 +125,11 @@ int search_and_load_texture(const char *model_file, const char *texture_name) {
     return id;
   }
   QBImage *image = texture_read(full.c_str(), texture_copy.c_str());
-  return image ? qb_append_texture(image, 1) : -1;
+  if (!image) {
+    note_missing_texture(texture_name);
+    return -1;
+  }
+  return qb_append_texture(image, 1);
 }
 
 int search_and_set_texture(QBObject *object, const char *model_file, const char *texture_name) {
@@ -113,6 +138,7 @@ int search_and_set_texture(QBObject *object, const char *model_file, const char 
   const char *found = search_unbackslashed(model_file, texture_name, texture_copy);
   if (!found) {
     std::printf("can't load texture file: %s\n", texture_name);
+    note_missing_texture(texture_name);
     return 0;
   }
   std::string full = found;

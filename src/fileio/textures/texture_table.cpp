@@ -1,6 +1,7 @@
 // The texture table: every texture image loaded in this run, by id.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "quib/image.h"
@@ -20,6 +21,29 @@ int qb_get_num_textures(void) { return (int)textures.size(); }
 void texture_table_clear(void) {
   for (QBImage *image : textures) free_qbimage(image);
   textures.clear();
+}
+
+void texture_table_truncate(int keep) {
+  if (keep < 0) keep = 0;
+  while ((int)textures.size() > keep) {
+    const int id = (int)textures.size() - 1;
+    QBImage *image = textures.back();
+    textures.pop_back();
+    // The views' copies go with it, and so do its menu entry and the
+    // watch on its file (unless another entry reads the same file).
+    if (image->index) {
+      for (listitem *l = qb_views_get_list(); l; l = l->next) {
+        QBViewWin *view = (QBViewWin *)l->data;
+        if (!view->togl) continue;
+        view->set_current();
+        texture_delete_name(image->index);
+      }
+    }
+    std::string number = std::to_string(id);
+    const bool watched = image->name && texture_find_by_name(image->name) < 0;
+    tcl_call("forget_texture", number.c_str(), watched ? image->name : "", nullptr);
+    free_qbimage(image);
+  }
 }
 
 void texture_build_for_all_windows(QBImage *image) {

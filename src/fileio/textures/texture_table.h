@@ -8,4 +8,8 @@
 // tests).
 void texture_table_clear(void);
 
+// Frees the textures from id `keep` on, with their menu entries: what a
+// failed read added goes again. Only for ids no object uses.
+void texture_table_truncate(int keep);
+
 #endif

@@ -79,6 +79,12 @@ QBSelection *qb_selection_get_snapshot(void) {
       QBObject *world = qb_get_world();
       for (listitem *k = world ? world->children : nullptr; k; k = k->next)
         if (object_is_selected_flag(static_cast<QBObject *>(k->data))) items.push_back(k->data);
+      // An object a command left selected below the top level is counted
+      // in the selection: it is given back as it was, too.
+      std::vector<void *> all;
+      collect_selected_objects(all);
+      for (void *o : all)
+        if (static_cast<QBObject *>(o)->parent != world) items.push_back(o);
       break;
     }
     case SELECT_MODE_OBJECT:
@@ -128,9 +134,25 @@ void qb_selection_restore_from_snapshot(QBSelection *snapshot) {
     set_new_select_mode_ui(snapshot->select_mode);
   }
   switch (snapshot->select_mode) {
-    case SELECT_MODE_GROUP:
-      selection_select_toplevel_objects(snapshot->items);
+    case SELECT_MODE_GROUP: {
+      // Top-level objects as groups; an object that was selected below the
+      // top level is marked itself, as it was.
+      QBObject *world = qb_get_world();
+      std::vector<void *> top;
+      for (listitem *l = snapshot->items; l; l = l->next) {
+        QBObject *o = static_cast<QBObject *>(l->data);
+        if (!o || !o->parent || o->parent == world) {
+          top.push_back(o);
+        } else if (!object_is_selected_flag(o)) {
+          o->flags |= OBJECT_SELECTED;
+          o->selection_order = live->numobjects++;
+        }
+      }
+      listitem *groups = list_from_array(top);
+      selection_select_toplevel_objects(groups);
+      list_free(&groups);
       break;
+    }
     case SELECT_MODE_OBJECT:
       // Each object marked when the snapshot was taken is marked again as it
       // was. A selection by surface marks a group that owns surfaces (and
@@ -163,7 +185,8 @@ void qb_selection_restore_from_snapshot(QBSelection *snapshot) {
         if (vertex_is_selected(v)) v->selection_order = (unsigned short)orders[i];
       } else {
         QBObject *o = static_cast<QBObject *>(l->data);
-        if (snapshot->select_mode == SELECT_MODE_GROUP) o = object_top_ancestor(o);
+        if (snapshot->select_mode == SELECT_MODE_GROUP && o && !object_is_selected_flag(o))
+          o = object_top_ancestor(o);
         if (o && object_is_selected_flag(o)) o->selection_order = orders[i];
       }
     }

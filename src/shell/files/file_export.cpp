@@ -3,6 +3,7 @@
 // or the selection as a model file.
 #include <string>
 
+#include "fileio/exports/written_files.h"
 #include "quib/clipboard.h"
 #include "quib/command.h"
 #include "quib/hierarchy.h"
@@ -35,12 +36,14 @@ int qb_exporter_write_file(const char *id, const char *name) {
     command_result_set("no exporter with that id");
     return 0;
   }
+  take_written_message(name);  // what an earlier write noted
   if (!e->write(name, qb_get_world())) {
+    take_written_message(name);
     display_message("writing of file %s FAILED", name);
     command_result_set("failed");
     return 0;
   }
-  display_message("File %s written", name);
+  display_message("%s", take_written_message(name).c_str());
   command_result_set("OK");
   return 1;
 }
@@ -92,10 +95,12 @@ void command_save_selection_qb(char *name) {
 
 void command_export_selection(char *id, char *name) {
   display_message("Exporting file...");
+  take_written_message(name);  // what an earlier write noted
   int ok = write_selection_copies(
       [id, name](QBObject *top) { return qb_exporter_write_object_to_file(name, id, top); });
+  std::string written = take_written_message(name);
   if (ok) {
-    display_message("File %s written", name);
+    display_message("%s", written.c_str());
     command_result_set("OK");
   } else {
     display_message("writing of file %s FAILED", name);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fileio/isolation/import_failure.h"
+#include "fileio/textures/missing_textures.h"
+#include "fileio/textures/texture_table.h"
 #include "model/feedback.h"
 #include "model/palette.h"
 #include "model/undo/undo_stack.h"
@@ -22,6 +24,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/selection.h"
+#include "quib/texture.h"
 #include "quib/view.h"
 #include "quib/undo_steps.h"
 #include "shell/files/file_commands.h"
@@ -69,6 +72,7 @@ QBObject *qb_import_file(const char *name) {
     return nullptr;
   }
   take_import_failure();  // what an earlier import left
+  take_missing_textures();
   const int boxes_before = message_box_count();
   QBObject *top = nullptr;
   bool settings_cancelled = false;
@@ -84,12 +88,16 @@ QBObject *qb_import_file(const char *name) {
     }
     if (std::find(tried.begin(), tried.end(), r->load) != tried.end()) continue;
     tried.push_back(r->load);
-    // A reader that fails may have added materials to the palette before
-    // it met the fault: they go again, so that a failed open or import
-    // leaves the palette as it was.
+    // A reader that fails may have added materials to the palette or
+    // textures to the texture table before it met the fault: they go
+    // again, so that a failed open or import leaves the tables as they were.
     const int palette_before = qb_get_num_palette();
+    const int textures_before = qb_get_num_textures();
     top = r->load(name);
-    if (!top) palette_truncate(palette_before);
+    if (!top) {
+      palette_truncate(palette_before);
+      texture_table_truncate(textures_before);
+    }
     if (top || import_was_cancelled()) break;
     bool more = false;
     for (listitem *n = l->next; n && !more; n = n->next)
@@ -102,6 +110,21 @@ QBObject *qb_import_file(const char *name) {
   else if (!top)
     report_failed_import(name, dot, message_box_count() != boxes_before);
   return top;
+}
+
+// The textures the file names that were not found or could not be read,
+// on the status line once the file is in (each search also prints its
+// name on the console).
+static void report_missing_textures(const char *name) {
+  std::vector<std::string> missing = take_missing_textures();
+  if (missing.empty()) return;
+  const char *slash = std::strrchr(name, '/');
+  std::string names;
+  const size_t shown = std::min<size_t>(missing.size(), 3);
+  for (size_t i = 0; i < shown; i++) names += (i ? ", " : "") + missing[i];
+  if (missing.size() > shown) names += " and " + std::to_string(missing.size() - shown) + " more";
+  display_message("%s loaded; %d texture%s not found: %s", slash ? slash + 1 : name, (int)missing.size(),
+                  missing.size() == 1 ? "" : "s", names.c_str());
 }
 
 // Adds a loaded tree to the world as the undo step "load file" (a loaded
@@ -132,9 +155,18 @@ static int world_add_loaded(QBObject *top) {
 }
 
 int qb_world_import_file(const char *name) {
+  const int palette_before = qb_get_num_palette();
+  const int textures_before = qb_get_num_textures();
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
-  return world_add_loaded(top);
+  if (world_add_loaded(top)) {
+    report_missing_textures(name);
+    return 1;
+  }
+  // The step was refused and the tree freed: what it brought goes too.
+  palette_truncate(palette_before);
+  texture_table_truncate(textures_before);
+  return 0;
 }
 
 // The file is read before anything of the scene is touched: a file that
@@ -152,7 +184,9 @@ int qb_world_open_file(const char *name) {
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
   command_clear_all();
-  return world_add_loaded(top);
+  if (!world_add_loaded(top)) return 0;
+  report_missing_textures(name);
+  return 1;
 }
 
 const char *qb_file_select_import_name(const char *title) {

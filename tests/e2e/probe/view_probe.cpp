@@ -6,8 +6,11 @@
 #include <tcl.h>
 
 #include <initializer_list>
+#include <map>
 
 #include "quib/draw_mode.h"
+#include "quib/object.h"
+#include "quib/render.h"
 #include "quib/view.h"
 
 // The pickers of the selection box (resolved from the program).
@@ -85,6 +88,30 @@ int draw_mode_now(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[]) {
   return TCL_OK;
 }
 
+// Passes over the whole scene drawn by each view (by view id) since the
+// count was last cleared: the world's tree is drawn a fixed number of times
+// per picture, so the count per view over that of one redraw is the number
+// of pictures drawn.
+std::map<int, int> scene_passes;
+
+void count_pass(QBObject *object, int pass, QBViewWin *view, int) {
+  if (pass == 1 && view && object == qb_get_world()) scene_passes[view->id]++;
+}
+
+// e2e_scene_passes: {view id, passes} pairs since the last call, which
+// clears them (the first call starts the count).
+int scene_pass_counts(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[]) {
+  qb_set_pre_render_object_callback(count_pass);
+  Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
+  for (const auto &[id, n] : scene_passes) {
+    Tcl_ListObjAppendElement(interp, list, Tcl_NewIntObj(id));
+    Tcl_ListObjAppendElement(interp, list, Tcl_NewIntObj(n));
+  }
+  scene_passes.clear();
+  Tcl_SetObjResult(interp, list);
+  return TCL_OK;
+}
+
 }  // namespace
 
 extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
@@ -92,5 +119,6 @@ extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
   Tcl_CreateObjCommand(interp, "e2e_view_mapping", view_mapping, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_box_pick", box_pick, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_draw_mode", draw_mode_now, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "e2e_scene_passes", scene_pass_counts, nullptr, nullptr);
   return TCL_OK;
 }

@@ -11,6 +11,8 @@
 #include "quib/command.h"
 #include "model/selection/selection_walk.h"
 #include "quib/selection.h"
+#include "quib/undo_steps.h"
+#include "scene_snapshot.h"
 
 namespace {
 
@@ -265,6 +267,67 @@ TEST_F(ReparentTest, ASelectedObjectMovedIntoAGroupLeavesTheGroupSelection) {
   command_object_reparent(a, nullptr);
   EXPECT_FALSE(object_is_selected_flag(a));
   EXPECT_EQ(qb_get_selection()->numobjects, 1);
+  clear_selection();
+}
+
+// A group dragged into another group is unselected (in group mode the
+// other group, its new top-level ancestor, goes with it): inside the step,
+// so that undo gives back the selection as it was in every mode, and redo
+// takes it again.
+TEST_F(ReparentTest, UndoGivesBackTheSelectionADraggedGroupLost) {
+  // world: a b group(c d) h(e)
+  QBObject *h = (QBObject *)qb_new_group();
+  qb_object_set_name(h, "h");
+  object_add_child(world, h);
+  QBObject *e = create_regular_cube();
+  qb_object_set_name(e, "e");
+  object_add_child(h, e);
+  for (int mode : {SELECT_MODE_GROUP, SELECT_MODE_OBJECT, SELECT_MODE_SURFACE, SELECT_MODE_VERTEX}) {
+    selection_set_mode_raw(mode);
+    clear_selection();
+    testing::internal::CaptureStdout();
+    select_all();
+    clear_all_undos();
+    SceneSnapshot before = take_scene_snapshot();
+    command_object_reparent(named("group"), e);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(scene_tree(world), "a b h(group(c d) e)") << mode;
+    SceneSnapshot after = take_scene_snapshot();
+    EXPECT_NE(scene_difference(before, after), "") << "mode " << mode << ": something was unselected";
+    EXPECT_EQ(selection_count_mismatch(), "") << mode;
+    UNDO();
+    EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "") << "undo, mode " << mode;
+    EXPECT_EQ(selection_count_mismatch(), "") << mode;
+    REDO();
+    EXPECT_EQ(scene_difference(after, take_scene_snapshot()), "") << "redo, mode " << mode;
+    UNDO();
+  }
+  clear_selection();
+}
+
+// In group mode an object a command left selected below the top level is
+// counted in the selection: a step's record of the selection keeps it, so
+// undoing a later change gives it back with its order number.
+TEST_F(ReparentTest, ASelectionRecordInGroupModeKeepsANestedSelectedObject) {
+  selection_set_mode_raw(SELECT_MODE_GROUP);
+  clear_selection();
+  QBObject *b = named("b"), *c = named("c");
+  qb_select_object(b);
+  c->flags |= OBJECT_SELECTED;  // as a command may leave it
+  c->selection_order = qb_get_selection()->numobjects++;
+  const int b_order = b->selection_order, c_order = c->selection_order;
+  SceneSnapshot before = take_scene_snapshot();
+  add_undoable_change_selection("change selection");
+  clear_selection();
+  EXPECT_FALSE(object_is_selected_flag(c));
+  UNDO();
+  EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+  EXPECT_TRUE(object_is_selected_flag(c));
+  EXPECT_FALSE(object_is_selected_flag(named("group")));  // not widened to its group
+  EXPECT_EQ(c->selection_order, c_order);
+  EXPECT_EQ(b->selection_order, b_order);
+  EXPECT_EQ(qb_get_selection()->numobjects, 2);
+  EXPECT_EQ(selection_count_mismatch(), "");
   clear_selection();
 }
 

@@ -368,6 +368,54 @@ TEST_F(ParallelNormals, SameBitsAsOneThreadAtEveryCreaseAngle) {
   }
 }
 
+// The drag's pass over many flagged vertices (spread over the threads)
+// gives the corners at those vertices the bits the full pass gives them,
+// and leaves every other corner alone.
+TEST_F(ParallelNormals, DragPassOverManyFlaggedVerticesMatchesTheFullPass) {
+  QBObject *o = bumpy_grid(140);
+  object_add_child(world, o);
+  const Point3 sentinel{9, 9, 9};
+  for (float crease : {30.0f, 45.0f, 91.0f, 150.0f}) {
+    SCOPED_TRACE(testing::Message() << "crease " << crease);
+    qb_object_set_crease_angle(o, crease);
+    object_calc_normals_force(o);
+    int i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+      Vertex *v = (Vertex *)l->data;
+      const bool moved = i % 10 != 0;  // 17,893 flagged
+      v->pending = moved ? Point3{0.05f * (float)(i % 7), 0.3f, -0.01f * (float)(i % 3)} : Point3{0, 0, 0};
+      if (moved) v->flags |= VERTEX_NORMALS_DIRTY;
+    }
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+      Surface *s = (Surface *)l->data;
+      s->flags |= SURFACE_NORMAL_DIRTY;
+      for (listitem *c = s->svlist; c; c = c->next) ((SVertex *)c->data)->normal = sentinel;
+    }
+    qb_set_worker_count(8);
+    object_update_dirty_normals(o, 0);
+    std::vector<Point3> drag;
+    for (listitem *l = o->geom.surfacelist; l; l = l->next)
+      for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) drag.push_back(((SVertex *)c->data)->normal);
+    object_calc_normals_force(o);
+    size_t k = 0, differ = 0, touched = 0;
+    for (listitem *l = o->geom.surfacelist; l; l = l->next)
+      for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next, k++) {
+        SVertex *corner = (SVertex *)c->data;
+        const bool flagged = (corner->vertex->pending.y != 0);
+        const Point3 want = flagged ? corner->normal : sentinel;
+        if (std::memcmp(&drag[k], &want, sizeof want) != 0) differ++;
+        if (flagged) touched++;
+      }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(touched, 16384u);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      v->pending = Point3{0, 0, 0};
+      v->flags &= ~VERTEX_NORMALS_DIRTY;
+    }
+  }
+}
+
 TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {
   QBObject *g = (QBObject *)qb_new_group();
   object_add_child(world, g);
@@ -382,6 +430,38 @@ TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {
   qb_set_worker_count(8);
   object_calc_normals_force(g);
   EXPECT_TRUE(serial == normal_bits(g));
+}
+
+}  // namespace
+
+namespace {
+
+// After the full pass every vertex is up to date at every crease angle, the
+// flat (0) and fully smooth (180) ones included: a later refresh with
+// nothing changed recomputes nothing (a corner normal set by hand stays).
+TEST_F(ParallelNormals, FullPassLeavesNoVertexDirtyAtAnyCreaseAngle) {
+  struct Case {
+    int grid;     // quads a side
+    int workers;  // 8 with a big grid: the spread pass
+  } cases[] = {{6, 1}, {140, 8}};
+  for (const Case &c : cases)
+    for (float crease : {0.0f, 30.0f, 180.0f}) {
+      QBObject *o = bumpy_grid(c.grid);
+      object_add_child(world, o);
+      qb_set_worker_count(c.workers);
+      qb_object_set_crease_angle(o, crease);
+      object_calc_normals_force(o);
+      int dirty = 0;
+      for (listitem *l = o->geom.vertexlist; l; l = l->next)
+        if (((Vertex *)l->data)->flags & VERTEX_NORMALS_DIRTY) dirty++;
+      EXPECT_EQ(dirty, 0) << "grid " << c.grid << " crease " << crease;
+      SVertex *corner = (SVertex *)((Surface *)o->geom.surfacelist->data)->svlist->data;
+      corner->normal = Point3{0, 0, 7};
+      o->refresh();
+      EXPECT_EQ(corner->normal.z, 7.0f) << "grid " << c.grid << " crease " << crease;
+      object_remove_child(world, o);
+      object_free(o);
+    }
 }
 
 }  // namespace

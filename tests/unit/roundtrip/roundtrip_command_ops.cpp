@@ -4,6 +4,7 @@
 // coordinates remapped from a view's projection and a model file loaded.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -54,6 +55,39 @@ std::string reparent_object(roundtrip::Walk &walk) {
   return step_of({"object_reparent", entity_handle(dragged), entity_handle(target)});
 }
 ROUNDTRIP_OP(reparent_object);
+
+// Drags a selected group into another group (next to one of its children),
+// where the drag unselects it; top-level objects are grouped in pairs
+// first while there are fewer than two groups.
+std::string nest_a_group(roundtrip::Walk &walk) {
+  QBObject *world = qb_get_world();
+  auto top_level = [world](bool groups) {
+    std::vector<QBObject *> found;
+    for (listitem *k = world->children; k; k = k->next) {
+      QBObject *o = (QBObject *)k->data;
+      if ((o->type == OBJECT_TYPE_GROUP && o->children) == groups) found.push_back(o);
+    }
+    return found;
+  };
+  for (int made = 0; top_level(true).size() < 2 && made < 2; made++) {
+    std::vector<QBObject *> loose = top_level(false);
+    if (loose.size() < 2) return "";
+    std::shuffle(loose.begin(), loose.end(), walk.rng);
+    std::string selected = step_of({"object_select_multiple", entity_handle(loose[0]), entity_handle(loose[1])});
+    if (!selected.empty()) walk.record(selected);
+    std::string grouped = step_of({"group"});
+    if (grouped.empty()) return "";
+    walk.record(grouped);
+  }
+  std::vector<QBObject *> groups = top_level(true);
+  if (groups.size() < 2) return "";
+  std::shuffle(groups.begin(), groups.end(), walk.rng);
+  QBObject *dragged = groups[0], *target = (QBObject *)groups[1]->children->data;
+  std::string selected = step_of({"object_select", entity_handle(dragged)});
+  if (!selected.empty()) walk.record(selected);
+  return step_of({"object_reparent", entity_handle(dragged), entity_handle(target)});
+}
+ROUNDTRIP_OP(nest_a_group);
 
 // Selects objects by their handles (with now and then a number that is no
 // object), or deselects one.

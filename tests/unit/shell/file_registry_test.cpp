@@ -1,6 +1,7 @@
 // The importer and exporter registries: choosing importers by suffix,
 // falling through to the next one, importing into the world as one undo
 // step, exporters by id, and the command texts.
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,9 +9,16 @@
 #include "model/selection/selection_walk.h"
 #include "qb_file_fixtures.h"
 #include "quib/command.h"
+#include "quib/exchange_files.h"
 #include "quib/file_registry.h"
+#include "shell/files/file_commands.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
+#include "quib/material.h"
+#include "quib/messages.h"
+#include "shell/message_boxes.h"
+#include "quib/palette.h"
+#include "quib/texture.h"
 
 namespace {
 
@@ -32,6 +40,16 @@ QBObject *vector_reader(const char *name) {
   calls.push_back(std::string("vec ") + name);
   return nullptr;
 }
+// A reader that loads a texture and adds a material before it meets a
+// fault in its file.
+QBObject *texture_then_fault(const char *) {
+  calls.push_back("texture then fault");
+  add_new_texture_opt((std::string(QUIB_FIXTURES) + "/images/rgb.tga").c_str(), "rgb.tga");
+  material_template_t t = {};
+  t.rgb[0] = 0.25f;
+  qb_palette_get_new_material_index2(&t, "from the bad file");
+  return nullptr;
+}
 int written = 0;
 int failing_writer(const char *, QBObject *) { return 0; }
 int counting_writer(const char *, QBObject *top) {
@@ -47,6 +65,7 @@ void register_once() {
   if (!qb_get_file_importer_by_suffix(".qb")) qb_register_internal_file_importers();
   qb_register_file_importer("QB2", ".qb", "late", declining_qb, nullptr);
   qb_register_file_importer("VEC", ".vec .r2v", "Vector", vector_reader, nullptr);
+  qb_register_file_importer("TXF", ".txf", "Textured fault", texture_then_fault, nullptr);
   qb_register_file_exporter("TESTOK", ".tok", "Test ok", counting_writer, "test info");
   qb_register_file_exporter("TESTFAIL", ".tfl", nullptr, failing_writer, nullptr);
 }
@@ -108,6 +127,68 @@ TEST_F(FileRegistryTest, NextImporterIsTriedWhenOneDeclinesAndFailureChangesNoth
   EXPECT_EQ(before.difference(SharedState::now()), "");
 }
 
+TEST_F(FileRegistryTest, AFailedReadTakesBackTheTexturesAndMaterialsItAdded) {
+  std::string name = path("bad.txf");
+  write_bytes(name, "textured but broken\n");
+  add_two_quads();
+  add_new_texture_opt((std::string(QUIB_FIXTURES) + "/images/rgba.png").c_str(), "rgba.png");
+  for (int (*read)(const char *) : {qb_world_import_file, qb_world_open_file}) {
+    const char *command = read == qb_world_import_file ? "import" : "open";
+    SharedState before = SharedState::now();
+    calls.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(name.c_str()), 0) << command;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, std::vector<std::string>{"texture then fault"}) << command;
+    EXPECT_EQ(before.difference(SharedState::now()), "") << command;
+  }
+  // The texture that was there before keeps its id.
+  EXPECT_EQ(qb_get_num_textures(), 1);
+  EXPECT_NE(std::string(texture_id_to_name(0)).find("rgba.png"), std::string::npos);
+}
+
+// A model naming textures as this test's cases give them.
+std::string model_with_textures(const std::vector<std::string> &textures) {
+  std::string s = "QUIBa\nOBJECT \"g\"\ntype 1\ntexturerep 1 1\ndataitems 0\npoints 0\nsurfaces 0\nchildren " +
+                  std::to_string(textures.size()) + "\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n";
+  for (size_t i = 0; i < textures.size(); i++)
+    s += "OBJECT \"t" + std::to_string(i) + "\"\ntype 0\ntexturerep 1 1\ndataitems 1\npoints 3\nsurfaces 1\nchildren 0\ntexture \"" +
+         textures[i] + "\"\ntranslation 0 0 0\nrotation 1 0 0 0 1 0 0 0 1\n"
+         "0 0 0\n1 0 0\n0 1 0\nmaterial 0xFFFFFF 0x333333 0 0x333333 128 0\ntype polygon\nshaded 1\n"
+         "twosided 1\n0 0 0\n1 1 0\n2 0 1\n-1\n";
+  return s;
+}
+
+TEST_F(FileRegistryTest, TexturesAModelNamesButThatAreMissingAreOnTheStatusLine) {
+  const std::string found = std::string(QUIB_FIXTURES) + "/images/rgb.tga";
+  struct Case {
+    std::vector<std::string> textures;
+    std::string status;  // what the status line holds after the import
+  } cases[] = {
+      {{found}, ""},  // nothing said of textures
+      {{path("gone.tga")}, "m.qb loaded; 1 texture not found: " + path("gone.tga")},
+      {{path("a.tga"), found, path("b.tga"), path("a.tga")},
+       "m.qb loaded; 2 textures not found: " + path("a.tga") + ", " + path("b.tga")},
+      {{path("1.tga"), path("2.tga"), path("3.tga"), path("4.tga"), path("5.tga")},
+       "m.qb loaded; 5 textures not found: " + path("1.tga") + ", " + path("2.tga") + ", " + path("3.tga") +
+           " and 2 more"},
+  };
+  for (const Case &c : cases) {
+    std::string name = path("m.qb");
+    write_bytes(name, model_with_textures(c.textures));
+    for (int (*read)(const char *) : {qb_world_import_file, qb_world_open_file}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(read(name.c_str()), 1);
+      std::string said = testing::internal::GetCapturedStderr();
+      const std::string status = last_status_message();
+      if (c.status.empty())
+        EXPECT_EQ(status.find("not found"), std::string::npos) << status;
+      else
+        EXPECT_EQ(status, c.status) << said;
+    }
+  }
+}
+
 TEST_F(FileRegistryTest, NamesWithoutAUsableSuffixAreReported) {
   struct {
     std::string name, message;
@@ -161,6 +242,42 @@ TEST_F(FileRegistryTest, ExportSelectionHandsTheExporterCopiesOfTheSelectionOnly
   EXPECT_EQ(run({"export_selection", "TESTFAIL", path("x.tfl")}), "failed");
   EXPECT_EQ(run({"export_selection", "NOSUCH", path("x.no")}), "failed");
   EXPECT_EQ(world->numchildren, 2);
+}
+
+// The status line names the files on the disc: the DVS writer writes a
+// material and a geometry file named after the chosen name.
+TEST_F(FileRegistryTest, TheStatusLineNamesTheFilesTheExporterWrote) {
+  add_two_quads();
+  select_all();
+  file_exporter_t *e = qb_exporter_get_by_name("TESTOK");
+  ASSERT_NE(e, nullptr);
+  exporter_write_func saved = e->write;
+  struct Case {
+    exporter_write_func write;
+    std::string chosen;
+    std::vector<std::string> files;
+  } cases[] = {
+      {write_dvs, path("x.dvs"), {path("x.dvs.vmf"), path("x.dvs.vgf")}},
+      {write_dive, path("x.vr"), {path("x.vr")}},
+  };
+  for (const Case &c : cases)
+    for (const char *command : {"exporter_write_file", "export_selection"}) {
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      e->write = c.write;
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(run({command, "TESTOK", c.chosen}), "OK");
+      testing::internal::GetCapturedStdout();
+      std::string status = last_status_message();
+      std::string want = c.files.size() == 1 ? "File " + c.files[0] + " written"
+                                             : "Files x.dvs.vmf and x.dvs.vgf written in " + dir.string();
+      EXPECT_EQ(status, want) << command;
+      for (const std::string &f : c.files) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    }
+  e->write = saved;
+  // A plain writer is named by the chosen name, also after a DVS write.
+  EXPECT_EQ(run({"exporter_write_file", "TESTOK", path("y.tok")}), "OK");
+  EXPECT_EQ(std::string(last_status_message()), "File " + path("y.tok") + " written");
 }
 
 TEST_F(FileRegistryTest, SaveCommandAnswersWhetherTheFileWasWritten) {

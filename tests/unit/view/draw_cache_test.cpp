@@ -3,7 +3,8 @@
 // (the corner's on smooth surfaces, the surface's otherwise) and texture
 // coordinates, whichever entry of the arrays it shares; corners that agree
 // in all three share one entry; the vertices' scratch pointers are left as
-// they were.
+// they were. The arrays of a drag follow each step's moved positions and
+// normals in place, and are built again when the surfaces change.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,8 +13,11 @@
 #include <vector>
 
 #include "object_fixtures.h"
+#include "quib/render.h"
+#include "quib/selection.h"
 #include "quib/vertex.h"
 #include "view/draw_cache.h"
+#include "view/render_internal.h"
 
 namespace {
 
@@ -73,9 +77,10 @@ QBObject *grid_object(int side, Normals normals, Uvs uvs, bool unit = false) {
 std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, const SVertex *corner,
                           const QBObject *o, bool textured) {
   if ((size_t)e * 3 + 2 >= c->positions.size()) return "entry out of range";
-  const Vertex *v = corner->vertex;
+  Point3 at;
+  vertex_draw_position(corner->vertex, &at);  // with a drag preview's offset
   const float *p = &c->positions[(size_t)e * 3];
-  if (p[0] != v->x || p[1] != v->y || p[2] != v->z) return "position";
+  if (p[0] != at.x || p[1] != at.y || p[2] != at.z) return "position";
   const Point3 &n = (s->flags & SURFACE_SMOOTH) ? corner->normal : s->normal;
   if (c->normals.empty()) {
     // Shorts: the nearest of the steps of 1/32767.
@@ -296,6 +301,95 @@ TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
   i = 0;
   for (listitem *l = o->geom.vertexlist; l; l = l->next, i++)
     ASSERT_EQ(((Vertex *)l->data)->scratch, (void *)&marks[i % 64]) << "vertex " << i;
+}
+
+// A drag preview moving the selected vertices by their pending offsets.
+struct PreviewOn {
+  PreviewOn() {
+    set_new_select_mode(SELECT_MODE_VERTEX);
+    render_drag_preview = 1;
+    render_preview.kind = PREVIEW_TRANSLATE;
+  }
+  ~PreviewOn() {
+    render_drag_preview = 0;
+    render_preview.kind = PREVIEW_NONE;
+  }
+};
+
+// One drag step: every other vertex selected moves by `offset`; the
+// corner normals at the moved vertices turn by `turn` (all corners of a
+// vertex alike, as the drag's normals pass leaves them).
+void drag_step(QBObject *o, float offset, float turn) {
+  int i = 0;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+    Vertex *v = (Vertex *)l->data;
+    if (i % 2 == 0) v->flags |= VERTEX_SELECTED;
+    v->pending = (v->flags & VERTEX_SELECTED) ? Point3{offset, offset * 0.5f, 0} : Point3{0, 0, 0};
+  }
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    s->normal.y += turn;
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      if (c->vertex->flags & VERTEX_SELECTED) c->normal = Point3{c->vertex->z + turn, 1, c->vertex->x * 0.01f};
+    }
+  }
+}
+
+TEST_F(DrawCacheTest, DragArraysFollowEachStepInPlaceAndAreBuiltAgainWhenSurfacesChange) {
+  const GridCase cases[] = {
+      {"smooth, shared normals", 9, Normals::PerVertex, Uvs::PerVertex, false, 0},
+      {"flat surfaces, textured", 9, Normals::Flat, Uvs::PerVertex, true, 0},
+      {"texture seams, textured", 9, Normals::PerVertex, Uvs::PerSurface, true, 0},
+  };
+  for (const GridCase &g : cases) {
+    SCOPED_TRACE(g.name);
+    QBObject *o = grid_object(g.side, g.normals, g.uvs);
+    object_add_child(world, o);
+    PreviewOn preview;
+    unsigned serial = 100;
+    drag_step(o, 0.25f, 0);
+    QBDrawCache *c = draw_cache_get_moving(o, g.textured, false, ++serial);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    // Later steps: written in place, no new arrays.
+    const unsigned long built = draw_cache_build_count();
+    const float *positions = c->positions.data();
+    for (int step = 1; step <= 3; step++) {
+      SCOPED_TRACE(step);
+      drag_step(o, 0.25f + 0.5f * (float)step, 0.125f * (float)step);
+      c = draw_cache_get_moving(o, g.textured, false, ++serial);
+      EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+      EXPECT_EQ(draw_cache_build_count(), built);
+      EXPECT_EQ(c->positions.data(), positions);
+      const float *p = draw_cache_vertex_points(c, o).data();
+      Vertex *first = (Vertex *)o->geom.vertexlist->data;
+      EXPECT_EQ(p[0], first->x + first->pending.x);
+    }
+    // Corners that shared an entry part: new arrays, each corner itself.
+    Surface *s = (Surface *)o->geom.surfacelist->next->data;
+    ((SVertex *)s->svlist->data)->normal.x += 0.5f;
+    s->normal.x += 0.5f;
+    c = draw_cache_get_moving(o, g.textured, false, ++serial);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    // A surface hidden in the middle of a drag: new arrays.
+    s->flags |= SURFACE_HIDDEN;
+    const unsigned long before_hide = draw_cache_build_count();
+    c = draw_cache_get_moving(o, g.textured, false, ++serial);
+    EXPECT_EQ(draw_cache_build_count(), before_hide + 1);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    s->flags &= ~SURFACE_HIDDEN;
+    // The same step drawn by another view: nothing written again.
+    const unsigned long same_step = draw_cache_build_count();
+    c = draw_cache_get_moving(o, g.textured, false, serial);
+    EXPECT_EQ(draw_cache_build_count(), same_step);
+    c = draw_cache_get_moving(o, g.textured, false, ++serial);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    // Once the drag is over the object is drawn where it is stored.
+    render_drag_preview = 0;
+    c = draw_cache_get(o, g.textured, false);
+    EXPECT_EQ(arrays_differ(o, c, g.textured), "");
+    EXPECT_TRUE(c->corner_entries.empty());
+  }
 }
 
 }  // namespace
