@@ -163,7 +163,8 @@ void draw_cached_filled(QBDrawCache *c, bool textured, int selected, int is_copy
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, c->normals.data());
+    if (c->normals.empty()) glNormalPointer(GL_SHORT, 0, c->short_normals.data());
+    else glNormalPointer(GL_FLOAT, 0, c->normals.data());
     if (textured) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, c->uvs.data());
@@ -193,6 +194,17 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
     }
     draw_elements_in_pieces(GL_LINES, 2, run.count, c->outline.data() + run.first);
   }
+  draw_pieces_end();
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The cage lines from the arrays: the same lines, in the same order, as
+// draw_control_edges draws one vertex at a time.
+void draw_cached_control_lines(QBDrawCache *c) {
+  if (c->control_lines.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+  draw_elements_in_pieces(GL_LINES, 2, (unsigned)c->control_lines.size(), c->control_lines.data());
   draw_pieces_end();
   glDisableClientState(GL_VERTEX_ARRAY);
 }
@@ -509,10 +521,11 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
     }
     glEnd();
   } else if (QBDrawCache *c = cache_for(object, false, false)) {
-    if (!c->vertex_points.empty()) {
+    const std::vector<float> &points = draw_cache_vertex_points(c, object);
+    if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 0, c->vertex_points.data());
-      draw_points_in_pieces(0, (unsigned)(c->vertex_points.size() / 3));
+      glVertexPointer(3, GL_FLOAT, 0, points.data());
+      draw_points_in_pieces(0, (unsigned)(points.size() / 3));
       draw_pieces_end();
       glDisableClientState(GL_VERTEX_ARRAY);
     }
@@ -684,7 +697,9 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     }
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
-      draw_control_edges(copy, false);
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+      if (c && c->control_lines_complete) draw_cached_control_lines(c);
+      else draw_control_edges(copy, false);
       smoothing(false);
     } else {
       draw_surface_outlines(view, 0, 0, object, 0, 0, 0);
