@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/counting_groups.h"
 #include "model/edges/pair_map.h"
 #include "model/geometry_store.h"
 #include "model/quad_split.h"
@@ -255,25 +256,23 @@ std::vector<QBMeshEdge_t> mesh_edges_in_creation_order(const QBMesh_t *mesh) {
     const int *v = mesh->triangles[h / 3].v;
     *a = v[h % 3], *b = v[(h % 3 + 1) % 3];
   };
-  std::vector<int> start((size_t)top + 2, 0);
-  for (size_t h = 0; h < sides; h++) {
-    int a, b;
-    ends(h, &a, &b);
-    start[(size_t)(a < b ? a : b) + 1]++;
-  }
-  for (size_t v = 1; v < start.size(); v++) start[v] += start[v - 1];
   struct Side {
     int high, side;
   };
-  std::vector<Side> grouped(sides);
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (size_t h = 0; h < sides; h++) {
-      int a, b;
-      ends(h, &a, &b);
-      grouped[(size_t)fill[(size_t)(a < b ? a : b)]++] = Side{a < b ? b : a, (int)h};
-    }
-  }
+  CountingGroups<Side> by_low = group_by_key<Side>(
+      sides, (size_t)top + 1,
+      [&](size_t h) {
+        int a, b;
+        ends(h, &a, &b);
+        return a < b ? a : b;
+      },
+      [&](size_t h) {
+        int a, b;
+        ends(h, &a, &b);
+        return Side{a < b ? b : a, (int)h};
+      });
+  const std::vector<int> &start = by_low.start;
+  const std::vector<Side> &grouped = by_low.items;
   // For each side: the first side of its edge, and for a first side the
   // last side of its edge.
   std::vector<int> first(sides), last(sides);

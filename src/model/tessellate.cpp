@@ -70,6 +70,19 @@ void GLAPIENTRY on_edge_flag(GLboolean) {}
 
 using TessCallback = _GLUfuncptr;
 
+// A tessellator that hands separate triangles to the given callbacks (the
+// edge-flag callback does nothing; there is no combine callback).
+GLUtesselator *new_triangle_tessellator(void(GLAPIENTRY *begin)(GLenum), void(GLAPIENTRY *vertex)(void *),
+                                        void(GLAPIENTRY *end)(), void(GLAPIENTRY *error)(GLenum)) {
+  GLUtesselator *t = gluNewTess();
+  gluTessCallback(t, GLU_TESS_BEGIN, (TessCallback)begin);
+  gluTessCallback(t, GLU_TESS_VERTEX, (TessCallback)vertex);
+  gluTessCallback(t, GLU_TESS_END, (TessCallback)end);
+  gluTessCallback(t, GLU_TESS_ERROR, (TessCallback)error);
+  gluTessCallback(t, GLU_TESS_EDGE_FLAG, (TessCallback)on_edge_flag);
+  return t;
+}
+
 Surface *triangle_of(Surface *source, SVertex *a, SVertex *b, SVertex *c) {
   Surface *s = new_surface();
   surface_copy_properties(source, s);
@@ -113,15 +126,8 @@ void GLAPIENTRY on_index_vertex(void *data) {
 // Runs the tessellator on the quad; false unless it delivered two triangles
 // of the quad's own corners.
 bool tessellate_quad_indexes(const double corners[4][3], int order[6]) {
-  static GLUtesselator *tess = [] {
-    GLUtesselator *t = gluNewTess();
-    gluTessCallback(t, GLU_TESS_BEGIN, (TessCallback)on_index_begin);
-    gluTessCallback(t, GLU_TESS_VERTEX, (TessCallback)on_index_vertex);
-    gluTessCallback(t, GLU_TESS_END, (TessCallback)on_index_end);
-    gluTessCallback(t, GLU_TESS_ERROR, (TessCallback)on_error_index);
-    gluTessCallback(t, GLU_TESS_EDGE_FLAG, (TessCallback)on_edge_flag);
-    return t;
-  }();
+  static GLUtesselator *tess =
+      new_triangle_tessellator(on_index_begin, on_index_vertex, on_index_end, on_error_index);
   IndexState st;
   IndexState *outer = index_state;
   index_state = &st;
@@ -250,15 +256,7 @@ listitem *surface_get_triangulations(Surface *surface) {
     if (listitem *quad = convex_quad_triangles(surface)) return quad;
 
   // One tessellator serves every call; it holds no state between polygons.
-  static GLUtesselator *tess = [] {
-    GLUtesselator *t = gluNewTess();
-    gluTessCallback(t, GLU_TESS_BEGIN, (TessCallback)on_begin);
-    gluTessCallback(t, GLU_TESS_VERTEX, (TessCallback)on_vertex);
-    gluTessCallback(t, GLU_TESS_END, (TessCallback)on_end);
-    gluTessCallback(t, GLU_TESS_ERROR, (TessCallback)on_error);
-    gluTessCallback(t, GLU_TESS_EDGE_FLAG, (TessCallback)on_edge_flag);
-    return t;
-  }();
+  static GLUtesselator *tess = new_triangle_tessellator(on_begin, on_vertex, on_end, on_error);
 
   TessState t;
   t.source = surface;

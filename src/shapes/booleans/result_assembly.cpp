@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/counting_groups.h"
 #include "quib/edge.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
@@ -302,14 +303,11 @@ std::vector<EdgeCount> count_edges(QBObject *r, int n) {
     if (!open_line) uses.push_back({std::min(a, first), std::max(a, first), ordinal});
   }
   // Grouped by low vertex (counting sort), then by high within a group.
-  std::vector<int> start((size_t)n + 1, 0);
-  for (const Use &u : uses) start[(size_t)u.low + 1]++;
-  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
-  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, surface)
-  {
-    std::vector<int> at(start.begin(), start.end() - 1);
-    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.surface};
-  }
+  CountingGroups<std::pair<int, int>> by_low = group_by_key<std::pair<int, int>>(  // (high, surface)
+      uses.size(), (size_t)n, [&](size_t i) { return uses[i].low; },
+      [&](size_t i) { return std::pair<int, int>(uses[i].high, uses[i].surface); });
+  const std::vector<int> &start = by_low.start;
+  std::vector<std::pair<int, int>> &grouped = by_low.items;
   std::vector<EdgeCount> edges;
   edges.reserve(uses.size() / 2 + 1);
   for (int low = 0; low < n; low++) {
@@ -543,14 +541,11 @@ std::vector<Unbalanced> unbalanced_pairs(int n, size_t polygons, EachEdge each_e
   each_edge([&](int a, int b) {
     if (a != b) uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
   });
-  std::vector<int> start((size_t)n + 1, 0);
-  for (const Use &u : uses) start[(size_t)u.low + 1]++;
-  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
-  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, way)
-  {
-    std::vector<int> at(start.begin(), start.end() - 1);
-    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.way};
-  }
+  CountingGroups<std::pair<int, int>> by_low = group_by_key<std::pair<int, int>>(  // (high, way)
+      uses.size(), (size_t)n, [&](size_t i) { return uses[i].low; },
+      [&](size_t i) { return std::pair<int, int>(uses[i].high, uses[i].way); });
+  const std::vector<int> &start = by_low.start;
+  std::vector<std::pair<int, int>> &grouped = by_low.items;
   std::vector<Unbalanced> out;
   for (int low = 0; low < n; low++) {
     auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
