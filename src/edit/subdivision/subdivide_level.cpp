@@ -172,8 +172,11 @@ class WeightRules {
   }
 };
 
-// Below this many new vertices a batch is gathered on the calling thread.
-const size_t kParallelJobs = 8192;
+// Below this many new vertices a batch is gathered on the calling thread;
+// above, each thread's piece has at least kJobsPerPiece of them (waking
+// threads for less costs more than it saves on a busy machine).
+const size_t kParallelJobs = 16384;
+const size_t kJobsPerPiece = 2048;
 // New vertices whose weights are gathered together.
 const size_t kJobBatch = 65536;
 
@@ -188,7 +191,8 @@ class LevelBuilder {
   void finish_weights() {
     if (jobs.empty()) return;
     const size_t n = jobs.size();
-    const size_t pieces = n < kParallelJobs ? 1 : 4 * (size_t)qb_worker_count();
+    size_t pieces = n < kParallelJobs ? 1 : 4 * (size_t)qb_worker_count();
+    if (pieces > n / kJobsPerPiece) pieces = n / kJobsPerPiece > 0 ? n / kJobsPerPiece : 1;
     piece_weights.resize(pieces);
     counts.resize(n);
     parallel_tasks(pieces, [this, n, pieces](size_t piece) {
