@@ -15,6 +15,9 @@
 // QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size. With
 // QUIB_BENCH_BASELINE set to another build folder (holding quib and home),
 // BM_LoadQbCommandBaseline runs that build the same way in the same run.
+//
+// The edit rows (BM_EditCommand) time an extrusion and a move of every
+// surface of the grid in the program, as the menus run them (see below).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -272,6 +275,99 @@ const bool baseline_registered = [] {
   return true;
 }();
 
+// ---- Editing in the program ----
+//
+// An extrusion and a move of every surface of a side x side grid, as the
+// menus run them, in a fresh program per size (bench/edit_command.tcl):
+// medians over the rounds (3, one at 10^6 quads) of the command alone, the
+// command until every view has drawn it, the undo until drawn, and one
+// redraw of every view. With QUIB_BENCH_BASELINE the baseline build runs
+// the same rows in the same run.
+
+struct EditFigures {
+  bool ok = false;
+  std::string error;
+  std::vector<std::vector<double>> rounds;  // the seven figures of each round
+};
+
+EditFigures run_edits(const std::string &file, int rounds, const std::string &build) {
+  EditFigures fig;
+  auto home = bench_folder() / "home";
+  std::filesystem::create_directories(home);
+  {
+    std::ofstream prefs(home / "quibprefs8.txt");
+    prefs << "QBPR 12\nshow_startup_tips FALSE\n";
+  }
+  std::string out = (bench_folder() / "edit_command.out").string();
+  std::remove(out.c_str());
+  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
+                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
+                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/edit_command.tcl", "QUIB_BENCH_OUT=" + out,
+                         "QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(rounds)},
+                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::ifstream in(out);
+  std::string line;
+  bool done = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "round") {
+      std::vector<double> r(7, 0);
+      for (double &x : r) words >> x;
+      fig.rounds.push_back(r);
+    } else if (what == "done") {
+      done = true;
+    } else if (what == "error") {
+      fig.error = line;
+    }
+  }
+  fig.ok = done && !fig.rounds.empty();
+  if (!fig.ok && fig.error.empty())
+    fig.error = run.status < 0 ? "the program did not finish in time" : "the program gave no figures";
+  return fig;
+}
+
+double median_of(const EditFigures &fig, size_t k) {
+  std::vector<double> v;
+  for (const auto &r : fig.rounds) v.push_back(r[k]);
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void edit_command(benchmark::State &state, const std::string &build) {
+  const int side = (int)state.range(0);
+  const std::string &file = files_for(side, ".qb");
+  EditFigures fig;
+  for (auto _ : state) {
+    fig = run_edits(file, side >= 1000 ? 1 : 3, build);
+    if (!fig.ok) {
+      state.SkipWithError(fig.error.c_str());
+      return;
+    }
+    state.SetIterationTime(median_of(fig, 1));
+  }
+  const char *names[7] = {"extrude_ms", "extrude_drawn_ms", "undo_drawn_ms", "move_ms",
+                          "move_drawn_ms", "undo_move_drawn_ms", "redraw_ms"};
+  state.counters["quads"] = (double)side * side;
+  for (size_t k = 0; k < 7; k++) state.counters[names[k]] = median_of(fig, k) * 1e3;
+}
+
+void BM_EditCommand(benchmark::State &state) { edit_command(state, QUIB_BINARY_DIR); }
+
+const bool edit_baseline_registered = [] {
+  const char *build = std::getenv("QUIB_BENCH_BASELINE");
+  if (!build || !*build) return false;
+  std::string dir = build;
+  for (int side : {32, 100, 316, 1000})
+    benchmark::RegisterBenchmark("BM_EditCommandBaseline", [dir](benchmark::State &state) { edit_command(state, dir); })
+        ->Arg(side)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  return true;
+}();
+
 // The library's tool reading the same grid: the fastest of the runs.
 void BM_AssimpInfo(benchmark::State &state) {
   int side = (int)state.range(0);
@@ -319,3 +415,5 @@ BENCHMARK(BM_AssimpInfo)
     ->Args({100, 0})->Args({316, 0})->Args({1000, 0})->Args({100, 1})->Args({316, 1})->Args({1000, 1})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadCommandRatio) LOAD_SIZES->Iterations(1);
+// It needs an X display and xvfb-run, as the load rows.
+BENCHMARK(BM_EditCommand)->Arg(32)->Arg(100)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

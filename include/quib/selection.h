@@ -12,6 +12,8 @@
 #ifndef QUIB_SELECTION_H
 #define QUIB_SELECTION_H
 
+#include <stddef.h>
+
 #include "quib/list.h"
 #include "quib/vector.h"
 
@@ -87,6 +89,14 @@ void qb_unselect_object(QBObject *object);
 void qb_selection_select_objectlist(listitem *objects);
 /* Surface mode: the surfaces; vertex mode: their distinct vertices. */
 void qb_selection_select_surfacelist(listitem *surfaces);
+/* The same for an array of surfaces. In surface mode, with nothing but
+ * surfaces selected afterwards, a given box is taken as the selection's box
+ * instead of measuring it again: it must be the box of the corners of every
+ * selected surface grown as find_bounding_box grows it (surface_box_grow
+ * from surface_box_start, over the world's objects and their surfaces in
+ * order). */
+void qb_selection_select_surface_array(void *const *surfaces, size_t count, const Point3 *box_max = nullptr,
+                                       const Point3 *box_min = nullptr);
 void qb_selection_select_vertexlist(listitem *vertices);
 void qb_selection_deselect_vertexlist(listitem *vertices);
 /* Selects by surface in any mode (vertex: its vertices; object: its owner;
@@ -174,6 +184,18 @@ void qb_selection_restore_from_snapshot(QBSelection *snapshot);
 /* ---- Bounding box ---- */
 
 void find_bounding_box(void);
+/* The box find_bounding_box starts from, and its growth by one point. */
+void surface_box_start(Point3 *max, Point3 *min);
+inline void surface_box_grow(Point3 *max, Point3 *min, float x, float y, float z) {
+  if (x > max->x) max->x = x;
+  if (y > max->y) max->y = y;
+  if (z > max->z) max->z = z;
+  if (x < min->x) min->x = x;
+  if (y < min->y) min->y = y;
+  if (z < min->z) min->z = z;
+}
+/* Takes a box grown that way as the selection's box (valid, centre, size). */
+void set_selection_box(Point3 max, Point3 min);
 void move_bounding_box(Point3 *offset);
 void recalc_bb_info(void);
 /* Sets the box from a handle drag (face code 0..5, handle bits 1 top,

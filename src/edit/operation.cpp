@@ -74,8 +74,11 @@ void edit_take_out_surfaces(SurfacesByObject &leaving) {
 // Below this many items a loop is short enough to need neither bar nor poll.
 static const int progress_threshold = 2000;
 // Escape is asked for after every this many items (each ask is a round trip
-// to the display).
+// to the display), and after the first ask no sooner than this many
+// milliseconds after the last: a loop over 10^5 items would otherwise wait
+// for the display hundreds of times.
 static const int escape_interval = 256;
+static const auto escape_gap = std::chrono::milliseconds(25);
 
 EditProgress::EditProgress(const Undoable *s, int n, const char *status)
     : step(s), total(n), shown(false) {
@@ -91,5 +94,9 @@ bool EditProgress::cancelled(int done) {
   set_progress_bar_tick(total, done);
   shown = shown || progress_bar_is_visible();
   if (done % escape_interval != 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (asked && now - last_ask < escape_gap) return false;
+  asked = true;
+  last_ask = now;
   return step->user_break() != 0;
 }

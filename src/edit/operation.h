@@ -27,6 +27,7 @@
 #ifndef QUIB_EDIT_OPERATION_H
 #define QUIB_EDIT_OPERATION_H
 
+#include <chrono>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -83,6 +84,8 @@ class EditProgress {
   const Undoable *step;
   int total;
   bool shown;
+  bool asked = false;  // Escape was asked for at last_ask
+  std::chrono::steady_clock::time_point last_ask;
 };
 
 // each_covered_vertex (model/selection/selection_walk.h) for an edit that

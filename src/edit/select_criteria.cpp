@@ -116,90 +116,178 @@ std::vector<QBObject *> owners_of(listitem *items) {
   return out;
 }
 
-// The surfaces reached from the seeds across shared edges (the same
-// unordered vertex pair as successive corners, within one object), breadth
-// first: the seeds in order, then for each surface reached its corners in
-// order and, at each corner's edge, the surfaces with that edge in the
-// objects' surface order. The last corner of an open line starts no edge.
-//
-// Everything lives in flat arrays: the corners' vertex numbers, the edges
-// grouped by their lower vertex (a counting sort) and, inside a group, by the
-// upper one. Each corner then holds what the walk needs at its edge: the
-// one other surface of an edge shared by two corners, nothing for an edge of
-// one corner, or the run of a wider edge. A surface met again is already
-// reached, so the walk may skip its own surface and edges seen before.
-std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObject *> &owners) {
-  size_t expected = 0;
-  for (QBObject *o : owners) expected += (size_t)std::max(o->geom.numsurface, 0);
-  std::vector<Surface *> surfaces;   // every surface of the owners, in order
-  std::vector<int> first_corner;     // corners of surface i: [first_corner[i], first_corner[i + 1])
-  std::vector<int> corner_vertex;    // vertex number of each corner
-  std::vector<char> open;            // the surface is an open line (its last corner starts no edge)
-  surfaces.reserve(expected);
-  first_corner.reserve(expected + 1);
-  open.reserve(expected);
-  corner_vertex.reserve(4 * expected);
-  first_corner.push_back(0);
+// Room kept from one walk to the next: a walk over a big object would
+// otherwise fault in fresh pages for each of its arrays every time.
+struct EdgeEntry {
+  int upper, surface, corner;
+};
+struct ConnectedRoom {
+  std::vector<Surface *> surfaces;
+  std::vector<int> first_corner, corner_vertex, bucket, across, order;
+  std::vector<char> open, reached;
+  std::vector<EdgeEntry> entries;
   std::vector<Vertex *> numbered;
+  std::vector<void *> out;
+  std::vector<Point3> positions;  // of each vertex number
+};
+
+// At least n items, their values left as they were (new ones zero).
+template <typename T>
+T *room_for(std::vector<T> &v, size_t n) {
+  if (v.size() < n) v.resize(std::max(n, v.size() + v.size() / 2));
+  return v.data();
+}
+
+// The surfaces reached from the seeds across shared edges (the same
+// unordered vertex pair as successive corners, within one object). With
+// `walk_order`, breadth first: the seeds in order, then for each surface
+// reached its corners in order and, at each corner's edge, the surfaces
+// with that edge in the objects' surface order. Without it, the same
+// surfaces in the objects' surface order (seeds outside every object
+// last). The last corner of an open line starts no edge.
+//
+// Everything lives in flat arrays, kept from call to call: the corners'
+// vertex numbers, the edges grouped by their lower vertex (a counting sort)
+// and, inside a group, by the upper one. For the walk, each corner then holds
+// what it needs at its edge: the one other surface of an edge shared by two
+// corners, nothing for an edge of one corner, or the run of a wider edge (a
+// surface met again is already reached, so the walk may skip its own surface
+// and edges seen before). Without walk order, the surfaces of each edge are
+// joined into sets instead, read in memory order.
+//
+// Without walk order, when `box` is given and every corner has a vertex,
+// box[0] and box[1] become the maximum and minimum of the result's corners
+// in the world, grown as the selection's box is measured (*box_made says so),
+// from positions copied as the vertices are numbered.
+// The result is valid until the next call.
+const std::vector<void *> &connected_surfaces(listitem *seeds, const std::vector<QBObject *> &owners, bool walk_order,
+                                              Point3 *box = nullptr, bool *box_made = nullptr) {
+  static ConnectedRoom room;
+  size_t expected = 1;
+  for (QBObject *o : owners) expected += (size_t)std::max(o->geom.numsurface, 0);
+  Surface **surfaces = room_for(room.surfaces, expected);
+  int *first_corner = room_for(room.first_corner, expected + 1);
+  char *open = room_for(room.open, expected);
+  int *corner_vertex = room_for(room.corner_vertex, 4 * expected);
+  int *bucket = room_for(room.bucket, 1);
+  Point3 *positions = room_for(room.positions, 1);
+  size_t corner_capacity = room.corner_vertex.size(), bucket_capacity = room.bucket.size();
+  bool every_corner_has_vertex = true;
+  std::vector<std::pair<QBObject *, std::pair<size_t, size_t>>> ranges;  // each owner's surfaces
+
+  // The seeds carry the scratch mark while the surfaces are numbered.
+  std::vector<std::pair<Surface *, int>> seed_at;
+  for (listitem *l = seeds; l; l = l->next) static_cast<Surface *>(l->data)->flags |= SURFACE_MARKED;
+
+  size_t surface_count = 0, corner_count = 0;
+  first_corner[0] = 0;
+  std::vector<Vertex *> &numbered = room.numbered;
+  numbered.clear();
   int vertex_count = 0;
   for (QBObject *o : owners) {
+    const size_t object_first = surface_count;
     // Vertices are numbered per object (through their idle scratch slot), so
-    // an edge never joins two objects.
+    // an edge never joins two objects. Each edge is counted in the bucket
+    // of its lower vertex as its surface is read.
     for (listitem *l = o->geom.surfacelist; l; l = l->next) {
       Surface *s = static_cast<Surface *>(l->data);
-      surfaces.push_back(s);
-      open.push_back((s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE);
+      if (surface_count + 1 >= room.surfaces.size()) {
+        surfaces = room_for(room.surfaces, surface_count + 2);
+        first_corner = room_for(room.first_corner, surface_count + 3);
+        open = room_for(room.open, surface_count + 2);
+      }
+      if (s->flags & SURFACE_MARKED) {
+        s->flags &= ~SURFACE_MARKED;
+        seed_at.emplace_back(s, (int)surface_count);
+      }
+      surfaces[surface_count] = s;
+      const bool line = (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE;
+      open[surface_count] = line;
+      const size_t first = corner_count;
       for (listitem *c = s->svlist; c; c = c->next) {
         Vertex *v = static_cast<SVertex *>(c->data)->vertex;
         int number;
-        if (!v) {
-          number = vertex_count++;  // a corner without a vertex meets no other
-        } else if (v->scratch) {
+        if (v && v->scratch) {
           number = (int)(intptr_t)v->scratch - 1;
         } else {
-          number = vertex_count++;
-          v->scratch = (void *)(intptr_t)(number + 1);
-          numbered.push_back(v);
+          number = vertex_count++;  // a corner without a vertex meets no other
+          if ((size_t)vertex_count >= bucket_capacity) {  // one more for the end
+            bucket = room_for(room.bucket, (size_t)vertex_count + 1);
+            positions = room_for(room.positions, room.bucket.size());
+            bucket_capacity = std::min(room.bucket.size(), room.positions.size());
+          }
+          bucket[number] = 0;
+          if (v) {
+            v->scratch = (void *)(intptr_t)(number + 1);
+            numbered.push_back(v);
+            positions[number] = {v->x, v->y, v->z};
+          } else {
+            every_corner_has_vertex = false;
+          }
         }
-        corner_vertex.push_back(number);
+        if (corner_count == corner_capacity) {
+          corner_vertex = room_for(room.corner_vertex, corner_count + 1);
+          corner_capacity = room.corner_vertex.size();
+        }
+        corner_vertex[corner_count++] = number;
       }
-      first_corner.push_back((int)corner_vertex.size());
+      const size_t end = corner_count - (line && corner_count > first ? 1 : 0);
+      for (size_t c = first; c < end; c++) {
+        const int a = corner_vertex[c], b = corner_vertex[c + 1 < corner_count ? c + 1 : first];
+        bucket[a < b ? a : b]++;
+      }
+      first_corner[++surface_count] = (int)corner_count;
     }
     for (Vertex *v : numbered) v->scratch = nullptr;
     numbered.clear();
+    ranges.push_back({o, {object_first, surface_count}});
   }
-  size_t surface_count = surfaces.size(), corner_count = corner_vertex.size();
+  for (int v = 1; v < vertex_count; v++) bucket[v] += bucket[v - 1];
+  const int edge_count = vertex_count ? bucket[vertex_count - 1] : 0;
+  bucket[vertex_count] = edge_count;
 
-  // Edges bucketed by lower vertex, each bucket in corner order.
-  struct EdgeEntry {
-    int upper, surface, corner;
-  };
-  std::vector<int> bucket((size_t)vertex_count + 1, 0);
-  auto for_each_edge = [&](auto &&f) {
-    for (size_t s = 0; s < surface_count; s++) {
-      const int first = first_corner[s], end = first_corner[s + 1] - (open[s] ? 1 : 0);
-      for (int c = first; c < end; c++) {
-        const int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)(c + 1 < first_corner[s + 1] ? c + 1 : first)];
-        f(a < b ? a : b, a < b ? b : a, (int)s, c);
-      }
-    }
-  };
-  for_each_edge([&](int lower, int, int, int) { bucket[(size_t)lower + 1]++; });
-  for (size_t i = 1; i < bucket.size(); i++) bucket[i] += bucket[i - 1];
-  // Every entry is written by the fill below: no zeroing first.
-  std::unique_ptr<EdgeEntry[]> entries(new EdgeEntry[(size_t)bucket.back()]);
-  {
-    std::vector<int> fill(bucket.begin(), bucket.end() - 1);
-    for_each_edge([&](int lower, int upper, int s, int c) { entries[(size_t)fill[(size_t)lower]++] = {upper, s, c}; });
-  }
-  // Runs of one upper vertex inside a bucket are the edges. A corner's
-  // entry: the other surface (>= 0), none (-1), or -2 - k for wide run k.
+  // Edges bucketed by lower vertex, each bucket in corner order: filled from
+  // the last corner back, so that bucket[v] ends at the start of v's bucket,
+  // [bucket[v], bucket[v + 1]). The corner at the end of an open line starts
+  // no edge and meets nothing.
   constexpr int kNone = -1;
-  std::vector<int> across(corner_count, kNone);
+  EdgeEntry *entries = room_for(room.entries, (size_t)edge_count + 1);
+  int *across = walk_order ? room_for(room.across, corner_count + 1) : nullptr;
+  for (size_t s = surface_count; s-- > 0;) {
+    const int first = first_corner[s], last = first_corner[s + 1];
+    int c = last - 1;
+    if (open[s] && c >= first) {
+      if (across) across[c] = kNone;
+      c--;
+    }
+    for (; c >= first; c--) {
+      const int a = corner_vertex[(size_t)c], b = corner_vertex[(size_t)(c + 1 < last ? c + 1 : first)];
+      entries[(size_t)--bucket[a < b ? a : b]] = {a < b ? b : a, (int)s, c};
+    }
+  }
+  // Runs of one upper vertex inside a bucket are the edges. In walk order a
+  // corner's entry says what its edge leads to: the other surface (>= 0),
+  // none (-1), or -2 - k for wide run k. Otherwise the surfaces of an edge
+  // are joined into one set (each set's root is its lowest number, so every
+  // surface's parent comes before it).
   std::vector<std::pair<int, int>> wide;  // [begin, end) in entries
+  int *parent = nullptr;
+  if (!walk_order) {
+    parent = room_for(room.order, surface_count + 1);
+    for (size_t s = 0; s < surface_count; s++) parent[s] = (int)s;
+  }
+  auto root = [&](int x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  auto join = [&](int x, int y) {
+    x = root(x), y = root(y);
+    if (x < y) parent[y] = x;
+    else if (y < x) parent[x] = y;
+  };
   auto by_upper = [](const EdgeEntry &x, const EdgeEntry &y) { return x.upper < y.upper; };
   for (int v = 0; v < vertex_count; v++) {
-    EdgeEntry *b = entries.get() + bucket[(size_t)v], *e = entries.get() + bucket[(size_t)v + 1];
+    EdgeEntry *b = entries + bucket[v], *e = entries + bucket[v + 1];
     if (e - b > 16) {
       std::stable_sort(b, e, by_upper);
     } else {
@@ -209,64 +297,104 @@ std::vector<void *> connected_surfaces(listitem *seeds, const std::vector<QBObje
     for (EdgeEntry *x = b; x != e;) {
       EdgeEntry *y = x + 1;
       while (y != e && y->upper == x->upper) ++y;
-      if (y - x == 2) {
-        across[(size_t)x[0].corner] = x[1].surface;
-        across[(size_t)x[1].corner] = x[0].surface;
-      } else if (y - x > 2) {
-        for (EdgeEntry *z = x; z != y; ++z) across[(size_t)z->corner] = -2 - (int)wide.size();
-        wide.emplace_back((int)(x - entries.get()), (int)(y - entries.get()));
+      if (!walk_order) {
+        for (EdgeEntry *z = x + 1; z != y; ++z) join(x->surface, z->surface);
+      } else if (y - x == 1) {
+        across[x->corner] = kNone;
+      } else if (y - x == 2) {
+        across[x[0].corner] = x[1].surface;
+        across[x[1].corner] = x[0].surface;
+      } else {
+        for (EdgeEntry *z = x; z != y; ++z) across[z->corner] = -2 - (int)wide.size();
+        wide.emplace_back((int)(x - entries), (int)(y - entries));
       }
       x = y;
     }
   }
 
-  std::unordered_map<Surface *, int> seed_index;
-  for (listitem *l = seeds; l; l = l->next) seed_index.emplace(static_cast<Surface *>(l->data), -1);
-  for (size_t s = 0; s < surface_count; s++) {
-    auto it = seed_index.find(surfaces[s]);
-    if (it != seed_index.end() && it->second < 0) it->second = (int)s;
-  }
-  // A seed outside every object is selected but leads nowhere.
-  // (In the seeds' order, not the table's, which follows the addresses.)
+  // Each seed's surface number. A seed outside every object is selected but
+  // leads nowhere: it is numbered after the objects' surfaces, without
+  // corners. (In the seeds' order.)
+  std::sort(seed_at.begin(), seed_at.end());
+  std::vector<int> seed_numbers;
+  size_t total = surface_count;
   for (listitem *l = seeds; l; l = l->next) {
     Surface *seed = static_cast<Surface *>(l->data);
-    int &index = seed_index[seed];
-    if (index < 0) {
-      index = (int)surfaces.size();
-      surfaces.push_back(seed);
-      first_corner.push_back(first_corner.back());
+    auto it = std::lower_bound(seed_at.begin(), seed_at.end(), std::make_pair(seed, -1));
+    if (it != seed_at.end() && it->first == seed) {
+      seed_numbers.push_back(it->second);
+      continue;
     }
+    seed->flags &= ~SURFACE_MARKED;
+    size_t k = surface_count;
+    while (k < total && surfaces[k] != seed) k++;
+    if (k == total) {
+      surfaces = room_for(room.surfaces, total + 1);
+      first_corner = room_for(room.first_corner, total + 2);
+      surfaces[total++] = seed;
+      first_corner[total] = (int)corner_count;
+    }
+    seed_numbers.push_back((int)k);
   }
-  surface_count = surfaces.size();
-  std::vector<char> reached(surface_count, 0), wide_done(wide.size(), 0);
-  std::vector<int> order;
-  order.reserve(surface_count);
+
+  char *reached = room_for(room.reached, total);
+  std::fill(reached, reached + total, 0);
+  std::vector<void *> &out = room.out;
+  out.clear();
+  if (!walk_order) {
+    // The sets holding a seed, in the objects' surface order, then the
+    // seeds outside every object.
+    for (int s : seed_numbers) reached[s < (int)surface_count ? root(s) : s] = 1;
+    for (size_t s = 0; s < surface_count; s++) {
+      parent[s] = parent[parent[s]];
+      if (reached[parent[s]]) out.push_back(surfaces[s]);
+    }
+    for (size_t s = surface_count; s < total; s++) out.push_back(surfaces[s]);
+    if (box && box_made) {
+      // The objects in the world's order, each surface of the result in its
+      // object's order, its corners in order.
+      *box_made = every_corner_has_vertex;
+      surface_box_start(&box[0], &box[1]);
+      std::unordered_map<QBObject *, std::pair<size_t, size_t>> range_of(ranges.begin(), ranges.end());
+      walk_tree(qb_get_world(), [&](QBObject *o) {
+        auto it = range_of.find(o);
+        if (it == range_of.end() || !*box_made) return;
+        for (size_t s = it->second.first; s < it->second.second; s++) {
+          if (!reached[parent[s]]) continue;
+          for (int c = first_corner[s]; c < first_corner[s + 1]; c++) {
+            const Point3 &p = positions[corner_vertex[c]];
+            surface_box_grow(&box[0], &box[1], p.x, p.y, p.z);
+          }
+        }
+      });
+    }
+    return out;
+  }
+  std::vector<char> wide_done(wide.size(), 0);
+  int *order = room_for(room.order, total);
+  size_t reached_count = 0;
   auto visit = [&](int s) {
-    if (reached[(size_t)s]) return;
-    reached[(size_t)s] = 1;
-    order.push_back(s);
+    if (reached[s]) return;
+    reached[s] = 1;
+    order[reached_count++] = s;
   };
-  for (listitem *l = seeds; l; l = l->next) {
-    int s = seed_index[static_cast<Surface *>(l->data)];
-    if (s >= 0) visit(s);
-  }
-  for (size_t i = 0; i < order.size(); i++) {
-    size_t s = (size_t)order[i];
+  for (int s : seed_numbers) visit(s);
+  for (size_t i = 0; i < reached_count; i++) {
+    const int s = order[i];
     for (int c = first_corner[s]; c < first_corner[s + 1]; c++) {
-      const int to = across[(size_t)c];
+      const int to = across[c];
       if (to >= 0) {
         visit(to);
       } else if (to != kNone) {
         const size_t k = (size_t)(-2 - to);
         if (wide_done[k]) continue;
         wide_done[k] = 1;
-        for (int j = wide[k].first; j < wide[k].second; j++) visit(entries[(size_t)j].surface);
+        for (int j = wide[k].first; j < wide[k].second; j++) visit(entries[j].surface);
       }
     }
   }
-  std::vector<void *> out;
-  out.reserve(order.size());
-  for (int s : order) out.push_back(surfaces[(size_t)s]);
+  out.reserve(reached_count);
+  for (size_t i = 0; i < reached_count; i++) out.push_back(surfaces[order[i]]);
   return out;
 }
 
@@ -514,13 +642,20 @@ void command_surfaces_select_connected(void) {
     model_dialog("selconn : no whole surfaces selected");
     return;
   }
-  std::vector<void *> items = connected_surfaces(whole, owners_of<Surface>(whole));
+  // The order matters in vertex mode only (the vertices' selection order).
+  // In surface mode every selected surface is a seed, so the result is the
+  // whole selection afterwards and its box comes with it.
+  Point3 box[2];
+  bool box_made = false;
+  const std::vector<void *> &items =
+      connected_surfaces(whole, owners_of<Surface>(whole), mode == SELECT_MODE_VERTEX, box, &box_made);
   list_free(&whole);
   model_message("Selected %d surfaces", (int)items.size());
   add_undoable_change_selection("select connected surfaces");
-  listitem *list = list_from_array(items);
-  qb_selection_select_surfacelist(list);
-  list_free(&list);
+  if (box_made)
+    qb_selection_select_surface_array(items.data(), items.size(), &box[0], &box[1]);
+  else
+    qb_selection_select_surface_array(items.data(), items.size());
   finish_selection_change();
 }
 

@@ -232,15 +232,16 @@ bool incremental_corner_pass(QBObject *o, bool consume) {
 
 // Steps that recompute what is flagged: dirty surfaces, then the corners
 // at dirty vertices. Whatever changed is announced (qb_object_touch).
+void calc_normals_of(const std::vector<Surface *> &surfaces, bool keep_flag);
+
 void recompute_flagged(QBObject *o) {
-  bool changed = false;
+  std::vector<Surface *> dirty;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
-    if (s->flags & SURFACE_NORMAL_DIRTY) {
-      surface_calc_normal(s);
-      changed = true;
-    }
+    if (s->flags & SURFACE_NORMAL_DIRTY) dirty.push_back(s);
   }
+  bool changed = !dirty.empty();
+  calc_normals_of(dirty, false);
   if (incremental_corner_pass(o, true)) changed = true;
   if (changed) qb_object_touch(o);
 }
@@ -401,6 +402,17 @@ void smooth_dirty_corners_parallel(QBObject *o, int count) {
   });
 }
 
+// The normals of the surfaces (over the threads when there are many);
+// with `keep_flag` they stay flagged.
+void calc_normals_of(const std::vector<Surface *> &surfaces, bool keep_flag) {
+  parallel_for(surfaces.size(), kGrain, [&](size_t b, size_t e) {
+    for (size_t i = b; i < e; i++) {
+      surface_calc_normal(surfaces[i]);
+      if (keep_flag) surfaces[i]->flags |= SURFACE_NORMAL_DIRTY;
+    }
+  });
+}
+
 void full_refresh_parallel(QBObject *o) {
   std::vector<Surface *> surfaces;
   surfaces.reserve((size_t)o->geom.numsurface);
@@ -421,9 +433,15 @@ void QBObject::mark_dirty_surfaces() {
   DirtyVertices dirty(this);
   if (dirty.list.empty()) return;
   // Only the ring around the vertices that were dirty on entry: the marks
-  // made here do not spread further.
+  // made here do not spread further. With every vertex dirty (a new
+  // object) that is every surface with corners.
+  const bool all = (int)dirty.list.size() == geom.numvert;
   for (listitem *sl = geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
+    if (all) {
+      if (s->svlist) s->flags |= SURFACE_NORMAL_DIRTY;
+      continue;
+    }
     bool touched = false;
     for (listitem *l = s->svlist; l && !touched; l = l->next)
       touched = DirtyVertices::slot(((SVertex *)l->data)->vertex) >= 0;
@@ -481,12 +499,7 @@ void object_update_dirty_normals(QBObject *object, int flag) {
     Surface *s = (Surface *)sl->data;
     if (s->flags & SURFACE_NORMAL_DIRTY) dirty.push_back(s);
   }
-  parallel_for(dirty.size(), kGrain, [&](size_t b, size_t e) {
-    for (size_t i = b; i < e; i++) {
-      surface_calc_normal(dirty[i]);
-      if (flag == 0) dirty[i]->flags |= SURFACE_NORMAL_DIRTY;
-    }
-  });
+  calc_normals_of(dirty, flag == 0);
   incremental_corner_pass(object, flag != 0);
   if (flag != 0) object->flags &= ~OBJECT_NORMALS_DIRTY;
   qb_object_touch(object);

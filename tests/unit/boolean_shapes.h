@@ -220,8 +220,27 @@ inline std::string seam_fault(QBObject *o) {
       first = text;
     }
   }
-  if (!faulty) return "";
-  return std::to_string(faulty) + " faulty edges; first " + first;
+  // A polygon that passes through one vertex twice walks an edge there and
+  // back by itself: balanced above, yet only one surface borders the edge.
+  int repeating = 0;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    bool twice = false;
+    for (listitem *c = s->svlist; c && !twice; c = c->next)
+      for (listitem *d = c->next; d && !twice; d = d->next)
+        twice = ((SVertex *)c->data)->vertex == ((SVertex *)d->data)->vertex;
+    if (!twice) continue;
+    if (!repeating++ && first.empty()) {
+      Vertex *a = ((SVertex *)s->svlist->data)->vertex;
+      char text[200];
+      std::snprintf(text, sizeof text, "surface of %d corners from (%.7g %.7g %.7g) passes one vertex twice",
+                    s->numvert, a->x, a->y, a->z);
+      first = text;
+    }
+  }
+  if (!faulty && !repeating) return "";
+  return std::to_string(faulty) + " faulty edges, " + std::to_string(repeating) +
+         " surfaces through a vertex twice; first " + first;
 }
 
 }  // namespace boolean_shapes

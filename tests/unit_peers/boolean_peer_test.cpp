@@ -212,14 +212,8 @@ TEST_F(BooleanPeer, PlacementTableMatchesCorefinement) {
   // Seeds of the property test: general and grid placements of every pair
   // of shapes that overlap.
   for (unsigned seed : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 26, 57,
-                        63, 82, 98, 144})
+                        60, 63, 82, 98, 144})
     check_placement(*this, seed);
 }
-
-// Still open: two cylinders on the grid (seed 60) intersected from copies of
-// the placed shapes leave one side edge of the result unmatched: a cut point
-// a float step off the cylinder's own corner above it is not joined to it
-// (the property test, on shapes built afresh, finds this placement closed).
-TEST_F(BooleanPeer, DISABLED_KnownOpenPlacement) { check_placement(*this, 60); }
 
 }  // namespace

@@ -308,6 +308,29 @@ void qb_selection_select_surfacelist(listitem *surfaces) {
   refresh_after("select_surfacelist");
 }
 
+void qb_selection_select_surface_array(void *const *surfaces, size_t count, const Point3 *box_max,
+                                       const Point3 *box_min) {
+  if (select_mode != SELECT_MODE_SURFACE) {
+    listitem *list = nullptr, *tail = nullptr;
+    for (size_t i = 0; i < count; i++) tail = list_add_item_fast(&list, tail, surfaces[i]);
+    qb_selection_select_surfacelist(list);
+    list_free(&list);
+    return;
+  }
+  for (size_t i = 0; i < count; i++) {
+    Surface *s = static_cast<Surface *>(surfaces[i]);
+    if (!s || surface_is_selected(s)) continue;
+    s->flags |= SURFACE_SELECTED;
+    selection.numsurface++;
+  }
+  if (box_max && box_min && selection.numsurface > 0 && selection.numvert == 0 && selection.numobjects == 0) {
+    set_selection_box(*box_max, *box_min);
+    selection_changed("select_surfacelist");
+    return;
+  }
+  refresh_after("select_surfacelist");
+}
+
 void qb_selection_select_vertexlist(listitem *vertices) {
   if (select_mode != SELECT_MODE_VERTEX)
     selection_console("qb_selection_select_vertexlist can only be called in vertex mode\n");

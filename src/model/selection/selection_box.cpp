@@ -12,14 +12,7 @@ namespace {
 // The decimal value the box starts from, not the largest float.
 const float kFar = 3.4028e38f;
 
-void grow(Point3 *max, Point3 *min, const Point3 &p) {
-  if (p.x > max->x) max->x = p.x;
-  if (p.y > max->y) max->y = p.y;
-  if (p.z > max->z) max->z = p.z;
-  if (p.x < min->x) min->x = p.x;
-  if (p.y < min->y) min->y = p.y;
-  if (p.z < min->z) min->z = p.z;
-}
+void grow(Point3 *max, Point3 *min, const Point3 &p) { surface_box_grow(max, min, p.x, p.y, p.z); }
 
 void start_box(Point3 *max, Point3 *min) {
   *max = {-kFar, -kFar, -kFar};
@@ -69,6 +62,13 @@ void find_bounding_box(void) {
       }
     });
   if (sel->numobjects > 0 && world) grow_by_selected_objects(world, &max, &min);
+  set_selection_box(max, min);
+}
+
+void surface_box_start(Point3 *max, Point3 *min) { start_box(max, min); }
+
+void set_selection_box(Point3 max, Point3 min) {
+  QBSelection *sel = qb_get_selection();
   for (float *f : {&max.x, &max.y, &max.z, &min.x, &min.y, &min.z}) zero_far(f);
   sel->max = max;
   sel->min = min;

@@ -131,6 +131,27 @@ void put_in_place(BSolid *s, int i, BFace **made, int n) {
   }
 }
 
+// The edge of f (1: k1-k2, 2: k2-k3, 3: k3-k1) that v lies on within the
+// solid's join distance, between its ends; 0 when none. Such a point is on
+// the edge: the face beside the edge, cut through the same point, takes it
+// for a point of that edge, so three pieces around it here would leave a
+// sliver along the edge that the face beside it does not share.
+int edge_near(const BSolid *s, const BFace *f, const BVertex *v) {
+  const double near2 = s->join * s->join;
+  for (int e = 1; e <= 3; e++) {
+    Corners k = rotated(f, e);
+    double ab[3] = {k.b->x - k.a->x, k.b->y - k.a->y, k.b->z - k.a->z};
+    double av[3] = {v->x - k.a->x, v->y - k.a->y, v->z - k.a->z};
+    double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    if (!(len2 > 0)) continue;
+    double t = (av[0] * ab[0] + av[1] * ab[1] + av[2] * ab[2]) / len2;
+    if (!(t > 0 && t < 1)) continue;
+    double off[3] = {av[0] - t * ab[0], av[1] - t * ab[1], av[2] - t * ab[2]};
+    if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] < near2) return e;
+  }
+  return 0;
+}
+
 // When the break of the table is refused because a point that it takes for
 // inside the face lies on one of its edges (or the other way round), the
 // point is put in on its own: across the edge it lies on, or in three
@@ -143,7 +164,8 @@ bool put_point_in(BSolid *s, int i, BVertex *v) {
   if (std::fabs(f->plane_distance(v->x, v->y, v->z)) > kTolerance) return false;
   BFace *made[5];
   int n = 0;
-  if (make_all(f, {{f->k1, f->k2, v}, {f->k2, f->k3, v}, {f->k3, f->k1, v}}, made, &n)) {
+  if (!edge_near(s, f, v) &&
+      make_all(f, {{f->k1, f->k2, v}, {f->k2, f->k3, v}, {f->k3, f->k1, v}}, made, &n)) {
     // Inside only when all three face the same way as the face.
     bool inside = true;
     for (int k = 0; k < n; k++)
@@ -178,14 +200,28 @@ bool put_point_in(BSolid *s, int i, BVertex *v) {
 }
 
 // Replaces face i by the triangles (all or nothing); when they are refused,
-// puts in the first of the points that can be put in on its own.
+// puts in the first of the points that can be put in on its own. Pieces
+// must be thicker than twice the join distance and face the face's way: a
+// point worked out from the other solid's faces and joined to a vertex a
+// few float steps away can lie on an edge of the face or a hair beyond it,
+// and a piece along that edge would be a sliver that the face beside the
+// edge does not share (or one folded over its neighbour); such a point goes
+// in on its own, across the edge it lies on.
 void replace_face(BSolid *s, int i, std::initializer_list<Corners> triangles,
                   std::initializer_list<BVertex *> points) {
   BFace *made[5];
   int n = 0;
-  if (make_all(s->faces[i], triangles, made, &n)) {
-    put_in_place(s, i, made, n);
-    return;
+  BFace *f = s->faces[i];
+  if (make_all(f, triangles, made, &n)) {
+    bool sound = true;
+    for (int k = 0; k < n && sound; k++)
+      sound = made[k]->thickness() > 2 * s->join &&
+              made[k]->nx * f->nx + made[k]->ny * f->ny + made[k]->nz * f->nz >= 0.5;
+    if (sound) {
+      put_in_place(s, i, made, n);
+      return;
+    }
+    for (int k = 0; k < n; k++) delete made[k];
   }
   for (BVertex *v : points)
     if (put_point_in(s, i, v)) return;
@@ -208,6 +244,12 @@ void break_three_by_edge(BSolid *s, int i, int edge, const double pp[3], const d
 void break_three_around(BSolid *s, int i, int first, const double pos[3]) {
   Corners k = rotated(s->faces[i], first);
   BVertex *p = point(s, pos);
+  if (int e = edge_near(s, s->faces[i], p)) {
+    // On an edge after all (see edge_near): two pieces across it.
+    Corners m = rotated(s->faces[i], e);
+    replace_face(s, i, {{m.a, p, m.c}, {p, m.b, m.c}}, {p});
+    return;
+  }
   replace_face(s, i, {{k.a, k.b, p}, {k.b, k.c, p}, {k.c, k.a, p}}, {p});
 }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <random>
+#include <tuple>
 #include <set>
 #include <string>
 #include <vector>
@@ -298,6 +302,121 @@ TEST_F(SelectCriteriaTest, ConnectedFollowsSharedEdgesOnly) {
       if (made[k]->flags & SURFACE_SELECTED) got.insert((int)k);
     EXPECT_EQ(got, c.want);
     for (Vertex *x : v) EXPECT_EQ(x->scratch, nullptr);
+  }
+}
+
+// Breadth first from the seeds across shared edges, straight from the
+// lists: for each surface reached, at each of its edges (an open line's last
+// corner starts none), every surface of its object with that edge, in the
+// object's surface and corner order.
+std::vector<Surface *> reference_connected(const std::vector<Surface *> &seeds) {
+  using Key = std::tuple<QBObject *, Vertex *, Vertex *>;
+  auto edges_of = [](Surface *s) {
+    std::vector<Vertex *> c;
+    for (listitem *l = s->svlist; l; l = l->next) c.push_back(((SVertex *)l->data)->vertex);
+    std::vector<std::pair<Vertex *, Vertex *>> e;
+    const size_t n = c.size(), count = (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE && n ? n - 1 : n;
+    for (size_t i = 0; i < count; i++) e.push_back(std::minmax(c[i], c[(i + 1) % n]));
+    return e;
+  };
+  std::map<Key, std::vector<Surface *>> at_edge;
+  std::set<QBObject *> owners;
+  for (Surface *s : seeds)
+    if (s->owner && owners.insert(s->owner).second)
+      for (listitem *l = s->owner->geom.surfacelist; l; l = l->next)
+        for (auto e : edges_of((Surface *)l->data)) at_edge[Key(s->owner, e.first, e.second)].push_back((Surface *)l->data);
+  std::vector<Surface *> order;
+  std::set<Surface *> reached;
+  for (Surface *s : seeds)
+    if (reached.insert(s).second) order.push_back(s);
+  for (size_t i = 0; i < order.size(); i++)
+    for (auto e : edges_of(order[i]))
+      for (Surface *t : at_edge[Key(order[i]->owner, e.first, e.second)])
+        if (reached.insert(t).second) order.push_back(t);
+  return order;
+}
+
+TEST_F(SelectCriteriaTest, ConnectedMatchesAWalkOverTheListsOnRandomScenes) {
+  // Small objects with repeated corners, lines, edges of three or more
+  // surfaces and signed zeros (the box must be grown in the same order as
+  // a fresh measure); a hidden object may hold selected items too. In vertex
+  // mode the vertices' selection order follows the walk.
+  std::mt19937 rng(47);
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  const float coords[] = {-1.0f, -0.0f, 0.0f, 0.5f, 1.0f};
+  for (int scene = 0; scene < 300; scene++) {
+    SCOPED_TRACE(scene);
+    clear_world();
+    const int mode = scene % 2 ? SELECT_MODE_VERTEX : SELECT_MODE_SURFACE;
+    std::vector<Surface *> all;
+    std::vector<Vertex *> vertices;
+    for (int k = 0, objects = 1 + below(3); k < objects; k++) {
+      QBObject *o = qb_new_object();
+      std::vector<Vertex *> v;
+      for (int i = 0, n = 4 + below(8); i < n; i++) {
+        v.push_back(new_vertex_set(coords[below(5)], coords[below(5)], coords[below(5)]));
+        object_add_vertex(o, v.back());
+        vertices.push_back(v.back());
+      }
+      for (int i = 0, n = 2 + below(10); i < n; i++) {
+        Surface *s = new_surface();
+        const int kind = below(7);
+        surface_set_type(s, kind == 0 ? SURFACE_LINE : kind == 1 ? SURFACE_CLOSED_LINE : SURFACE_POLYGON);
+        for (int c = 0, corners = 2 + below(4); c < corners; c++) surface_add_vertex(s, v[(size_t)below((int)v.size())], 0, 0);
+        object_add_surface(o, s);
+        all.push_back(s);
+      }
+      if (k == 2) o->flags &= ~OBJECT_VISIBLE;
+      object_add_child(world, o);
+    }
+    select_mode_raw_and_clear(mode);
+    listitem *picked = nullptr;
+    if (mode == SELECT_MODE_SURFACE) {
+      for (int i = 0, n = 1 + below(3); i < n; i++) list_add_item_unique(&picked, all[(size_t)below((int)all.size())]);
+      qb_selection_select_surfacelist(picked);
+    } else {
+      Surface *whole = all[(size_t)below((int)all.size())];
+      for (listitem *c = whole->svlist; c; c = c->next) list_add_item_unique(&picked, ((SVertex *)c->data)->vertex);
+      for (int i = 0, n = below(4); i < n; i++) list_add_item_unique(&picked, vertices[(size_t)below((int)vertices.size())]);
+      qb_selection_select_vertexlist(picked);
+    }
+    list_free(&picked);
+    std::vector<Surface *> seeds;
+    listitem *whole = find_selected_whole_surfaces();
+    for (listitem *l = whole; l; l = l->next) seeds.push_back((Surface *)l->data);
+    list_free(&whole);
+    const std::vector<Surface *> want = reference_connected(seeds);
+    std::map<Vertex *, int> order_before;
+    for (Vertex *v : vertices)
+      if (v->flags & VERTEX_SELECTED) order_before[v] = v->selection_order;
+    const int count_before = qb_get_selection()->numvert;
+
+    command_surfaces_select_connected();
+
+    if (mode == SELECT_MODE_SURFACE) {
+      std::set<Surface *> expected(want.begin(), want.end());
+      EXPECT_EQ(selected_surfaces(), expected);
+      QBSelection got = *qb_get_selection();
+      find_bounding_box();
+      const QBSelection *fresh = qb_get_selection();
+      EXPECT_EQ(got.valid, fresh->valid);
+      for (auto pick : {&QBSelection::max, &QBSelection::min, &QBSelection::centre, &QBSelection::size})
+        EXPECT_EQ(std::memcmp(&(got.*pick), &(fresh->*pick), sizeof(Point3)), 0);
+    } else {
+      std::map<Vertex *, int> expected = order_before;
+      int next = count_before;
+      for (Surface *s : want)
+        for (listitem *c = s->svlist; c; c = c->next) {
+          Vertex *v = ((SVertex *)c->data)->vertex;
+          if (!expected.count(v)) expected[v] = next++;
+        }
+      std::map<Vertex *, int> got;
+      for (Vertex *v : vertices)
+        if (v->flags & VERTEX_SELECTED) got[v] = v->selection_order;
+      EXPECT_EQ(got, expected);
+    }
+    for (Surface *s : all) EXPECT_FALSE(s->flags & SURFACE_MARKED);
+    for (Vertex *v : vertices) EXPECT_EQ(v->scratch, nullptr);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "model/feedback.h"
 #include "object_fixtures.h"
 #include "quib/boolean.h"
+#include "quib/edge.h"
 #include "quib/selection.h"
 #include "quib/undo.h"
 
@@ -74,9 +76,18 @@ class BooleanPlacements : public SceneTest {
     std::string fault;  // empty when closed
     double volume = 0;
   };
-  // The one result of `word` on fresh copies of the placed shapes.
-  Outcome run(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb, const char *word) {
+  // The one result of `word` on the placed shapes, built afresh or, with
+  // `copies`, on copies of them (a copy lists its vertices and surfaces in
+  // the other order).
+  Outcome run(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb, const char *word,
+              bool copies) {
     QBObject *a = build(ma, pa), *b = build(mb, pb);
+    if (copies) {
+      QBObject *ca = object_clone(a), *cb = object_clone(b);
+      object_free(a);
+      object_free(b);
+      a = ca, b = cb;
+    }
     object_add_child(world, a);
     object_add_child(world, b);
     clear_selection();
@@ -103,7 +114,7 @@ class BooleanPlacements : public SceneTest {
 
   // Runs the placement of one seed; returns a description of what failed
   // (empty when all held).
-  std::string check_seed(unsigned seed) {
+  std::string check_seed(unsigned seed, bool copies) {
     const Placement p = placement_of_seed(seed);
     const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
     const Motion &pa = p.a, &pb = p.b;
@@ -113,8 +124,8 @@ class BooleanPlacements : public SceneTest {
     object_free(b);
     std::string where = p.describe();
     std::string failed;
-    Outcome u = run(ma, pa, mb, pb, "union"), i = run(ma, pa, mb, pb, "intersect"),
-            d = run(ma, pa, mb, pb, "subtract");
+    Outcome u = run(ma, pa, mb, pb, "union", copies), i = run(ma, pa, mb, pb, "intersect", copies),
+            d = run(ma, pa, mb, pb, "subtract", copies);
     for (auto [word, o] : {std::pair<const char *, const Outcome &>{"union", u}, {"intersect", i},
                            {"subtract", d}}) {
       if (!o.ran) failed += std::string(word) + " refused; ";
@@ -126,7 +137,7 @@ class BooleanPlacements : public SceneTest {
                 std::to_string(va + vb) + "; ";
     if (std::fabs(d.volume - (va - i.volume)) > tolerance)
       failed += "difference " + std::to_string(d.volume) + " against " + std::to_string(va - i.volume) + "; ";
-    return failed.empty() ? "" : where + ": " + failed;
+    return failed.empty() ? "" : where + (copies ? " (copies)" : "") + ": " + failed;
   }
 };
 
@@ -139,11 +150,14 @@ int placements() {
 // (seeds within it run anyway). 685: a ray along a fan edge of the
 // cylinder's cap fell between the two faces beside it; 1022: two cuts
 // through one point, 2e-8 apart, left a sliver across the cylinder's side.
-const unsigned kFixedSeeds[] = {685, 1022, 1451};
+// 733, 861 (and 60, 174, 206 within it): a cut point a few float steps from
+// a cylinder's edge, taken for inside a face, left a sliver along the edge
+// that the face beside it did not share (a polygon through one vertex twice).
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1451};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
-TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
+void check_seeds(std::function<std::string(unsigned)> check) {
   std::vector<unsigned> seeds;
   if (const char *one = std::getenv("QUIB_BOOLEAN_SEED")) {
     seeds.push_back((unsigned)std::atoi(one));
@@ -153,13 +167,60 @@ TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
   }
   int failures = 0;
   for (unsigned seed : seeds) {
-    std::string fault = check_seed(seed);
+    std::string fault = check(seed);
     if (!fault.empty()) {
       failures++;
       ADD_FAILURE() << "seed " << seed << ": " << fault;
     }
   }
   if (failures) std::printf("%d of %zu placements failed\n", failures, seeds.size());
+}
+
+TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
+  check_seeds([this](unsigned seed) { return check_seed(seed, false); });
+}
+
+// The same placements on copies of the placed shapes: the result must not
+// hang on the order the operands list their vertices and surfaces in.
+TEST_F(BooleanPlacements, ResultsFromCopiesAreClosedAndVolumesAddUp) {
+  check_seeds([this](unsigned seed) { return check_seed(seed, true); });
+}
+
+// Two cylinders on the grid, side by side along y and a quarter apart in
+// z, intersected on copies of the placed shapes: a cut point on the first
+// one's side edge, worked out from the other's cap and 5e-8 off the edge,
+// left a sliver along it; the result has every edge between two surfaces.
+TEST_F(BooleanPlacements, CylindersSideBySideIntersectedFromCopiesAreClosed) {
+  const Placement p = placement_of_seed(60);
+  ASSERT_EQ(p.ka, CYLINDER);
+  ASSERT_EQ(p.kb, CYLINDER);
+  for (bool copies : {false, true}) {
+    SCOPED_TRACE(copies ? "copies" : "fresh");
+    QBObject *a = build(make_shape(p.ka), p.a), *b = build(make_shape(p.kb), p.b);
+    if (copies) {
+      QBObject *ca = object_clone(a), *cb = object_clone(b);
+      object_free(a);
+      object_free(b);
+      a = ca, b = cb;
+    }
+    object_add_child(world, a);
+    object_add_child(world, b);
+    const double va = object_volume(a), vb = object_volume(b);
+    qb_select_object(a);
+    qb_select_object(b);
+    char name[] = "boolean", word[] = "intersect";
+    char *argv[] = {name, word};
+    ASSERT_EQ(command_do_boolean(2, argv), 1);
+    QBObject *r = (QBObject *)list_end(world->children)->data;
+    EXPECT_EQ(seam_fault(r), "");
+    EXPECT_TRUE(qb_object_is_closed(r));
+    // The lens of the two discs, three quarters high.
+    EXPECT_NEAR(object_volume(r), 0.75 * 0.5 * 0.5 * (2 * M_PI / 3 - std::sqrt(3.0) / 2), 0.02 * va);
+    EXPECT_LT(object_volume(r), std::min(va, vb));
+    clear_all_undos();
+    clear_selection();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
 }
 
 }  // namespace
