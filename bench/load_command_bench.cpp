@@ -368,6 +368,88 @@ const bool edit_baseline_registered = [] {
   return true;
 }();
 
+// ---- Subdivision levels in the program ----
+//
+// The Object menu's Subdivision Level Up twice and Level Down twice on a
+// side x side grid, in a fresh program (bench/subdiv_level_command.tcl),
+// each until every view has drawn the result, and one redraw of every view
+// at level 2. The surface limit of the settings is raised, as a user
+// would. The time of the row is the step to level 2.
+
+struct LevelFigures {
+  bool ok = false;
+  std::string error;
+  double up1 = 0, up2 = 0, down1 = 0, down0 = 0, redraw = 0;
+};
+
+LevelFigures run_levels(const std::string &file, const std::string &build) {
+  LevelFigures fig;
+  auto home = bench_folder() / "home_levels";
+  std::filesystem::create_directories(home);
+  {
+    std::ofstream prefs(home / "quibprefs8.txt");
+    prefs << "QBPR 12\nshow_startup_tips FALSE\nsubdivision_max_polys 100000000\n";
+  }
+  std::string out = (bench_folder() / "subdiv_level_command.out").string();
+  std::remove(out.c_str());
+  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
+                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
+                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/subdiv_level_command.tcl",
+                         "QUIB_BENCH_OUT=" + out, "QUIB_BENCH_FILE=" + file},
+                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::ifstream in(out);
+  std::string line;
+  bool done = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string what;
+    words >> what;
+    if (what == "levels") words >> fig.up1 >> fig.up2 >> fig.down1 >> fig.down0 >> fig.redraw;
+    else if (what == "done") done = true;
+    else if (what == "error") fig.error = line;
+  }
+  fig.ok = done && fig.up2 > 0;
+  if (!fig.ok && fig.error.empty())
+    fig.error = run.status < 0 ? "the program did not finish in time" : "the program gave no figures";
+  return fig;
+}
+
+void subdiv_level_command(benchmark::State &state, const std::string &build) {
+  const int side = (int)state.range(0);
+  const std::string &file = files_for(side, ".qb");
+  LevelFigures fig;
+  for (auto _ : state) {
+    fig = run_levels(file, build);
+    if (!fig.ok) {
+      state.SkipWithError(fig.error.c_str());
+      return;
+    }
+    state.SetIterationTime(fig.up2);
+  }
+  state.counters["quads"] = (double)side * side;
+  state.counters["up_0_1_ms"] = fig.up1 * 1e3;
+  state.counters["up_1_2_ms"] = fig.up2 * 1e3;
+  state.counters["down_2_1_ms"] = fig.down1 * 1e3;
+  state.counters["down_1_0_ms"] = fig.down0 * 1e3;
+  state.counters["redraw_2_ms"] = fig.redraw * 1e3;
+}
+
+void BM_SubdivLevelMenu(benchmark::State &state) { subdiv_level_command(state, QUIB_BINARY_DIR); }
+
+const bool levels_baseline_registered = [] {
+  const char *build = std::getenv("QUIB_BENCH_BASELINE");
+  if (!build || !*build) return false;
+  std::string dir = build;
+  for (int side : {79, 316})
+    benchmark::RegisterBenchmark("BM_SubdivLevelMenuBaseline",
+                                 [dir](benchmark::State &state) { subdiv_level_command(state, dir); })
+        ->Arg(side)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  return true;
+}();
+
 // The library's tool reading the same grid: the fastest of the runs.
 void BM_AssimpInfo(benchmark::State &state) {
   int side = (int)state.range(0);
@@ -417,3 +499,5 @@ BENCHMARK(BM_AssimpInfo)
 BENCHMARK(BM_LoadCommandRatio) LOAD_SIZES->Iterations(1);
 // It needs an X display and xvfb-run, as the load rows.
 BENCHMARK(BM_EditCommand)->Arg(32)->Arg(100)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// About 6,250 and 10^5 quads (1.6 * 10^6 at level 2).
+BENCHMARK(BM_SubdivLevelMenu)->Arg(79)->Arg(316)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

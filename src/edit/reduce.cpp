@@ -17,6 +17,7 @@
 #include "edit/position_index.h"
 #include "model/feedback.h"
 #include "model/geometry_store.h"
+#include "model/parallel.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
 #include "quib/normals.h"
@@ -30,21 +31,78 @@ namespace {
 
 struct PMTriangle;
 
+// A list of pointers kept inside its owner up to N items (a usual vertex's
+// neighbours or triangles), on the heap beyond; erasing keeps the order.
+template <typename T, unsigned N>
+class InlineList {
+ public:
+  InlineList() = default;
+  InlineList(InlineList &&other) noexcept { *this = std::move(other); }
+  InlineList &operator=(InlineList &&other) noexcept {
+    release();
+    if (other.data_ == other.inline_) {
+      std::copy(other.inline_, other.inline_ + other.size_, inline_);
+      data_ = inline_;
+      capacity_ = N;
+    } else {
+      data_ = other.data_;
+      capacity_ = other.capacity_;
+    }
+    size_ = other.size_;
+    other.data_ = other.inline_;
+    other.size_ = 0;
+    other.capacity_ = N;
+    return *this;
+  }
+  InlineList(const InlineList &) = delete;
+  InlineList &operator=(const InlineList &) = delete;
+  ~InlineList() { release(); }
+
+  T *begin() { return data_; }
+  T *end() { return data_ + size_; }
+  const T *begin() const { return data_; }
+  const T *end() const { return data_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T &operator[](size_t i) { return data_[i]; }
+  const T &operator[](size_t i) const { return data_[i]; }
+  void clear() { size_ = 0; }
+  void push_back(T item) {
+    if (size_ == capacity_) grow();
+    data_[size_++] = item;
+  }
+  void erase(T *at) {
+    std::copy(at + 1, end(), at);
+    size_--;
+  }
+
+ private:
+  void grow() {
+    T *bigger = new T[2 * capacity_];
+    std::copy(data_, data_ + size_, bigger);
+    release();
+    data_ = bigger;
+    capacity_ *= 2;
+  }
+  void release() {
+    if (data_ != inline_) delete[] data_;
+    data_ = inline_;
+    capacity_ = N;
+  }
+  T inline_[N];
+  T *data_ = inline_;
+  unsigned size_ = 0, capacity_ = N;
+};
+
 struct PMVertex {
   Point3 position;
   int id;
-  std::vector<PMVertex *> neighbours;
-  std::vector<PMTriangle *> face;
+  InlineList<PMVertex *, 8> neighbours;
+  InlineList<PMTriangle *, 8> face;
   float cost = 0;
   PMVertex *collapse = nullptr;
   int index = 0;
   int heap_place = -1;
-  // While the cost of one of its neighbours is worked out: the pass that
-  // marked it, its place in that neighbour's list, the triangles there
-  // that use it.
-  unsigned mark = 0;
-  int slot = 0;
-  int users = 0;
 };
 
 struct PMTriangle {
@@ -64,14 +122,14 @@ struct PMTriangle {
   }
 };
 
-template <typename T>
-void remove_shifting(std::vector<T *> &list, T *item) {
+template <typename List, typename T>
+void remove_shifting(List &list, T *item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it != list.end()) list.erase(it);
 }
 
-template <typename T>
-void add_unique(std::vector<T *> &list, T *item) {
+template <typename List, typename T>
+void add_unique(List &list, T *item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
@@ -86,9 +144,6 @@ class Reduction {
     vertex_store.resize((size_t)mesh->num_vertices);
     for (int i = 0; i < mesh->num_vertices; i++) {
       PMVertex *v = &vertex_store[(size_t)i];
-      // Room for a usual vertex's lists, each vertex's next to the last's.
-      v->neighbours.reserve(8);
-      v->face.reserve(8);
       v->position = mesh->vertices[i];
       v->id = i;
       v->index = i;
@@ -117,7 +172,11 @@ class Reduction {
           if (j != k) add_unique(tri->vertex[k]->neighbours, tri->vertex[j]);
       }
     }
-    for (PMVertex *v : vertices) compute_cost_at(v);
+    // Each cost reads only its own vertex's lists: worked out side by side.
+    parallel_for(vertices.size(), 4096, [&](size_t b, size_t e) {
+      CostRoom room;
+      for (size_t i = b; i < e; i++) compute_cost_at(vertices[i], room);
+    });
     if (search == REDUCE_QUEUE) {
       heap.resize(vertices.size());
       for (size_t i = 0; i < heap.size(); i++) place(i, {vertices[i]->cost, vertices[i]->index, vertices[i]});
@@ -141,7 +200,7 @@ class Reduction {
       remove_vertex(a);
       return;
     }
-    around = a->neighbours;
+    around.assign(a->neighbours.begin(), a->neighbours.end());
     sides.clear();
     for (PMTriangle *t : a->face)
       if (t->has(b)) sides.push_back(t);
@@ -159,12 +218,12 @@ class Reduction {
         }
       }
     }
-    for (size_t i = a->face.size(); i-- > 0;)
-      if (i < a->face.size() && a->face[i]->has(b)) remove_triangle(a->face[i], a);
+    // The sides go last to first (removing one keeps the others' order).
+    for (size_t i = sides.size(); i-- > 0;) remove_triangle(sides[i], a);
     for (size_t i = a->face.size(); i-- > 0;) replace_corner(a->face[i], a, b);
     remove_vertex(a);
     for (PMVertex *n : around) {
-      compute_cost_at(n);
+      compute_cost_at(n, cost_room);
       if (search == REDUCE_QUEUE) requeue(n);
     }
   }
@@ -225,16 +284,18 @@ class Reduction {
     float u, v;
   };
   // Room for rings of ring_room triangles: the other two corners of each
-  // side by side, the costs of each pair, the sides of one neighbour.
-  size_t ring_room = 0;
-  std::vector<Around> ring;
-  std::vector<const PMVertex *> ring_corner;
-  std::vector<float> pair_cost;
-  std::vector<int> side_of;
-  // Room for vertices of side_room neighbours: each one's first two sides.
-  size_t side_room = 0;
-  std::vector<int> first_sides;
-  unsigned marks = 0;
+  // side by side, the costs of each pair, the sides of one neighbour; for
+  // side_room neighbours: each one's count of triangles and first two sides.
+  struct CostRoom {
+    size_t ring_room = 0;
+    std::vector<Around> ring;
+    std::vector<const PMVertex *> ring_corner;
+    std::vector<float> pair_cost;
+    std::vector<int> side_of;
+    size_t side_room = 0;
+    std::vector<int> first_sides, users;
+  };
+  CostRoom cost_room;
 
   // Heap order: the lower cost first, then the earlier place in the list.
   static bool before(const Keyed &a, const Keyed &b) {
@@ -300,7 +361,7 @@ class Reduction {
   // texture coordinates there that no side has (a seam); 9999.9 for every
   // collapse of a vertex on a border (a neighbour that only one of its
   // triangles uses).
-  void compute_cost_at(PMVertex *a) {
+  static void compute_cost_at(PMVertex *a, CostRoom &w) {
     if (a->neighbours.empty()) {
       a->collapse = nullptr;
       a->cost = -0.01f;
@@ -309,15 +370,15 @@ class Reduction {
     a->cost = 1000000;
     a->collapse = nullptr;
     const size_t d = a->face.size();
-    if (d > ring_room) {
-      ring_room = std::max(2 * d, (size_t)16);
-      ring.resize(ring_room);
-      ring_corner.resize(2 * ring_room);
-      pair_cost.resize(ring_room * ring_room);
-      side_of.resize(ring_room);
+    if (d > w.ring_room) {
+      w.ring_room = std::max(2 * d, (size_t)16);
+      w.ring.resize(w.ring_room);
+      w.ring_corner.resize(2 * w.ring_room);
+      w.pair_cost.resize(w.ring_room * w.ring_room);
+      w.side_of.resize(w.ring_room);
     }
-    Around *r = ring.data();
-    const PMVertex **corner = ring_corner.data();
+    Around *r = w.ring.data();
+    const PMVertex **corner = w.ring_corner.data();
     bool one_pair = true;  // the same coordinates at a in every triangle
     for (size_t j = 0; j < d; j++) {
       const PMTriangle *f = a->face[j];
@@ -331,32 +392,24 @@ class Reduction {
     // two (its sides, in ring order); a vertex on a border has a
     // neighbour that only one triangle uses.
     const size_t degree = a->neighbours.size();
-    if (degree > side_room) {
-      side_room = std::max(2 * degree, (size_t)16);
-      first_sides.resize(2 * side_room);
+    if (degree > w.side_room) {
+      w.side_room = std::max(2 * degree, (size_t)16);
+      w.first_sides.resize(2 * w.side_room);
+      w.users.resize(w.side_room);
     }
-    const unsigned pass = ++marks;
-    for (size_t k = 0; k < degree; k++) {
-      PMVertex *n = a->neighbours[k];
-      n->mark = pass;
-      n->slot = (int)k;
-      n->users = 0;
-    }
-    int *first_two = first_sides.data();
-    for (size_t j = 0; j < d; j++) {
-      PMVertex *x = const_cast<PMVertex *>(corner[2 * j]), *y = const_cast<PMVertex *>(corner[2 * j + 1]);
-      for (PMVertex *n : {x, y}) {
-        if (n->mark != pass || (n == y && y == x)) continue;
-        if (n->users < 2) first_two[2 * n->slot + n->users] = (int)j;
-        n->users++;
-      }
-    }
+    int *first_two = w.first_sides.data(), *users = w.users.data();
     bool border = false;
-    for (const PMVertex *n : a->neighbours)
-      if (n->users == 1) {
-        border = true;
-        break;
-      }
+    for (size_t k = 0; k < degree; k++) {
+      const PMVertex *n = a->neighbours[k];
+      int count = 0;
+      for (size_t j = 0; j < d; j++)
+        if (corner[2 * j] == n || corner[2 * j + 1] == n) {
+          if (count < 2) first_two[2 * k + (size_t)count] = (int)j;
+          count++;
+        }
+      users[k] = count;
+      if (count == 1) border = true;
+    }
     if (border) {
       for (PMVertex *b : a->neighbours) {
         const float c = 9999.9f * distance(a->position, b->position);
@@ -369,19 +422,20 @@ class Reduction {
     }
     // The cost of (1.002 - n . s) / 2 for every pair of the vertex's
     // triangles, once (the product is the same either way round).
-    float *pair = pair_cost.data();
+    float *pair = w.pair_cost.data();
     for (size_t i = 0; i < d; i++)
       for (size_t j = i; j < d; j++) {
         const Point3 &f = r[i].normal, &n = r[j].normal;
         const float dot = f.x * n.x + f.y * n.y + f.z * n.z;
         pair[i * d + j] = pair[j * d + i] = (1.002f - dot) * 0.5f;
       }
-    int *side = side_of.data();
-    for (PMVertex *b : a->neighbours) {
-      size_t sides_at_b = (size_t)b->users;
+    int *side = w.side_of.data();
+    for (size_t k = 0; k < degree; k++) {
+      PMVertex *b = a->neighbours[k];
+      size_t sides_at_b = (size_t)users[k];
       if (sides_at_b <= 2) {
-        side[0] = first_two[2 * b->slot];
-        side[1] = first_two[2 * b->slot + 1];
+        side[0] = first_two[2 * k];
+        side[1] = first_two[2 * k + 1];
       } else {
         sides_at_b = 0;
         for (size_t j = 0; j < d; j++)

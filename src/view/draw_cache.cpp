@@ -177,6 +177,8 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
   c->vertex_points.clear();
+  c->control_lines.clear();
+  c->control_lines_complete = true;
 
   c->vertex_points.reserve((size_t)o->geom.numvert * 3);
   for (listitem *l = o->geom.vertexlist; l; l = l->next) {
@@ -202,6 +204,7 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
     if (!s || (s->flags & SURFACE_HIDDEN)) continue;
     unsigned n = 0;
     for (listitem *l = s->svlist; l; l = l->next) n++;
+    if (n > kMaxCorners) c->control_lines_complete = false;
     if (n == 0 || n > kMaxCorners) continue;
     const bool polygon_type = s->type == SURFACE_POLYGON;
     const bool smooth = (s->flags & SURFACE_SMOOTH) != 0;
@@ -245,6 +248,19 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
       c->outline.push_back(corners[(i + 1) % n]);
     }
     add_run(c->outline_runs, s->col, false, outline_first, (unsigned)c->outline.size() - outline_first);
+    // Cage lines: each corner to the next (wrapping; a one-corner polygon
+    // gives a line of no length), not past the end of an open line.
+    {
+      unsigned i = 0;
+      for (listitem *l = s->svlist; l; l = l->next, i++) {
+        if (!l->next && s->type == SURFACE_LINE) break;
+        const Vertex *a = ((SVertex *)l->data)->vertex;
+        const Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
+        if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
+        c->control_lines.push_back(corners[i]);
+        c->control_lines.push_back(corners[(i + 1) % n]);
+      }
+    }
 
     if (!polygon_type || n < 3) {
       c->one_by_one.push_back(s);
@@ -368,6 +384,12 @@ QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
   QBDrawCache *c = cache_of(object);
   if (!fits(c, object, textured, is_copy)) build(c, object, textured, is_copy);
   return c;
+}
+
+QBDrawCache *draw_cache_get_for_lines(QBObject *object) {
+  QBDrawCache *c = object->draw_cache;
+  if (c && fits(c, object, false, c->is_copy)) return c;
+  return draw_cache_get(object, false, true);
 }
 
 QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial) {

@@ -58,11 +58,21 @@ struct QBDrawCache {
   std::vector<Surface *> one_by_one;
   // The object's vertex positions, 3 floats each, for the vertex overlay.
   std::vector<float> vertex_points;
+  // GL_LINES pairs of the edges of shown surfaces whose two vertices carry
+  // the control-edge flag (the cage lines on a subdivided copy), in surface
+  // and corner order; only meant for use when control_lines_complete (no
+  // shown surface was left out of the arrays).
+  std::vector<unsigned> control_lines;
+  bool control_lines_complete = true;
 };
 
 // The object's arrays, built or rebuilt as needed; `textured` asks for
 // texture coordinates. Never null.
 QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy);
+// The object's arrays when it is drawn as a subdivided copy for its cage
+// lines: the arrays it already has (built for the filled or the outline
+// pass, which differ only in how quads are split), else built as a copy's.
+QBDrawCache *draw_cache_get_for_lines(QBObject *object);
 // The object's arrays while a drag preview moves single vertices (render
 // flag render_preview_moves_vertices): built once, then for each new
 // preview step (`serial`) the positions where the views draw the vertices

@@ -197,6 +197,17 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The cage lines from the arrays: the same lines, in the same order, as
+// draw_control_edges draws one vertex at a time.
+void draw_cached_control_lines(QBDrawCache *c) {
+  if (c->control_lines.empty()) return;
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+  draw_elements_in_pieces(GL_LINES, 2, (unsigned)c->control_lines.size(), c->control_lines.data());
+  draw_pieces_end();
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void smoothing(bool on) {
   if (on) {
     glEnable(GL_BLEND);
@@ -684,7 +695,9 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     }
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
-      draw_control_edges(copy, false);
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+      if (c && c->control_lines_complete) draw_cached_control_lines(c);
+      else draw_control_edges(copy, false);
       smoothing(false);
     } else {
       draw_surface_outlines(view, 0, 0, object, 0, 0, 0);

@@ -16,6 +16,13 @@
 // point. A weight names each source once (the rules may name a source
 // several times; those shares are summed). The copy's edges are built when
 // first asked for. Cost: linear in the source's corners.
+//
+// The walk decides which rule gives each new vertex its weights and makes
+// the vertices and surfaces; the weights themselves (a walk of the source's
+// adjacency for each) are gathered afterwards, a batch of new vertices at a
+// time spread over the cores, and stored in the order the vertices were
+// made. Gathering reads only the source, so the weights are those of a walk
+// that gathers them on the spot.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -33,11 +40,182 @@ namespace {
 
 inline Vertex *other_end(const QBEdge_t *e, const Vertex *v) { return e->v1 == v ? e->v2 : e->v1; }
 
+// How a new vertex gets its weights: the rule and what it is applied to.
+enum class Rule : unsigned char {
+  FacePoint,      // a polygon's face point (from: the polygon)
+  PolygonCorner,  // a corner's vertex, first reached from a polygon (from: the source vertex)
+  LineCorner,     // the same, first reached from a line or closed line
+  EdgePoint,      // an edge's edge point (from: the edge)
+  Itself,         // the end of a line: itself with 1.0 (from: the source vertex)
+};
+
+struct WeightJob {
+  Vertex *target;
+  const void *from;
+  Rule rule;
+};
+
+// The weights of one new vertex, gathered in a short list: a source named
+// more than once (a vertex is a corner of each of its surfaces) gets one
+// entry with the sum, at the place it was first named.
+class Gathered {
+ public:
+  void clear() { items.clear(); }
+  void add(Vertex *source, float weight) {
+    for (VertexWeight &w : items)
+      if (w.source == source) {
+        w.weight += weight;
+        return;
+      }
+    items.push_back({source, weight});
+  }
+  const std::vector<VertexWeight> &list() const { return items; }
+
+ private:
+  std::vector<VertexWeight> items;
+};
+
+// The weight rules; they read the source only (its edges, adjacency
+// records, boundary flags and surfaces), so several threads may apply them
+// at once.
+class WeightRules {
+ public:
+  explicit WeightRules(bool hard_boundaries) : hard_boundaries(hard_boundaries) {}
+
+  void apply(const WeightJob &job, Gathered &g) const {
+    g.clear();
+    switch (job.rule) {
+      case Rule::FacePoint: {
+        const Surface *p = (const Surface *)job.from;
+        int k = 0;
+        for (listitem *l = p->svlist; l; l = l->next) k++;
+        for (listitem *l = p->svlist; l; l = l->next) g.add(((SVertex *)l->data)->vertex, 1.0f / (float)k);
+        break;
+      }
+      case Rule::PolygonCorner:
+        vertex_weights((Vertex *)job.from, true, g);
+        break;
+      case Rule::LineCorner:
+        vertex_weights((Vertex *)job.from, false, g);
+        break;
+      case Rule::EdgePoint:
+        edge_weights((const QBEdge_t *)job.from, g);
+        break;
+      case Rule::Itself:
+        g.add((Vertex *)job.from, 1.0f);
+        break;
+    }
+  }
+
+ private:
+  const bool hard_boundaries;
+
+  void vertex_weights(Vertex *v, bool from_polygon, Gathered &g) const {
+    QBVertexAdjacency *adj = v->adjacency;
+    const int edge_count = adj ? qb_array_count(&adj->edges) : 0;
+    if (v->flags & VERTEX_BOUNDARY) {
+      int open = 0;
+      for (int i = 0; i < edge_count; i++)
+        if (((QBEdge_t *)qb_array_get(&adj->edges, i))->num_surfaces == 1) open++;
+      if (open == 0 || (hard_boundaries && from_polygon && open == 2 && edge_count == 2)) {
+        g.add(v, 1.0f);
+      } else {
+        for (int i = 0; i < edge_count; i++) {
+          QBEdge_t *e = (QBEdge_t *)qb_array_get(&adj->edges, i);
+          if (e->num_surfaces == 1) g.add(other_end(e, v), 0.25f / (float)open);
+        }
+        g.add(v, 0.75f);
+      }
+      return;
+    }
+    // Interior: the face points' mean (over all corners of the surfaces
+    // around), the edge midpoints' mean and the vertex itself. Below three
+    // edges the factors 1/3, 2/3 and 0 keep the weights' sum at 1.
+    const float n_edges = (float)edge_count;
+    const int surface_count = adj ? qb_array_count(&adj->surfaces) : 0;
+    int total_corners = 0;
+    for (int i = 0; i < surface_count; i++) total_corners += ((Surface *)qb_array_get(&adj->surfaces, i))->numvert;
+    if (edge_count == 0 || total_corners == 0) {
+      g.add(v, 1.0f);
+      return;
+    }
+    float a, b, d;
+    if (edge_count <= 2) {
+      a = 1.0f / 3.0f, b = 2.0f / 3.0f, d = 0;
+    } else {
+      a = 1.0f / n_edges, b = 2.0f / n_edges, d = (n_edges - 3.0f) / n_edges;
+    }
+    const float per_corner = a / (float)total_corners;
+    for (int i = 0; i < surface_count; i++)
+      for (listitem *l = ((Surface *)qb_array_get(&adj->surfaces, i))->svlist; l; l = l->next)
+        g.add(((SVertex *)l->data)->vertex, per_corner);
+    if (d > 0) g.add(v, d);
+    const float per_neighbour = (b / 2) / n_edges;
+    for (int i = 0; i < edge_count; i++) g.add(other_end((QBEdge_t *)qb_array_get(&adj->edges, i), v), per_neighbour);
+    g.add(v, b / 2);
+  }
+
+  static void edge_weights(const QBEdge_t *e, Gathered &g) {
+    if (e->num_surfaces == 1) {
+      g.add(e->v1, 0.5f);
+      g.add(e->v2, 0.5f);
+      return;
+    }
+    const float share = 0.5f / (float)e->num_surfaces;
+    for (listitem *sl = e->surfaces; sl; sl = sl->next) {
+      Surface *s = (Surface *)sl->data;
+      const float w = share / (float)s->numvert;
+      for (listitem *l = s->svlist; l; l = l->next) g.add(((SVertex *)l->data)->vertex, w);
+    }
+    g.add(e->v1, 0.25f);
+    g.add(e->v2, 0.25f);
+  }
+};
+
+// Below this many new vertices a batch is gathered on the calling thread;
+// above, each thread's piece has at least kJobsPerPiece of them (waking
+// threads for less costs more than it saves on a busy machine).
+const size_t kParallelJobs = 16384;
+const size_t kJobsPerPiece = 2048;
+// New vertices whose weights are gathered together.
+const size_t kJobBatch = 65536;
+
 class LevelBuilder {
  public:
   LevelBuilder(QBObject *source, QBObject *copy)
       : source(source), copy(copy), first(source->subdivision_level != 0),
-        hard_boundaries(prefs_subdiv_hard_boundaries != 0) {}
+        rules(prefs_subdiv_hard_boundaries != 0) {}
+
+  // Gathers and stores the weights of the vertices made since the last
+  // call; each is then marked as having them (its index back at 0).
+  void finish_weights() {
+    if (jobs.empty()) return;
+    const size_t n = jobs.size();
+    size_t pieces = n < kParallelJobs ? 1 : 4 * (size_t)qb_worker_count();
+    if (pieces > n / kJobsPerPiece) pieces = n / kJobsPerPiece > 0 ? n / kJobsPerPiece : 1;
+    piece_weights.resize(pieces);
+    counts.resize(n);
+    parallel_tasks(pieces, [this, n, pieces](size_t piece) {
+      std::vector<VertexWeight> &out = piece_weights[piece];
+      out.clear();
+      Gathered g;
+      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
+        rules.apply(jobs[i], g);
+        counts[i] = (unsigned)g.list().size();
+        out.insert(out.end(), g.list().begin(), g.list().end());
+      }
+    });
+    for (size_t piece = 0; piece < pieces; piece++) {
+      const VertexWeight *w = piece_weights[piece].data();
+      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
+        Vertex *target = jobs[i].target;
+        target->weights.reserve(counts[i]);
+        for (unsigned k = 0; k < counts[i]; k++) target->weights.push_back(*w++);
+        target->index = 0;
+      }
+    }
+    jobs.clear();
+  }
 
   void surface(Surface *s) {
     corners.clear();
@@ -74,34 +252,20 @@ class LevelBuilder {
  private:
   QBObject *source, *copy;
   const bool first;  // the source is the control mesh
-  const bool hard_boundaries;
+  const WeightRules rules;
   std::vector<SVertex *> corners;
   std::vector<Vertex *> news, points, reached;
+  // New vertices whose weights are to be gathered, in the order made. A new
+  // vertex's index is 1 from when its rule is chosen until its weights are
+  // stored: the first surface that reaches it chooses.
+  std::vector<WeightJob> jobs;
+  std::vector<std::vector<VertexWeight>> piece_weights;
+  std::vector<unsigned> counts;
 
-  // The weights of one new vertex are gathered here first: a source named
-  // more than once (a vertex is a corner of each of its surfaces) gets one
-  // entry with the sum. A source's index field holds its slot + 1 while its
-  // vertex's weights are gathered (checked against the slot, so a stale
-  // value is harmless).
-  std::vector<VertexWeight> gathered;
-
-  void add(Vertex *source, float weight) {
-    const size_t slot = (size_t)(source->index - 1);
-    if (source->index > 0 && slot < gathered.size() && gathered[slot].source == source) {
-      gathered[slot].weight += weight;
-      return;
-    }
-    gathered.push_back({source, weight});
-    source->index = (int)gathered.size();
-  }
-
-  void set_weights(Vertex *v) {
-    v->weights.reserve(gathered.size());
-    for (const VertexWeight &w : gathered) {
-      v->weights.push_back(w);
-      w.source->index = 0;
-    }
-    gathered.clear();
+  void weigh(Vertex *target, const void *from, Rule rule) {
+    target->index = 1;
+    jobs.push_back({target, from, rule});
+    if (jobs.size() >= kJobBatch) finish_weights();
   }
 
   // The new vertex of a source vertex, made on first use (without weights).
@@ -125,56 +289,8 @@ class LevelBuilder {
   // reaches it.
   Vertex *corner_vertex(Vertex *v, bool from_polygon) {
     Vertex *n = new_of(v);
-    if (n->weights.empty()) vertex_weights(n, v, from_polygon);
+    if (n->index == 0 && n->weights.empty()) weigh(n, v, from_polygon ? Rule::PolygonCorner : Rule::LineCorner);
     return n;
-  }
-
-  void vertex_weights(Vertex *n, Vertex *v, bool from_polygon) {
-    QBVertexAdjacency *adj = v->adjacency;
-    const int edge_count = adj ? qb_array_count(&adj->edges) : 0;
-    if (v->flags & VERTEX_BOUNDARY) {
-      int open = 0;
-      for (int i = 0; i < edge_count; i++)
-        if (((QBEdge_t *)qb_array_get(&adj->edges, i))->num_surfaces == 1) open++;
-      if (open == 0 || (hard_boundaries && from_polygon && open == 2 && edge_count == 2)) {
-        add(v, 1.0f);
-      } else {
-        for (int i = 0; i < edge_count; i++) {
-          QBEdge_t *e = (QBEdge_t *)qb_array_get(&adj->edges, i);
-          if (e->num_surfaces == 1) add(other_end(e, v), 0.25f / (float)open);
-        }
-        add(v, 0.75f);
-      }
-      set_weights(n);
-      return;
-    }
-    // Interior: the face points' mean (over all corners of the surfaces
-    // around), the edge midpoints' mean and the vertex itself. Below three
-    // edges the factors 1/3, 2/3 and 0 keep the weights' sum at 1.
-    const float n_edges = (float)edge_count;
-    const int surface_count = adj ? qb_array_count(&adj->surfaces) : 0;
-    int total_corners = 0;
-    for (int i = 0; i < surface_count; i++) total_corners += ((Surface *)qb_array_get(&adj->surfaces, i))->numvert;
-    if (edge_count == 0 || total_corners == 0) {
-      add(v, 1.0f);
-      set_weights(n);
-      return;
-    }
-    float a, b, d;
-    if (edge_count <= 2) {
-      a = 1.0f / 3.0f, b = 2.0f / 3.0f, d = 0;
-    } else {
-      a = 1.0f / n_edges, b = 2.0f / n_edges, d = (n_edges - 3.0f) / n_edges;
-    }
-    const float per_corner = a / (float)total_corners;
-    for (int i = 0; i < surface_count; i++)
-      for (listitem *l = ((Surface *)qb_array_get(&adj->surfaces, i))->svlist; l; l = l->next)
-        add(((SVertex *)l->data)->vertex, per_corner);
-    if (d > 0) add(v, d);
-    const float per_neighbour = (b / 2) / n_edges;
-    for (int i = 0; i < edge_count; i++) add(other_end((QBEdge_t *)qb_array_get(&adj->edges, i), v), per_neighbour);
-    add(v, b / 2);
-    set_weights(n);
   }
 
   // The edge point of a source edge, made on first use with its weights.
@@ -183,20 +299,7 @@ class LevelBuilder {
     Vertex *a = new_of(e->v1), *b = new_of(e->v2);
     Vertex *p = new_vertex_set((a->x + b->x) / 2, (a->y + b->y) / 2, (a->z + b->z) / 2);
     if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) p->flags |= VERTEX_CONTROL;
-    if (e->num_surfaces == 1) {
-      add(e->v1, 0.5f);
-      add(e->v2, 0.5f);
-    } else {
-      const float share = 0.5f / (float)e->num_surfaces;
-      for (listitem *sl = e->surfaces; sl; sl = sl->next) {
-        Surface *s = (Surface *)sl->data;
-        const float w = share / (float)s->numvert;
-        for (listitem *l = s->svlist; l; l = l->next) add(((SVertex *)l->data)->vertex, w);
-      }
-      add(e->v1, 0.25f);
-      add(e->v2, 0.25f);
-    }
-    set_weights(p);
+    weigh(p, e, Rule::EdgePoint);
     object_add_vertex_head(copy, p);
     e->edge_point = p;
     return p;
@@ -226,8 +329,7 @@ class LevelBuilder {
     }
     mu /= (float)k, mv /= (float)k;
     Vertex *face = new_vertex_set(centre.x / (float)k, centre.y / (float)k, centre.z / (float)k);
-    for (SVertex *c : corners) add(c->vertex, 1.0f / (float)k);
-    set_weights(face);
+    weigh(face, p, Rule::FacePoint);
     object_add_vertex_head(copy, face);
 
     news.resize((size_t)k);
@@ -280,10 +382,7 @@ class LevelBuilder {
       if (i == 0 || i == k - 1) {
         // The ends keep their places unless an earlier surface chose.
         n = new_of(c->vertex);
-        if (n->weights.empty()) {
-          add(c->vertex, 1.0f);
-          set_weights(n);
-        }
+        if (n->index == 0 && n->weights.empty()) weigh(n, c->vertex, Rule::Itself);
       } else {
         n = corner_vertex(c->vertex, false);
       }
@@ -319,6 +418,7 @@ QBObject *QBObject::subdivide_level() {
     GeomScope scope(copy, 11 * corners);
     LevelBuilder builder(this, copy);
     for (listitem *l = geom.surfacelist; l; l = l->next) builder.surface((Surface *)l->data);
+    builder.finish_weights();
     position_from_vertex_weights(copy);
     builder.release_links();
   }

@@ -84,12 +84,16 @@ QBObject *QBObject::get_subdivision() {
   const int level = subdivision_level < (int)QB_MAX_SUBDIV_LEVELS ? (int)subdivision_level : (int)QB_MAX_SUBDIV_LEVELS;
   if (flags & OBJECT_SUBDIV_DIRTY) {
     free_subdivisions();
-  } else {
+  } else if (subdiv_levels_built > level) {
     while (subdiv_levels_built > level) {
       const int top = --subdiv_levels_built;
       if (subdivisions[top]) object_free(subdivisions[top]);
       subdivisions[top] = nullptr;
     }
+    // The copy now shown was built below another and its normals were left
+    // for when it is shown (see below).
+    QBObject *shown = subdivisions[level - 1];
+    if (shown && (shown->flags & OBJECT_NORMALS_DIRTY)) compute_copy_normals(shown);
   }
   while (subdiv_levels_built < level) {
     QBObject *below = subdiv_levels_built ? subdivisions[subdiv_levels_built - 1] : this;
@@ -97,11 +101,17 @@ QBObject *QBObject::get_subdivision() {
     if (!copy) {
       // Nothing to subdivide: the levels that could be built stay, and so
       // does the level asked for (a request that undo records; asking for
-      // the copy never changes it).
+      // the copy never changes it). The top one built is shown.
       flags &= ~OBJECT_SUBDIV_DIRTY;
+      if (subdiv_levels_built > 0 && (subdivisions[subdiv_levels_built - 1]->flags & OBJECT_NORMALS_DIRTY))
+        compute_copy_normals(subdivisions[subdiv_levels_built - 1]);
       return nullptr;
     }
-    compute_copy_normals(copy);
+    // Only the copy shown needs its normals now (a big copy's take a good
+    // share of its build): a copy with one built above it is only marked,
+    // and gets them when a lower level makes it the one shown.
+    if (subdiv_levels_built + 1 == level) compute_copy_normals(copy);
+    else qb_object_dirty_all_normals(copy);
     subdivisions[subdiv_levels_built++] = copy;
   }
   flags &= ~OBJECT_SUBDIV_DIRTY;

@@ -12,6 +12,7 @@
 
 #include "edit_fixtures.h"
 #include "geometry_fixtures.h"
+#include "model/parallel.h"
 #include "osd_peer.h"
 #include "quib/edge.h"
 #include "quib/subdivision.h"
@@ -438,6 +439,115 @@ TEST(Subdivision, RepeatedRepositioningIsTheWeightedSumToTheBit) {
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(taken->subdiv_stencils, nullptr);
   object_free(taken);
+}
+
+// What a copy is made of, in list order: positions, control flags, proxies
+// and weights (sources by their place in the level below), corners and
+// texture coordinates, and the normals when asked for.
+struct CopyRecord {
+  std::vector<float> numbers;
+  std::vector<long> links;
+  bool operator==(const CopyRecord &o) const { return numbers == o.numbers && links == o.links; }
+};
+
+CopyRecord record_copy(QBObject *copy, QBObject *below, bool normals) {
+  std::unordered_map<const void *, long> at_below, at_copy;
+  long k = 0;
+  for (listitem *l = below->geom.vertexlist; l; l = l->next) at_below[l->data] = k++;
+  k = 0;
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) at_copy[l->data] = k++;
+  CopyRecord r;
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    r.numbers.insert(r.numbers.end(), {v->x, v->y, v->z});
+    r.links.push_back((long)(v->flags & VERTEX_CONTROL));
+    r.links.push_back(v->proxy ? (at_below.count(v->proxy) ? at_below[v->proxy] : -2) : -1);
+    r.links.push_back((long)v->weights.size());
+    for (const VertexWeight &w : v->weights) {
+      r.links.push_back(at_below.count(w.source) ? at_below[w.source] : -3);
+      r.numbers.push_back(w.weight);
+    }
+  }
+  for (listitem *l = copy->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    r.links.push_back(s->type);
+    if (normals) r.numbers.insert(r.numbers.end(), {s->normal.x, s->normal.y, s->normal.z});
+    for (listitem *c = s->svlist; c; c = c->next) {
+      SVertex *corner = (SVertex *)c->data;
+      r.links.push_back(at_copy.count(corner->vertex) ? at_copy[corner->vertex] : -4);
+      r.numbers.insert(r.numbers.end(), {corner->u, corner->v});
+      if (normals) r.numbers.insert(r.numbers.end(), {corner->normal.x, corner->normal.y, corner->normal.z});
+    }
+  }
+  return r;
+}
+
+// The weights of a big step are gathered over several threads, a batch of
+// new vertices at a time: every level is what one thread makes, to the bit
+// (a mesh of quads with triangles, a border and a line, over several
+// batches at level 2).
+TEST(Subdivision, ManyThreadsBuildTheCopiesOfOneThread) {
+  init_classes();
+  SubdivPrefs saved;
+  prefs_subdiv_max_level = 3;
+  prefs_subdivision_max_polys = 1 << 30;
+  for (int hard = 0; hard < 2; hard++) {
+    prefs_subdiv_hard_boundaries = hard;
+    std::vector<CopyRecord> levels[2];
+    for (int run = 0; run < 2; run++) {
+      qb_set_worker_count(run == 0 ? 1 : 6);
+      Geometry g;
+      const int nx = 90, ny = 60;
+      for (int j = 0; j <= ny; j++)
+        for (int i = 0; i <= nx; i++) g.vertex((float)i, 0.1f * (float)((i * 7 + j * 3) % 5), (float)j);
+      for (int j = 0; j < ny; j++)
+        for (int i = 0; i < nx; i++) {
+          const int a = j * (nx + 1) + i;
+          if ((i + j) % 13 == 0) {
+            g.surface({a, a + nx + 1, a + nx + 2});
+            g.surface({a, a + nx + 2, a + 1});
+          } else {
+            g.surface({a, a + nx + 1, a + nx + 2, a + 1});
+          }
+        }
+      g.surface({0, nx + 2, 2 * nx + 4}, SURFACE_LINE);
+      qb_object_set_subdivision_level(g.o, 2);
+      ASSERT_NE(qb_object_get_subdivision(g.o), nullptr);
+      ASSERT_GT(g.o->subdivisions[1]->geom.numvert, 65536);
+      levels[run].push_back(record_copy(g.o->subdivisions[0], g.o, false));
+      levels[run].push_back(record_copy(g.o->subdivisions[1], g.o->subdivisions[0], true));
+    }
+    qb_set_worker_count(0);
+    EXPECT_TRUE(levels[0][0] == levels[1][0]) << "level 1, hard boundaries " << hard;
+    EXPECT_TRUE(levels[0][1] == levels[1][1]) << "level 2, hard boundaries " << hard;
+  }
+}
+
+// Only the copy shown gets its normals when built; a lower copy gets them
+// when a lower level makes it the one shown, the same as if it had been
+// built on its own (and moved with the control mesh meanwhile).
+TEST(Subdivision, ALowerCopyShownLaterHasTheNormalsOfOneBuiltOnItsOwn) {
+  init_classes();
+  SubdivPrefs saved;
+  prefs_subdiv_max_level = 3;
+  Geometry g, alone;
+  build_torus(g, 9, 7);
+  build_torus(alone, 9, 7);
+  qb_object_set_subdivision_level(g.o, 3);
+  ASSERT_NE(qb_object_get_subdivision(g.o), nullptr);
+  EXPECT_NE(g.o->subdivisions[0]->flags & OBJECT_NORMALS_DIRTY, 0u);
+  EXPECT_EQ(g.o->subdivisions[2]->flags & OBJECT_NORMALS_DIRTY, 0u);
+  for (Geometry *m : {&g, &alone}) {
+    Point3 p{m->v[4]->x + 0.3f, m->v[4]->y, m->v[4]->z - 0.2f};
+    vertex_set_point(m->v[4], &p);
+    qb_object_refresh(m->o);
+  }
+  qb_object_set_subdivision_level(g.o, 1);
+  QBObject *shown = qb_object_get_subdivision(g.o);
+  ASSERT_EQ(shown, g.o->subdivisions[0]);
+  EXPECT_EQ(shown->flags & OBJECT_NORMALS_DIRTY, 0u);
+  qb_object_set_subdivision_level(alone.o, 1);
+  EXPECT_TRUE(record_copy(shown, g.o, true) == record_copy(qb_object_get_subdivision(alone.o), alone.o, true));
 }
 
 // A drag moves marked vertices through their pending offsets: the copies'

@@ -192,6 +192,57 @@ TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
     ASSERT_EQ(((Vertex *)l->data)->scratch, (void *)&marks[i % 64]) << "vertex " << i;
 }
 
+// The cage lines of a subdivided copy: each shown surface's edges (corner
+// to next corner, wrapping, not past the end of an open line; a one-corner
+// polygon's line of no length) whose two vertices carry the control-edge
+// flag, in surface and corner order. The arrays' pairs must name entries at
+// exactly those vertices' positions.
+TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
+  QBObject *o = grid_object(7, Normals::PerVertex, Uvs::PerVertex);
+  object_add_child(world, o);
+  int i = 0;
+  std::vector<Vertex *> vertices;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+    Vertex *v = (Vertex *)l->data;
+    vertices.push_back(v);
+    if (i % 3 != 1) v->flags |= VERTEX_CONTROL;
+  }
+  // An open line, a closed line and a one-corner polygon over flagged
+  // vertices, and a hidden quad.
+  Surface *line = new_surface(), *loop = new_surface(), *single = new_surface();
+  for (int k : {0, 2, 3}) surface_add_vertex(line, vertices[(size_t)k], 0, 0);
+  line->type = SURFACE_LINE;
+  for (int k : {5, 6, 8}) surface_add_vertex(loop, vertices[(size_t)k], 0, 0);
+  loop->type = SURFACE_CLOSED_LINE;
+  surface_add_vertex(single, vertices[9], 0, 0);
+  for (Surface *s : {line, loop, single}) object_add_surface(o, s);
+  ((Surface *)o->geom.surfacelist->next->next->data)->flags |= SURFACE_HIDDEN;
+
+  std::vector<const Vertex *> expected;
+  for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
+    Surface *s = (Surface *)sl->data;
+    if (s->flags & SURFACE_HIDDEN) continue;
+    for (listitem *l = s->svlist; l; l = l->next) {
+      if (!l->next && s->type == SURFACE_LINE) break;
+      const Vertex *a = ((SVertex *)l->data)->vertex;
+      const Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
+      if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) expected.push_back(a), expected.push_back(b);
+    }
+  }
+  QBDrawCache *c = draw_cache_get(o, false, true);
+  ASSERT_TRUE(c->control_lines_complete);
+  ASSERT_EQ(c->control_lines.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); k++) {
+    const float *p = &c->positions[(size_t)c->control_lines[k] * 3];
+    ASSERT_TRUE(p[0] == expected[k]->x && p[1] == expected[k]->y && p[2] == expected[k]->z) << "line end " << k;
+  }
+  // The outline pass's arrays serve the cage lines as they are.
+  QBDrawCache *outline = draw_cache_get(o, false, false);
+  const unsigned long built = draw_cache_build_count();
+  EXPECT_EQ(draw_cache_get_for_lines(o), outline);
+  EXPECT_EQ(draw_cache_build_count(), built);
+}
+
 // A drag preview moving the selected vertices by their pending offsets.
 struct PreviewOn {
   PreviewOn() {
