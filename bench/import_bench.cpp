@@ -25,6 +25,7 @@
 
 #include "bench_files.h"
 #include "fileio/assimp/assimp_import.h"
+#include "fileio/isolation/reader_process.h"
 #include "quib/entity.h"
 #include "quib/object.h"
 #include "quib/palette.h"
@@ -84,6 +85,8 @@ void import(benchmark::State &state, bool ply) {
   init_classes();
   static bool palette = false;
   if (!palette) create_palette(), palette = true;
+  // As at the program's start-up: a reader waits for the first import.
+  prepare_reader();
   std::string file = grid_file(state.range(0), ply);
   double library_total = 0, inprocess_total = 0, ours_total = 0;
   long surfaces = 0;

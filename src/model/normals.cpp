@@ -9,6 +9,7 @@
 // then normalised. The full and the incremental pass add in that same order,
 // so an incremental refresh gives exactly what a full one gives.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -256,18 +257,15 @@ constexpr int kParallelSurfaces = 16384;
 constexpr size_t kGrain = 2048;
 
 // `vertices` may be null: then the list is walked when the pass needs it.
+//
+// Each surface's corner list is walked twice: once to compute its normal and
+// note the slot of each corner's vertex in a flat array (the surfaces
+// around each vertex are then filed from that array, without the lists),
+// and once more to write the corners' normals.
 void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> *given) {
   const size_t nf = surfaces.size();
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-    for (size_t f = b; f < e; f++) surface_calc_normal(surfaces[f]);
-  });
   if (nf == 0) return;
   const float crease = o->crease_angle;
-  auto each_surface = [&](const std::function<void(size_t, Surface *)> &fn) {
-    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-      for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
-    });
-  };
   std::vector<Vertex *> walked;
   if (!given) {
     walked.reserve((size_t)o->geom.numvert);
@@ -280,8 +278,12 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     });
   };
   if (crease == 0.0f) {
-    each_surface([](size_t, Surface *s) {
-      for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+      for (size_t f = b; f < e; f++) {
+        Surface *s = surfaces[f];
+        surface_calc_normal(s);
+        for (listitem *l = s->svlist; l; l = l->next) ((SVertex *)l->data)->normal = s->normal;
+      }
     });
     clear_dirty();
     return;
@@ -293,30 +295,62 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
   auto slot_of = [o, count](const Vertex *v) {
     return v->owner == o && v->index >= 0 && v->index < count ? v->index : -1;
   };
-  // first[v + 1] counts, then serves as the fill cursor of slot v.
+  // Where each surface's corners start in the flat arrays (from the corner
+  // counts the surfaces keep, which match their lists).
+  std::vector<size_t> start(nf + 1);
+  start[0] = 0;
+  for (size_t f = 0; f < nf; f++) start[f + 1] = start[f] + surfaces[f]->numvert;
+  std::vector<int> slots(start[nf]);
+  std::vector<Point3> normals(nf);
+  // first[v + 2] counts, then first[v + 1] serves as the fill cursor of slot v.
   std::vector<int> first((size_t)count + 2, 0);
-  each_surface([&](size_t, Surface *s) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      int v = slot_of(((SVertex *)l->data)->vertex);
-      if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
+  std::atomic<bool> uneven{false};
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) {
+      Surface *s = surfaces[f];
+      surface_calc_normal(s);
+      normals[f] = s->normal;
+      size_t k = start[f];
+      listitem *l = s->svlist;
+      for (; l && k < start[f + 1]; l = l->next, k++) {
+        int v = slot_of(((SVertex *)l->data)->vertex);
+        slots[k] = v;
+        if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
+      }
+      if (l || k < start[f + 1]) uneven.store(true, std::memory_order_relaxed);
     }
   });
+  if (uneven) {
+    // A corner count that does not match its list: the serial pass, which
+    // gives the same normals, walks the lists themselves.
+    full_corner_pass(o);
+    return;
+  }
   for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
   std::vector<int> around((size_t)first.back());
-  each_surface([&](size_t f, Surface *s) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      int v = slot_of(((SVertex *)l->data)->vertex);
-      if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
-    }
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++)
+      for (size_t k = start[f]; k < start[f + 1]; k++) {
+        int v = slots[k];
+        if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
+      }
   });
   first.pop_back();
   parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
     for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
   });
-  std::vector<Point3> normals(nf);
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-    for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
-  });
+  // The corners' normals, from their vertex slots noted above.
+  auto each_corner = [&](auto normal_at) {
+    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+      for (size_t f = b; f < e; f++) {
+        size_t k = start[f];
+        for (listitem *l = surfaces[f]->svlist; l && k < start[f + 1]; l = l->next, k++) {
+          int v = slots[k];
+          if (v >= 0) ((SVertex *)l->data)->normal = normal_at(f, v);
+        }
+      }
+    });
+  };
   if (crease == 180.0f) {
     std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
     parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
@@ -330,25 +364,13 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
         normalize_point(&sum);
       }
     });
-    each_surface([&](size_t, Surface *s) {
-      for (listitem *l = s->svlist; l; l = l->next) {
-        SVertex *c = (SVertex *)l->data;
-        int v = slot_of(c->vertex);
-        if (v >= 0) c->normal = sums[(size_t)v];
-      }
-    });
+    each_corner([&](size_t, int v) { return sums[(size_t)v]; });
     clear_dirty();
     return;
   }
   const float limit = crease_limit(o);
-  each_surface([&](size_t f, Surface *s) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      SVertex *c = (SVertex *)l->data;
-      int v = slot_of(c->vertex);
-      if (v < 0) continue;
-      c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
-                           (int)f, limit);
-    }
+  each_corner([&](size_t f, int v) {
+    return smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1], (int)f, limit);
   });
   clear_dirty();
 }

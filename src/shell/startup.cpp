@@ -198,6 +198,8 @@ int quib_main(int argc, char **argv) {
   register_file_commands();
   register_selection_query_commands();
   register_reader_prefs();
+  // The first import then need not wait for the reader program to start.
+  prepare_reader();
 
   load_all_plugins();
   process_user_tcl_scripts();

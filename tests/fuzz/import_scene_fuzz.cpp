@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int palette = fuzz_scene_setup();
-  aiScene *scene = decode_import_scene(data, size, nullptr);
+  DecodedScene *scene = decode_import_scene(data, size, nullptr);
   if (!scene) return 0;
   QBObject *world = assimp_scene_to_world(scene, "/nonexistent/fuzz.dae");
   if (world) object_free(world);

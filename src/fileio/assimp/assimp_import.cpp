@@ -360,7 +360,7 @@ QBObject *assimp_build_world(const char *file_name) {
   // The library reads in a process of its own; what comes back is checked
   // by our own decoder before the glue sees it.
   std::string reason;
-  aiScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
+  DecodedScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
   if (!scene) {
     std::printf("error importing file: %s\n", reason.c_str());
     display_message("error importing file: %s", reason.c_str());

@@ -131,7 +131,21 @@ bool decode_material(ByteReader &r, aiMaterial *m) {
   return true;
 }
 
-bool decode_mesh(ByteReader &r, aiMesh *m) {
+// The corners of all `faces` faces ahead, when every face reads whole (0
+// and false otherwise: the faces are then read one by one, which names the
+// fault).
+bool count_corners(ByteReader r, uint32_t faces, size_t *corners) {
+  size_t total = 0;
+  for (uint32_t f = 0; f < faces; f++) {
+    uint32_t k;
+    if (!r.count(&k, 4, "face size") || !r.skip((size_t)k * 4)) return false;
+    total += k;
+  }
+  *corners = total;
+  return true;
+}
+
+bool decode_mesh(ByteReader &r, aiMesh *m, DecodedScene *scene) {
   uint32_t vertices, faces;
   uint8_t has_uv = 0;
   if (!r.u32(&m->mMaterialIndex) || !r.count(&vertices, 12, "vertex count")) return false;
@@ -150,6 +164,22 @@ bool decode_mesh(ByteReader &r, aiMesh *m) {
   if (!r.count(&faces, 4, "face count")) return false;
   m->mFaces = new aiFace[faces];
   m->mNumFaces = faces;
+  size_t corners = 0;
+  if (faces && count_corners(r, faces, &corners)) {
+    // One block for the corners of every face (the scene frees it).
+    scene->corner_blocks.push_back({m, std::unique_ptr<unsigned[]>(new unsigned[corners ? corners : 1])});
+    unsigned *block = scene->corner_blocks.back().corners.get();
+    for (uint32_t f = 0; f < faces; f++) {
+      aiFace &face = m->mFaces[f];
+      uint32_t k;
+      if (!r.count(&k, 4, "face size")) return false;
+      face.mIndices = block;
+      face.mNumIndices = k;
+      if (!r.u32s(block, k)) return false;
+      block += k;
+    }
+    return true;
+  }
   for (uint32_t f = 0; f < faces; f++) {
     aiFace &face = m->mFaces[f];
     uint32_t k;
@@ -201,9 +231,15 @@ std::string encode_import_scene(const aiScene *scene) {
   return out;
 }
 
-aiScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error) {
+DecodedScene::~DecodedScene() {
+  // The faces of a mesh whose corners lie in a block do not own them.
+  for (CornerBlock &b : corner_blocks)
+    for (unsigned f = 0; f < b.mesh->mNumFaces; f++) b.mesh->mFaces[f].mIndices = nullptr;
+}
+
+DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error) {
   ByteReader r(data, size);
-  std::unique_ptr<aiScene> scene(new aiScene());
+  std::unique_ptr<DecodedScene> scene(new DecodedScene());
   uint32_t materials, meshes;
   uint8_t has_root = 0;
   bool ok = r.expect(kMagic) && r.count(&materials, 8, "material count");
@@ -221,7 +257,7 @@ aiScene *decode_import_scene(const unsigned char *data, size_t size, std::string
     for (uint32_t i = 0; ok && i < meshes; i++) {
       scene->mMeshes[i] = new aiMesh();
       scene->mNumMeshes = i + 1;
-      ok = decode_mesh(r, scene->mMeshes[i]);
+      ok = decode_mesh(r, scene->mMeshes[i], scene.get());
     }
   }
   ok = ok && r.u8(&has_root);

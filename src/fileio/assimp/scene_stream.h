@@ -11,17 +11,35 @@
 #include <cstddef>
 #include <string>
 
-struct aiScene;
+#include <assimp/scene.h>
+
+#include <memory>
+#include <vector>
 
 // Deepest node tree accepted (the glue walks it recursively).
 constexpr int kSceneStreamMaxDepth = 512;
 
 // The scene in stream form (in the reader process).
 std::string encode_import_scene(const aiScene *scene);
-// A new scene (freed with `delete`) built with the library's own
-// structures, or null with the fault in `error` when the bytes are not a
-// whole, consistent stream. Every count is checked against the bytes left
-// before anything is allocated.
-aiScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error);
+// A scene decoded from a stream: the library's own structures, except that
+// the corners of a mesh's faces may lie in one block the scene keeps
+// (freed with `delete` as a DecodedScene, never as an aiScene).
+struct DecodedScene : aiScene {
+  DecodedScene() = default;
+  DecodedScene(const DecodedScene &) = delete;
+  DecodedScene &operator=(const DecodedScene &) = delete;
+  ~DecodedScene();
+  // The corners of all the faces of a mesh, in one block.
+  struct CornerBlock {
+    aiMesh *mesh;
+    std::unique_ptr<unsigned[]> corners;
+  };
+  std::vector<CornerBlock> corner_blocks;
+};
+
+// A new scene built with the library's own structures, or null with the
+// fault in `error` when the bytes are not a whole, consistent stream. Every
+// count is checked against the bytes left before anything is allocated.
+DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error);
 
 #endif

@@ -85,6 +85,11 @@ class ByteReader {
     pos_ += n;
     return true;
   }
+  bool skip(size_t n) {
+    if (left() < n) return fail("ends early");
+    pos_ += n;
+    return true;
+  }
   bool u8(uint8_t *v) { return bytes(v, 1); }
   bool u32(uint32_t *v) {
     unsigned char b[4] = {0, 0, 0, 0};

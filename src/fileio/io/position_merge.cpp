@@ -59,29 +59,39 @@ std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float to
     return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
   };
   // The points filed by the hash of their cell, each bucket in ascending
-  // order (points with a NaN coordinate are filed nowhere and stay).
+  // order (points with a NaN coordinate are filed nowhere and stay). Each
+  // entry carries the upper half of its cell's hash, so that points of
+  // other cells in the same bucket are passed over without reading their
+  // cells; buckets are about twice as many as points, so most looked at
+  // are empty.
   size_t buckets = 16;
-  while (buckets < n) buckets <<= 1;
+  while (buckets < 2 * n) buckets <<= 1;
   const size_t mask = buckets - 1;
   constexpr uint32_t kUnfiled = kNone;
   std::vector<Cell> cells(n);
+  std::vector<uint64_t> hash_of(n);
   std::vector<uint32_t> bucket_of(n, kUnfiled);
   parallel_for(n, grain, [&](size_t b, size_t e) {
     for (size_t j = b; j < e; j++) {
       const float *p = xyz + 3 * j;
       if (has_nan(j)) continue;
       cells[j] = Cell{cell_of(p[0], size), cell_of(p[1], size), cell_of(p[2], size)};
-      bucket_of[j] = (uint32_t)(cell_hash(cells[j]) & mask);
+      hash_of[j] = cell_hash(cells[j]);
+      bucket_of[j] = (uint32_t)(hash_of[j] & mask);
     }
   });
-  std::vector<uint32_t> start(buckets + 1, 0), filed(n);
+  struct Entry {
+    uint32_t point, tag;
+  };
+  std::vector<uint32_t> start(buckets + 1, 0);
+  std::vector<Entry> filed(n);
   for (size_t j = 0; j < n; j++)
     if (bucket_of[j] != kUnfiled) start[bucket_of[j] + 1]++;
   for (size_t b = 1; b <= buckets; b++) start[b] += start[b - 1];
   {
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
     for (size_t j = 0; j < n; j++)
-      if (bucket_of[j] != kUnfiled) filed[fill[bucket_of[j]]++] = (uint32_t)j;
+      if (bucket_of[j] != kUnfiled) filed[fill[bucket_of[j]]++] = Entry{(uint32_t)j, (uint32_t)(hash_of[j] >> 32)};
   }
   // Each point joins the first earlier point whose x, y and z each lie
   // within the tolerance of its own (the first such is never one that
@@ -102,24 +112,35 @@ std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float to
         if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
         else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
       }
-      uint32_t best = kNone;
+      // The cells to look in and their buckets, all found before any is
+      // read, so that the reads overlap.
+      Cell look[8];
+      uint64_t hashes[8];
+      int cells_to_look = 0;
       for (int ix = 0; ix < count[0]; ix++)
         for (int iy = 0; iy < count[1]; iy++)
           for (int iz = 0; iz < count[2]; iz++) {
-            const Cell c{axis[0][ix], axis[1][iy], axis[2][iz]};
-            const size_t bucket = cell_hash(c) & mask;
-            for (uint32_t k = start[bucket]; k < start[bucket + 1]; k++) {
-              const uint32_t i = filed[k];
-              if (i >= j || i >= best) break;
-              if (!same_cell(cells[i], c)) continue;
-              const float *q = xyz + 3 * (size_t)i;
-              if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
-                  std::fabs(q[2] - p[2]) <= tolerance) {
-                best = i;
-                break;
-              }
-            }
+            look[cells_to_look] = Cell{axis[0][ix], axis[1][iy], axis[2][iz]};
+            hashes[cells_to_look] = cells_to_look == 0 ? hash_of[j] : cell_hash(look[cells_to_look]);
+            __builtin_prefetch(&start[hashes[cells_to_look] & mask]);
+            cells_to_look++;
           }
+      uint32_t best = kNone;
+      for (int c = 0; c < cells_to_look; c++) {
+        const size_t bucket = hashes[c] & mask;
+        const uint32_t tag = (uint32_t)(hashes[c] >> 32);
+        for (uint32_t k = start[bucket]; k < start[bucket + 1]; k++) {
+          const uint32_t i = filed[k].point;
+          if (i >= j || i >= best) break;
+          if (filed[k].tag != tag || !same_cell(cells[i], look[c])) continue;
+          const float *q = xyz + 3 * (size_t)i;
+          if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+              std::fabs(q[2] - p[2]) <= tolerance) {
+            best = i;
+            break;
+          }
+        }
+      }
       first[j] = best;
     }
   });

@@ -2,6 +2,7 @@
 #include "fileio/io/text_input.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 size_t line_at(const char *data, size_t size, size_t position, Line *line) {
@@ -92,10 +93,13 @@ bool parse_int(const char *word, long *out) {
 }
 
 bool parse_leading_int(const char *word, long *out) {
-  const char *p = word;
-  while (*p == ' ' || *p == '\t') p++;
-  if (*p == '+') p++;
-  auto r = std::from_chars(p, p + std::strlen(p), *out);
+  while (*word == ' ' || *word == '\t') word++;
+  return parse_leading_int(word, word + std::strlen(word), out);
+}
+
+bool parse_leading_int(const char *p, const char *end, long *out) {
+  if (p < end && *p == '+') p++;
+  auto r = std::from_chars(p, end, *out);
   if (r.ec == std::errc::invalid_argument) {
     *out = 0;
     return true;
@@ -103,19 +107,19 @@ bool parse_leading_int(const char *word, long *out) {
   return r.ec == std::errc();
 }
 
-bool parse_c_int(const char *word, long *out) {
-  const char *p = word;
+bool parse_c_int(const char *word, long *out) { return parse_c_int(word, word + std::strlen(word), out); }
+
+bool parse_c_int(const char *p, const char *end, long *out) {
   bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
   int base = 10;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+  if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     base = 16;
     p += 2;
-  } else if (p[0] == '0' && p[1]) {
+  } else if (end - p >= 2 && p[0] == '0') {
     base = 8;
     p++;
   }
-  const char *end = p + std::strlen(p);
   if (p == end) return false;
   unsigned long v;
   auto r = std::from_chars(p, end, v, base);
@@ -124,16 +128,69 @@ bool parse_c_int(const char *word, long *out) {
   return true;
 }
 
+namespace {
+
+const float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\0'; }
+
+// Reads a plain decimal ("-12.375") from p up to the first character that
+// is not part of one. When the digits make a whole number of at most 2^24
+// with at most ten of them after the point, the number is that whole float
+// divided by an exact power of ten: one correctly rounded division, the very
+// value from_chars gives. Returns where it stopped, or null when the number
+// is not of that kind.
+inline const char *quick_decimal(const char *p, const char *end, float *out) {
+  bool negative = p < end && *p == '-';
+  if (negative) p++;
+  uint64_t whole = 0;
+  int digits = 0, after_point = 0;
+  bool point = false;
+  for (; p < end; p++) {
+    unsigned d = (unsigned)(unsigned char)*p - '0';
+    if (d < 10) {
+      if (++digits > 18) return nullptr;
+      whole = whole * 10 + d;
+      after_point += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0 || whole > (1u << 24) || after_point > 10) return nullptr;
+  float v = (float)whole;
+  if (after_point) v /= kPowersOfTen[after_point];
+  *out = negative ? -v : v;
+  return p;
+}
+
+}  // namespace
+
+bool word_to_float(const char *begin, const char *end, float *out) {
+  const char *p = quick_decimal(begin, end, out);
+  if (p == end) return true;
+  auto r = std::from_chars(begin, end, *out);
+  return r.ec == std::errc() && r.ptr == end && begin != end;
+}
+
 int parse_numbers(const char *p, const char *end, float *out, int max) {
   int n = 0;
   for (;;) {
     while (p < end && (*p == ' ' || *p == '\t')) p++;
     if (n >= max || p >= end || !*p) return n;
-    const char *w = p;
-    while (p < end && *p && *p != ' ' && *p != '\t') p++;
-    const char *q = *w == '+' ? w + 1 : w;
-    auto r = std::from_chars(q, p, out[n]);
-    if (r.ec != std::errc() || r.ptr != p || q == p) return n;
+    const char *q = *p == '+' ? p + 1 : p;
+    // A plain decimal is read as the word is found; anything else, once the
+    // word's end is known, by from_chars.
+    const char *stop = quick_decimal(q, end, &out[n]);
+    if (stop && (stop == end || ends_word(*stop))) {
+      p = stop;
+    } else {
+      p = q;
+      while (p < end && !ends_word(*p)) p++;
+      auto r = std::from_chars(q, p, out[n]);
+      if (r.ec != std::errc() || r.ptr != p || q == p) return n;
+    }
     n++;
   }
 }

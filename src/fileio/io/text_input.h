@@ -80,8 +80,14 @@ bool parse_int(const char *word, long *out);
 // The leading decimal integer of a word, as the C library's atoi reads it
 // ("12abc" is 12, a word without digits 0); false on overflow.
 bool parse_leading_int(const char *word, long *out);
+// The same for the text [begin, end) (no blanks skipped).
+bool parse_leading_int(const char *begin, const char *end, long *out);
 // An integer in C notation: "0x" hexadecimal, leading 0 octal, else decimal.
 bool parse_c_int(const char *word, long *out);
+bool parse_c_int(const char *begin, const char *end, long *out);
+// The whole of [begin, end) as a number, as std::from_chars reads it (no
+// leading plus sign); false when it is not one or is out of range.
+bool word_to_float(const char *begin, const char *end, float *out);
 // Up to `max` numbers from the blank-separated words of [begin, end)
 // (stopping at the first word that is not a number, or at a NUL byte);
 // returns how many.

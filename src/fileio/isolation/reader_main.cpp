@@ -7,8 +7,12 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <lib3ds/file.h>
+#include <link.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "fileio/images/image_stream.h"
 #include "fileio/isolation/reader_protocol.h"
@@ -120,8 +125,38 @@ class Progress : public Assimp::ProgressHandler {
   int last = -1;
 };
 
+// While a reader started ahead of need waits for its job: the code of the
+// libraries is mapped in (each page would otherwise fault in on first use
+// while the file is read) and the heap is grown and touched once, kept for
+// the read.
+void warm_up() {
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *) {
+        for (int i = 0; i < info->dlpi_phnum; i++) {
+          const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+          const long page = sysconf(_SC_PAGESIZE);
+          uintptr_t begin = (info->dlpi_addr + ph.p_vaddr) & ~(uintptr_t)(page - 1);
+          uintptr_t end = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+          madvise((void *)begin, end - begin, MADV_POPULATE_READ);
+        }
+        return 0;
+      },
+      nullptr);
+  const size_t heap = 8 << 20;
+  mallopt(M_TRIM_THRESHOLD, (int)(2 * heap));
+  mallopt(M_MMAP_THRESHOLD, (int)heap);
+  if (char *p = (char *)malloc(heap - 4096)) {
+    memset(p, 0, heap - 4096);
+    free(p);
+  }
+}
+
+// An importer made while a reader started ahead of need waited for its job.
+Assimp::Importer *warm_importer = nullptr;
+
 [[noreturn]] void read_scene(const char *file_name, bool debug) {
-  Assimp::Importer importer;
+  Assimp::Importer &importer = warm_importer ? *warm_importer : *new Assimp::Importer();
   if (debug) Assimp::DefaultLogger::create(nullptr, Assimp::Logger::VERBOSE, aiDefaultLogStream_STDOUT);
   importer.SetProgressHandler(new Progress);
   // The file's own node tree, without the library's helper nodes for
@@ -184,11 +219,56 @@ std::string cut_short_3ds(const char *file_name) {
   answer(encode_image(width, height, depth, reinterpret_cast<const unsigned char *>(pixels.data())));
 }
 
+// The job of a reader started ahead of need: NUL-ended fields on standard
+// input until it closes (the folder, then the command line's words after
+// the program); standard input is then /dev/null as for any reader. False
+// when the fields are not there.
+bool wait_for_job(std::vector<std::string> *fields) {
+  std::string message;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = read(0, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    message.append(buffer, (size_t)n);
+    if (message.size() > (1u << 20)) return false;
+  }
+  int null = open("/dev/null", O_RDONLY);
+  if (null >= 0 && null != 0) {
+    dup2(null, 0);
+    close(null);
+  }
+  if (message.empty() || message.back() != '\0') return false;
+  for (size_t at = 0; at < message.size();) {
+    size_t end = message.find('\0', at);
+    fields->push_back(message.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields->size() >= 5 && chdir((*fields)[0].c_str()) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   // Ends with the program that started it.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // A reader started ahead of need takes its command line from its job.
+  std::vector<std::string> fields;
+  std::vector<char *> job_argv;
+  if (argc == 2 && std::strcmp(argv[1], READER_WAIT_FOR_JOB) == 0) {
+    // The library's importers are set up before the job comes.
+    warm_importer = new Assimp::Importer();
+    warm_up();
+    if (!wait_for_job(&fields)) return kReaderExitUsage;
+    // Says that it took the job (a reader that dies before is replaced).
+    unsigned char none = 0;
+    send(kFrameProgress, &none, 1);
+    job_argv.push_back(argv[0]);
+    for (size_t i = 1; i < fields.size(); i++) job_argv.push_back(&fields[i][0]);
+    job_argv.push_back(nullptr);
+    argc = (int)job_argv.size() - 1;
+    argv = job_argv.data();
+  }
   if (argc < 5) {
     std::fprintf(stderr, "usage: %s scene|3ds|image <file> <memory MB> <seconds> [debug]\n", argv[0]);
     return kReaderExitUsage;

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,7 +19,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "fileio/isolation/import_failure.h"
 #include "fileio/isolation/reader_protocol.h"
@@ -161,7 +165,7 @@ void register_reader_prefs(void) {
 
 static std::string program_override;
 
-void set_reader_program(const std::string &path) { program_override = path; }
+
 
 std::string reader_program_path(void) {
   if (!program_override.empty()) return program_override;
@@ -184,17 +188,20 @@ void note_reader_failure(const ReaderResult &read) {
   else note_import_failure(read.reason);
 }
 
-ReaderResult run_reader(const char *job, const char *file_name) {
-  ReaderResult result;
-  const int seconds = reader_time_limit();
-  const long megabytes = reader_memory_limit();
-  const unsigned long long byte_limit = (unsigned long long)megabytes << 20;
-  const std::string program = reader_program_path();
-  const std::string mb = std::to_string(megabytes), secs = std::to_string(seconds);
-  std::vector<const char *> argv = {program.c_str(), job, file_name, mb.c_str(), secs.c_str()};
-  if (qb_debug_mode()) argv.push_back("debug");
-  argv.push_back(nullptr);
+namespace {
 
+// A reader process as started: its pid, our end of its frame pipe and the
+// shared file for its result (-1: none).
+struct Started {
+  pid_t pid = 0;
+  int channel = -1;
+  int result_file = -1;
+};
+
+// Starts the program with the arguments; standard input is `input` (-1:
+// /dev/null). False with `error` set when it cannot be started.
+bool start_reader(const std::string &program, const std::vector<const char *> &args, int input, Started *out,
+                  std::string *error) {
   // The reader's environment: ours, with the C library asked to back the
   // heap with huge pages (a fresh process spends much of a large import
   // faulting in small pages).
@@ -212,18 +219,23 @@ ReaderResult run_reader(const char *job, const char *file_name) {
   std::vector<char *> envp;
   for (std::string &e : env_texts) envp.push_back(&e[0]);
   envp.push_back(nullptr);
+  std::vector<const char *> argv = args;
+  argv.push_back(nullptr);
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    result.reason = std::string("the reader could not be started: ") + std::strerror(errno);
-    return result;
+    *error = std::string("the reader could not be started: ") + std::strerror(errno);
+    return false;
   }
   // The result comes back in a shared file when there is one, so that it
   // is neither copied through the pipe nor gathered here.
   const int result_file = make_result_file();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (input >= 0)
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  else
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], kReaderChannel);
   if (result_file >= 0) posix_spawn_file_actions_adddup2(&actions, result_file, kReaderResultFile);
   posix_spawn_file_actions_addclosefrom_np(&actions, (result_file >= 0 ? kReaderResultFile : kReaderChannel) + 1);
@@ -234,23 +246,211 @@ ReaderResult run_reader(const char *job, const char *file_name) {
   if (spawned != 0) {
     close(fds[0]);
     if (result_file >= 0) close(result_file);
-    result.reason = "the reader program " + program + " could not be started: " + std::strerror(spawned);
-    return result;
+    *error = "the reader program " + program + " could not be started: " + std::strerror(spawned);
+    return false;
   }
-  fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
   fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);  // fewer switches between the two for a large answer
+  out->pid = pid;
+  out->channel = fds[0];
+  out->result_file = result_file;
+  return true;
+}
+
+// A reader started ahead of need: it has loaded its libraries and waits on
+// its standard input (`job`, our end of a socket) for the job, so that an
+// import does not wait for a program to start. Used once, like any reader.
+struct Spare {
+  Started started;
+  int job = -1;
+  std::string program;
+};
+Spare spare;
+
+// Readers that answered and were still exiting when we went on.
+std::vector<pid_t> exiting_readers;
+
+void reap_exited_readers() {
+  std::vector<pid_t> left;
+  for (pid_t pid : exiting_readers) {
+    int status;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0 || (r < 0 && errno == EINTR)) left.push_back(pid);
+  }
+  exiting_readers.swap(left);
+}
+
+void close_if_open(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+void discard_spare() {
+  if (!spare.started.pid) return;
+  kill(spare.started.pid, SIGKILL);
+  close_if_open(spare.job);
+  close_if_open(spare.started.channel);
+  close_if_open(spare.started.result_file);
+  int status;
+  while (waitpid(spare.started.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  spare = Spare();
+}
+
+// Hands the job to the spare reader when one is waiting, alive, for the
+// same program; true when it took it (the spare is then the caller's).
+bool give_job_to_spare(const std::string &program, const std::vector<std::string> &fields, Started *out) {
+  if (!spare.started.pid) return false;
+  int status;
+  if (spare.program != program || waitpid(spare.started.pid, &status, WNOHANG) != 0) {
+    discard_spare();
+    return false;
+  }
+  std::string message;
+  for (const std::string &f : fields) message.append(f).push_back('\0');
+  const char *p = message.data();
+  size_t left = message.size();
+  while (left) {
+    ssize_t n = send(spare.job, p, left, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      discard_spare();
+      return false;
+    }
+    p += n, left -= (size_t)n;
+  }
+  close(spare.job);
+  *out = spare.started;
+  spare = Spare();
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Spare readers are started on a thread of their own, so that starting one
+// (the system copies and runs a program) costs the caller nothing; the
+// thread lives as long as the program, as a reader's parent must.
+// `spare_mutex` guards the spare, the wish for one and the reader program.
+// (Never destroyed: the thread may still wait on them while the program
+// exits.)
+std::mutex &spare_mutex = *new std::mutex;
+std::condition_variable &spare_wish = *new std::condition_variable;
+bool spare_wanted = false;
+
+// Starts a spare unless there is one (called and returning with the lock
+// held; the lock is let go while the program starts, so that a read can
+// take the spare there was, or start its own, meanwhile).
+void start_spare(std::unique_lock<std::mutex> &lock) {
+  if (!program_override.empty() || spare.started.pid) return;
+  const std::string program = reader_program_path();
+  lock.unlock();
+  int pair[2];
+  Started started;
+  std::string error;
+  bool ok = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0;
+  if (ok) {
+    ok = start_reader(program, {program.c_str(), READER_WAIT_FOR_JOB}, pair[1], &started, &error);
+    close(pair[1]);
+    if (!ok) close(pair[0]);
+  }
+  lock.lock();
+  if (!ok) return;
+  Spare made;
+  made.started = started;
+  made.job = pair[0];
+  made.program = program;
+  if (spare.started.pid || program_override != "" || reader_program_path() != program) {
+    // Not wanted any more: the reader program changed, or another spare came.
+    Spare kept = spare;
+    spare = made;
+    discard_spare();
+    spare = kept;
+    return;
+  }
+  spare = made;
+}
+
+void spare_starter() {
+  std::unique_lock<std::mutex> lock(spare_mutex);
+  for (;;) {
+    spare_wish.wait(lock, [] { return spare_wanted; });
+    spare_wanted = false;
+    start_spare(lock);
+  }
+}
+
+}  // namespace
+
+void set_reader_program(const std::string &path) {
+  std::lock_guard<std::mutex> lock(spare_mutex);
+  program_override = path;
+  discard_spare();
+}
+
+int waiting_reader_pid(void) {
+  std::lock_guard<std::mutex> lock(spare_mutex);
+  return (int)spare.started.pid;
+}
+
+void prepare_reader(void) {
+  static std::once_flag thread_started;
+  std::call_once(thread_started, [] { std::thread(spare_starter).detach(); });
+  {
+    std::lock_guard<std::mutex> lock(spare_mutex);
+    spare_wanted = true;
+  }
+  spare_wish.notify_one();
+}
+
+namespace {
+
+// One run; with `may_use_spare` a waiting reader may take the job, and
+// `spare_lost` tells when it died before it took it (it says so first).
+ReaderResult run_reader_once(const char *job, const char *file_name, bool may_use_spare, bool *spare_lost) {
+  reap_exited_readers();
+  ReaderResult result;
+  const int seconds = reader_time_limit();
+  const long megabytes = reader_memory_limit();
+  const unsigned long long byte_limit = (unsigned long long)megabytes << 20;
+  const std::string program = reader_program_path();
+  const std::string mb = std::to_string(megabytes), secs = std::to_string(seconds);
+  std::vector<std::string> fields = {job, file_name, mb, secs};
+  if (qb_debug_mode()) fields.push_back("debug");
+
+  // A waiting reader takes the job (relative file names are read from our
+  // folder); else one is started with it.
+  Started started;
+  bool given = false;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder)) {
+    std::vector<std::string> with_folder = {folder};
+    with_folder.insert(with_folder.end(), fields.begin(), fields.end());
+    std::lock_guard<std::mutex> lock(spare_mutex);
+    if (may_use_spare && program_override.empty()) given = give_job_to_spare(program, with_folder, &started);
+  }
+  if (!given) {
+    std::vector<const char *> args = {program.c_str()};
+    for (const std::string &f : fields) args.push_back(f.c_str());
+    if (!start_reader(program, args, -1, &started, &result.reason)) return result;
+  }
+  // The next import's reader starts now, while this one works.
+  prepare_reader();
+  const pid_t pid = started.pid;
+  const int result_file = started.result_file;
+  const int channel = started.channel;
+  fcntl(channel, F_SETFL, fcntl(channel, F_GETFL) | O_NONBLOCK);
 
   Frames frames;
   std::vector<unsigned char> chunk(1 << 20);
   const double start = seconds_now();
-  bool bar_shown = false, killed = false, bad_frame = false;
+  bool bar_shown = false, killed = false, bad_frame = false, answered = false;
   ReaderStatus stop = ReaderStatus::Crashed;
   for (;;) {
-    pollfd p{fds[0], POLLIN, 0};
+    pollfd p{channel, POLLIN, 0};
     poll(&p, 1, 100);
     bool closed = false;
     for (;;) {
-      ssize_t n = read(fds[0], chunk.data(), chunk.size());
+      ssize_t n = read(channel, chunk.data(), chunk.size());
       if (n > 0) {
         frames.buffer.insert(frames.buffer.end(), chunk.data(), chunk.data() + n);
         continue;
@@ -295,11 +495,19 @@ ReaderResult run_reader(const char *job, const char *file_name) {
       kill(pid, SIGKILL);
       break;
     }
-    if (closed) break;
+    // A result left in the shared file is whole once it is announced: the
+    // reader's own exit (giving back all its memory) is not waited for.
+    if (frames.have_shared) answered = true;
+    if (closed || answered) break;
   }
-  close(fds[0]);
+  close(channel);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  if (answered) {
+    if (waitpid(pid, &status, WNOHANG) == 0) exiting_readers.push_back(pid);
+    status = 0;  // as an exit with 0
+  } else {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   if (bar_shown) set_progress_bar(0);
   // (A mapping of the shared file outlives the descriptor.)
@@ -310,6 +518,10 @@ ReaderResult run_reader(const char *job, const char *file_name) {
     }
   } close_result_file{result_file};
 
+  if (given && !killed && frames.buffer.empty()) {
+    *spare_lost = true;
+    return result;
+  }
   if (bad_frame) {
     result.status = ReaderStatus::Crashed;
     result.reason = "the reader's answer was damaged";
@@ -352,5 +564,14 @@ ReaderResult run_reader(const char *job, const char *file_name) {
     result.status = ReaderStatus::Crashed;
     result.reason = "the reader crashed (exit code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ")";
   }
+  return result;
+}
+
+}  // namespace
+
+ReaderResult run_reader(const char *job, const char *file_name) {
+  bool spare_lost = false;
+  ReaderResult result = run_reader_once(job, file_name, true, &spare_lost);
+  if (spare_lost) result = run_reader_once(job, file_name, false, &spare_lost);
   return result;
 }

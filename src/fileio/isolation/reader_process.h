@@ -44,6 +44,12 @@ constexpr int kReaderDefaultMegabytes = 4096;
 // waits for it. The progress bar shows after a quarter of a second; Escape
 // then ends the reader.
 ReaderResult run_reader(const char *job, const char *file_name);
+// Starts a reader that waits for the next job (done again after each read,
+// and at start-up), so that the next read does not wait for the reader
+// program to start. Not for a program set by set_reader_program.
+void prepare_reader(void);
+// The process id of the reader waiting for a job (0: none yet), for tests.
+int waiting_reader_pid(void);
 // Notes a failed read for the import message (a cancel as a cancel).
 void note_reader_failure(const ReaderResult &read);
 // For importers: runs the reader and decodes its answer with `decode` (one

@@ -10,6 +10,11 @@
 #ifndef QUIB_FILEIO_READER_PROTOCOL_H
 #define QUIB_FILEIO_READER_PROTOCOL_H
 
+// A reader started as "quib-reader wait" loads its libraries and then reads
+// its job from standard input, as NUL-ended fields: the folder relative file
+// names start from, then the words of the command line after the program.
+#define READER_WAIT_FOR_JOB "wait"
+
 // Jobs: the general import library, lib3ds, DevIL.
 #define READER_JOB_SCENE "scene"
 #define READER_JOB_3DS "3ds"

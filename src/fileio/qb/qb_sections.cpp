@@ -20,6 +20,9 @@ namespace {
 
 enum { MAX_TOKENS = 30, MIN_CORNER_BYTES = 6, SAMPLE = 64 };
 
+// Words longer than this (with room for a NUL) are no number the reader takes.
+constexpr size_t kNumberRoom = 64;
+
 // The words of a line as the model reader's tokenizer splits a line without
 // double quotes (blanks, tabs and CRs between words, a NUL ends the line):
 // the first two, and the count (31 for more than the tokenizer keeps).
@@ -30,14 +33,8 @@ struct Words {
     size_t n = std::strlen(word);
     return i < count && i < 2 && (size_t)(end[i] - begin[i]) == n && std::memcmp(begin[i], word, n) == 0;
   }
-  // Word i as a text, or false when it is longer than any number.
-  bool text(int i, char *out, size_t room) const {
-    size_t n = (size_t)(end[i] - begin[i]);
-    if (n + 1 > room) return false;
-    std::memcpy(out, begin[i], n);
-    out[n] = '\0';
-    return true;
-  }
+  // False when word i is longer than any number.
+  bool fits(int i, size_t room) const { return (size_t)(end[i] - begin[i]) + 1 <= room; }
 };
 
 bool split_words(const Line &line, Words *w) {
@@ -69,9 +66,8 @@ bool split_words(const Line &line, Words *w) {
 bool count_after(const Words &w, long *n) {
   *n = 0;
   if (w.count < 2) return true;
-  char text[64];
-  if (!w.text(1, text, sizeof text)) return false;
-  return parse_leading_int(text, n);
+  if (!w.fits(1, kNumberRoom)) return false;
+  return parse_leading_int(w.begin[1], w.end[1], n);
 }
 
 // Where one block ends and what it holds, read the way the model reader
@@ -99,8 +95,7 @@ bool take_block(const char *data, size_t size, size_t pos, int materials, const 
     if (!split_words(line, &w)) return false;
     if (w.count == 0) continue;
     if (w.is(0, "SURF")) {
-      char text[64];
-      if (w.count != 2 || !w.text(1, text, sizeof text) || !parse_c_int(text, &flags)) return false;
+      if (w.count != 2 || !w.fits(1, kNumberRoom) || !parse_c_int(w.begin[1], w.end[1], &flags)) return false;
     } else if (w.is(0, "mat")) {
       long m;
       if (!count_after(w, &m) || m < 0 || m >= materials) return false;

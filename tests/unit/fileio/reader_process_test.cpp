@@ -6,7 +6,9 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <lib3ds/file.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <assimp/Importer.hpp>
@@ -143,6 +145,42 @@ TEST_F(ReaderTest, SupervisionTellsWhatHappened) {
   EXPECT_NE(missing.reason.find("could not be started"), std::string::npos) << missing.reason;
 }
 
+// A reader started ahead waits for its job: it reads a file named relative
+// to the folder the program is in when the job comes, a new one then waits
+// for the next job, and one that died while waiting is replaced by a reader
+// started for the job.
+TEST_F(ReaderTest, WaitingReaderTakesTheNextJob) {
+  auto waiting = [](int other) {
+    for (int i = 0; i < 1000; i++) {
+      int pid = waiting_reader_pid();
+      if (pid && pid != other) return pid;
+      timespec pause{0, 10 * 1000 * 1000};
+      nanosleep(&pause, nullptr);
+    }
+    return 0;
+  };
+  prepare_reader();
+  const int first = waiting(0);
+  ASSERT_NE(first, 0);
+  const std::string model = ASSIMP_MODELS "PLY/cube_uv.ply";
+  const std::string folder = model.substr(0, model.rfind('/'));
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  ReaderResult relative = run_reader("scene", "cube_uv.ply");
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_EQ((int)relative.status, (int)ReaderStatus::Done) << relative.reason;
+  const std::string answer((const char *)relative.bytes(), relative.size());
+
+  const int second = waiting(first);
+  ASSERT_NE(second, 0);
+  ASSERT_EQ(kill(second, SIGKILL), 0);
+  ReaderResult again = run_reader("scene", model.c_str());
+  ASSERT_EQ((int)again.status, (int)ReaderStatus::Done) << again.reason;
+  EXPECT_EQ(std::string((const char *)again.bytes(), again.size()), answer);
+  EXPECT_NE(waiting(second), 0);
+}
+
 // Corrupted copies of real files that crash, hang or exhaust memory inside
 // the libraries: each import gives null and its reason, and nothing of the
 // scene, the palette or the texture table changes.
@@ -196,7 +234,7 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
     ASSERT_NE(scene, nullptr) << importer.GetErrorString();
     std::string stream = encode_import_scene(scene);
     std::string error;
-    aiScene *copy = decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
+    DecodedScene *copy = decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
     ASSERT_NE(copy, nullptr) << error;
 
     int palette = qb_get_num_palette();
@@ -212,7 +250,7 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
 
     // Every cut is refused, never misread.
     for (size_t n = 0; n < stream.size(); n += 1 + stream.size() / 300) {
-      aiScene *cut = decode_import_scene((const unsigned char *)stream.data(), n, &error);
+      DecodedScene *cut = decode_import_scene((const unsigned char *)stream.data(), n, &error);
       EXPECT_EQ(cut, nullptr) << n;
       delete cut;
     }
