@@ -2,7 +2,9 @@
 #include "view/draw_cache.h"
 
 #include <GL/glu.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,9 @@
 namespace {
 
 unsigned long builds = 0;
+
+// Arrays of this many floats or more: the heap is trimmed after the build.
+const size_t kTrimAfter = 3u << 20;
 
 // Surfaces above this many corners are not drawn at all.
 const unsigned kMaxCorners = 32768;
@@ -105,6 +110,15 @@ class LastEntries {
   ~LastEntries() {
     for (size_t i = 0; i < saved_.size(); i += 2) ((Vertex *)saved_[i])->scratch = saved_[i + 1];
   }
+  // The vertex's number in the object's list, or kNoVertex for a vertex
+  // that is not in it.
+  unsigned number(const Vertex *v) {
+    unsigned *s = slot(v);
+    return s ? (unsigned)(s - slots_.data()) : kNoVertex;
+  }
+  size_t size() const { return slots_.size(); }
+  static const unsigned kNoVertex = ~0u;
+
   // The vertex's slot (entry + 1, 0 for none), or null for a vertex that is
   // not in the object's list.
   unsigned *slot(const Vertex *v) {
@@ -134,6 +148,93 @@ void add_run(std::vector<DrawRun> &runs, int material, bool cull, unsigned first
   runs.push_back(DrawRun{material, cull, first, count});
 }
 
+// Keeps the first pair of every edge in `outline` (its vertices' numbers in
+// `entry_vertex`, by entry) and drops the later pairs of the same two
+// vertices in either direction: an edge between two surfaces is drawn once,
+// by the first surface, which is the one the depth test let through when it
+// was drawn twice. The runs are shortened to match.
+void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
+  const size_t pairs = c->outline.size() / 2;
+  if (pairs < 2 || vertices == 0) return;
+  const unsigned kNone = ~0u;
+  auto ends = [&](size_t k, unsigned *lo, unsigned *hi) {
+    unsigned a = entry_vertex[c->outline[2 * k]], b = entry_vertex[c->outline[2 * k + 1]];
+    if (a == kNone || b == kNone) return false;
+    *lo = a < b ? a : b, *hi = a < b ? b : a;
+    return true;
+  };
+  // The pairs grouped by their lower vertex, in outline order within a group.
+  std::vector<unsigned> start(vertices + 1, 0);
+  unsigned lo = 0, hi = 0;
+  for (size_t k = 0; k < pairs; k++)
+    if (ends(k, &lo, &hi)) start[lo + 1]++;
+  for (size_t v = 0; v < vertices; v++) start[v + 1] += start[v];
+  std::vector<unsigned> grouped(start[vertices]), fill(start.begin(), start.end() - 1);
+  for (size_t k = 0; k < pairs; k++)
+    if (ends(k, &lo, &hi)) grouped[fill[lo]++] = (unsigned)k;
+  std::vector<unsigned>().swap(fill);
+  std::vector<bool> dropped(pairs, false);
+  size_t drops = 0;
+  std::vector<uint64_t> keys;  // a crowded group: (upper vertex, pair) sorted
+  for (size_t v = 0; v < vertices; v++) {
+    const unsigned from = start[v], to = start[v + 1];
+    if (to - from <= 16) {
+      for (unsigned i = from; i < to; i++) {
+        if (dropped[grouped[i]]) continue;
+        unsigned lo_i = 0, hi_i = 0;
+        ends(grouped[i], &lo_i, &hi_i);
+        for (unsigned j = i + 1; j < to; j++) {
+          unsigned lo_j = 0, hi_j = 0;
+          ends(grouped[j], &lo_j, &hi_j);
+          if (hi_j == hi_i && !dropped[grouped[j]]) dropped[grouped[j]] = true, drops++;
+        }
+      }
+      continue;
+    }
+    keys.clear();
+    for (unsigned i = from; i < to; i++) {
+      unsigned lo_i = 0, hi_i = 0;
+      ends(grouped[i], &lo_i, &hi_i);
+      keys.push_back((uint64_t)hi_i << 32 | grouped[i]);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 1; i < keys.size(); i++)
+      if (keys[i] >> 32 == keys[i - 1] >> 32) dropped[(uint32_t)keys[i]] = true, drops++;
+  }
+  std::vector<unsigned>().swap(grouped), std::vector<unsigned>().swap(start);
+  if (!drops) return;
+  // Compact the pairs run by run.
+  size_t out = 0;
+  std::vector<DrawRun> runs;
+  runs.swap(c->outline_runs);
+  for (const DrawRun &run : runs) {
+    const unsigned first = (unsigned)out;
+    for (unsigned k = run.first / 2; k < (run.first + run.count) / 2; k++) {
+      if (dropped[k]) continue;
+      c->outline[out] = c->outline[2 * k], c->outline[out + 1] = c->outline[2 * k + 1];
+      out += 2;
+    }
+    add_run(c->outline_runs, run.material, run.cull, first, (unsigned)out - first);
+  }
+  c->outline.resize(out);
+  c->outline.shrink_to_fit();
+}
+
+template <typename T>
+void trim(std::vector<T> &v) {
+  if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+}
+
+// A unit normal as three shorts (x 32767); false when a component is not
+// within -1..1 (a normal that was never worked out, or not of unit length).
+bool pack_normal(const float n[3], short packed[3]) {
+  for (int k = 0; k < 3; k++) {
+    if (!(n[k] >= -1.0f && n[k] <= 1.0f)) return false;
+    packed[k] = (short)std::lrint(n[k] * 32767.0f);
+  }
+  return true;
+}
+
 // Where the views draw a vertex now: with a preview's pending offset for
 // the arrays of a drag, stored otherwise.
 Point3 position_of(Vertex *v, bool moving) {
@@ -158,8 +259,10 @@ struct ShapeSum {
   }
 };
 
-void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving = false) {
-  builds++;
+// Builds the arrays; with `short_normals` the normals go as shorts, and
+// false is returned when one does not fit them (the arrays are then
+// incomplete). The arrays of a drag keep float normals, written in place.
+bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving, bool short_normals) {
   c->moving = moving;
   c->corner_entries.clear();
   if (!moving) c->corner_entries.shrink_to_fit();
@@ -172,19 +275,13 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   c->uv_offset[0] = o->texture_offset[0], c->uv_offset[1] = o->texture_offset[1];
   c->split_quads = prefs_triangulate_quads && !is_copy;
   c->is_copy = is_copy;
-  c->positions.clear(), c->normals.clear(), c->uvs.clear();
+  c->positions.clear(), c->normals.clear(), c->short_normals.clear(), c->uvs.clear();
   c->triangles.clear(), c->triangle_runs.clear();
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
-  c->vertex_points.clear();
+  std::vector<float>().swap(c->vertex_points);  // made when first drawn
   c->control_lines.clear();
   c->control_lines_complete = true;
-
-  c->vertex_points.reserve((size_t)o->geom.numvert * 3);
-  for (listitem *l = o->geom.vertexlist; l; l = l->next) {
-    const Point3 p = position_of((Vertex *)l->data, moving);
-    c->vertex_points.push_back(p.x), c->vertex_points.push_back(p.y), c->vertex_points.push_back(p.z);
-  }
   // Room for every corner at once: the arrays are filled in one pass.
   size_t all_corners = 0, shown = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
@@ -192,13 +289,16 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
     if (s && !(s->flags & SURFACE_HIDDEN)) all_corners += s->numvert, shown++;
   }
   c->positions.reserve(all_corners * 3);
-  c->normals.reserve(all_corners * 3);
+  if (short_normals) c->short_normals.reserve(all_corners * 3);
+  else c->normals.reserve(all_corners * 3);
   if (textured) c->uvs.reserve(all_corners * 2);
   c->triangles.reserve((all_corners > 2 * shown ? all_corners - 2 * shown : 0) * 3);
   c->outline.reserve(all_corners * 2);
 
   LastEntries last(o);
   std::vector<unsigned> polygon, corners;  // corners: the entries of one surface's corners
+  std::vector<unsigned> entry_vertex;      // the vertex number of each entry
+  entry_vertex.reserve(all_corners);
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (!s || (s->flags & SURFACE_HIDDEN)) continue;
@@ -221,11 +321,16 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
         uv[1] = corner->v * c->uv_repeat[1] + c->uv_offset[1];
       }
       const float normal[3] = {nv.x, nv.y, nv.z};
+      short packed[3] = {0, 0, 0};
+      if (short_normals && !pack_normal(normal, packed)) return false;
       const unsigned entries = (unsigned)(c->positions.size() / 3);
       unsigned *slot = last.slot(v);
       if (slot && *slot && entries - (*slot - 1) <= kShareWindow) {
         const unsigned e = *slot - 1;
-        if (std::memcmp(&c->normals[(size_t)e * 3], normal, sizeof normal) == 0 &&
+        const bool same_normal = short_normals
+                                     ? std::memcmp(&c->short_normals[(size_t)e * 3], packed, sizeof packed) == 0
+                                     : std::memcmp(&c->normals[(size_t)e * 3], normal, sizeof normal) == 0;
+        if (same_normal &&
             (!textured || std::memcmp(&c->uvs[(size_t)e * 2], uv, sizeof uv) == 0)) {
           corners.push_back(e);
           if (moving) c->corner_entries.push_back(e);
@@ -234,9 +339,11 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
       }
       const Point3 p = position_of(v, moving);
       c->positions.push_back(p.x), c->positions.push_back(p.y), c->positions.push_back(p.z);
-      c->normals.insert(c->normals.end(), normal, normal + 3);
+      if (short_normals) c->short_normals.insert(c->short_normals.end(), packed, packed + 3);
+      else c->normals.insert(c->normals.end(), normal, normal + 3);
       if (textured) c->uvs.insert(c->uvs.end(), uv, uv + 2);
       if (slot) *slot = entries + 1;
+      entry_vertex.push_back(last.number(v));
       corners.push_back(entries);
       if (moving) c->corner_entries.push_back(entries);
     }
@@ -289,9 +396,22 @@ void build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
     }
     add_run(c->triangle_runs, s->col, cull, tri_first, (unsigned)c->triangles.size() - tri_first);
   }
-  // The corner arrays were sized for one entry per corner.
-  c->positions.shrink_to_fit(), c->normals.shrink_to_fit(), c->uvs.shrink_to_fit();
+  // The corner arrays were sized for one entry per corner: cut to size when
+  // corners shared entries (a copy; not worth it for a few).
+  trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
+  drop_repeated_edges(c, entry_vertex, last.size());
   c->shape = shape.h;
+  return true;
+}
+
+// A build for draw_cache_get or draw_cache_get_moving: short normals where
+// they fit (not for a drag); the heap trimmed after a large one.
+void build_arrays(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving) {
+  builds++;
+  if (moving || !build(c, o, textured, is_copy, false, true)) build(c, o, textured, is_copy, moving, false);
+  // The build's scratch arrays of a large object are free now: give their
+  // pages back rather than keep them with the heap.
+  if (c->positions.size() >= kTrimAfter) malloc_trim(0);
 }
 
 // Normals within this of each other share an entry while a drag moves the
@@ -382,7 +502,7 @@ QBDrawCache *cache_of(QBObject *object) {
 
 QBDrawCache *draw_cache_get(QBObject *object, bool textured, bool is_copy) {
   QBDrawCache *c = cache_of(object);
-  if (!fits(c, object, textured, is_copy)) build(c, object, textured, is_copy);
+  if (!fits(c, object, textured, is_copy)) build_arrays(c, object, textured, is_copy, false);
   return c;
 }
 
@@ -395,12 +515,23 @@ QBDrawCache *draw_cache_get_for_lines(QBObject *object) {
 QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial) {
   QBDrawCache *c = cache_of(object);
   if (!c->moving || !settings_fit(c, object, textured, is_copy)) {
-    build(c, object, textured, is_copy, true);
+    build_arrays(c, object, textured, is_copy, true);
   } else if (c->serial != serial && !rewrite_moving(c, object)) {
-    build(c, object, textured, is_copy, true);
+    build_arrays(c, object, textured, is_copy, true);
   }
   c->serial = serial;
   return c;
+}
+
+const std::vector<float> &draw_cache_vertex_points(QBDrawCache *c, QBObject *o) {
+  if (c->vertex_points.empty() && o->geom.numvert > 0) {
+    c->vertex_points.reserve((size_t)o->geom.numvert * 3);
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      const Point3 p = position_of((Vertex *)l->data, c->moving);
+      c->vertex_points.push_back(p.x), c->vertex_points.push_back(p.y), c->vertex_points.push_back(p.z);
+    }
+  }
+  return c->vertex_points;
 }
 
 void draw_cache_free(QBDrawCache *cache) { delete cache; }

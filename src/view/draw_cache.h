@@ -45,18 +45,24 @@ struct QBDrawCache {
 
   // One entry per polygon corner.
   std::vector<float> positions;  // 3 per corner
-  std::vector<float> normals;    // 3 per corner
+  // Normals: 3 shorts per corner (x 32767, for GL_SHORT) when every normal
+  // is within -1..1 (not in the arrays of a drag), else 3 floats per
+  // corner; the other array is empty.
+  std::vector<short> short_normals;
+  std::vector<float> normals;
   std::vector<float> uvs;        // 2 per corner, only with has_uv
   std::vector<unsigned> triangles;
   std::vector<DrawRun> triangle_runs;
-  // Corners of every shown surface as GL_LINES pairs (closing edge included
-  // except for open lines), runs by material.
+  // The edges of the shown surfaces as GL_LINES pairs (closing edge included
+  // except for open lines), each edge once: as the first surface that has
+  // it goes round; runs by material.
   std::vector<unsigned> outline;
   std::vector<DrawRun> outline_runs;
   // Surfaces drawn one by one: lines, one- or two-corner polygons, polygons
   // the tessellator refused.
   std::vector<Surface *> one_by_one;
-  // The object's vertex positions, 3 floats each, for the vertex overlay.
+  // The object's vertex positions, 3 floats each, for the vertex overlay:
+  // made by draw_cache_vertex_points when the overlay is first drawn.
   std::vector<float> vertex_points;
   // GL_LINES pairs of the edges of shown surfaces whose two vertices carry
   // the control-edge flag (the cage lines on a subdivided copy), in surface
@@ -79,8 +85,11 @@ QBDrawCache *draw_cache_get_for_lines(QBObject *object);
 // and the corners' normals are written in place; the arrays are built again
 // only when the surfaces, their corners or their drawing attributes
 // changed, or corners sharing an entry part. The vertex points follow the
-// drawn positions.
+// drawn positions. These arrays keep float normals.
 QBDrawCache *draw_cache_get_moving(QBObject *object, bool textured, bool is_copy, unsigned serial);
+// The cache's vertex points (made now if they are not yet) of the object
+// it was got for.
+const std::vector<float> &draw_cache_vertex_points(QBDrawCache *cache, QBObject *object);
 // Frees the arrays (the object's destructor calls it through the model's hook).
 void draw_cache_free(QBDrawCache *cache);
 // How many times arrays were (re)built in this run: tests use it to see

@@ -11,12 +11,13 @@
 namespace {
 
 // Primitives in one draw call, and between two waits. A piece of this size
-// keeps the driver's copy of the corners it refers to at about a megabyte;
-// a batch of this size keeps what the driver holds after a large scene at a
-// few megabytes a view (larger batches draw a little faster and keep more:
-// 65536 kept about 40 MB over four views after a scene of 10^6 quads).
-const unsigned kPiece = 16384;
-const unsigned long kBatch = 16384;
+// keeps the driver's copy of the corners it refers to at a few hundred
+// kilobytes; a batch of this size keeps what the driver holds after a large
+// scene at a few megabytes a view. Larger pieces and batches keep more and
+// draw no faster on a busy machine: 16384 kept about 12 MB more than 4096
+// with a scene of 10^6 quads shown in four views, 65536 about 40 MB more.
+const unsigned kPiece = 4096;
+const unsigned long kBatch = 4096;
 
 struct Fences {
   bool looked = false;

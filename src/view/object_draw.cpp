@@ -163,7 +163,8 @@ void draw_cached_filled(QBDrawCache *c, bool textured, int selected, int is_copy
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, 0, c->normals.data());
+    if (c->normals.empty()) glNormalPointer(GL_SHORT, 0, c->short_normals.data());
+    else glNormalPointer(GL_FLOAT, 0, c->normals.data());
     if (textured) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, c->uvs.data());
@@ -520,10 +521,11 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
     }
     glEnd();
   } else if (QBDrawCache *c = cache_for(object, false, false)) {
-    if (!c->vertex_points.empty()) {
+    const std::vector<float> &points = draw_cache_vertex_points(c, object);
+    if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 0, c->vertex_points.data());
-      draw_points_in_pieces(0, (unsigned)(c->vertex_points.size() / 3));
+      glVertexPointer(3, GL_FLOAT, 0, points.data());
+      draw_points_in_pieces(0, (unsigned)(points.size() / 3));
       draw_pieces_end();
       glDisableClientState(GL_VERTEX_ARRAY);
     }

@@ -29,4 +29,8 @@ void command_zoomview(int id, int direction);
 // "0" when none; an unknown window name prints a console line.
 void command_get_object_under_mouse(char *window_name, int x, int y);
 
+// fit_selected_all without each view's own redraw, for a caller that redraws
+// every view itself right after (a load: each view is drawn once).
+void fit_selected_all_undrawn(void);
+
 #endif

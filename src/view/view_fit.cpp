@@ -78,25 +78,28 @@ void QBViewWin::goto_selected() {
   redraw();
 }
 
-void QBViewWin::fit_selected() {
+// Fits the view to the selection, drawing it afterwards when `draw` is set.
+static void fit_to_selection(QBViewWin *v, bool draw) {
   Point3 min, max;
   if (!qb_selection_get_bounding_box(&min, &max)) {
     display_message("fit selection: nothing is selected");
     return;
   }
-  if (is_3d()) {
-    camera->view_selection(stored_aspect(this));
-    redraw();
+  if (v->is_3d()) {
+    v->camera->view_selection(stored_aspect(v));
+    if (draw) v->redraw();
     return;
   }
   Point3 size, centre;
   qb_selection_get_bounding_box_size(&size);
   qb_selection_get_bounding_box_centre(&centre);
   // Flat in both shown axes (ratio -1): only centred.
-  float r = fit_box(this, size, centre);
-  redraw();
+  float r = fit_box(v, size, centre);
+  if (draw) v->redraw();
   if (r != -1) display_message("viewing selection");
 }
+
+void QBViewWin::fit_selected() { fit_to_selection(this, true); }
 
 void fit_all(void) {
   Point3 max, min;
@@ -106,6 +109,10 @@ void fit_all(void) {
 
 void fit_selected_all(void) {
   for (listitem *l = qb_views_get_list(); l; l = l->next) ((QBViewWin *)l->data)->fit_selected();
+}
+
+void fit_selected_all_undrawn(void) {
+  for (listitem *l = qb_views_get_list(); l; l = l->next) fit_to_selection((QBViewWin *)l->data, false);
 }
 
 void goto_selected_all(void) {

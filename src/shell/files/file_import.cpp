@@ -29,6 +29,7 @@
 #include "quib/undo_steps.h"
 #include "shell/files/file_commands.h"
 #include "shell/message_boxes.h"
+#include "view/view_commands.h"
 #include "shell/object_commands.h"
 
 // One message naming the file and the reason, unless an importer showed
@@ -147,7 +148,8 @@ static int world_add_loaded(QBObject *top) {
   }
   // The loaded objects are the selection now.
   find_bounding_box();
-  if (prefs_fit_view_after_load) fit_selected_all();
+  // Fitted without drawing: the redraw below draws every view once.
+  if (prefs_fit_view_after_load) fit_selected_all_undrawn();
   model_feedback.redraw_all();
   display_status();
   return 1;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,12 @@ struct GridCase {
   Uvs uvs;
   bool textured;
   size_t entries;  // expected entries of the arrays, 0: not checked
+  bool unit = false;  // corner normals of unit length (else some longer)
 };
 
 // A side x side grid of quads over uneven heights. Corner normals and
 // texture coordinates follow the vertex or differ per surface.
-QBObject *grid_object(int side, Normals normals, Uvs uvs) {
+QBObject *grid_object(int side, Normals normals, Uvs uvs, bool unit = false) {
   QBObject *o = qb_new_object();
   std::vector<Vertex *> at((size_t)(side + 1) * (side + 1));
   listitem *vertex_tail = nullptr, *surface_tail = nullptr;
@@ -56,8 +58,13 @@ QBObject *grid_object(int side, Normals normals, Uvs uvs) {
         SVertex *corner = surface_add_vertex(s, v, u, w);
         if (normals == Normals::PerVertex) corner->normal = Point3{v->z, 1, v->x * 0.01f};
         else corner->normal = Point3{(float)i, (float)j, (float)k};
+        if (unit) {
+          Point3 &m = corner->normal;
+          const float length = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+          m = length > 0 ? Point3{m.x / length, m.y / length, m.z / length} : Point3{0, 0, -1};
+        }
       }
-      s->normal = Point3{0, 0, (float)(i + 1)};
+      s->normal = Point3{0, 0, unit ? 1.0f : (float)(i + 1)};
       if (normals != Normals::Flat) s->flags |= SURFACE_SMOOTH;
       surface_tail = object_add_surface_fast(o, s, surface_tail);
     }
@@ -75,8 +82,16 @@ std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, co
   const float *p = &c->positions[(size_t)e * 3];
   if (p[0] != at.x || p[1] != at.y || p[2] != at.z) return "position";
   const Point3 &n = (s->flags & SURFACE_SMOOTH) ? corner->normal : s->normal;
-  const float *q = &c->normals[(size_t)e * 3];
-  if (q[0] != n.x || q[1] != n.y || q[2] != n.z) return "normal";
+  if (c->normals.empty()) {
+    // Shorts: the nearest of the steps of 1/32767.
+    const short *q = &c->short_normals[(size_t)e * 3];
+    const float want[3] = {n.x, n.y, n.z};
+    for (int k = 0; k < 3; k++)
+      if (std::fabs(q[k] / 32767.0f - want[k]) > 0.5f / 32767.0f + 1e-7f) return "normal";
+  } else {
+    const float *q = &c->normals[(size_t)e * 3];
+    if (q[0] != n.x || q[1] != n.y || q[2] != n.z) return "normal";
+  }
   if (textured) {
     const float *t = &c->uvs[(size_t)e * 2];
     if (t[0] != corner->u * o->texture_repeat[0] + o->texture_offset[0] ||
@@ -86,10 +101,19 @@ std::string entry_differs(const QBDrawCache *c, unsigned e, const Surface *s, co
   return "";
 }
 
+// The material of the run holding index i, -1 when no run holds it.
+int run_material_at(const std::vector<DrawRun> &runs, size_t i) {
+  for (const DrawRun &r : runs)
+    if (i >= r.first && i < (size_t)r.first + r.count) return r.material;
+  return -1;
+}
+
 // Walks the shown surfaces in order against the outline pairs and the
-// triangles of the arrays; "" when every corner is drawn as itself.
+// triangles of the arrays; "" when every corner is drawn as itself and every
+// edge once, by the first surface that has it.
 std::string arrays_differ(const QBObject *o, const QBDrawCache *c, bool textured) {
   size_t line = 0, tri = 0;
+  std::set<std::pair<const Vertex *, const Vertex *>> edges;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (s->flags & SURFACE_HIDDEN) continue;
@@ -97,13 +121,17 @@ std::string arrays_differ(const QBObject *o, const QBDrawCache *c, bool textured
     for (listitem *l = s->svlist; l; l = l->next) corners.push_back((SVertex *)l->data);
     const size_t n = corners.size();
     const std::string at = " at surface " + std::to_string(s->numvert) + "-gon";
-    for (size_t i = 0; i < n; i++) {
+    for (size_t i = 0; i < (s->type == SURFACE_LINE ? n - 1 : n); i++) {
+      const Vertex *a = corners[i]->vertex, *b = corners[(i + 1) % n]->vertex;
+      if (!edges.insert(a < b ? std::make_pair(a, b) : std::make_pair(b, a)).second) continue;
       if (line + 1 >= c->outline.size()) return "outline too short" + at;
+      if (run_material_at(c->outline_runs, line) != s->col) return "outline run material" + at;
       std::string d = entry_differs(c, c->outline[line], s, corners[i], o, textured);
       if (d.empty()) d = entry_differs(c, c->outline[line + 1], s, corners[(i + 1) % n], o, textured);
       if (!d.empty()) return "outline " + d + at;
       line += 2;
     }
+    if (s->type != SURFACE_POLYGON || n < 3) continue;  // drawn one by one
     if (n == 3 || n == 4) {
       const size_t order3[3] = {0, 1, 2}, order4[6] = {0, 1, 3, 3, 1, 2};
       const size_t *order = n == 3 ? order3 : order4;
@@ -138,17 +166,33 @@ TEST_F(DrawCacheTest, EveryCornerIsDrawnAsItselfAndAgreeingCornersShareAnEntry) 
       {"flat surfaces", 12, Normals::Flat, Uvs::PerVertex, false, 4 * 12 * 12},
       {"texture seams, textured", 12, Normals::PerVertex, Uvs::PerSurface, true, 4 * 12 * 12},
       {"texture seams, drawn without texture", 12, Normals::PerVertex, Uvs::PerSurface, false, 13 * 13},
+      {"smooth, shared unit normals", 12, Normals::PerVertex, Uvs::PerVertex, false, 13 * 13, true},
+      {"smooth, shared unit normals, textured", 12, Normals::PerVertex, Uvs::PerVertex, true, 13 * 13, true},
+      {"smooth, unit normals per surface", 12, Normals::PerSurface, Uvs::PerVertex, false, 0, true},
+      {"texture seams, unit normals, textured", 12, Normals::PerVertex, Uvs::PerSurface, true, 4 * 12 * 12, true},
   };
   for (const GridCase &g : cases) {
     SCOPED_TRACE(g.name);
-    QBObject *o = grid_object(g.side, g.normals, g.uvs);
+    QBObject *o = grid_object(g.side, g.normals, g.uvs, g.unit);
     object_add_child(world, o);
     QBDrawCache *c = draw_cache_get(o, g.textured, false);
     EXPECT_EQ(arrays_differ(o, c, g.textured), "");
-    EXPECT_EQ(c->positions.size() / 3, g.entries);
-    EXPECT_EQ(c->normals.size(), c->positions.size());
+    if (g.entries) {
+      EXPECT_EQ(c->positions.size() / 3, g.entries);
+    }
+    // Unit normals go as shorts; a longer one anywhere keeps them all floats.
+    EXPECT_EQ(c->short_normals.size(), g.unit ? c->positions.size() : 0u);
+    EXPECT_EQ(c->normals.size(), g.unit ? 0u : c->positions.size());
     EXPECT_EQ(c->uvs.size(), g.textured ? c->positions.size() / 3 * 2 : 0u);
-    EXPECT_EQ(c->vertex_points.size(), (size_t)o->geom.numvert * 3);
+    // The vertex points are made only when the vertices are drawn.
+    EXPECT_TRUE(c->vertex_points.empty());
+    const std::vector<float> &points = draw_cache_vertex_points(c, o);
+    ASSERT_EQ(points.size(), (size_t)o->geom.numvert * 3);
+    size_t i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i += 3) {
+      const Vertex *v = (const Vertex *)l->data;
+      ASSERT_TRUE(points[i] == v->x && points[i + 1] == v->y && points[i + 2] == v->z) << "vertex " << i / 3;
+    }
   }
 }
 
@@ -178,6 +222,73 @@ TEST_F(DrawCacheTest, MixedSurfacesHiddenOnesAndFarReuseDrawEachCornerAsItself) 
   hidden->flags |= SURFACE_HIDDEN;
   QBDrawCache *c = draw_cache_get(o, false, false);
   EXPECT_EQ(arrays_differ(o, c, false), "");
+}
+
+// Small scenes of shared edges: each edge is one pair of the outline, in
+// the direction and material run of the first shown surface that has it.
+struct EdgeScene {
+  const char *name;
+  size_t pairs;  // expected outline pairs
+  void (*make)(QBObject *o, std::vector<Vertex *> &v);
+};
+
+Surface *add_surface(QBObject *o, std::vector<Vertex *> &v, std::initializer_list<int> ids, int col,
+                     unsigned char type = SURFACE_POLYGON) {
+  Surface *s = new_surface();
+  for (int i : ids) surface_add_vertex(s, v[(size_t)i], 0, 0);
+  s->col = (unsigned short)col;
+  s->type = type;
+  s->normal = Point3{0, 0, 1};
+  object_add_surface(o, s);
+  return s;
+}
+
+TEST_F(DrawCacheTest, EachEdgeIsDrawnOnceByTheFirstSurfaceThatHasIt) {
+  const EdgeScene scenes[] = {
+      {"two quads of two materials", 7,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 2);
+         add_surface(o, v, {1, 2, 5, 4}, 3);
+       }},
+      {"the second quad facing the other way", 7,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 1);
+         add_surface(o, v, {1, 4, 5, 2}, 1);
+       }},
+      {"a closed fan of 24 triangles about one vertex", 48,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         for (int i = 0; i < 24; i++) add_surface(o, v, {6, 7 + i, 7 + (i + 1) % 24}, 1 + i % 3);
+       }},
+      {"an open line along an edge, after and before the polygon", 5,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {3, 4}, 4, SURFACE_LINE);
+         add_surface(o, v, {0, 1, 4, 3}, 1);
+         add_surface(o, v, {1, 0, 2}, 5, SURFACE_LINE);
+       }},
+      {"a hidden quad keeps no edge", 8,
+       [](QBObject *o, std::vector<Vertex *> &v) {
+         add_surface(o, v, {0, 1, 4, 3}, 1)->flags |= SURFACE_HIDDEN;
+         add_surface(o, v, {1, 2, 5, 4}, 2);
+         add_surface(o, v, {0, 1, 4, 3}, 3);
+         add_surface(o, v, {3, 4, 1}, 4);
+       }},
+  };
+  for (const EdgeScene &scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    QBObject *o = qb_new_object();
+    std::vector<Vertex *> v;
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 3; i++) v.push_back(new_vertex_set((float)i, (float)j, 0));
+    v.push_back(new_vertex_set(10, 10, 0));
+    for (int i = 0; i < 24; i++)
+      v.push_back(new_vertex_set(10 + std::cos(i * 0.2618f), 10 + std::sin(i * 0.2618f), 0));
+    for (Vertex *x : v) object_add_vertex(o, x);
+    scene.make(o, v);
+    object_add_child(world, o);
+    QBDrawCache *c = draw_cache_get(o, false, false);
+    EXPECT_EQ(arrays_differ(o, c, false), "");
+    EXPECT_EQ(c->outline.size() / 2, scene.pairs);
+  }
 }
 
 TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
@@ -301,7 +412,7 @@ TEST_F(DrawCacheTest, DragArraysFollowEachStepInPlaceAndAreBuiltAgainWhenSurface
       EXPECT_EQ(arrays_differ(o, c, g.textured), "");
       EXPECT_EQ(draw_cache_build_count(), built);
       EXPECT_EQ(c->positions.data(), positions);
-      const float *p = c->vertex_points.data();
+      const float *p = draw_cache_vertex_points(c, o).data();
       Vertex *first = (Vertex *)o->geom.vertexlist->data;
       EXPECT_EQ(p[0], first->x + first->pending.x);
     }
