@@ -4,14 +4,19 @@
 // Goal: ours at most 2x CGAL's at 10^5, growing as n log n. Each side is
 // timed from its two meshes to its finished result (ours: the command, with
 // its regrouping and undo step; CGAL: the corefinement); copying the
-// operands happens outside the timing. Counter: faces of each operand.
+// operands happens outside the timing. Counters: faces of each operand, and
+// cpu_ms, the process CPU time of the timed part per iteration (on a busy
+// machine the wall time mostly measures the wait for a core). The rows of
+// one size run one after the other, ours first.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Surface_mesh.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bench_scene.h"
@@ -23,6 +28,13 @@ namespace {
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 using Clock = std::chrono::steady_clock;
+
+// The process's CPU time in seconds (all threads).
+double cpu_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + 1e-9 * (double)t.tv_nsec;
+}
 
 // A sphere of triangles: `rings` bands of 2 * rings segments, with poles.
 struct Sphere {
@@ -91,14 +103,14 @@ const float kCentreA[3] = {0, 0, 0}, kCentreB[3] = {0.53f, 0.31f, 0.17f};
 
 void silent(const char *) {}
 
-void BM_BooleanUnion_Quib(benchmark::State &state) {
-  const int faces = (int)state.range(0);
+void BM_BooleanUnion_Quib(benchmark::State &state, int faces) {
   Sphere a = sphere(faces, 1, kCentreA), b = sphere(faces, 0.8f, kCentreB);
   QBObject *oa = to_object(a), *ob = to_object(b);
   ModelFeedback saved = model_feedback;
   model_feedback.dialog = silent;
   set_new_select_mode(SELECT_MODE_OBJECT);
   QBObject *world = qb_get_world();
+  double cpu = 0;
   for (auto _ : state) {
     QBObject *ca = object_clone(oa), *cb = object_clone(ob);
     object_add_child(world, ca);
@@ -109,7 +121,9 @@ void BM_BooleanUnion_Quib(benchmark::State &state) {
     char name[] = "boolean", word[] = "union";
     char *argv[] = {name, word};
     auto start = Clock::now();
+    const double cpu_start = cpu_seconds();
     int done = command_do_boolean(2, argv);
+    cpu += cpu_seconds() - cpu_start;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (done != 1) state.SkipWithError("boolean refused");
     clear_all_undos();
@@ -117,26 +131,40 @@ void BM_BooleanUnion_Quib(benchmark::State &state) {
   }
   model_feedback = saved;
   state.counters["faces"] = (double)a.triangles.size() / 3;
+  state.counters["cpu_ms"] = 1e3 * cpu / (double)state.iterations();
   object_free(oa);
   object_free(ob);
 }
 
-void BM_BooleanUnion_Cgal(benchmark::State &state) {
-  const int faces = (int)state.range(0);
+void BM_BooleanUnion_Cgal(benchmark::State &state, int faces) {
   Sphere a = sphere(faces, 1, kCentreA), b = sphere(faces, 0.8f, kCentreB);
   const Mesh ma = to_mesh(a), mb = to_mesh(b);
+  double cpu = 0;
   for (auto _ : state) {
     Mesh x = ma, y = mb, out;
     auto start = Clock::now();
+    const double cpu_start = cpu_seconds();
     bool done = CGAL::Polygon_mesh_processing::corefine_and_compute_union(x, y, out);
+    cpu += cpu_seconds() - cpu_start;
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (!done) state.SkipWithError("corefinement failed");
     benchmark::DoNotOptimize(out.number_of_faces());
   }
   state.counters["faces"] = (double)a.triangles.size() / 3;
+  state.counters["cpu_ms"] = 1e3 * cpu / (double)state.iterations();
 }
 
-BENCHMARK(BM_BooleanUnion_Quib)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BooleanUnion_Cgal)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Ours and the peer size by size, so that both rows of a size meet the
+// same load.
+const bool kRegistered = [] {
+  for (int faces : {1000, 10000, 100000}) {
+    const std::string size = "/" + std::to_string(faces);
+    benchmark::RegisterBenchmark(("BM_BooleanUnion_Quib" + size).c_str(), BM_BooleanUnion_Quib, faces)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_BooleanUnion_Cgal" + size).c_str(), BM_BooleanUnion_Cgal, faces)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace

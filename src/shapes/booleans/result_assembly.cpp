@@ -30,22 +30,47 @@ size_t ResultObject::KeyHash::operator()(const Key &k) const {
   return (size_t)h;
 }
 
+ResultObject::Slot &ResultObject::slot(const Key &k) {
+  const size_t mask = slots_.size() - 1;
+  // The hash's low bits follow the coordinates' low mantissa bits, which
+  // positions on a grid leave zero: mixed, then the high bits.
+  uint64_t h = (uint64_t)KeyHash()(k);
+  h = (h ^ (h >> 31)) * 0x94D049BB133111EBull;
+  size_t at = (size_t)(h >> 32) & mask;
+  while (slots_[at].vertex && !(slots_[at].key == k)) at = (at + 1) & mask;
+  return slots_[at];
+}
+
+void ResultObject::keep(const Key &k, Vertex *v) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<size_t>(64, 2 * old.size()), Slot{{0, 0, 0}, nullptr});
+    for (const Slot &o : old)
+      if (o.vertex) slot(o.key) = o;
+  }
+  Slot &at = slot(k);
+  if (at.vertex) return;  // the first stays
+  at = Slot{k, v};
+  used_++;
+}
+
 ResultObject::ResultObject(QBObject *object) : object_(object) {
   for (listitem *l = object->geom.vertexlist; l; l = l->next) {
     Vertex *v = (Vertex *)l->data;
-    vertices_.emplace(Key{v->x, v->y, v->z}, v);  // keeps the first in list order
+    if (!std::isnan(v->x) && !std::isnan(v->y) && !std::isnan(v->z)) keep(Key{v->x, v->y, v->z}, v);
   }
 }
 
 Vertex *ResultObject::vertex_at(float x, float y, float z) {
   bool comparable = !std::isnan(x) && !std::isnan(y) && !std::isnan(z);
-  if (comparable) {
-    auto it = vertices_.find(Key{x, y, z});
-    if (it != vertices_.end()) return it->second;
+  if (comparable && !slots_.empty()) {
+    const Slot &at = slot(Key{x, y, z});
+    if (at.vertex) return at.vertex;
   }
   Vertex *v = new_vertex_set(x, y, z);
   object_add_vertex_head(object_, v);
-  if (comparable) vertices_.emplace(Key{x, y, z}, v);
+  if (comparable) keep(Key{x, y, z}, v);
   return v;
 }
 
@@ -416,43 +441,64 @@ struct Corner {
   float u, w;
 };
 
-// The polygons of r as corner vectors (other surfaces are left alone).
-struct Rings {
-  std::vector<Surface *> surfaces;
-  std::vector<std::vector<Corner>> corners;
-};
-
-Rings rings_of(QBObject *r) {
-  Rings rings;
-  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (s->type != SURFACE_POLYGON) continue;
-    std::vector<Corner> c;
-    c.reserve(s->numvert);
-    for (listitem *k = s->svlist; k; k = k->next) {
-      SVertex *sv = (SVertex *)k->data;
-      c.push_back({sv->vertex, sv->u, sv->v});
+// The polygons of r (other surfaces are left alone), each read from its
+// surface until it is first changed, then as a corner vector of its own:
+// a seam touches few polygons, and copying them all cost more than the
+// rest of the sealing.
+class Rings {
+ public:
+  explicit Rings(QBObject *r) {
+    for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+      Surface *s = (Surface *)l->data;
+      if (s->type == SURFACE_POLYGON) surfaces.push_back(s);
     }
-    rings.surfaces.push_back(s);
-    rings.corners.push_back(std::move(c));
+    copied_.assign(surfaces.size(), 0);
   }
-  return rings;
-}
+  size_t size() const { return surfaces.size(); }
+  // The corners of polygon i, copied from its surface on first use.
+  std::vector<Corner> &corners(size_t i) {
+    if (!copied_[i]) {
+      std::vector<Corner> &c = copies_[i];
+      c.clear();
+      c.reserve((size_t)surfaces[i]->numvert);
+      for (listitem *k = surfaces[i]->svlist; k; k = k->next) {
+        SVertex *sv = (SVertex *)k->data;
+        c.push_back({sv->vertex, sv->u, sv->v});
+      }
+      copied_[i] = 1;
+    }
+    return copies_[i];
+  }
+  // Calls f(vertex) for each corner of polygon i in order, without copying.
+  template <typename F>
+  void each_vertex(size_t i, F f) const {
+    if (copied_[i]) {
+      for (const Corner &c : copies_.at(i)) f(c.v);
+      return;
+    }
+    for (listitem *k = surfaces[i]->svlist; k; k = k->next) f(((SVertex *)k->data)->vertex);
+  }
+  std::vector<Surface *> surfaces;
+
+ private:
+  std::unordered_map<size_t, std::vector<Corner>> copies_;
+  std::vector<char> copied_;
+};
 
 // Writes the corners back to the surfaces marked changed; a surface left
 // with fewer than three corners is deleted.
-void write_back(QBObject *r, const Rings &rings, const std::vector<char> &changed) {
+void write_back(QBObject *r, Rings &rings, const std::vector<char> &changed) {
   listitem *doomed = nullptr;
-  for (size_t i = 0; i < rings.surfaces.size(); i++) {
+  for (size_t i = 0; i < rings.size(); i++) {
     if (!changed[i]) continue;
     Surface *s = rings.surfaces[i];
-    if (rings.corners[i].size() < 3) {
+    if (rings.corners(i).size() < 3) {
       list_add_item(&doomed, s);
       continue;
     }
     listitem *old = qb_surface_remove_svlist(s);
     qb_svlist_free(&old);
-    for (const Corner &c : rings.corners[i]) surface_add_vertex(s, c.v, c.u, c.w);
+    for (const Corner &c : rings.corners(i)) surface_add_vertex(s, c.v, c.u, c.w);
     s->flags |= SURFACE_NORMAL_DIRTY;
   }
   if (doomed) qb_object_delete_surfaces(r, doomed);
@@ -479,48 +525,91 @@ struct EdgeAt {
   size_t surface, corner;
 };
 
-// The edges used more often one way than the other (vertex index fields
-// numbered by the caller).
-std::vector<EdgeAt> unmatched_edges(const Rings &rings) {
+// The vertex pairs (low index first) whose edge is used more often one way
+// than the other, each with the way that has more (+1 from low to high, -1
+// back): with `each_polygon(f)` calling f(a, b, i) for every edge from
+// corner i at vertex index a to vertex index b of every polygon, n vertex
+// indexes. One pass over flat arrays, bucketed by the low vertex.
+struct Unbalanced {
+  int low, high, way;
+};
+template <typename EachEdge>
+std::vector<Unbalanced> unbalanced_pairs(int n, size_t polygons, EachEdge each_edge) {
   struct Use {
-    int low, high;  // vertex indexes, low < high
-    int way;        // +1 from low to high, -1 back
-    EdgeAt at;
+    int low, high, way;
   };
   std::vector<Use> uses;
-  for (size_t s = 0; s < rings.corners.size(); s++) {
-    const auto &c = rings.corners[s];
-    for (size_t i = 0; i < c.size(); i++) {
-      int a = c[i].v->index, b = c[(i + 1) % c.size()].v->index;
-      if (a == b) continue;
-      uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1, {s, i}});
+  uses.reserve(polygons * 4);
+  each_edge([&](int a, int b) {
+    if (a != b) uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
+  });
+  std::vector<int> start((size_t)n + 1, 0);
+  for (const Use &u : uses) start[(size_t)u.low + 1]++;
+  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, way)
+  {
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.way};
+  }
+  std::vector<Unbalanced> out;
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && k->first < (k - 1)->first; --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int high = it->first, balance = 0;
+      for (; it != last && it->first == high; ++it) balance += it->second;
+      if (balance != 0) out.push_back({low, high, balance > 0 ? 1 : -1});
     }
   }
-  std::sort(uses.begin(), uses.end(), [](const Use &x, const Use &y) {
-    return x.low != y.low ? x.low < y.low : x.high < y.high;
+  return out;
+}
+
+// Calls f(a, b, i) for every edge of polygon s (vertex indexes, the corner
+// it starts at), repeated corners skipped.
+template <typename F>
+void polygon_edges(const Rings &rings, size_t s, F f) {
+  int first = -1, a = -1;
+  size_t i = 0;
+  rings.each_vertex(s, [&](Vertex *v) {
+    const int b = v->index;
+    if (i == 0) first = b;
+    else if (a != b) f(a, b, i - 1);
+    a = b;
+    i++;
+  });
+  if (i > 0 && a != first) f(a, first, i - 1);
+}
+
+// The edges used more often one way than the other, each use of the way
+// that has more (vertex index fields numbered by the caller, n of them).
+std::vector<EdgeAt> unmatched_edges(const Rings &rings, int n) {
+  const std::vector<Unbalanced> pairs = unbalanced_pairs(n, rings.size(), [&](auto use) {
+    for (size_t s = 0; s < rings.size(); s++) polygon_edges(rings, s, [&](int a, int b, size_t) { use(a, b); });
   });
   std::vector<EdgeAt> open;
-  for (size_t i = 0; i < uses.size();) {
-    size_t j = i;
-    int balance = 0;
-    while (j < uses.size() && uses[j].low == uses[i].low && uses[j].high == uses[i].high)
-      balance += uses[j++].way;
-    if (balance != 0) {
-      // The uses of the way that has more.
-      for (size_t k = i; k < j; k++)
-        if ((balance > 0) == (uses[k].way > 0)) open.push_back(uses[k].at);
-    }
-    i = j;
-  }
+  if (pairs.empty()) return open;
+  // The pairs by low vertex; a second pass picks out their uses.
+  std::vector<char> flagged((size_t)n, 0);
+  for (const Unbalanced &p : pairs) flagged[(size_t)p.low] = 1;
+  std::unordered_map<uint64_t, int> way_of;
+  for (const Unbalanced &p : pairs) way_of[(uint64_t)(uint32_t)p.low << 32 | (uint32_t)p.high] = p.way;
+  for (size_t s = 0; s < rings.size(); s++)
+    polygon_edges(rings, s, [&](int a, int b, size_t i) {
+      const int low = std::min(a, b), high = std::max(a, b);
+      if (!flagged[(size_t)low]) return;
+      auto it = way_of.find((uint64_t)(uint32_t)low << 32 | (uint32_t)high);
+      if (it != way_of.end() && it->second == (a < b ? 1 : -1)) open.push_back({s, i});
+    });
   return open;
 }
 
 // The vertices at the ends of the edges, each once, in first-met order.
-std::vector<Vertex *> ends_of(const Rings &rings, const std::vector<EdgeAt> &edges) {
+std::vector<Vertex *> ends_of(Rings &rings, const std::vector<EdgeAt> &edges) {
   std::vector<Vertex *> ends;
   std::unordered_set<Vertex *> seen;
   for (const EdgeAt &e : edges) {
-    const auto &c = rings.corners[e.surface];
+    const auto &c = rings.corners(e.surface);
     for (Vertex *v : {c[e.corner].v, c[(e.corner + 1) % c.size()].v})
       if (seen.insert(v).second) ends.push_back(v);
   }
@@ -558,14 +647,23 @@ bool weld(const std::vector<Vertex *> &candidates, double eps, Rings &rings,
     }
   }
   if (into.empty()) return false;
-  for (size_t s = 0; s < rings.corners.size(); s++) {
-    std::vector<Corner> &c = rings.corners[s];
-    bool touched = false;
+  // The joined vertices by index field (numbered by the caller), so that
+  // most polygons are passed over without a look-up.
+  int n = 0;
+  for (const auto &j : into) n = std::max(n, j.first->index + 1);
+  std::vector<char> is_joined((size_t)n, 0);
+  for (const auto &j : into) is_joined[(size_t)j.first->index] = 1;
+  for (size_t s = 0; s < rings.size(); s++) {
+    bool touches = false;
+    rings.each_vertex(s, [&](Vertex *v) {
+      touches = touches || (v->index >= 0 && v->index < n && is_joined[(size_t)v->index] && into.count(v));
+    });
+    if (!touches) continue;
+    std::vector<Corner> &c = rings.corners(s);
     for (Corner &k : c) {
       auto it = into.find(k.v);
-      if (it != into.end()) k.v = it->second, touched = true;
+      if (it != into.end()) k.v = it->second;
     }
-    if (!touched) continue;
     changed[s] = 1;
     // Corners that now repeat their neighbour go.
     std::vector<Corner> kept;
@@ -589,7 +687,7 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
   std::map<size_t, std::vector<std::pair<size_t, std::vector<std::pair<double, Vertex *>>>>> takes;
   std::vector<int> near;
   for (const EdgeAt &o : open) {
-    const auto &c = rings.corners[o.surface];
+    const auto &c = rings.corners(o.surface);
     Vertex *a = c[o.corner].v, *b = c[(o.corner + 1) % c.size()].v;
     double d[3] = {(double)b->x - a->x, (double)b->y - a->y, (double)b->z - a->z};
     double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
@@ -619,7 +717,7 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
   }
   if (takes.empty()) return false;
   for (auto &[s, edges] : takes) {
-    const std::vector<Corner> &c = rings.corners[s];
+    const std::vector<Corner> &c = rings.corners(s);
     std::vector<Corner> grown;
     std::sort(edges.begin(), edges.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
     size_t e = 0;
@@ -632,7 +730,7 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
         e++;
       }
     }
-    rings.corners[s] = std::move(grown);
+    rings.corners(s) = std::move(grown);
     changed[s] = 1;
   }
   return true;
@@ -641,61 +739,39 @@ bool mend_t_junctions(double eps, const std::vector<EdgeAt> &open, Rings &rings,
 }  // namespace
 
 // Whether every edge of r's polygons is used as often one way as the other
-// (vertex index fields numbered by the caller, n of them): the test of
-// unmatched_edges without copying the polygons.
+// (vertex index fields numbered by the caller, n of them), read from the
+// surfaces without copying the polygons.
 static bool polygons_balanced(QBObject *r, int n) {
-  struct Use {
-    int low, high, way;
-  };
-  std::vector<Use> uses;
-  uses.reserve((size_t)r->geom.numsurface * 4);
-  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (s->type != SURFACE_POLYGON || !s->svlist) continue;
-    const int first = ((SVertex *)s->svlist->data)->vertex->index;
-    int a = first;
-    for (listitem *c = s->svlist->next;; c = c->next) {
-      const int b = c ? ((SVertex *)c->data)->vertex->index : first;
-      if (a != b) uses.push_back({std::min(a, b), std::max(a, b), a < b ? 1 : -1});
-      if (!c) break;
-      a = b;
-    }
-  }
-  std::vector<int> start((size_t)n + 1, 0);
-  for (const Use &u : uses) start[(size_t)u.low + 1]++;
-  for (size_t i = 1; i < start.size(); i++) start[i] += start[i - 1];
-  std::vector<std::pair<int, int>> grouped(uses.size());  // (high, way)
-  {
-    std::vector<int> at(start.begin(), start.end() - 1);
-    for (const Use &u : uses) grouped[(size_t)at[(size_t)u.low]++] = {u.high, u.way};
-  }
-  for (int low = 0; low < n; low++) {
-    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
-    for (auto it = first + 1; it < last; ++it)
-      for (auto k = it; k > first && k->first < (k - 1)->first; --k) std::iter_swap(k, k - 1);
-    for (auto it = first; it != last;) {
-      int high = it->first, balance = 0;
-      for (; it != last && it->first == high; ++it) balance += it->second;
-      if (balance != 0) return false;
-    }
-  }
-  return true;
+  return unbalanced_pairs(n, (size_t)r->geom.numsurface, [&](auto use) {
+           for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+             Surface *s = (Surface *)l->data;
+             if (s->type != SURFACE_POLYGON || !s->svlist) continue;
+             const int first = ((SVertex *)s->svlist->data)->vertex->index;
+             int a = first;
+             for (listitem *c = s->svlist->next;; c = c->next) {
+               const int b = c ? ((SVertex *)c->data)->vertex->index : first;
+               use(a, b);
+               if (!c) break;
+               a = b;
+             }
+           }
+         }).empty();
 }
 
 void seal_seams(QBObject *r) {
   double eps = 1e-6 * span_of(r);
   if (!(eps > 0)) return;
   // Closed already: nothing to join.
-  if (polygons_balanced(r, qb_object_vertexlist_set_indexes(r))) return;
-  Rings rings = rings_of(r);
-  qb_object_vertexlist_set_indexes(r);
-  std::vector<EdgeAt> open = unmatched_edges(rings);
+  const int n = qb_object_vertexlist_set_indexes(r);
+  if (polygons_balanced(r, n)) return;
+  Rings rings(r);
+  std::vector<EdgeAt> open = unmatched_edges(rings, n);
   if (open.empty()) return;  // closed already: nothing to join
-  std::vector<char> changed(rings.surfaces.size(), 0);
+  std::vector<char> changed(rings.size(), 0);
   std::vector<Vertex *> joined;
   bool any = weld(ends_of(rings, open), eps, rings, changed, joined);
   for (int round = 0; round < 4; round++) {
-    if (round > 0 || any) open = unmatched_edges(rings);
+    if (round > 0 || any) open = unmatched_edges(rings, n);
     if (open.empty() || !mend_t_junctions(eps, open, rings, changed)) break;
     any = true;
   }

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "shapes/booleans/bsolid.h"
 
@@ -31,8 +31,18 @@ class ResultObject {
   struct KeyHash {
     size_t operator()(const Key &k) const;
   };
+  // An open-addressed table of positions to vertices (null: an empty slot).
+  struct Slot {
+    Key key;
+    Vertex *vertex;
+  };
+  // The slot of the key: where it is, or the empty slot where it would go.
+  Slot &slot(const Key &k);
+  // Adds the key's vertex unless the key is there already.
+  void keep(const Key &k, Vertex *v);
   QBObject *object_;
-  std::unordered_map<Key, Vertex *, KeyHash> vertices_;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
 
 // Adds to r a surface for each face of s whose status is p or q: split

@@ -244,10 +244,13 @@ int command_do_boolean(int argc, char **argv) {
       break;
     }
     case KNIFE: {
+      // Faces lying on B go with the part they bound, as in "cut": facing
+      // B's way with the inside, facing against it with the outside (kept
+      // out of both, two objects that are the same solid left nothing).
       QBObject *inside = new_object(0);
       ResultObject r(first), p(inside);
-      compose(m.a.get(), F_OUTSIDE, F_OUTSIDE, r);
-      compose(m.a.get(), F_INSIDE, F_INSIDE, p);
+      compose(m.a.get(), F_OUTSIDE, F_OPPOSITE, r);
+      compose(m.a.get(), F_INSIDE, F_SAME, p);
       regroup(first);
       regroup(inside);
       object_copy_data(a, first);
@@ -257,11 +260,12 @@ int command_do_boolean(int argc, char **argv) {
       break;
     }
     case KNIFECUT: {
-      // The outside part is composed first; the inside part is the first result.
+      // The outside part is composed first; the inside part is the first
+      // result. Faces lying on B go as in "knife".
       second = new_object(0);
       ResultObject t(second), n(first);
-      compose(m.a.get(), F_OUTSIDE, F_OUTSIDE, t);
-      compose(m.a.get(), F_INSIDE, F_INSIDE, n);
+      compose(m.a.get(), F_OUTSIDE, F_OPPOSITE, t);
+      compose(m.a.get(), F_INSIDE, F_SAME, n);
       regroup(second);
       regroup(first);
       object_copy_data(a, second);

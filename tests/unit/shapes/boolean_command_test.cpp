@@ -141,6 +141,57 @@ TEST_F(BooleanCommand, KnifeRunsOnAnOpenFirstObject) {
   EXPECT_FALSE(outside->flags & OBJECT_SELECTED);
 }
 
+// Faces of A that lie on B go with the part they bound: facing B's way
+// with the inside part, facing against it with the outside part. Two
+// objects that are the same solid gave parts of a few faces each. (B only
+// cuts: a part is A's surface on its side of B, closed only when it is all
+// of A.)
+TEST_F(BooleanCommand, KnifecutKeepsTheFacesThatLieOnTheCutter) {
+  struct {
+    const char *name;
+    float b[6];              // the cutter's box; A is the unit cube
+    double inside, outside;  // area of each part
+  } cases[] = {
+      {"the same solid", {0, 0, 0, 1, 1, 1}, 6, 0},
+      {"within, sharing the bottom face", {-1, -1, 0, 2, 2, 2}, 6, 0},
+      {"on top, sharing a face", {0, 0, -1, 1, 1, 0}, 0, 6},
+      {"half within, sharing four sides", {0, 0, 0.5f, 1, 1, 2}, 3, 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    QBObject *a = add(box_between(0, 0, 0, 1, 1, 1), "a");
+    QBObject *b = add(box_between(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5]), "b");
+    select(a, b);
+    ASSERT_EQ(run("knifecut"), 1) << said;
+    std::vector<QBObject *> kids = children();
+    ASSERT_EQ(kids.size(), 2u);
+    QBObject *parts[2] = {kids[0], kids[1]};  // inside, outside
+    const double areas[2] = {c.inside, c.outside};
+    for (int k = 0; k < 2; k++) {
+      SCOPED_TRACE(k == 0 ? "inside" : "outside");
+      EXPECT_NEAR(object_area(parts[k]), areas[k], 1e-5);
+      if (areas[k] == 6) {
+        EXPECT_TRUE(qb_object_is_closed(parts[k]));
+        EXPECT_NEAR(object_volume(parts[k]), 1, 1e-5);
+      }
+    }
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+
+    // "knife" keeps every face of A, in one closed object.
+    a = add(box_between(0, 0, 0, 1, 1, 1), "a");
+    b = add(box_between(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5]), "b");
+    select(a, b);
+    ASSERT_EQ(run("knife"), 1) << said;
+    QBObject *cut = last_child();
+    EXPECT_TRUE(qb_object_is_closed(cut));
+    EXPECT_NEAR(object_area(cut), 6, 1e-5);
+    EXPECT_NEAR(object_volume(cut), 1, 1e-5);
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
+}
+
 // ---------------------------------------------------------------- results and undo
 
 TEST_F(BooleanCommand, CutLeavesTwoObjectsAndOneUndoRestoresBothOperands) {
