@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "fileio/io/byte_reader.h"
 #include "fileio/studio3ds/chunk3ds.h"
@@ -310,6 +312,9 @@ QBObject *build_3ds_chunks(const Chunk3dsFile &file, const char *file_name, bool
     qb_material_set_name(material, m.name.c_str());
     palette_index.push_back(qb_palette_append_material(material));
   }
+  // A group takes the first material of its name.
+  std::unordered_map<std::string, size_t> material_named;
+  for (size_t m = 0; m < file.materials.size(); m++) material_named.emplace(file.materials[m].name, m);
   for (const Chunk3dsMesh &mesh : file.meshes) {
     const size_t points = mesh.points.size() / 3, faces = mesh.faces.size() / 4, uvs = mesh.uv.size() / 2;
     std::vector<Point3> at(points);
@@ -361,12 +366,12 @@ QBObject *build_3ds_chunks(const Chunk3dsFile &file, const char *file_name, bool
         notes.out("3ds mesh '%s': %d faces naming faces or points it does not have were skipped\n",
                   mesh.name.c_str(), (int)skipped);
       if (!group.material.empty()) {
-        for (size_t m = 0; m < file.materials.size(); m++) {
-          if (file.materials[m].name != group.material) continue;
+        auto named = material_named.find(group.material);
+        if (named != material_named.end()) {
+          const size_t m = named->second;
           object_set_col_index(o, palette_index[m]);
           if (!file.materials[m].texture.empty() && file_name)
             search_and_set_texture(o, file_name, file.materials[m].texture.c_str());
-          break;
         }
       }
       object_add_child(result, o);

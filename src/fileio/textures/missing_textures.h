@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+// From now until the next take, missing textures are noted (an import
+// starts it); outside an import nothing is noted.
+void start_noting_missing_textures(void);
 // Notes a texture name that was not found or could not be read (each name
-// once).
+// once, at most a few hundred).
 void note_missing_texture(const char *name);
 // A later search found it after all (under another spelling).
 void forget_missing_texture(const char *name);
-// The names noted since the last call, in the order met; forgets them.
+// The names noted since the start, in the order met; forgets them and
+// stops noting.
 std::vector<std::string> take_missing_textures(void);
 
 #endif

@@ -13,9 +13,19 @@
 #include "quib/texture_loader.h"
 #include "fileio/textures/missing_textures.h"
 
+// Noted only while an import runs; a file naming thousands of missing
+// textures keeps the first few hundred names (the message shows three).
+static bool noting = false;
 static std::vector<std::string> missing;
+constexpr size_t kMissingKept = 256;
+
+void start_noting_missing_textures(void) {
+  missing.clear();
+  noting = true;
+}
 
 void note_missing_texture(const char *name) {
+  if (!noting || missing.size() >= kMissingKept) return;
   std::string text = name ? name : "";
   if (std::find(missing.begin(), missing.end(), text) == missing.end()) missing.push_back(text);
 }
@@ -27,6 +37,7 @@ void forget_missing_texture(const char *name) {
 std::vector<std::string> take_missing_textures(void) {
   std::vector<std::string> taken;
   taken.swap(missing);
+  noting = false;
   return taken;
 }
 

@@ -72,7 +72,7 @@ QBObject *qb_import_file(const char *name) {
     return nullptr;
   }
   take_import_failure();  // what an earlier import left
-  take_missing_textures();
+  start_noting_missing_textures();
   const int boxes_before = message_box_count();
   QBObject *top = nullptr;
   bool settings_cancelled = false;
@@ -105,6 +105,7 @@ QBObject *qb_import_file(const char *name) {
     if (more) display_message("trying next import for %s", dot);
   }
   list_free(&found);
+  if (!top) take_missing_textures();  // a failed read says why, not this
   if (settings_cancelled)
     display_message("loading of %s was cancelled", name);
   else if (!top)
@@ -164,6 +165,7 @@ int qb_world_import_file(const char *name) {
     return 1;
   }
   // The step was refused and the tree freed: what it brought goes too.
+  take_missing_textures();
   palette_truncate(palette_before);
   texture_table_truncate(textures_before);
   return 0;
@@ -184,7 +186,10 @@ int qb_world_open_file(const char *name) {
   QBObject *top = qb_import_file(name);
   if (!top) return 0;
   command_clear_all();
-  if (!world_add_loaded(top)) return 0;
+  if (!world_add_loaded(top)) {
+    take_missing_textures();
+    return 0;
+  }
   report_missing_textures(name);
   return 1;
 }

@@ -148,6 +148,37 @@ TEST_F(Chunk3dsTest, BoxInARedMaterialGroup) {
   object_delete(r);
 }
 
+// Groups name their material: the first material of that name, whatever
+// follows under the same name; a name no material has leaves the colour.
+TEST_F(Chunk3dsTest, AGroupTakesTheFirstMaterialOfItsName) {
+  auto named = [](const char *name, const char *rgb) {
+    return TestChunk(kChunkMaterial, "",
+                     {TestChunk(kChunkMaterialName, text(name)),
+                      TestChunk(kChunkDiffuse, "", {TestChunk(kChunkByteColour, std::string(rgb, 3))})});
+  };
+  const int palette = qb_get_num_palette();
+  std::vector<TestChunk> objects = {named("A", "\x10\x00\x00"), named("B", "\x20\x00\x00"),
+                                    named("A", "\x30\x00\x00")};
+  for (const char *group : {"B", "A", "NONE"}) {
+    TestChunk mesh(kChunkTriangleMesh, "", {points_chunk(8, kBoxPoints), faces_chunk(12, kBoxFaces, {group_chunk(group, 12)})});
+    objects.push_back(TestChunk(kChunkNamedObject, text(group), {mesh}));
+  }
+  std::string console;
+  QBObject *r = read_3ds(file_of(objects), &console);
+  ASSERT_NE(r, nullptr) << console;
+  ASSERT_EQ(r->numchildren, 3);
+  const int want[] = {palette + 1, palette, -1};  // B, the first A, none
+  for (int k = 0; k < 3; k++) {
+    QBObject *o = object_get_kid_at(r, k);
+    Surface *s = (Surface *)o->geom.surfacelist->data;
+    if (want[k] >= 0)
+      EXPECT_EQ(s->col, want[k]) << qb_object_get_name(o);
+    else
+      EXPECT_LT(s->col, palette) << qb_object_get_name(o);
+  }
+  object_delete(r);
+}
+
 TEST_F(Chunk3dsTest, MeshWithoutGroupKeepsTheNewSurfaceMaterial) {
   std::string console;
   QBObject *r = read_3ds(box_file(false), &console);

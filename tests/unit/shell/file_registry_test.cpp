@@ -17,6 +17,7 @@
 #include "quib/material.h"
 #include "quib/messages.h"
 #include "shell/message_boxes.h"
+#include "fileio/textures/missing_textures.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
 
@@ -187,6 +188,16 @@ TEST_F(FileRegistryTest, TexturesAModelNamesButThatAreMissingAreOnTheStatusLine)
         EXPECT_EQ(status, c.status) << said;
     }
   }
+}
+
+// Outside an import nothing is kept of a failed texture search: a script or
+// a reader run on its own would otherwise grow the list for ever.
+TEST_F(FileRegistryTest, TextureSearchesOutsideAnImportKeepNothing) {
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(search_and_load_texture(path("m.qb").c_str(), ("stray" + std::to_string(i) + ".tga").c_str()), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(take_missing_textures().empty());
 }
 
 TEST_F(FileRegistryTest, NamesWithoutAUsableSuffixAreReported) {
