@@ -288,6 +288,16 @@ struct FontModelPath {
   }
 };
 
+// The walks change the select mode; the test gives back the one it found
+// (tests run after it in one process expect the mode they started with).
+struct SelectModeBack {
+  int mode = qb_get_select_mode();
+  ~SelectModeBack() {
+    if (qb_get_world()) clear_selection();
+    selection_set_mode_raw(mode);
+  }
+};
+
 // Each seed's walk starts from the same scene, whatever walked before it,
 // so that a seed walks alike alone and among others.
 void start_walk(SelectionTest &test) {
@@ -320,6 +330,7 @@ TEST_F(SelectionTest, RandomSequencesUndoToTheFirstSceneAndRedoToTheLast) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
   FontModelPath font;
+  SelectModeBack mode;
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -339,6 +350,7 @@ TEST_F(SelectionTest, RandomSequencesWithImportsUndoAndRedo) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
   FontModelPath font;
+  SelectModeBack mode;
   SubdivLimits limits;
   for (unsigned seed : roundtrip_seeds()) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -362,6 +374,7 @@ TEST_F(SelectionTest, RandomSequencesWalkAlikeWhereverTheItemsLie) {
   QuietDialogs quiet;
   ClearClipboard clipboard;
   FontModelPath font;
+  SelectModeBack mode;
   SubdivLimits limits;
   std::vector<unsigned> seeds = {1u, 2u, 35u};
   if (std::getenv("QUIB_ROUNDTRIP_SEEDS") || std::getenv("QUIB_ROUNDTRIP_WALKS")) seeds = roundtrip_seeds();
