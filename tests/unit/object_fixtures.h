@@ -12,6 +12,7 @@
 
 #include "fileio/textures/texture_table.h"
 #include "model/palette.h"
+#include "model/selection/selection_walk.h"
 #include "model/world.h"
 #include "quib/command.h"
 #include "quib/entity.h"
@@ -104,8 +105,8 @@ inline int start_palette_count() {
 // selection, the world itself (the process then has none, as at its start),
 // hidden and locked, the texture table (ids only a world used) and the
 // palette entries added since the start (an import maps its materials to
-// the entries it finds). The next test starts from there whatever ran
-// before it.
+// the entries it finds) and the select mode the program starts in. The
+// next test starts from there whatever ran before it.
 inline void release_scene() {
   clear_all_undos();
   clear_all_redos();
@@ -114,6 +115,7 @@ inline void release_scene() {
   reset_hide_lock();
   texture_table_clear();
   palette_truncate(start_palette_count());
+  selection_set_mode_raw(SELECT_MODE_GROUP);
 }
 
 class SceneTest : public ::testing::Test {
