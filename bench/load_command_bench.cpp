@@ -168,6 +168,26 @@ Run run_process(const std::vector<std::string> &argv, const std::vector<std::str
   return run;
 }
 
+// Runs the program of `build` under a virtual display with one of the
+// benchmark scripts (bench/<script>.tcl), in a home folder of its own whose
+// preferences hold `prefs`; the script writes its figures to
+// <bench folder>/<script>.out, whose path goes to `out`.
+Run run_bench_script(const std::string &home_name, const std::string &prefs, const std::string &script,
+                     const std::string &build, std::vector<std::string> env, std::string &out) {
+  auto home = bench_folder() / home_name;
+  std::filesystem::create_directories(home);
+  {
+    std::ofstream file(home / "quibprefs8.txt");
+    file << "QBPR 12\nshow_startup_tips FALSE\n" << prefs;
+  }
+  out = (bench_folder() / (script + ".out")).string();
+  std::remove(out.c_str());
+  env.insert(env.end(), {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
+                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/" + script + ".tcl", "QUIB_BENCH_OUT=" + out});
+  return run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"}, env,
+                     (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+}
+
 struct CommandFigures {
   bool ok = false;
   std::string error;
@@ -184,19 +204,9 @@ std::map<int, double> ply_seconds, obj_seconds;
 // and home, for instance an older build kept to compare with).
 CommandFigures run_program(const std::string &file, long cycles, const std::string &build) {
   CommandFigures fig;
-  auto home = bench_folder() / "home";
-  std::filesystem::create_directories(home);
-  {
-    std::ofstream prefs(home / "quibprefs8.txt");
-    prefs << "QBPR 12\nshow_startup_tips FALSE\n";
-  }
-  std::string out = (bench_folder() / "load_command.out").string();
-  std::remove(out.c_str());
-  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
-                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
-                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/load_command.tcl", "QUIB_BENCH_OUT=" + out,
-                         "QUIB_BENCH_FILE=" + file, "QUIB_BENCH_CYCLES=" + std::to_string(cycles)},
-                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::string out;
+  Run run = run_bench_script("home", "", "load_command", build,
+                             {"QUIB_BENCH_FILE=" + file, "QUIB_BENCH_CYCLES=" + std::to_string(cycles)}, out);
   std::ifstream in(out);
   std::string line;
   bool done = false;
@@ -292,19 +302,9 @@ struct EditFigures {
 
 EditFigures run_edits(const std::string &file, int rounds, const std::string &build) {
   EditFigures fig;
-  auto home = bench_folder() / "home";
-  std::filesystem::create_directories(home);
-  {
-    std::ofstream prefs(home / "quibprefs8.txt");
-    prefs << "QBPR 12\nshow_startup_tips FALSE\n";
-  }
-  std::string out = (bench_folder() / "edit_command.out").string();
-  std::remove(out.c_str());
-  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
-                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
-                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/edit_command.tcl", "QUIB_BENCH_OUT=" + out,
-                         "QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(rounds)},
-                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::string out;
+  Run run = run_bench_script("home", "", "edit_command", build,
+                             {"QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(rounds)}, out);
   std::ifstream in(out);
   std::string line;
   bool done = false;
@@ -384,19 +384,9 @@ struct LevelFigures {
 
 LevelFigures run_levels(const std::string &file, const std::string &build) {
   LevelFigures fig;
-  auto home = bench_folder() / "home_levels";
-  std::filesystem::create_directories(home);
-  {
-    std::ofstream prefs(home / "quibprefs8.txt");
-    prefs << "QBPR 12\nshow_startup_tips FALSE\nsubdivision_max_polys 100000000\n";
-  }
-  std::string out = (bench_folder() / "subdiv_level_command.out").string();
-  std::remove(out.c_str());
-  Run run = run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"},
-                        {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
-                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/subdiv_level_command.tcl",
-                         "QUIB_BENCH_OUT=" + out, "QUIB_BENCH_FILE=" + file},
-                        (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
+  std::string out;
+  Run run = run_bench_script("home_levels", "subdivision_max_polys 100000000\n", "subdiv_level_command", build,
+                             {"QUIB_BENCH_FILE=" + file}, out);
   std::ifstream in(out);
   std::string line;
   bool done = false;
