@@ -163,7 +163,9 @@ void register_reader_prefs(void) {
   if (!qb_prefs_get_spec(kMemoryPref)) qb_create_and_link_pref(kMemoryPref, PREF_INT, &megabytes);
 }
 
-static std::string program_override;
+// Never destroyed, as the spare reader below: the thread that starts spare
+// readers reads it and may still run while the program exits.
+static std::string &program_override = *new std::string;
 
 
 
@@ -259,12 +261,14 @@ bool start_reader(const std::string &program, const std::vector<const char *> &a
 // A reader started ahead of need: it has loaded its libraries and waits on
 // its standard input (`job`, our end of a socket) for the job, so that an
 // import does not wait for a program to start. Used once, like any reader.
+// Never destroyed: the thread that starts spares (below) may still be
+// filling it in while the program exits.
 struct Spare {
   Started started;
   int job = -1;
   std::string program;
 };
-Spare spare;
+Spare &spare = *new Spare;
 
 // Readers that answered and were still exiting when we went on.
 std::vector<pid_t> exiting_readers;
