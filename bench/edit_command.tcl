@@ -8,12 +8,6 @@
 # where "drawn" is until every view has drawn the result and redraw is one
 # redraw of every view. The program exits when done, or at the first error.
 
-proc bench_seconds {script} {
-  set t0 [clock microseconds]
-  uplevel #0 $script
-  return [expr {([clock microseconds] - $t0) / 1e6}]
-}
-
 # The command as a menu entry runs it, timed alone and until every view
 # has drawn it (Tk's update waits for the X server too).
 proc bench_drawn {command} {
@@ -25,29 +19,18 @@ proc bench_drawn {command} {
   return [list $alone [expr {([clock microseconds] - $t0) / 1e6}]]
 }
 
-proc bench_run {} {
-  set out [open $::env(QUIB_BENCH_OUT) w]
-  fconfigure $out -buffering line
-  if {[catch {
-    update
-    quib load_qb $::env(QUIB_BENCH_FILE)
-    quib set_select_mode 2
-    quib select_all
-    update
-    for {set i 0} {$i < $::env(QUIB_BENCH_ROUNDS)} {incr i} {
-      lassign [bench_drawn {extrude_dist 0 0 1 1}] extrude extrude_drawn
-      set undo1 [bench_seconds {quib undo; update}]
-      lassign [bench_drawn {move 0 0 1}] move move_drawn
-      set undo2 [bench_seconds {quib undo; update}]
-      set redraw [bench_seconds {quib redraw_all; update}]
-      puts $out "round $extrude $extrude_drawn $undo1 $move $move_drawn $undo2 $redraw"
-    }
-    puts $out done
-  } err]} {
-    puts $out "error $err"
+bench_main {
+  update
+  quib load_qb $::env(QUIB_BENCH_FILE)
+  quib set_select_mode 2
+  quib select_all
+  update
+  for {set i 0} {$i < $::env(QUIB_BENCH_ROUNDS)} {incr i} {
+    lassign [bench_drawn {extrude_dist 0 0 1 1}] extrude extrude_drawn
+    set undo1 [bench_seconds {quib undo; update}]
+    lassign [bench_drawn {move 0 0 1}] move move_drawn
+    set undo2 [bench_seconds {quib undo; update}]
+    set redraw [bench_seconds {quib redraw_all; update}]
+    puts $out "round $extrude $extrude_drawn $undo1 $move $move_drawn $undo2 $redraw"
   }
-  close $out
-  exit 0
 }
-
-after 200 bench_run

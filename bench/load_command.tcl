@@ -19,49 +19,27 @@ proc bench_status {} {
   return [list $rss $hwm]
 }
 
-# The command and then every pending redraw and X request; Tk's update
-# also waits for the X server, so each view's picture has been put on
-# screen when it returns.
-proc bench_load_drawn {file} {
-  set t0 [clock microseconds]
-  quib load_qb $file
-  update
-  return [expr {([clock microseconds] - $t0) / 1e6}]
-}
-
+# Tk's update waits for every pending redraw and X request, and for the X
+# server, so each view's picture has been put on screen when it returns.
 proc bench_clear {} {
   quib clear_all
   update
 }
 
-proc bench_run {} {
-  set out [open $::env(QUIB_BENCH_OUT) w]
-  fconfigure $out -buffering line
-  if {[catch {
-    set file $::env(QUIB_BENCH_FILE)
-    set cycles $::env(QUIB_BENCH_CYCLES)
-    update
-    puts $out "start [lindex [bench_status] 0]"
-    set s [bench_load_drawn $file]
-    puts $out "load $s [bench_status]"
-    set t0 [clock microseconds]
-    quib redraw_all
-    update
-    puts $out "redraw [expr {([clock microseconds] - $t0) / 1e6}]"
+bench_main {
+  set file $::env(QUIB_BENCH_FILE)
+  set cycles $::env(QUIB_BENCH_CYCLES)
+  update
+  puts $out "start [lindex [bench_status] 0]"
+  set s [bench_seconds {quib load_qb $file; update}]
+  puts $out "load $s [bench_status]"
+  puts $out "redraw [bench_seconds {quib redraw_all; update}]"
+  bench_clear
+  puts $out "clear [bench_status]"
+  for {set i 0} {$i < $cycles} {incr i} {
+    set s [bench_seconds {quib load_qb $file; update}]
     bench_clear
-    puts $out "clear [bench_status]"
-    for {set i 0} {$i < $cycles} {incr i} {
-      set s [bench_load_drawn $file]
-      bench_clear
-      lassign [bench_status] rss hwm
-      puts $out "cycle $s $rss $hwm"
-    }
-    puts $out done
-  } err]} {
-    puts $out "error $err"
+    lassign [bench_status] rss hwm
+    puts $out "cycle $s $rss $hwm"
   }
-  close $out
-  exit 0
 }
-
-after 200 bench_run

@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -169,7 +170,7 @@ Run run_process(const std::vector<std::string> &argv, const std::vector<std::str
 }
 
 // Runs the program of `build` under a virtual display with one of the
-// benchmark scripts (bench/<script>.tcl), in a home folder of its own whose
+// benchmark scripts (bench/<script>.tcl, after bench/bench_driver.tcl), in a home folder of its own whose
 // preferences hold `prefs`; the script writes its figures to
 // <bench folder>/<script>.out, whose path goes to `out`.
 Run run_bench_script(const std::string &home_name, const std::string &prefs, const std::string &script,
@@ -183,7 +184,7 @@ Run run_bench_script(const std::string &home_name, const std::string &prefs, con
   out = (bench_folder() / (script + ".out")).string();
   std::remove(out.c_str());
   env.insert(env.end(), {"HOME=" + home.string(), "QUIB_HOME=" + build + "/home",
-                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/" + script + ".tcl", "QUIB_BENCH_OUT=" + out});
+                         "QUIB_USER_SCRIPTS=" QUIB_SOURCE_DIR "/bench/bench_driver.tcl:" QUIB_SOURCE_DIR "/bench/" + script + ".tcl", "QUIB_BENCH_OUT=" + out});
   return run_process({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", build + "/quib"}, env,
                      (double)env_long("QUIB_BENCH_LOAD_TIMEOUT", 600));
 }
@@ -270,20 +271,25 @@ void load_qb_command(benchmark::State &state, const std::string &build, bool bas
 
 void BM_LoadQbCommand(benchmark::State &state) { load_qb_command(state, QUIB_BINARY_DIR, false); }
 
-// The same rows for the build named by QUIB_BENCH_BASELINE, when it is set.
-const bool baseline_registered = [] {
+// Registers `name` for each side, run by `row` on the build named by
+// QUIB_BENCH_BASELINE, when it is set: the baseline beside this build's rows.
+bool register_baseline_rows(const char *name, std::initializer_list<int> sides,
+                            void (*row)(benchmark::State &, const std::string &)) {
   const char *build = std::getenv("QUIB_BENCH_BASELINE");
   if (!build || !*build) return false;
   std::string dir = build;
-  for (int side : {100, 316, 1000})
-    benchmark::RegisterBenchmark("BM_LoadQbCommandBaseline",
-                                 [dir](benchmark::State &state) { load_qb_command(state, dir, true); })
+  for (int side : sides)
+    benchmark::RegisterBenchmark(name, [dir, row](benchmark::State &state) { row(state, dir); })
         ->Arg(side)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   return true;
-}();
+}
+
+const bool baseline_registered = register_baseline_rows(
+    "BM_LoadQbCommandBaseline", {100, 316, 1000},
+    [](benchmark::State &state, const std::string &dir) { load_qb_command(state, dir, true); });
 
 // ---- Editing in the program ----
 //
@@ -355,18 +361,8 @@ void edit_command(benchmark::State &state, const std::string &build) {
 
 void BM_EditCommand(benchmark::State &state) { edit_command(state, QUIB_BINARY_DIR); }
 
-const bool edit_baseline_registered = [] {
-  const char *build = std::getenv("QUIB_BENCH_BASELINE");
-  if (!build || !*build) return false;
-  std::string dir = build;
-  for (int side : {32, 100, 316, 1000})
-    benchmark::RegisterBenchmark("BM_EditCommandBaseline", [dir](benchmark::State &state) { edit_command(state, dir); })
-        ->Arg(side)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-  return true;
-}();
+const bool edit_baseline_registered =
+    register_baseline_rows("BM_EditCommandBaseline", {32, 100, 316, 1000}, edit_command);
 
 // ---- Subdivision levels in the program ----
 //
@@ -426,19 +422,8 @@ void subdiv_level_command(benchmark::State &state, const std::string &build) {
 
 void BM_SubdivLevelMenu(benchmark::State &state) { subdiv_level_command(state, QUIB_BINARY_DIR); }
 
-const bool levels_baseline_registered = [] {
-  const char *build = std::getenv("QUIB_BENCH_BASELINE");
-  if (!build || !*build) return false;
-  std::string dir = build;
-  for (int side : {79, 316})
-    benchmark::RegisterBenchmark("BM_SubdivLevelMenuBaseline",
-                                 [dir](benchmark::State &state) { subdiv_level_command(state, dir); })
-        ->Arg(side)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-  return true;
-}();
+const bool levels_baseline_registered =
+    register_baseline_rows("BM_SubdivLevelMenuBaseline", {79, 316}, subdiv_level_command);
 
 // The library's tool reading the same grid: the fastest of the runs.
 void BM_AssimpInfo(benchmark::State &state) {

@@ -7,36 +7,15 @@
 #   done
 # The program exits when done, or at the first error.
 
-proc bench_level_drawn {amount} {
-  set t0 [clock microseconds]
-  object_subdivision_level $amount
+bench_main {
   update
-  return [expr {([clock microseconds] - $t0) / 1e6}]
+  quib load_qb $::env(QUIB_BENCH_FILE)
+  quib select_all
+  update
+  set up1 [bench_seconds {object_subdivision_level 1; update}]
+  set up2 [bench_seconds {object_subdivision_level 1; update}]
+  set redraw [bench_seconds {quib redraw_all; update}]
+  set down1 [bench_seconds {object_subdivision_level -1; update}]
+  set down0 [bench_seconds {object_subdivision_level -1; update}]
+  puts $out "levels $up1 $up2 $down1 $down0 $redraw"
 }
-
-proc bench_run {} {
-  set out [open $::env(QUIB_BENCH_OUT) w]
-  fconfigure $out -buffering line
-  if {[catch {
-    update
-    quib load_qb $::env(QUIB_BENCH_FILE)
-    quib select_all
-    update
-    set up1 [bench_level_drawn 1]
-    set up2 [bench_level_drawn 1]
-    set t0 [clock microseconds]
-    quib redraw_all
-    update
-    set redraw [expr {([clock microseconds] - $t0) / 1e6}]
-    set down1 [bench_level_drawn -1]
-    set down0 [bench_level_drawn -1]
-    puts $out "levels $up1 $up2 $down1 $down0 $redraw"
-    puts $out done
-  } err]} {
-    puts $out "error $err"
-  }
-  close $out
-  exit 0
-}
-
-after 200 bench_run
