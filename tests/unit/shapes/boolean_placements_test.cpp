@@ -12,6 +12,7 @@
 #include <random>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boolean_fixtures.h"
@@ -76,11 +77,11 @@ class BooleanPlacements : public SceneTest {
     std::string fault;  // empty when closed
     double volume = 0;
   };
-  // The one result of `word` on the placed shapes, built afresh or, with
-  // `copies`, on copies of them (a copy lists its vertices and surfaces in
-  // the other order).
-  Outcome run(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb, const char *word,
-              bool copies) {
+  // The two shapes placed in the world, built afresh or, with `copies`, as
+  // copies of them (a copy lists its vertices and surfaces in the other
+  // order).
+  std::pair<QBObject *, QBObject *> place(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb,
+                                          bool copies) {
     QBObject *a = build(ma, pa), *b = build(mb, pb);
     if (copies) {
       QBObject *ca = object_clone(a), *cb = object_clone(b);
@@ -90,6 +91,13 @@ class BooleanPlacements : public SceneTest {
     }
     object_add_child(world, a);
     object_add_child(world, b);
+    return {a, b};
+  }
+
+  // The one result of `word` on the placed shapes (see place).
+  Outcome run(const Mesh &ma, const Motion &pa, const Mesh &mb, const Motion &pb, const char *word,
+              bool copies) {
+    auto [a, b] = place(ma, pa, mb, pb, copies);
     clear_selection();
     qb_select_object(a);
     qb_select_object(b);
@@ -196,15 +204,7 @@ TEST_F(BooleanPlacements, CylindersSideBySideIntersectedFromCopiesAreClosed) {
   ASSERT_EQ(p.kb, CYLINDER);
   for (bool copies : {false, true}) {
     SCOPED_TRACE(copies ? "copies" : "fresh");
-    QBObject *a = build(make_shape(p.ka), p.a), *b = build(make_shape(p.kb), p.b);
-    if (copies) {
-      QBObject *ca = object_clone(a), *cb = object_clone(b);
-      object_free(a);
-      object_free(b);
-      a = ca, b = cb;
-    }
-    object_add_child(world, a);
-    object_add_child(world, b);
+    auto [a, b] = place(make_shape(p.ka), p.a, make_shape(p.kb), p.b, copies);
     const double va = object_volume(a), vb = object_volume(b);
     qb_select_object(a);
     qb_select_object(b);
