@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "fileio/isolation/import_failure.h"
 #include "fileio/isolation/reader_protocol.h"
@@ -200,13 +201,11 @@ struct Started {
   int result_file = -1;
 };
 
-// Starts the program with the arguments; standard input is `input` (-1:
-// /dev/null). False with `error` set when it cannot be started.
-bool start_reader(const std::string &program, const std::vector<const char *> &args, int input, Started *out,
-                  std::string *error) {
-  // The reader's environment: ours, with the C library asked to back the
-  // heap with huge pages (a fresh process spends much of a large import
-  // faulting in small pages).
+// The reader's environment: ours, with the C library asked to back the
+// heap with huge pages (a fresh process spends much of a large import
+// faulting in small pages). Taken on the main thread only: plug-ins and
+// scripts there may change the environment.
+std::vector<std::string> reader_environment() {
   std::vector<std::string> env_texts;
   bool tuned = false;
   for (char **e = environ; e && *e; e++) {
@@ -218,6 +217,14 @@ bool start_reader(const std::string &program, const std::vector<const char *> &a
     env_texts.push_back(entry);
   }
   if (!tuned) env_texts.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+  return env_texts;
+}
+
+// Starts the program with the arguments and the environment `env_texts`;
+// standard input is `input` (-1: /dev/null). False with `error` set when it
+// cannot be started.
+bool start_reader(const std::string &program, const std::vector<const char *> &args,
+                  std::vector<std::string> env_texts, int input, Started *out, std::string *error) {
   std::vector<char *> envp;
   for (std::string &e : env_texts) envp.push_back(&e[0]);
   envp.push_back(nullptr);
@@ -287,14 +294,16 @@ void close_if_open(int fd) {
   if (fd >= 0) close(fd);
 }
 
-void discard_spare() {
+// `reaped`: the spare has already been waited for, so its pid may be
+// another process's by now: it is neither killed nor waited for again.
+void discard_spare(bool reaped = false) {
   if (!spare.started.pid) return;
-  kill(spare.started.pid, SIGKILL);
+  if (!reaped) kill(spare.started.pid, SIGKILL);
   close_if_open(spare.job);
   close_if_open(spare.started.channel);
   close_if_open(spare.started.result_file);
   int status;
-  while (waitpid(spare.started.pid, &status, 0) < 0 && errno == EINTR) {
+  while (!reaped && waitpid(spare.started.pid, &status, 0) < 0 && errno == EINTR) {
   }
   spare = Spare();
 }
@@ -303,9 +312,14 @@ void discard_spare() {
 // same program; true when it took it (the spare is then the caller's).
 bool give_job_to_spare(const std::string &program, const std::vector<std::string> &fields, Started *out) {
   if (!spare.started.pid) return false;
-  int status;
-  if (spare.program != program || waitpid(spare.started.pid, &status, WNOHANG) != 0) {
+  if (spare.program != program) {
     discard_spare();
+    return false;
+  }
+  int status;
+  const pid_t ended = waitpid(spare.started.pid, &status, WNOHANG);
+  if (ended != 0) {  // it died while waiting (reaped now), or is not ours to wait for
+    discard_spare(ended == spare.started.pid || (ended < 0 && errno == ECHILD));
     return false;
   }
   std::string message;
@@ -340,6 +354,8 @@ namespace {
 std::mutex &spare_mutex = *new std::mutex;
 std::condition_variable &spare_wish = *new std::condition_variable;
 bool spare_wanted = false;
+// The environment for the next spare, taken by prepare_reader.
+std::vector<std::string> &spare_environment = *new std::vector<std::string>;
 
 // Starts a spare unless there is one (called and returning with the lock
 // held; the lock is let go while the program starts, so that a read can
@@ -347,13 +363,14 @@ bool spare_wanted = false;
 void start_spare(std::unique_lock<std::mutex> &lock) {
   if (!program_override.empty() || spare.started.pid) return;
   const std::string program = reader_program_path();
+  std::vector<std::string> env = spare_environment;
   lock.unlock();
   int pair[2];
   Started started;
   std::string error;
   bool ok = socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0;
   if (ok) {
-    ok = start_reader(program, {program.c_str(), READER_WAIT_FOR_JOB}, pair[1], &started, &error);
+    ok = start_reader(program, {program.c_str(), READER_WAIT_FOR_JOB}, std::move(env), pair[1], &started, &error);
     close(pair[1]);
     if (!ok) close(pair[0]);
   }
@@ -401,6 +418,7 @@ void prepare_reader(void) {
   std::call_once(thread_started, [] { std::thread(spare_starter).detach(); });
   {
     std::lock_guard<std::mutex> lock(spare_mutex);
+    spare_environment = reader_environment();
     spare_wanted = true;
   }
   spare_wish.notify_one();
@@ -435,7 +453,7 @@ ReaderResult run_reader_once(const char *job, const char *file_name, bool may_us
   if (!given) {
     std::vector<const char *> args = {program.c_str()};
     for (const std::string &f : fields) args.push_back(f.c_str());
-    if (!start_reader(program, args, -1, &started, &result.reason)) return result;
+    if (!start_reader(program, args, reader_environment(), -1, &started, &result.reason)) return result;
   }
   // The next import's reader starts now, while this one works.
   prepare_reader();
