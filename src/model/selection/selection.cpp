@@ -103,15 +103,6 @@ void unselect_object_walk(QBObject *o) {
   for (listitem *k = o->children; k; k = k->next) unselect_object_walk(static_cast<QBObject *>(k->data));
 }
 
-void grow_box(Point3 *max, Point3 *min, const Point3 *p) {
-  if (p->x > max->x) max->x = p->x;
-  if (p->y > max->y) max->y = p->y;
-  if (p->z > max->z) max->z = p->z;
-  if (p->x < min->x) min->x = p->x;
-  if (p->y < min->y) min->y = p->y;
-  if (p->z < min->z) min->z = p->z;
-}
-
 }  // namespace
 
 // ---- Shared internals ----
@@ -453,13 +444,14 @@ int selection_alter(listitem *items, int add, int remove) {
         n = selection_select_surfaces(items);
         if (n > 0 && add) {
           if (!selection.valid) {
-            selection.max = {-3.4028e38f, -3.4028e38f, -3.4028e38f};
-            selection.min = {3.4028e38f, 3.4028e38f, 3.4028e38f};
+            surface_box_start(&selection.max, &selection.min);
             selection.valid = 1;
           }
           for (listitem *l = items; l; l = l->next)
-            for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next)
-              grow_box(&selection.max, &selection.min, static_cast<SVertex *>(c->data)->vertex);
+            for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next) {
+              const Vertex *v = static_cast<SVertex *>(c->data)->vertex;
+              surface_box_grow(&selection.max, &selection.min, v->x, v->y, v->z);
+            }
           recalc_bb_info();
           box_grown = true;
         }
