@@ -78,11 +78,13 @@ class InlineList {
 
  private:
   void grow() {
-    T *bigger = new T[2 * capacity_];
+    // release() puts the inline capacity back: the new one is set after it.
+    const unsigned bigger_capacity = 2 * capacity_;
+    T *bigger = new T[bigger_capacity];
     std::copy(data_, data_ + size_, bigger);
     release();
     data_ = bigger;
-    capacity_ *= 2;
+    capacity_ = bigger_capacity;
   }
   void release() {
     if (data_ != inline_) delete[] data_;

@@ -286,3 +286,56 @@ TEST_F(EditTest, ReduceSeamRuleKeepsTheSeamInPlace) {
     object_free(r);
   }
 }
+
+// A vertex with more neighbours and triangles than a vertex's lists keep
+// inline, grown several times over: a disc of `spokes` triangles round a
+// centre and a ring of quads outside them. Both ways of finding the cheapest
+// vertex agree, the target is met and every triangle has three corners at
+// distinct places.
+TEST_F(EditTest, ReduceVertexWithManyTrianglesAround) {
+  for (int spokes : {9, 17, 33, 70}) {
+    SCOPED_TRACE(spokes);
+    QBObject *o = qb_new_object();
+    Vertex *centre = new_vertex_set(0, 0, 0.1f);
+    object_add_vertex(o, centre);
+    std::vector<Vertex *> inner, outer;
+    for (int k = 0; k < spokes; k++) {
+      const float angle = 6.2831853f * (float)k / (float)spokes;
+      inner.push_back(new_vertex_set(std::cos(angle), std::sin(angle), 0.05f * (float)(k % 3)));
+      outer.push_back(new_vertex_set(2 * std::cos(angle), 2 * std::sin(angle), 0));
+      object_add_vertex(o, inner.back());
+      object_add_vertex(o, outer.back());
+    }
+    for (int k = 0; k < spokes; k++) {
+      const size_t a = (size_t)k, b = (size_t)((k + 1) % spokes);
+      Surface *t = new_surface();
+      surface_add_tri_refs(t, centre, inner[a], inner[b]);
+      object_add_surface(o, t);
+      Surface *q = new_surface();
+      surface_add_quad_refs(q, inner[a], outer[a], outer[b], inner[b]);
+      object_add_surface(o, q);
+    }
+    object_add_child(world, o);
+    object_calc_normals_force(o);
+    for (int percentage : {90, 50, 20}) {
+      SCOPED_TRACE(percentage);
+      QBObject *a = object_reduce_with(o, percentage, REDUCE_QUEUE);
+      QBObject *b = object_reduce_with(o, percentage, REDUCE_LINEAR);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->geom.numvert, percentage * (2 * spokes + 1) / 100);
+      EXPECT_EQ(fingerprint(a), fingerprint(b));
+      for (listitem *l = a->geom.surfacelist; l; l = l->next) {
+        Surface *s = (Surface *)l->data;
+        ASSERT_EQ(s->numvert, 3);
+        Vertex *c[3];
+        int k = 0;
+        for (listitem *v = s->svlist; v; v = v->next) c[k++] = ((SVertex *)v->data)->vertex;
+        EXPECT_TRUE(c[0] != c[1] && c[1] != c[2] && c[0] != c[2]);
+      }
+      object_free(a);
+      object_free(b);
+    }
+    object_delete(o);
+  }
+}
+
