@@ -5,6 +5,7 @@
 #include <tcl.h>
 #include <tk.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -129,6 +130,10 @@ static void exit_handler(ClientData) {
 }
 
 int quib_main(int argc, char **argv) {
+  // The views may draw at once from threads of their own, each with its
+  // GL context on Tk's display: Xlib must lock it, which it does only when
+  // asked before the display is opened.
+  XInitThreads();
   char cwd[PATH_MAX];
   start_folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
   // A write past the file-size limit fails and is reported by the save
