@@ -244,8 +244,9 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 // is (none of its vertices moves): asked once per preview step, however
 // many views draw it.
 static bool still_in_preview(QBObject *o) {
-  static unsigned serial = 0;
-  static std::unordered_map<QBObject *, bool> known;
+  // Previews draw their views one at a time; per thread all the same.
+  static thread_local unsigned serial = 0;
+  static thread_local std::unordered_map<QBObject *, bool> known;
   if (serial != render_preview_serial) {
     known.clear();
     serial = render_preview_serial;
