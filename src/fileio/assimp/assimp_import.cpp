@@ -359,8 +359,17 @@ QBObject *assimp_build_world(const char *file_name) {
   display_message("reading file");
   // The library reads in a process of its own; what comes back is checked
   // by our own decoder before the glue sees it.
-  std::string reason;
-  DecodedScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
+  ReaderResult read = run_reader(READER_JOB_SCENE, file_name);
+  DecodedScene *scene = nullptr;
+  if (read.status == ReaderStatus::Done) {
+    std::string fault;
+    // An answer in the sealed shared file is read where it lies.
+    scene = read.mapped ? decode_import_scene_in_place(read.bytes(), read.size(), read.mapped, &fault)
+                        : decode_import_scene(read.bytes(), read.size(), &fault);
+    if (!scene) read.reason = "the reader's answer was damaged: " + fault;
+  }
+  if (!scene) note_reader_failure(read);
+  const std::string &reason = read.reason;
   if (!scene) {
     std::printf("error importing file: %s\n", reason.c_str());
     display_message("error importing file: %s", reason.c_str());
