@@ -161,7 +161,10 @@ int placements() {
 // 733, 861 (and 60, 174, 206 within it): a cut point a few float steps from
 // a cylinder's edge, taken for inside a face, left a sliver along the edge
 // that the face beside it did not share (a polygon through one vertex twice).
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1451};
+// 1325 (union), 2789 (union on copies): a sliver of a thin face, 3e-8 and
+// 1e-7 wide, closed up when the seams were sealed (its own corner put into
+// its long edge) and passed that corner twice.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
