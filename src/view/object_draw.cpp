@@ -33,15 +33,17 @@ const unsigned kMaxCorners = 32768;
 
 // ---------------------------------------------------------------- state
 
-GLUtesselator *tessellator = nullptr;
-bool tessellation_failed = false;
+// Each drawing thread has its own tessellator and corner settings.
+thread_local GLUtesselator *tessellator = nullptr;
+thread_local bool tessellation_failed = false;
 
 struct CornerState {
   bool texcoords = false;
   bool normals = false;
   float repeat[2] = {1, 1};
   float offset[2] = {0, 0};
-} corner_state;
+};
+thread_local CornerState corner_state;
 
 bool picking() { return view_render_mode == GL_SELECT; }
 
@@ -249,15 +251,59 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 
 // ---------------------------------------------------------------- exported
 
-const unsigned char *render_checkerboard(void) {
-  static GLubyte pattern[128];
-  static bool made = false;
-  if (!made) {
-    for (int row = 0; row < 32; row++)
-      for (int b = 0; b < 4; b++) pattern[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
-    made = true;
+namespace {
+
+// Whether the object is drawn the same way in every view from arrays that
+// are built now (false: not safe to draw from several threads at once).
+bool prepare_at_once(QBObject *o, unsigned long *primitives) {
+  switch (o->type) {
+    case OBJECT_TYPE_WORLD:
+    case OBJECT_TYPE_GROUP:
+    case OBJECT_TYPE_LIGHT:
+    case OBJECT_TYPE_JOINT:
+      break;
+    case OBJECT_TYPE_POLY: {
+      const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
+      if (!drawn) break;
+      if (o->subdivision_level != 0 || !cache_usable(o)) return false;
+      if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return false;
+      QBDrawCache *c = draw_cache_get(o, false, false);
+      if (!c->one_by_one.empty()) return false;
+      *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
+      if (prefs_show_vertices_3d || prefs_show_vertices) *primitives += draw_cache_vertex_points(c, o).size() / 3;
+      break;
+    }
+    default:
+      return false;
   }
-  return pattern;
+  for (listitem *l = o->children; l; l = l->next)
+    if (!prepare_at_once((QBObject *)l->data, primitives)) return false;
+  return true;
+}
+
+}  // namespace
+
+unsigned long render_prepare_views_at_once(void) {
+  if (view_render_mode != GL_RENDER || render_colour_picking || render_drag_preview ||
+      render_preview_moves_vertices())
+    return 0;
+  if (render_object_callback || pre_render_object_callback || post_render_object_callback) return 0;
+  QBObject *world = qb_get_world();
+  if (!world) return 0;
+  unsigned long primitives = 0;
+  return prepare_at_once(world, &primitives) ? primitives : 0;
+}
+
+const unsigned char *render_checkerboard(void) {
+  struct Pattern {
+    GLubyte bytes[128];
+    Pattern() {
+      for (int row = 0; row < 32; row++)
+        for (int b = 0; b < 4; b++) bytes[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
+    }
+  };
+  static const Pattern pattern;  // made once, whichever thread draws first
+  return pattern.bytes;
 }
 
 // The copy a subdivided polygon object is drawn as when the preview is on,
