@@ -100,6 +100,14 @@ int render_preview_moves_vertices(void) {
          (mode == SELECT_MODE_SURFACE || mode == SELECT_MODE_VERTEX);
 }
 
+int render_preview_moves_object(QBObject *object) {
+  if (!render_preview_moves_vertices()) return 0;
+  const int mode = qb_get_select_mode();
+  for (listitem *l = object->geom.vertexlist; l; l = l->next)
+    if (takes_part((Vertex *)l->data, mode)) return 1;
+  return 0;
+}
+
 void preview_translate(Point3 *offset) {
   render_preview.kind = PREVIEW_TRANSLATE;
   render_preview.offset = *offset;

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "quib/colour.h"
@@ -139,16 +140,6 @@ bool cache_usable(const QBObject *o) {
          !(o->flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY));
 }
 
-// The arrays to draw the object from, or null to draw it surface by
-// surface: while a preview moves single vertices, arrays of one entry per
-// corner whose positions and normals each step writes in place (the
-// normals are those the drag keeps up to date, flagged or not).
-QBDrawCache *cache_for(QBObject *o, bool textured, bool is_copy) {
-  if (cache_usable(o)) return draw_cache_get(o, textured, is_copy);
-  if (!picking() && !render_colour_picking && render_preview_moves_vertices() && !(o->flags & OBJECT_CHANGED))
-    return draw_cache_get_moving(o, textured, is_copy, render_preview_serial);
-  return nullptr;
-}
 
 // The texture to draw the object with, or null: a texture that failed to
 // load (no image, no pixels) draws the object untextured.
@@ -248,6 +239,38 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 }
 
 }  // namespace
+
+// Whether a preview that moves single vertices leaves the object where it
+// is (none of its vertices moves): asked once per preview step, however
+// many views draw it.
+static bool still_in_preview(QBObject *o) {
+  static unsigned serial = 0;
+  static std::unordered_map<QBObject *, bool> known;
+  if (serial != render_preview_serial) {
+    known.clear();
+    serial = render_preview_serial;
+  }
+  auto it = known.find(o);
+  if (it != known.end()) return it->second;
+  const bool still = !render_preview_moves_object(o);
+  known.emplace(o, still);
+  return still;
+}
+
+// The arrays to draw the object from, or null to draw it surface by
+// surface: while a preview moves single vertices, arrays of one entry per
+// corner whose positions and normals each step writes in place (the
+// normals are those the drag keeps up to date, flagged or not); an object
+// none of whose vertices moves keeps its usual arrays (a subdivided copy,
+// placed again as its cage moves, always takes the moving ones).
+QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
+  if (cache_usable(o)) return draw_cache_get(o, textured, is_copy);
+  if (picking() || render_colour_picking || !render_preview_moves_vertices() || (o->flags & OBJECT_CHANGED))
+    return nullptr;
+  if (!is_copy && !(o->flags & OBJECT_NORMALS_DIRTY) && still_in_preview(o))
+    return draw_cache_get(o, textured, is_copy);
+  return draw_cache_get_moving(o, textured, is_copy, render_preview_serial);
+}
 
 // ---------------------------------------------------------------- exported
 
@@ -451,7 +474,7 @@ void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObjec
   if (prefs_smooth_surface_outlines) smoothing(true);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glLineWidth((float)prefs_surface_line_width);
-  QBDrawCache *cache = cull ? nullptr : cache_for(object, false, false);
+  QBDrawCache *cache = cull ? nullptr : render_object_arrays(object, false, false);
   if (cache) {
     // Every outline is its loop of edges: one array call per material run.
     draw_cached_outlines(cache, use_materials != 0);
@@ -507,7 +530,7 @@ void draw_object_surfaces(QBObject *object, int selected, QBViewWin *view, int f
   }
   const bool textured = texture != nullptr;
   if (filled) {
-    if (QBDrawCache *cache = cache_for(object, textured, is_copy != 0)) {
+    if (QBDrawCache *cache = render_object_arrays(object, textured, is_copy != 0)) {
       draw_cached_filled(cache, textured, selected, is_copy);
     } else {
       for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
@@ -567,7 +590,7 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (QBDrawCache *c = cache_for(object, false, false); c && !c->point_entries.empty()) {
+  } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
     draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());

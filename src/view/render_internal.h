@@ -34,6 +34,12 @@ void render_pop_preview(bool pushed);
 void render_push_preview_transform(void);
 // 1 when the preview moves single vertices (surface or vertex select mode).
 int render_preview_moves_vertices(void);
+// 1 when it moves a vertex of the object's list.
+int render_preview_moves_object(QBObject *object);
+// The arrays to draw a polygon object from, or null to draw it surface by
+// surface (see object_draw.cpp).
+struct QBDrawCache;
+QBDrawCache *render_object_arrays(QBObject *object, bool textured, bool is_copy);
 // Counts the preview redraws: the views of one step share its number.
 extern unsigned render_preview_serial;
 
