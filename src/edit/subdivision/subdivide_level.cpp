@@ -48,6 +48,8 @@ namespace {
 // edge run in the order an edge builder walking the same corners would
 // record them: the surface of each corner at the vertex, corner by corner;
 // the vertex's edges as made; an edge's distinct surfaces as first met.
+class EdgeChains;
+
 struct SourceMesh {
   std::vector<Vertex *> verts;
   std::vector<unsigned char> boundary;  // no edge at the vertex has two surfaces or more
@@ -73,57 +75,65 @@ struct SourceMesh {
 
  private:
   size_t listed = 0;  // vertices of the source's list (the first ids)
+  EdgeChains *chains = nullptr;  // while building
 
-  uint32_t id_of(Vertex *v) {
-    if (!v->scratch) {
-      // A corner naming a vertex outside the list: its boundary flag starts
-      // as the vertex has it.
-      if (v->adjacency) {
-        qb_array_release(&v->adjacency->surfaces);
-        qb_array_release(&v->adjacency->edges);
-        myfree(v->adjacency);
-        v->adjacency = nullptr;
-      }
-      verts.push_back(v);
-      boundary.push_back((v->flags & VERTEX_BOUNDARY) ? 1 : 0);
-      v->scratch = (void *)(uintptr_t)verts.size();
-    }
-    return (uint32_t)((uintptr_t)v->scratch - 1);
-  }
+  uint32_t id_of(Vertex *v);
 };
 
-// Open addressing from a vertex pair (either direction) to its edge.
-class PairTable {
+// The edges made so far at each vertex, newest first, for finding the edge
+// of a vertex pair: a pair is looked up along the shorter of its two
+// vertices' chains.
+class EdgeChains {
  public:
-  explicit PairTable(size_t expected) {
-    size_t cap = 16;
-    shift = 60;
-    while (cap < 2 * expected) cap *= 2, shift--;
-    keys.assign(cap, ~(uint64_t)0);
-    values.resize(cap);
-    mask = cap - 1;
+  explicit EdgeChains(size_t vertices, size_t edges) : head(vertices, -1), degree(vertices, 0) { link.reserve(2 * edges); }
+  void add_vertex() {
+    head.push_back(-1);
+    degree.push_back(0);
   }
-  // The edge of the pair, or -1 after making room for `made` under the key.
-  int32_t find_or_add(uint32_t a, uint32_t b, int32_t made) {
-    const uint64_t key = a < b ? ((uint64_t)a << 32 | b) : ((uint64_t)b << 32 | a);
-    for (size_t i = (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
-      if (keys[i] == key) return values[i];
-      if (keys[i] == ~(uint64_t)0) {
-        keys[i] = key;
-        values[i] = made;
-        return -1;
-      }
+  // The edge of the pair (a, b) in either direction, or -1.
+  int32_t find(const std::vector<uint32_t> &ends, uint32_t a, uint32_t b) const {
+    const uint32_t x = degree[a] <= degree[b] ? a : b, y = x == a ? b : a;
+    for (int32_t h = head[x]; h >= 0; h = link[(size_t)h])
+      if (ends[(size_t)h ^ 1] == y) return h >> 1;
+    return -1;
+  }
+  // Records edge e, just made from a to b.
+  void add(int32_t e, uint32_t a, uint32_t b) {
+    link.push_back(head[a]);
+    head[a] = 2 * e;
+    degree[a]++;
+    link.push_back(-1);
+    if (b != a) {
+      link.back() = head[b];
+      head[b] = 2 * e + 1;
+      degree[b]++;
     }
   }
 
  private:
-  std::vector<uint64_t> keys;
-  std::vector<int32_t> values;
-  size_t mask;
-  int shift;  // 64 - log2 of the capacity
+  std::vector<int32_t> head, link;  // a chain entry 2e + side: edge e, at its end `side`
+  std::vector<uint32_t> degree;
 };
 
 inline bool is_open_line(const Surface *s) { return (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE; }
+
+uint32_t SourceMesh::id_of(Vertex *v) {
+  if (!v->scratch) {
+    // A corner naming a vertex outside the list: its boundary flag starts
+    // as the vertex has it.
+    if (v->adjacency) {
+      qb_array_release(&v->adjacency->surfaces);
+      qb_array_release(&v->adjacency->edges);
+      myfree(v->adjacency);
+      v->adjacency = nullptr;
+    }
+    verts.push_back(v);
+    boundary.push_back((v->flags & VERTEX_BOUNDARY) ? 1 : 0);
+    chains->add_vertex();
+    v->scratch = (void *)(uintptr_t)verts.size();
+  }
+  return (uint32_t)((uintptr_t)v->scratch - 1);
+}
 
 void SourceMesh::build(QBObject *source) {
   for (listitem *l = source->geom.vertexlist; l; l = l->next) {
@@ -151,7 +161,8 @@ void SourceMesh::build(QBObject *source) {
   corner_vertex.reserve(corners);
   corner_edge.reserve(corners);
   edge_ends.reserve(corners + 8);
-  PairTable pairs(corners + 8);
+  EdgeChains edge_chains(verts.size(), corners / 2 + 8);
+  chains = &edge_chains;
   // Distinct surfaces per edge: counted here (a surface meeting an edge
   // again is the last one counted, surfaces coming in order).
   std::vector<uint32_t> edge_count_of, edge_last;
@@ -176,10 +187,10 @@ void SourceMesh::build(QBObject *source) {
         break;
       }
       const uint32_t a = corner_vertex[k], b = corner_vertex[k + 1 == end ? begin : k + 1];
-      const int32_t made = (int32_t)(edge_ends.size() / 2);
-      int32_t e = pairs.find_or_add(a, b, made);
+      int32_t e = edge_chains.find(edge_ends, a, b);
       if (e < 0) {
-        e = made;
+        e = (int32_t)(edge_ends.size() / 2);
+        edge_chains.add(e, a, b);
         edge_ends.push_back(a);
         edge_ends.push_back(b);
         edge_count_of.push_back(1);
@@ -192,6 +203,7 @@ void SourceMesh::build(QBObject *source) {
     }
   }
   surface_first.push_back((uint32_t)corner_vertex.size());
+  chains = nullptr;
   const size_t n_edges = edge_count();
   const size_t n_verts = verts.size();
 
@@ -391,49 +403,76 @@ class WeightRules {
   }
 };
 
-// Below this many new vertices a batch is gathered on the calling thread;
-// above, each thread's piece has at least kJobsPerPiece of them (waking
-// threads for less costs more than it saves on a busy machine).
-const size_t kParallelJobs = 16384;
-const size_t kJobsPerPiece = 2048;
-// New vertices whose weights are gathered together.
-const size_t kJobBatch = 65536;
+// The weighted sum of the sources' displaced positions.
+inline Point3 weighted_position(const Vertex *v) {
+  Point3 p{0, 0, 0};
+  for (const VertexWeight &w : v->weights) {
+    const Vertex *s = w.source;
+    p.x += w.weight * (s->x + s->pending.x);
+    p.y += w.weight * (s->y + s->pending.y);
+    p.z += w.weight * (s->z + s->pending.z);
+  }
+  return p;
+}
 
 class LevelBuilder {
  public:
   LevelBuilder(const SourceMesh &mesh, QBObject *source, QBObject *copy)
       : m(mesh), copy(copy), first(source->subdivision_level != 0),
         rules(mesh, prefs_subdiv_hard_boundaries != 0), new_vertex(mesh.verts.size(), nullptr),
-        chosen(mesh.verts.size(), 0), edge_point_of(mesh.edge_count(), nullptr) {}
+        chosen(mesh.verts.size(), 0), control(mesh.verts.size(), 0), edge_point_of(mesh.edge_count(), nullptr),
+        // Every new vertex is a source vertex's, an edge's or a polygon's.
+        jobs(mesh.verts.size() + mesh.edge_count() + mesh.surfaces.size()) {}
 
-  // Gathers and stores the weights of the vertices made since the last
-  // call.
-  void finish_weights() {
-    if (jobs.empty()) return;
-    const size_t n = jobs.size();
-    size_t pieces = n < kParallelJobs ? 1 : 4 * (size_t)qb_worker_count();
-    if (pieces > n / kJobsPerPiece) pieces = n / kJobsPerPiece > 0 ? n / kJobsPerPiece : 1;
-    piece_weights.resize(pieces);
-    counts.resize(n);
-    parallel_tasks(pieces, [this, n, pieces](size_t piece) {
-      std::vector<VertexWeight> &out = piece_weights[piece];
-      out.clear();
-      Gathered g;
-      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
-        rules.apply(jobs[i], g);
-        counts[i] = (unsigned)g.list().size();
-        out.insert(out.end(), g.list().begin(), g.list().end());
-      }
-    });
-    for (size_t piece = 0; piece < pieces; piece++) {
-      const VertexWeight *w = piece_weights[piece].data();
-      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
-        Vertex *target = jobs[i].target;
-        target->weights.reserve(counts[i]);
-        for (unsigned k = 0; k < counts[i]; k++) target->weights.push_back(*w++);
+  // Makes the copy's vertices and surfaces, then every new vertex's weights
+  // and position. One thread: helpers woken for the weights cost more than
+  // they saved on a busy machine, and one writing the weights beside the
+  // records the walk makes slowed both.
+  void build() {
+    for (uint32_t si = 0; si < (uint32_t)m.surfaces.size(); si++) surface(si);
+    weigh_jobs();
+    // Each vertex moved counts as one change of the copy, as its setter would.
+    copy->revision += moved;
+  }
+
+ private:
+  const SourceMesh &m;
+  QBObject *copy;
+  const bool first;  // the source is the control mesh
+  const WeightRules rules;
+  std::vector<Vertex *> new_vertex;     // per source vertex, made on first use
+  std::vector<unsigned char> chosen;    // its weights' rule is chosen
+  std::vector<unsigned char> control;   // its new vertex stands for a control vertex
+  std::vector<Vertex *> edge_point_of;  // per source edge
+  std::vector<SVertex *> corners;
+  uint32_t base = 0;  // the current surface's first corner number
+  std::vector<Vertex *> news, points;
+  // New vertices in the order made with the rule of their weights (the
+  // first surface that reaches a vertex chooses).
+  std::vector<WeightJob> jobs;
+  size_t made = 0;
+  size_t moved = 0;  // vertices the weights moved
+
+  // Gathers and stores every new vertex's weights and puts it at its
+  // weighted position.
+  void weigh_jobs() {
+    Gathered g;
+    for (size_t i = 0; i < made; i++) {
+      rules.apply(jobs[i], g);
+      Vertex *target = jobs[i].target;
+      target->weights.reserve(g.list().size());
+      for (const VertexWeight &w : g.list()) target->weights.push_back(w);
+      const Point3 p = weighted_position(target);
+      if (p.x != target->x || p.y != target->y || p.z != target->z) {
+        // New vertices are made with dirty normals already.
+        target->x = p.x, target->y = p.y, target->z = p.z;
+        moved++;
       }
     }
-    jobs.clear();
+  }
+
+  void weigh(Vertex *target, uint32_t from, Rule rule) {
+    jobs[made++] = {target, from, rule};
   }
 
   void surface(uint32_t si) {
@@ -455,28 +494,6 @@ class LevelBuilder {
     }
   }
 
- private:
-  const SourceMesh &m;
-  QBObject *copy;
-  const bool first;  // the source is the control mesh
-  const WeightRules rules;
-  std::vector<Vertex *> new_vertex;     // per source vertex, made on first use
-  std::vector<unsigned char> chosen;    // its weights' rule is chosen
-  std::vector<Vertex *> edge_point_of;  // per source edge
-  std::vector<SVertex *> corners;
-  uint32_t base = 0;  // the current surface's first corner number
-  std::vector<Vertex *> news, points;
-  // New vertices whose weights are to be gathered, in the order made; the
-  // first surface that reaches a new vertex chooses its rule.
-  std::vector<WeightJob> jobs;
-  std::vector<std::vector<VertexWeight>> piece_weights;
-  std::vector<unsigned> counts;
-
-  void weigh(Vertex *target, uint32_t from, Rule rule) {
-    jobs.push_back({target, from, rule});
-    if (jobs.size() >= kJobBatch) finish_weights();
-  }
-
   uint32_t vertex_at(int i) const { return m.corner_vertex[base + (uint32_t)i]; }
   uint32_t edge_at(int i) const { return (uint32_t)m.corner_edge[base + (uint32_t)i]; }
 
@@ -485,6 +502,7 @@ class LevelBuilder {
     if (new_vertex[vi]) return new_vertex[vi];
     Vertex *v = m.verts[vi];
     Vertex *n = new_vertex_set(v->x, v->y, v->z);
+    control[vi] = first || (v->flags & VERTEX_CONTROL);
     if (first) {
       n->proxy = v;
       n->flags |= VERTEX_CONTROL;
@@ -511,9 +529,12 @@ class LevelBuilder {
   // The edge point of a source edge, made on first use with its weights.
   Vertex *edge_point(uint32_t e) {
     if (edge_point_of[e]) return edge_point_of[e];
-    Vertex *a = new_of(m.edge_ends[2 * e]), *b = new_of(m.edge_ends[2 * e + 1]);
-    Vertex *p = new_vertex_set((a->x + b->x) / 2, (a->y + b->y) / 2, (a->z + b->z) / 2);
-    if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) p->flags |= VERTEX_CONTROL;
+    // Placed between the ends' sources (where their new vertices start).
+    const Vertex *sa = m.verts[m.edge_ends[2 * e]], *sb = m.verts[m.edge_ends[2 * e + 1]];
+    new_of(m.edge_ends[2 * e]);
+    new_of(m.edge_ends[2 * e + 1]);
+    Vertex *p = new_vertex_set((sa->x + sb->x) / 2, (sa->y + sb->y) / 2, (sa->z + sb->z) / 2);
+    if (control[m.edge_ends[2 * e]] && control[m.edge_ends[2 * e + 1]]) p->flags |= VERTEX_CONTROL;
     weigh(p, e, Rule::EdgePoint);
     object_add_vertex_head(copy, p);
     edge_point_of[e] = p;
@@ -620,8 +641,6 @@ class LevelBuilder {
 
 }  // namespace
 
-static void position_from_vertex_weights(QBObject *copy);
-
 QBObject *QBObject::subdivide_level() {
   if (!geom.vertexlist && !geom.surfacelist) return nullptr;
   QBObject *copy = qb_new_object();
@@ -635,9 +654,7 @@ QBObject *QBObject::subdivide_level() {
     // the copy is freed.
     GeomScope scope(copy, 11 * mesh.corner_vertex.size());
     LevelBuilder builder(mesh, this, copy);
-    for (uint32_t si = 0; si < (uint32_t)mesh.surfaces.size(); si++) builder.surface(si);
-    builder.finish_weights();
-    position_from_vertex_weights(copy);
+    builder.build();
   }
   mesh.release(this);
   // A new copy has nothing a refresh would count as changed; its edges are
@@ -646,32 +663,7 @@ QBObject *QBObject::subdivide_level() {
   return copy;
 }
 
-// The weighted sum of the sources' displaced positions.
-static inline Point3 weighted_position(const Vertex *v) {
-  Point3 p{0, 0, 0};
-  for (const VertexWeight &w : v->weights) {
-    const Vertex *s = w.source;
-    p.x += w.weight * (s->x + s->pending.x);
-    p.y += w.weight * (s->y + s->pending.y);
-    p.z += w.weight * (s->z + s->pending.z);
-  }
-  return p;
-}
-
 static const char *const no_weights_warning = "WARNING! - VERTEX HAS NO WEIGHTS! - PLEASE REPORT\n";
-
-// Positions every vertex of the copy from its own weights, in list order.
-static void position_from_vertex_weights(QBObject *copy) {
-  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    if (v->weights.empty()) {
-      std::printf("%s", no_weights_warning);
-      continue;
-    }
-    Point3 p = weighted_position(v);
-    if (p.x != v->x || p.y != v->y || p.z != v->z) vertex_set_point(v, &p);
-  }
-}
 
 // The weights of a whole copy in flat arrays, for repositioning it while only
 // positions change (a drag): each source once, its displaced position read
