@@ -443,4 +443,53 @@ TEST_F(DrawCacheTest, DragArraysFollowEachStepInPlaceAndAreBuiltAgainWhenSurface
   }
 }
 
+// While a drag preview moves the selected vertices of one object, an
+// object none of whose vertices moves is drawn from its usual arrays: not
+// built again at the first step nor written at each, and its vertex points
+// where its vertices are stored. The moved one takes the drag's arrays.
+TEST_F(DrawCacheTest, ObjectsTheDragLeavesKeepTheirUsualArrays) {
+  QBObject *moved = grid_object(6, Normals::PerVertex, Uvs::PerVertex);
+  QBObject *still = grid_object(6, Normals::PerVertex, Uvs::PerVertex);
+  object_add_child(world, moved);
+  object_add_child(world, still);
+  // Their normals are set: nothing is stale.
+  for (QBObject *o : {moved, still}) o->flags &= ~(OBJECT_CHANGED | OBJECT_NORMALS_DIRTY);
+  // Before the drag: the usual arrays.
+  QBDrawCache *usual = render_object_arrays(still, false, false);
+  ASSERT_NE(usual, nullptr);
+  EXPECT_FALSE(usual->moving);
+  const float *positions = usual->positions.data();
+  PreviewOn preview;
+  unsigned long built = 0;
+  for (int step = 1; step <= 3; step++) {
+    SCOPED_TRACE(step);
+    drag_step(moved, 0.25f * (float)step, 0);
+    render_preview_serial++;
+    QBDrawCache *m = render_object_arrays(moved, false, false);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->moving);
+    EXPECT_EQ(arrays_differ(moved, m, false), "");
+    if (step == 1) built = draw_cache_build_count();
+    EXPECT_EQ(draw_cache_build_count(), built);
+    QBDrawCache *s = render_object_arrays(still, false, false);
+    EXPECT_EQ(s, usual);
+    EXPECT_FALSE(s->moving);
+    EXPECT_EQ(s->positions.data(), positions);
+    EXPECT_EQ(arrays_differ(still, s, false), "");
+    Vertex *first = (Vertex *)still->geom.vertexlist->data;
+    EXPECT_EQ(draw_cache_vertex_points(s, still)[0], first->x);
+  }
+  EXPECT_EQ(draw_cache_build_count(), built);
+  // A vertex of the still object selected too: it moves, with the drag's
+  // arrays from the next step on.
+  Vertex *v = (Vertex *)still->geom.vertexlist->data;
+  v->flags |= VERTEX_SELECTED;
+  v->pending = Point3{1, 0, 0};
+  render_preview_serial++;
+  QBDrawCache *s = render_object_arrays(still, false, false);
+  EXPECT_TRUE(s->moving);
+  EXPECT_EQ(arrays_differ(still, s, false), "");
+  v->pending = Point3{0, 0, 0};
+}
+
 }  // namespace
