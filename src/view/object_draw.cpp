@@ -293,7 +293,8 @@ bool prepare_at_once(QBObject *o, unsigned long *primitives) {
       QBDrawCache *c = draw_cache_get(o, false, false);
       if (!c->one_by_one.empty()) return false;
       *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
-      if (prefs_show_vertices_3d || prefs_show_vertices) *primitives += draw_cache_vertex_points(c, o).size() / 3;
+      if (prefs_show_vertices_3d || prefs_show_vertices)
+        *primitives += c->point_entries.empty() ? draw_cache_vertex_points(c, o).size() / 3 : c->point_entries.size();
       break;
     }
     default:
@@ -589,7 +590,13 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (QBDrawCache *c = render_object_arrays(object, false, false)) {
+  } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+    draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+    draw_pieces_end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+  } else if (c) {
     const std::vector<float> &points = draw_cache_vertex_points(c, object);
     if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
