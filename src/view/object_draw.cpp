@@ -191,8 +191,8 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// The cage lines from the arrays: the same lines, in the same order, as
-// draw_control_edges draws one vertex at a time.
+// The cage lines from the arrays: the lines draw_control_edges draws one
+// vertex at a time, in the same order, each edge once.
 void draw_cached_control_lines(QBDrawCache *c) {
   if (c->control_lines.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -274,6 +274,8 @@ QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
 
 // ---------------------------------------------------------------- exported
 
+static QBObject *copy_to_show(QBObject *o, int preview);
+
 namespace {
 
 // Whether the object is drawn the same way in every view from arrays that
@@ -288,8 +290,25 @@ bool prepare_at_once(QBObject *o, unsigned long *primitives) {
     case OBJECT_TYPE_POLY: {
       const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
       if (!drawn) break;
-      if (o->subdivision_level != 0 || !cache_usable(o)) return false;
       if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return false;
+      const bool preview = prefs_preview_subdivisions_3d || prefs_preview_subdivisions_orth;
+      if (o->subdivision_level != 0 && preview) {
+        // The copy the views with the preview on draw (built now, with its
+        // normals), its surfaces and cage lines from one set of arrays; its
+        // vertex overlay walks its vertices without changing them.
+        QBObject *copy = copy_to_show(o, 1);
+        if (!copy || !cache_usable(copy)) return false;
+        QBDrawCache *c = draw_cache_get(copy, false, true);
+        if (!c->one_by_one.empty() || !c->control_lines_complete) return false;
+        *primitives += c->triangles.size() / 3 + c->control_lines.size() / 2;
+        if (prefs_show_vertices_3d || prefs_show_vertices) *primitives += (unsigned long)o->geom.numvert;
+        // The object itself is drawn too only where the preview is off or
+        // its outlines are shown over the copy.
+        if (prefs_preview_subdivisions_3d && prefs_preview_subdivisions_orth && !prefs_show_proxy_subdivisions_3d &&
+            !prefs_show_proxy_subdivisions_orth)
+          break;
+      }
+      if (!cache_usable(o)) return false;
       QBDrawCache *c = draw_cache_get(o, false, false);
       if (!c->one_by_one.empty()) return false;
       *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
