@@ -68,18 +68,18 @@ class ObjectEdges {
   explicit ObjectEdges(const std::vector<QBObject *> &objects) {
     for (QBObject *o : objects) {
       listitem *edges = qb_object_get_edges(o);
+      lists.push_back(edges);
       for (listitem *l = edges; l; l = l->next) {
         QBEdge_t *e = static_cast<QBEdge_t *>(l->data);
-        all.push_back(e);
         by_pair.emplace(key_of(e->v1, e->v2), e);
         at_vertex[e->v1].push_back(e);
         at_vertex[e->v2].push_back(e);
       }
-      list_free(&edges);
     }
   }
+  // The corners linked to the edges are unlinked with them.
   ~ObjectEdges() {
-    for (QBEdge_t *e : all) qb_edge_free(e);
+    for (listitem *&edges : lists) qb_edgelist_free(&edges);
   }
   ObjectEdges(const ObjectEdges &) = delete;
   ObjectEdges &operator=(const ObjectEdges &) = delete;
@@ -99,7 +99,7 @@ class ObjectEdges {
   }
 
  private:
-  std::vector<QBEdge_t *> all;
+  std::vector<listitem *> lists;  // one per object
   std::unordered_map<PairKey, QBEdge_t *, PairHash> by_pair;
   std::unordered_map<Vertex *, std::vector<QBEdge_t *>> at_vertex;
 };

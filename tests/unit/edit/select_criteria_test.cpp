@@ -204,6 +204,29 @@ TEST_F(SelectCriteriaTest, SurfaceLoopGoesRoundTheTubeOnceAndStaysInItsRing) {
   EXPECT_EQ(edit_undo_label, "select surface loop");
 }
 
+// The loops build the objects' edges and free them again: no corner may be
+// left linked to them (reading through such a link reads freed memory).
+TEST_F(SelectCriteriaTest, LoopsLeaveNoCornerLinkedToTheirEdges) {
+  for (bool surfaces : {false, true}) {
+    SCOPED_TRACE(surfaces ? "surface loop" : "edge loop");
+    quad_at.clear();
+    QBObject *grid = add_grid(4, 3);
+    if (surfaces)
+      select_surfaces({quad_at[0], quad_at[1]});
+    else
+      select_vertices({at(1, 2), at(2, 2)});
+    command_select_loop();
+    for (listitem *l = grid->geom.surfacelist; l; l = l->next)
+      for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next) {
+        QBEdge_t *e = static_cast<SVertex *>(c->data)->edge;
+        EXPECT_EQ(e, nullptr);
+        if (e) {
+          EXPECT_GE(e->num_surfaces, 1);
+        }
+      }
+  }
+}
+
 TEST_F(SelectCriteriaTest, LoopRefusesOtherModesAndEmptySelections) {
   QBObject *g = add_grid(2, 2);
   command_select_loop();
