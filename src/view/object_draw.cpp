@@ -739,7 +739,8 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     }
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
-      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+      // From the arrays the copy is drawn from, a drag's too.
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : cache_for(copy, false, true);
       if (c && c->control_lines_complete) draw_cached_control_lines(c);
       else draw_control_edges(copy, false);
       smoothing(false);
