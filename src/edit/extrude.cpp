@@ -94,9 +94,15 @@ class Extrusion {
   std::vector<Surface *> selected;  // selection order
   std::vector<QBObject *> touched;  // in the order first met
   VertexTable table;
-  // The selected surfaces at each numbered vertex (a surface once per corner).
+  // The numbers of the vertices of each selected surface's corners, in
+  // corner order (selected surface k from corner_start[k]).
+  std::vector<int> corner_start, corner_index;
+  // The selected surfaces (by place in `selected`) at each numbered vertex,
+  // a surface once per corner.
   std::vector<int> users_start;
-  std::vector<Surface *> users;
+  std::vector<int> users;
+  // Numbered vertices of each touched object (new vertices expected there).
+  std::vector<size_t> numbered_in;
   // Along the normals: per numbered original vertex, its row vertices.
   std::vector<int> row_start;
   std::vector<Vertex *> row_vertices;
@@ -111,7 +117,7 @@ class Extrusion {
   void build_users();
   void count_uses();
   Surface *add_new_surface(Surface *like, listitem *corners);
-  bool is_external(Surface *s, Vertex *a, Vertex *b) const;
+  bool is_external(int k, int ia, int ib) const;
   Vertex *new_vertex_in(QBObject *object, const Point3 &p);
   Vertex *row_vertex(Surface *s, Vertex *a, int row);
   bool build_walls(EditProgress &progress, int *done);
@@ -128,6 +134,7 @@ void Extrusion::gather_touched() {
   for (Surface *s : selected)
     if (slot_of.emplace(s->owner, touched.size()).second) touched.push_back(s->owner);
   made.assign(touched.size(), 0);
+  numbered_in.assign(touched.size(), 0);
 }
 
 // How many corners of its object are at each numbered vertex, before the
@@ -159,33 +166,42 @@ Surface *Extrusion::add_new_surface(Surface *like, listitem *corners) {
 // places), so each lookup is the run of one vertex.
 void Extrusion::build_users() {
   std::vector<int> count;
-  for (Surface *s : selected)
+  corner_start.assign(selected.size() + 1, 0);
+  corner_index.clear();
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
     for (listitem *c = s->svlist; c; c = c->next) {
+      const size_t before = table.size();
       int i = table.add(static_cast<SVertex *>(c->data)->vertex);
+      if (table.size() != before) numbered_in[slot_of[s->owner]]++;
       if ((size_t)i >= count.size()) count.resize((size_t)i + 1, 0);
       count[(size_t)i]++;
+      corner_index.push_back(i);
     }
+    corner_start[k + 1] = (int)corner_index.size();
+  }
   users_start.assign(count.size() + 1, 0);
   for (size_t i = 0; i < count.size(); i++) users_start[i + 1] = users_start[i] + count[i];
   users.resize((size_t)users_start.back());
   std::vector<int> fill(users_start.begin(), users_start.end() - 1);
-  for (Surface *s : selected)
-    for (listitem *c = s->svlist; c; c = c->next)
-      users[(size_t)fill[(size_t)table.index_of(static_cast<SVertex *>(c->data)->vertex)]++] = s;
+  for (size_t k = 0; k < selected.size(); k++)
+    for (int c = corner_start[k]; c < corner_start[k + 1]; c++)
+      users[(size_t)fill[(size_t)corner_index[(size_t)c]]++] = (int)k;
 }
 
-// An edge is external when no other selected surface has corners at both
-// of its vertices (anywhere in that surface). The shorter of the two runs
-// is searched.
-bool Extrusion::is_external(Surface *s, Vertex *a, Vertex *b) const {
-  int ia = table.index_of(a), ib = table.index_of(b);
+// An edge (vertex numbers ia, ib) of selected surface k is external when no
+// other selected surface has corners at both of its vertices (anywhere in
+// that surface). The shorter of the two runs is searched.
+bool Extrusion::is_external(int k, int ia, int ib) const {
   int na = users_start[(size_t)ia + 1] - users_start[(size_t)ia];
   int nb = users_start[(size_t)ib + 1] - users_start[(size_t)ib];
   int from = na <= nb ? ia : ib;
-  Vertex *other = na <= nb ? b : a;
-  for (int k = users_start[(size_t)from]; k < users_start[(size_t)from + 1]; k++) {
-    Surface *t = users[(size_t)k];
-    if (t != s && surface_contains_vertex(t, other)) return false;
+  int other = na <= nb ? ib : ia;
+  for (int u = users_start[(size_t)from]; u < users_start[(size_t)from + 1]; u++) {
+    int t = users[(size_t)u];
+    if (t == k) continue;
+    for (int c = corner_start[(size_t)t]; c < corner_start[(size_t)t + 1]; c++)
+      if (corner_index[(size_t)c] == other) return false;
   }
   return true;
 }
@@ -225,7 +241,8 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
   }
   Point3 p{a->x + d.x, a->y + d.y, a->z + d.z};
   auto it = positions.find(object);
-  if (it == positions.end()) it = positions.emplace(object, PositionIndex(object)).first;
+  if (it == positions.end())
+    it = positions.emplace(object, PositionIndex(object, numbered_in[slot_of[object]] * (size_t)rows)).first;
   slot = it->second.find(p);
   if (!slot) {
     slot = new_vertex_in(object, p);
@@ -236,12 +253,17 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
 
 bool Extrusion::build_walls(EditProgress &progress, int *done) {
   bool any_external = false;
-  for (Surface *s : selected) {
-    std::vector<SVertex *> c = corners_of(s);
-    size_t edges = s->type == SURFACE_LINE && !c.empty() ? c.size() - 1 : c.size();
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
+    const int *index = corner_index.data() + corner_start[k];
+    const size_t n = (size_t)(corner_start[k + 1] - corner_start[k]);
+    size_t edges = s->type == SURFACE_LINE && n > 0 ? n - 1 : n;
+    std::vector<SVertex *> c;
     for (size_t j = 0; j < edges; j++) {
-      Vertex *a = c[j]->vertex, *b = c[(j + 1) % c.size()]->vertex;
-      if (a == b || !is_external(s, a, b)) continue;
+      const int ia = index[j], ib = index[(j + 1) % n];
+      if (ia == ib || !is_external((int)k, ia, ib)) continue;
+      if (c.empty()) c = corners_of(s);
+      Vertex *a = c[j]->vertex, *b = c[(j + 1) % n]->vertex;
       any_external = true;
       Vertex *pa = a, *pb = b;
       for (int row = 1; row <= sections; row++) {

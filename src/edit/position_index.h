@@ -16,8 +16,10 @@
 // never found). Kept at most half full.
 class PositionIndex {
  public:
-  explicit PositionIndex(QBObject *object) {
-    resize(2 * (size_t)object->geom.numvert + 16);
+  // `more`: how many vertices are expected to be added later (room is made
+  // for them now, so the table is not rebuilt on the way).
+  explicit PositionIndex(QBObject *object, size_t more = 0) {
+    resize(2 * ((size_t)object->geom.numvert + more) + 16);
     for (listitem *l = object->geom.vertexlist; l; l = l->next) add(static_cast<Vertex *>(l->data));
   }
   Vertex *find(const Point3 &p) const {

@@ -57,3 +57,52 @@ check_eq "title saved" [wm title .] "Quib - my scene.qb ($e2e(work))"
 set coors "X 1.000 Y 2.000 Z 3.000"
 update
 check_eq "coordinates shown" [.status.coors cget -text] "X 1.000 Y 2.000 Z 3.000"
+
+# The message has most of the status line; a message too long for it keeps
+# its start and its end, and the whole text shows while the pointer is on
+# it. Read-outs show long numbers whole.
+set coors "X 0.000 Y 0.000 Z 0.000"
+set size "W 1.000 H 1.000 D 1.000"
+display_message "short"
+update
+set font [ttk::style lookup Status.TLabel -font]
+if {$font eq ""} { set font TkDefaultFont }
+check "message wider than both read-outs together" \
+    {[winfo width .status.message] > [winfo width .status.coors] + [winfo width .status.size]}
+check_eq "short message whole" [.status.message cget -text] "short"
+set coors "X -123.456 Y -123.456 Z -123.456"
+set size "W 1000.000 H 1000.000 D 1000.000"
+update
+foreach field {coors size} {
+    check "$field shown whole" \
+        {[winfo width .status.$field] >= [font measure $font [set $field]]}
+}
+set height [winfo height .status]
+set long "File /home/someone/projects/spaceship/models/exports/final version/parts/left/hull-and-wings-with-engines-and-landing-gear.obj written"
+display_message $long
+update
+set shown [.status.message cget -text]
+check_match "long message keeps its start" "File /home/someone/*" $shown
+check_match "and its end" "*-gear.obj written" $shown
+check "and says it was cut" {[string first "\u2026" $shown] > 0}
+check "cut to the field" {[font measure $font $shown] < [winfo width .status.message]}
+check_eq "the message itself is whole" $status_message $long
+event generate .status.message <Enter>
+update
+check "pointer on it shows the whole text" {[winfo ismapped .statustip]}
+check_eq "whole text" [.statustip.text cget -text] $long
+event generate .status.message <Leave>
+update
+check "and hides when it leaves" {![winfo ismapped .statustip]}
+display_message "two\nlines"
+update
+check_eq "a line break shows as a blank" [.status.message cget -text] "two lines"
+check_eq "the status line stays one line high" [winfo height .status] $height
+# A wider window shows more of it.
+set geometry [wm geometry .]
+wm geometry . 1270x[winfo height .]
+display_message $long
+update
+check "more in a wider window" {[string length [.status.message cget -text]] > [string length $shown]}
+wm geometry . $geometry
+update

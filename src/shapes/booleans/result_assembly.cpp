@@ -483,21 +483,55 @@ class Rings {
   std::vector<char> copied_;
 };
 
-// Writes the corners back to the surfaces marked changed; a surface left
-// with fewer than three corners is deleted.
+// The loops of a polygon that may pass through a vertex more than once.
+// Joining vertices and putting vertices into edges closes up a polygon
+// narrower than the joining distance: a sliver of a triangle whose corner
+// lies on its own long edge takes that corner into the edge and walks
+// (a, p, b, p). Each repeated vertex parts the polygon into two loops
+// there; every edge use stays with one loop, so the edges stay balanced,
+// and a loop of two corners (an edge walked there and back) bounds nothing
+// and goes.
+void loops_of(std::vector<Corner> corners, std::vector<std::vector<Corner>> &loops) {
+  for (size_t j = 1; j < corners.size(); j++)
+    for (size_t i = 0; i < j; i++) {
+      if (corners[i].v != corners[j].v) continue;
+      std::vector<Corner> inner(corners.begin() + (long)i, corners.begin() + (long)j);
+      corners.erase(corners.begin() + (long)i, corners.begin() + (long)j);
+      loops_of(std::move(inner), loops);
+      loops_of(std::move(corners), loops);
+      return;
+    }
+  if (corners.size() >= 3) loops.push_back(std::move(corners));
+}
+
+// Writes the corners back to the surfaces marked changed: a polygon that
+// passes through a vertex twice is parted into its loops (see loops_of),
+// the first kept in its surface and each other one in a new surface of the
+// same kind; a surface left without a loop of three corners is deleted.
 void write_back(QBObject *r, Rings &rings, const std::vector<char> &changed) {
   listitem *doomed = nullptr;
+  std::vector<std::vector<Corner>> loops;
   for (size_t i = 0; i < rings.size(); i++) {
     if (!changed[i]) continue;
     Surface *s = rings.surfaces[i];
-    if (rings.corners(i).size() < 3) {
+    loops.clear();
+    loops_of(rings.corners(i), loops);
+    if (loops.empty()) {
       list_add_item(&doomed, s);
       continue;
     }
     listitem *old = qb_surface_remove_svlist(s);
     qb_svlist_free(&old);
-    for (const Corner &c : rings.corners(i)) surface_add_vertex(s, c.v, c.u, c.w);
+    for (const Corner &c : loops[0]) surface_add_vertex(s, c.v, c.u, c.w);
     s->flags |= SURFACE_NORMAL_DIRTY;
+    for (size_t k = 1; k < loops.size(); k++) {
+      Surface *t = new_surface();
+      surface_copy_properties(s, t);
+      t->source = s->source;
+      for (const Corner &c : loops[k]) surface_add_vertex(t, c.v, c.u, c.w);
+      t->flags |= SURFACE_NORMAL_DIRTY;
+      object_add_surface_head(r, t);
+    }
   }
   if (doomed) qb_object_delete_surfaces(r, doomed);
   list_free(&doomed);

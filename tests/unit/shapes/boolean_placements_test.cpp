@@ -30,6 +30,19 @@ using namespace boolean_shapes;
 
 void silent(const char *) {}
 
+// QUIB_BOOLEAN_SCALE=s grows the placed shapes and their moves s times;
+// QUIB_BOOLEAN_SHIFT=d then moves both d along every axis (the join
+// distance follows the largest coordinate).
+Motion scaled(Motion m) {
+  const char *scale = std::getenv("QUIB_BOOLEAN_SCALE"), *shift = std::getenv("QUIB_BOOLEAN_SHIFT");
+  const double s = scale ? std::atof(scale) : 1, d = shift ? std::atof(shift) : 0;
+  for (int i = 0; i < 3; i++) {
+    for (double &c : m.r[i]) c *= s;
+    m.move[i] = m.move[i] * s + d;
+  }
+  return m;
+}
+
 void dump_faults(QBObject *o) {
   std::map<std::pair<Vertex *, Vertex *>, std::vector<Surface *>> directed;
   for (listitem *l = o->geom.surfacelist; l; l = l->next) {
@@ -125,7 +138,7 @@ class BooleanPlacements : public SceneTest {
   std::string check_seed(unsigned seed, bool copies) {
     const Placement p = placement_of_seed(seed);
     const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
-    const Motion &pa = p.a, &pb = p.b;
+    const Motion pa = scaled(p.a), pb = scaled(p.b);
     QBObject *a = build(ma, pa), *b = build(mb, pb);
     double va = object_volume(a), vb = object_volume(b);
     object_free(a);
@@ -161,7 +174,10 @@ int placements() {
 // 733, 861 (and 60, 174, 206 within it): a cut point a few float steps from
 // a cylinder's edge, taken for inside a face, left a sliver along the edge
 // that the face beside it did not share (a polygon through one vertex twice).
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1451};
+// 1325 (union), 2789 (union on copies): a sliver of a thin face, 3e-8 and
+// 1e-7 wide, closed up when the seams were sealed (its own corner put into
+// its long edge) and passed that corner twice.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
