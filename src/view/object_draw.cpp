@@ -732,7 +732,7 @@ void draw_selected_surfaces(QBViewWin *view, int cull) {
   if (!world) return;
   set_col(5);
   set_culling(cull != 0);
-  static SelectedArrays arrays;
+  static thread_local SelectedArrays arrays;  // views may draw on threads of their own
   arrays.stipple = prefs_selected_surface_stipple != 0;
   if (arrays.stipple) {
     glEnable(GL_POLYGON_STIPPLE);
@@ -816,7 +816,7 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
       // From the arrays the copy is drawn from, a drag's too.
-      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : cache_for(copy, false, true);
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : render_object_arrays(copy, false, true);
       if (c && c->control_lines_complete) draw_cached_control_lines(c);
       else draw_control_edges(copy, false);
       smoothing(false);
