@@ -244,8 +244,9 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 // is (none of its vertices moves): asked once per preview step, however
 // many views draw it.
 static bool still_in_preview(QBObject *o) {
-  static unsigned serial = 0;
-  static std::unordered_map<QBObject *, bool> known;
+  // Previews draw their views one at a time; per thread all the same.
+  static thread_local unsigned serial = 0;
+  static thread_local std::unordered_map<QBObject *, bool> known;
   if (serial != render_preview_serial) {
     known.clear();
     serial = render_preview_serial;
@@ -276,8 +277,20 @@ QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
 
 namespace {
 
-// Whether the object is drawn the same way in every view from arrays that
-// are built now (false: not safe to draw from several threads at once).
+// The arrays of an object (or of its subdivided copy), built now; null when
+// the object is not drawn from arrays alone. Adds what they draw.
+QBDrawCache *prepare_arrays(QBObject *o, bool is_copy, unsigned long *primitives) {
+  if (!cache_usable(o)) return nullptr;
+  if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return nullptr;
+  QBDrawCache *c = draw_cache_get(o, false, is_copy);
+  if (!c->one_by_one.empty()) return nullptr;
+  *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
+  return c;
+}
+
+// Whether the object is drawn in every view from arrays that are built now
+// or by walks that change nothing (false: not safe to draw from several
+// threads at once).
 bool prepare_at_once(QBObject *o, unsigned long *primitives) {
   switch (o->type) {
     case OBJECT_TYPE_WORLD:
@@ -288,12 +301,17 @@ bool prepare_at_once(QBObject *o, unsigned long *primitives) {
     case OBJECT_TYPE_POLY: {
       const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
       if (!drawn) break;
-      if (o->subdivision_level != 0 || !cache_usable(o)) return false;
-      if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return false;
-      QBDrawCache *c = draw_cache_get(o, false, false);
-      if (!c->one_by_one.empty()) return false;
-      *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
-      if (prefs_show_vertices_3d || prefs_show_vertices) *primitives += draw_cache_vertex_points(c, o).size() / 3;
+      // A subdivided object: its copy is built now and then only read; the
+      // views that show it draw the copy's arrays (and its vertices one by
+      // one), the others the object's own.
+      if (o->subdivision_level != 0 && (prefs_preview_subdivisions_3d || prefs_preview_subdivisions_orth)) {
+        QBObject *copy = qb_object_get_subdivision(o);
+        if (!copy || !prepare_arrays(copy, true, primitives)) return false;
+      }
+      QBDrawCache *c = prepare_arrays(o, false, primitives);
+      if (!c) return false;
+      if (prefs_show_vertices_3d || prefs_show_vertices)
+        *primitives += c->point_entries.empty() ? draw_cache_vertex_points(c, o).size() / 3 : c->point_entries.size();
       break;
     }
     default:
@@ -589,7 +607,13 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (QBDrawCache *c = render_object_arrays(object, false, false)) {
+  } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+    draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+    draw_pieces_end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+  } else if (c) {
     const std::vector<float> &points = draw_cache_vertex_points(c, object);
     if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
