@@ -374,6 +374,13 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
   return added;
 }
 
+static bool tree_has_surfaces(const QBObject *object) {
+  if (object->geom.surfacelist) return true;
+  for (const listitem *l = object->children; l; l = l->next)
+    if (tree_has_surfaces((const QBObject *)l->data)) return true;
+  return false;
+}
+
 QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   display_message("assembling...");
   material_palette_index.clear();
@@ -389,6 +396,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
     object_apply_file_transforms(world);
   } else {
     for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+      // As under a node, a mesh without faces makes no object (a file cut
+      // short in its vertices reads as one): a file of nothing else is
+      // refused, not loaded as an empty object.
+      if (!scene->mMeshes[i] || scene->mMeshes[i]->mNumFaces == 0) continue;
       QBObject *o = qb_new_object();
       assimp_mesh_to_object(scene->mMeshes[i], o);
       object_add_child(world, o);
@@ -397,7 +408,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   filled_lists = nullptr;
   material_palette_index.clear();
   material_texture_id.clear();
-  if (!world->numchildren) {
+  // A file whose faces all came to nothing (cut short, every corner naming
+  // a vertex that is not there) holds no model: refused, not loaded as
+  // empty objects.
+  if (!tree_has_surfaces(world)) {
     object_delete(world);
     return nullptr;
   }
