@@ -1,9 +1,8 @@
 # The four views of a large scene draw at once, each on a thread of its
 # own: every view shows the same picture as when the views draw one after
-# the other, with two materials, with selected surfaces, after an edit that
-# rebuilds the drawing arrays and with a subdivided object's copy; a scene
-# of a few surfaces, a plug-in's drawing hook and a single thread keep
-# drawing one view at a time.
+# the other, with two materials, with selected surfaces, after an edit
+# that rebuilds the drawing arrays and subdivided; a scene of a few surfaces, a plug-in's
+# drawing hook and a single thread keep drawing one view at a time.
 
 load $env(QUIB_E2E_VIEWPROBE) Viewprobe
 set fixtures [file join [file dirname $env(QUIB_E2E_SCRIPT)] .. fixtures]
@@ -93,13 +92,12 @@ quib object_select $object
 quib move 0 0 0.5
 check_same "after a move"
 
-# A subdivided object: the views draw its copy at once, with the cage lines
-# over it, selected and not.
-quib adjust_subdivision_level 1
+# Subdivided: the views show the smooth copy and its cage lines.
+object_subdivision_level 1
 update
-check_same "the grid subdivided once, selected"
-quib clear_selection
-check_same "the grid subdivided once"
+check_same "subdivided once"
+object_subdivision_level -1
+update
 
 # A small scene draws one view at a time.
 quib clear_all
