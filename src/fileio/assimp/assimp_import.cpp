@@ -187,6 +187,9 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     parallel_tasks(runs.size(), [&](size_t k) {
       VertexRun &run = runs[k];
       GeomScope own(run.store);
+      // One chunk each for the run's vertices and list nodes.
+      geom_store_reserve(run.store, GEOM_VERTEX, run.end - run.begin);
+      geom_store_reserve(run.store, GEOM_NODE, run.end - run.begin);
       for (size_t i = run.begin; i < run.end; i++)
         if (root[i] == i) {
           Vertex *v = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
@@ -273,6 +276,16 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     }
     parallel_tasks(pieces.size(), [&](size_t k) {
       GeomScope own(pieces[k].store);
+      // One chunk each for the piece's surfaces, corners and list nodes.
+      const FacePiece &piece = pieces[k];
+      size_t corners = 0;
+      for (unsigned f = piece.begin; f < piece.end; f++) {
+        const unsigned k = piece.mesh->mFaces[f].mNumIndices;
+        if (k <= 0xFFFF) corners += k;
+      }
+      geom_store_reserve(piece.store, GEOM_SURFACE, piece.end - piece.begin);
+      geom_store_reserve(piece.store, GEOM_CORNER, corners);
+      geom_store_reserve(piece.store, GEOM_NODE, corners + (piece.end - piece.begin));
       build(pieces[k]);
     });
     GeomStore *into = geom_store_of_object(object, true);
