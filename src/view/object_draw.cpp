@@ -685,7 +685,7 @@ namespace {
 // colour, so the picture does not depend on the order: triangles and quads
 // are the triangles their strips make, lines the same pairs as before.
 struct SelectedArrays {
-  static constexpr size_t kSurfaces = 16384;
+  static constexpr size_t kSurfaces = 4096;
   std::vector<float> positions;  // 3 per corner of a surface of the batch
   std::vector<unsigned> triangles, lines;
   std::vector<Surface *> tessellated;  // polygons the tessellator fills
