@@ -187,6 +187,9 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     parallel_tasks(runs.size(), [&](size_t k) {
       VertexRun &run = runs[k];
       GeomScope own(run.store);
+      // One chunk each for the run's vertices and list nodes.
+      geom_store_reserve(run.store, GEOM_VERTEX, run.end - run.begin);
+      geom_store_reserve(run.store, GEOM_NODE, run.end - run.begin);
       for (size_t i = run.begin; i < run.end; i++)
         if (root[i] == i) {
           Vertex *v = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
@@ -273,6 +276,16 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     }
     parallel_tasks(pieces.size(), [&](size_t k) {
       GeomScope own(pieces[k].store);
+      // One chunk each for the piece's surfaces, corners and list nodes.
+      const FacePiece &piece = pieces[k];
+      size_t corners = 0;
+      for (unsigned f = piece.begin; f < piece.end; f++) {
+        const unsigned k = piece.mesh->mFaces[f].mNumIndices;
+        if (k <= 0xFFFF) corners += k;
+      }
+      geom_store_reserve(piece.store, GEOM_SURFACE, piece.end - piece.begin);
+      geom_store_reserve(piece.store, GEOM_CORNER, corners);
+      geom_store_reserve(piece.store, GEOM_NODE, corners + (piece.end - piece.begin));
       build(pieces[k]);
     });
     GeomStore *into = geom_store_of_object(object, true);
@@ -361,6 +374,13 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
   return added;
 }
 
+static bool tree_has_surfaces(const QBObject *object) {
+  if (object->geom.surfacelist) return true;
+  for (const listitem *l = object->children; l; l = l->next)
+    if (tree_has_surfaces((const QBObject *)l->data)) return true;
+  return false;
+}
+
 QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   display_message("assembling...");
   material_palette_index.clear();
@@ -376,6 +396,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
     object_apply_file_transforms(world);
   } else {
     for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+      // As under a node, a mesh without faces makes no object (a file cut
+      // short in its vertices reads as one): a file of nothing else is
+      // refused, not loaded as an empty object.
+      if (!scene->mMeshes[i] || scene->mMeshes[i]->mNumFaces == 0) continue;
       QBObject *o = qb_new_object();
       assimp_mesh_to_object(scene->mMeshes[i], o);
       object_add_child(world, o);
@@ -384,7 +408,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   filled_lists = nullptr;
   material_palette_index.clear();
   material_texture_id.clear();
-  if (!world->numchildren) {
+  // A file whose faces all came to nothing (cut short, every corner naming
+  // a vertex that is not there) holds no model: refused, not loaded as
+  // empty objects.
+  if (!tree_has_surfaces(world)) {
     object_delete(world);
     return nullptr;
   }

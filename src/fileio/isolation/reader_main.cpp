@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <assimp/DefaultLogger.hpp>
@@ -134,13 +135,24 @@ bool leave_in_shared_file(const std::string &stream) {
 
 [[noreturn]] void out_of_memory() { _exit(kReaderExitMemory); }
 
-// Progress of the import library's reading and post-processing.
+double seconds_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Progress of the import library's reading and post-processing, at most
+// every 50 ms (each frame wakes the program; the bar shows only after a
+// quarter of a second, and a small file is read long before).
 class Progress : public Assimp::ProgressHandler {
  public:
   bool Update(float percentage) override {
     int p = percentage < 0 ? -1 : (int)(percentage * 100.0f);
     if (p >= 0 && p <= 100 && p != last) {
+      const double now = seconds_now();
+      if (now - last_sent < 0.05) return true;
       last = p;
+      last_sent = now;
       unsigned char b = (unsigned char)p;
       send(kFrameProgress, &b, 1);
     }
@@ -149,6 +161,7 @@ class Progress : public Assimp::ProgressHandler {
 
  private:
   int last = -1;
+  double last_sent = seconds_now();
 };
 
 // While a reader started ahead of need waits for its job: the code of the
