@@ -59,6 +59,24 @@ std::vector<SVertex *> corners_of(Surface *s) {
   return out;
 }
 
+// Unlinks the list's items for which `gone` holds (freeing their nodes);
+// returns how many.
+template <typename T, typename F>
+int unlink_if(listitem **list, F gone) {
+  int n = 0;
+  for (listitem **link = list; *link;) {
+    listitem *node = *link;
+    if (gone(static_cast<T *>(node->data))) {
+      *link = node->next;
+      myfree(node);
+      n++;
+    } else {
+      link = &node->next;
+    }
+  }
+  return n;
+}
+
 // A new surface with the properties of `like` whose corners are the given
 // list (already built, in order).
 Surface *surface_from_corners(Surface *like, listitem *corners) {
@@ -306,31 +324,41 @@ bool Extrusion::build_caps(EditProgress &progress, int *done) {
 }
 
 // The selected surfaces leave their objects, and with them every vertex
-// whose last corner they held (walls and caps counted).
+// whose last corner they held (walls and caps counted). The objects' lists
+// are walked once each, the vertices that go told by their number and the
+// surfaces by their owner, set for the while to a mark of their own (a
+// surface is in its owner's list only, so nothing else can carry it).
 void Extrusion::remove_selected() {
-  // One object (the usual case) takes the step's own lists.
-  const bool one = touched.size() == 1;
-  std::vector<listitem *> surfaces_of(touched.size(), nullptr), vertices_of(touched.size(), nullptr);
-  for (Surface *s : selected) {
-    size_t k = slot_of[s->owner];
+  static char leaving_mark;
+  QBObject *const leaving = reinterpret_cast<QBObject *>(&leaving_mark);
+  // Per numbered vertex that goes: 1 + the place of the object it leaves.
+  std::vector<size_t> gone(table.size(), 0);
+  std::vector<size_t> owner_slot(selected.size());
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
+    owner_slot[k] = slot_of[s->owner];
     list_add_item_head(&step->removed_surfaces, s);
-    if (!one) list_add_item_head(&surfaces_of[k], s);
-    for (listitem *c = s->svlist; c; c = c->next) {
-      Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-      int &n = uses[(size_t)table.index_of(v)];
+    const int *index = corner_index.data() + corner_start[k];
+    for (listitem *c = s->svlist; c; c = c->next, index++) {
+      int &n = uses[(size_t)*index];
       if (n == 1) {
-        list_add_item_head(&step->removed_vertices, v);
-        if (!one) list_add_item_head(&vertices_of[k], v);
+        list_add_item_head(&step->removed_vertices, static_cast<SVertex *>(c->data)->vertex);
+        gone[(size_t)*index] = 1 + owner_slot[k];
       }
       n--;
     }
+    s->owner = leaving;
   }
   for (size_t k = 0; k < touched.size(); k++) {
-    object_remove_surfaces(touched[k], one ? step->removed_surfaces : surfaces_of[k]);
-    qb_object_remove_vertexlist(touched[k], one ? step->removed_vertices : vertices_of[k]);
-    list_free(&surfaces_of[k]);
-    list_free(&vertices_of[k]);
+    QBObject *o = touched[k];
+    o->geom.numsurface -= unlink_if<Surface>(&o->geom.surfacelist, [&](Surface *s) { return s->owner == leaving; });
+    o->geom.numvert -= unlink_if<Vertex>(&o->geom.vertexlist, [&](Vertex *v) {
+      const int i = table.index_of(v);
+      return i >= 0 && gone[(size_t)i] == k + 1;
+    });
+    o->flags |= OBJECT_CHANGED;
   }
+  for (size_t k = 0; k < selected.size(); k++) selected[k]->owner = touched[owner_slot[k]];
 }
 
 // Along the normals: each cap vertex goes the distance along the normalised

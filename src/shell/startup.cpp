@@ -6,6 +6,7 @@
 #include <tk.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <climits>
@@ -134,6 +135,11 @@ int quib_main(int argc, char **argv) {
   // GL context on Tk's display: Xlib must lock it, which it does only when
   // asked before the display is opened.
   XInitThreads();
+  // One heap for every thread: the worker threads (reading files, drawing
+  // the views) would otherwise each keep a heap of their own, whose pages
+  // stay with the process after the scene is cleared (about 8 MB after a
+  // scene of 10^6 quads); clear_all's trim gives back the pages of this one.
+  mallopt(M_ARENA_MAX, 1);
   char cwd[PATH_MAX];
   start_folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
   // A write past the file-size limit fails and is reported by the save

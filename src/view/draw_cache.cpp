@@ -100,12 +100,14 @@ class LastEntries {
     slots_.assign((size_t)(o->geom.numvert > 0 ? o->geom.numvert : 0), 0);
     saved_.reserve(slots_.size());
     size_t i = 0;
-    for (listitem *l = o->geom.vertexlist; l && i < slots_.size(); l = l->next, i++) {
+    listitem *l = o->geom.vertexlist;
+    for (; l && i < slots_.size(); l = l->next, i++) {
       Vertex *v = (Vertex *)l->data;
       saved_.push_back(v);
       saved_.push_back(v->scratch);
       v->scratch = &slots_[i];
     }
+    whole_list_ = !l && i == slots_.size();
   }
   ~LastEntries() {
     for (size_t i = 0; i < saved_.size(); i += 2) ((Vertex *)saved_[i])->scratch = saved_[i + 1];
@@ -117,6 +119,17 @@ class LastEntries {
     return s ? (unsigned)(s - slots_.data()) : kNoVertex;
   }
   size_t size() const { return slots_.size(); }
+  // An entry of each vertex, in list order, into `out`; false (and `out`
+  // empty) when a vertex has none.
+  bool entry_of_each(std::vector<unsigned> *out) const {
+    out->clear();
+    if (!whole_list_) return false;
+    for (unsigned s : slots_)
+      if (!s) return false;
+    out->reserve(slots_.size());
+    for (unsigned s : slots_) out->push_back(s - 1);
+    return true;
+  }
   static const unsigned kNoVertex = ~0u;
 
   // The vertex's slot (entry + 1, 0 for none), or null for a vertex that is
@@ -132,6 +145,7 @@ class LastEntries {
  private:
   std::vector<unsigned> slots_;
   std::vector<void *> saved_;
+  bool whole_list_ = false;  // the list holds numvert vertices
 };
 
 // Appends `count` indices from `first` to the run list, joining the last
@@ -280,6 +294,7 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
   std::vector<float>().swap(c->vertex_points);  // made when first drawn
+  std::vector<unsigned>().swap(c->point_entries);
   c->control_lines.clear();
   c->control_lines_complete = true;
   // Room for every corner at once: the arrays are filled in one pass.
@@ -400,6 +415,9 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   // corners shared entries (a copy; not worth it for a few).
   trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
   drop_repeated_edges(c, entry_vertex, last.size());
+  // Every entry of a vertex lies at its position: the vertex overlay draws
+  // from the same positions (a drag's arrays keep their own points).
+  if (!moving && !last.entry_of_each(&c->point_entries)) std::vector<unsigned>().swap(c->point_entries);
   c->shape = shape.h;
   return true;
 }

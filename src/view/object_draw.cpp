@@ -244,8 +244,9 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 // is (none of its vertices moves): asked once per preview step, however
 // many views draw it.
 static bool still_in_preview(QBObject *o) {
-  static unsigned serial = 0;
-  static std::unordered_map<QBObject *, bool> known;
+  // Previews draw their views one at a time; per thread all the same.
+  static thread_local unsigned serial = 0;
+  static thread_local std::unordered_map<QBObject *, bool> known;
   if (serial != render_preview_serial) {
     known.clear();
     serial = render_preview_serial;
@@ -276,8 +277,20 @@ QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
 
 namespace {
 
-// Whether the object is drawn the same way in every view from arrays that
-// are built now (false: not safe to draw from several threads at once).
+// The arrays of an object (or of its subdivided copy), built now; null when
+// the object is not drawn from arrays alone. Adds what they draw.
+QBDrawCache *prepare_arrays(QBObject *o, bool is_copy, unsigned long *primitives) {
+  if (!cache_usable(o)) return nullptr;
+  if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return nullptr;
+  QBDrawCache *c = draw_cache_get(o, false, is_copy);
+  if (!c->one_by_one.empty()) return nullptr;
+  *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
+  return c;
+}
+
+// Whether the object is drawn in every view from arrays that are built now
+// or by walks that change nothing (false: not safe to draw from several
+// threads at once).
 bool prepare_at_once(QBObject *o, unsigned long *primitives) {
   switch (o->type) {
     case OBJECT_TYPE_WORLD:
@@ -288,12 +301,17 @@ bool prepare_at_once(QBObject *o, unsigned long *primitives) {
     case OBJECT_TYPE_POLY: {
       const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
       if (!drawn) break;
-      if (o->subdivision_level != 0 || !cache_usable(o)) return false;
-      if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return false;
-      QBDrawCache *c = draw_cache_get(o, false, false);
-      if (!c->one_by_one.empty()) return false;
-      *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
-      if (prefs_show_vertices_3d || prefs_show_vertices) *primitives += draw_cache_vertex_points(c, o).size() / 3;
+      // A subdivided object: its copy is built now and then only read; the
+      // views that show it draw the copy's arrays (and its vertices one by
+      // one), the others the object's own.
+      if (o->subdivision_level != 0 && (prefs_preview_subdivisions_3d || prefs_preview_subdivisions_orth)) {
+        QBObject *copy = qb_object_get_subdivision(o);
+        if (!copy || !prepare_arrays(copy, true, primitives)) return false;
+      }
+      QBDrawCache *c = prepare_arrays(o, false, primitives);
+      if (!c) return false;
+      if (prefs_show_vertices_3d || prefs_show_vertices)
+        *primitives += c->point_entries.empty() ? draw_cache_vertex_points(c, o).size() / 3 : c->point_entries.size();
       break;
     }
     default:
@@ -589,7 +607,13 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (QBDrawCache *c = render_object_arrays(object, false, false)) {
+  } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+    draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+    draw_pieces_end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+  } else if (c) {
     const std::vector<float> &points = draw_cache_vertex_points(c, object);
     if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
@@ -653,46 +677,88 @@ void each_selected_surface(QBObject *o, QBViewWin *view, F f) {
 
 }  // namespace
 
+namespace {
+
+// The selected surfaces' fill and lines from client arrays, a batch of
+// surfaces at a time (the arrays are read when each call is made, so one
+// small set of arrays serves every batch). Everything is drawn in one
+// colour, so the picture does not depend on the order: triangles and quads
+// are the triangles their strips make, lines the same pairs as before.
+struct SelectedArrays {
+  static constexpr size_t kSurfaces = 16384;
+  std::vector<float> positions;  // 3 per corner of a surface of the batch
+  std::vector<unsigned> triangles, lines;
+  std::vector<Surface *> tessellated;  // polygons the tessellator fills
+  size_t surfaces = 0;
+  bool stipple = false;
+
+  void add(Surface *s, bool from_copy) {
+    const unsigned base = (unsigned)(positions.size() / 3);
+    unsigned n = 0;
+    for (listitem *l = s->svlist; l; l = l->next, n++) {
+      Point3 p;
+      vertex_draw_position(((SVertex *)l->data)->vertex, &p);
+      positions.insert(positions.end(), {p.x, p.y, p.z});
+    }
+    if (stipple && s->type != SURFACE_LINE && s->numvert >= 3) {
+      // Triangles and quads fill as the main pass draws them; larger
+      // polygons go through the tessellator.
+      if (s->numvert == 3 || (s->numvert == 4 && !prefs_triangulate_quads)) {
+        if (n == (unsigned)s->numvert) {
+          // The strip 0 1 (3) 2.
+          if (n == 3) triangles.insert(triangles.end(), {base, base + 1, base + 2});
+          else triangles.insert(triangles.end(), {base, base + 1, base + 3, base + 3, base + 1, base + 2});
+        }
+      } else {
+        tessellated.push_back(s);
+      }
+    }
+    unsigned k = 0;
+    for (listitem *l = s->svlist; l; l = l->next, k++) {
+      if (!l->next && s->type == SURFACE_LINE) break;
+      const unsigned next = l->next ? k + 1 : 0;
+      if (from_copy) {
+        Vertex *a = ((SVertex *)l->data)->vertex;
+        Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
+        if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
+      }
+      lines.insert(lines.end(), {base + k, base + next});
+    }
+    if (++surfaces == kSurfaces) flush();
+  }
+
+  void flush() {
+    if (!positions.empty()) {
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, positions.data());
+      if (!triangles.empty()) draw_elements_in_pieces(GL_TRIANGLES, 3, (unsigned)triangles.size(), triangles.data());
+      if (!lines.empty()) draw_elements_in_pieces(GL_LINES, 2, (unsigned)lines.size(), lines.data());
+      draw_pieces_end();
+      glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    for (Surface *s : tessellated) tessellate_surface(s, 0, 0);
+    positions.clear(), triangles.clear(), lines.clear(), tessellated.clear();
+    surfaces = 0;
+  }
+};
+
+}  // namespace
+
 void draw_selected_surfaces(QBViewWin *view, int cull) {
   QBObject *world = qb_get_world();
   if (!world) return;
   set_col(5);
   set_culling(cull != 0);
-  if (prefs_selected_surface_stipple) {
+  static thread_local SelectedArrays arrays;  // views may draw on threads of their own
+  arrays.stipple = prefs_selected_surface_stipple != 0;
+  if (arrays.stipple) {
     glEnable(GL_POLYGON_STIPPLE);
     glPolygonStipple(render_checkerboard());
-    each_selected_surface(world, view, [](Surface *s, bool) {
-      if (s->type == SURFACE_LINE || s->numvert < 3) return;
-      // Triangles and quads fill as the main pass draws them; larger
-      // polygons go through the tessellator.
-      if (s->numvert == 3 || (s->numvert == 4 && !prefs_triangulate_quads)) {
-        SVertex *c[4];
-        int n = 0;
-        for (listitem *l = s->svlist; l && n < 4; l = l->next) c[n++] = (SVertex *)l->data;
-        if (n != s->numvert) return;
-        glBegin(GL_TRIANGLE_STRIP);
-        vertex_at(c[0]->vertex), vertex_at(c[1]->vertex);
-        if (n == 4) vertex_at(c[3]->vertex);
-        vertex_at(c[2]->vertex);
-        glEnd();
-        return;
-      }
-      tessellate_surface(s, 0, 0);
-    });
-    glDisable(GL_POLYGON_STIPPLE);
   }
   glLineWidth((float)prefs_surface_selected_line_width);
-  glBegin(GL_LINES);
-  each_selected_surface(world, view, [](Surface *s, bool from_copy) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      if (!l->next && s->type == SURFACE_LINE) break;
-      Vertex *a = ((SVertex *)l->data)->vertex;
-      Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
-      if (from_copy && (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL))) continue;
-      vertex_at(a), vertex_at(b);
-    }
-  });
-  glEnd();
+  each_selected_surface(world, view, [](Surface *s, bool from_copy) { arrays.add(s, from_copy); });
+  arrays.flush();
+  if (arrays.stipple) glDisable(GL_POLYGON_STIPPLE);
   glLineWidth(1);
   glDisable(GL_CULL_FACE);
 }
@@ -766,7 +832,8 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     }
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
-      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+      // From the arrays the copy is drawn from, a drag's too.
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : render_object_arrays(copy, false, true);
       if (c && c->control_lines_complete) draw_cached_control_lines(c);
       else draw_control_edges(copy, false);
       smoothing(false);

@@ -1,7 +1,7 @@
 # The four views of a large scene draw at once, each on a thread of its
 # own: every view shows the same picture as when the views draw one after
-# the other, with two materials, with selected surfaces and after an edit
-# that rebuilds the drawing arrays; a scene of a few surfaces, a plug-in's
+# the other, with two materials, with selected surfaces, after an edit
+# that rebuilds the drawing arrays and subdivided; a scene of a few surfaces, a plug-in's
 # drawing hook and a single thread keep drawing one view at a time.
 
 load $env(QUIB_E2E_VIEWPROBE) Viewprobe
@@ -91,6 +91,13 @@ quib set_select_mode 1
 quib object_select $object
 quib move 0 0 0.5
 check_same "after a move"
+
+# Subdivided: the views show the smooth copy and its cage lines.
+object_subdivision_level 1
+update
+check_same "subdivided once"
+object_subdivision_level -1
+update
 
 # A small scene draws one view at a time.
 quib clear_all

@@ -443,6 +443,49 @@ TEST_F(DrawCacheTest, DragArraysFollowEachStepInPlaceAndAreBuiltAgainWhenSurface
   }
 }
 
+// The vertex overlay draws each vertex, in list order, from an entry of the
+// arrays at its position, or from its own copy of the positions when some
+// vertex is in no shown surface; a drag's arrays keep their own points.
+TEST_F(DrawCacheTest, EachVertexPointIsAnEntryAtItsPositionInListOrder) {
+  struct PointCase {
+    const char *name;
+    Normals normals;
+    bool textured;
+    int change;  // 0 none, 1 a loose vertex, 2 the only surface of a corner hidden
+    bool entries;
+  };
+  const PointCase cases[] = {
+      {"shared normals", Normals::PerVertex, false, 0, true},
+      {"normals per surface, textured", Normals::PerSurface, true, 0, true},
+      {"a vertex in no surface", Normals::PerVertex, false, 1, false},
+      {"a corner vertex only in a hidden surface", Normals::Flat, false, 2, false},
+  };
+  for (const PointCase &p : cases) {
+    SCOPED_TRACE(p.name);
+    QBObject *o = grid_object(9, p.normals, Uvs::PerVertex, true);
+    object_add_child(world, o);
+    if (p.change == 1) object_add_vertex(o, new_vertex_set(50, 60, 70));
+    if (p.change == 2) ((Surface *)o->geom.surfacelist->data)->flags |= SURFACE_HIDDEN;
+    QBDrawCache *c = draw_cache_get(o, p.textured, false);
+    if (!p.entries) {
+      EXPECT_TRUE(c->point_entries.empty());
+      EXPECT_EQ(draw_cache_vertex_points(c, o).size(), (size_t)o->geom.numvert * 3);
+      continue;
+    }
+    ASSERT_EQ(c->point_entries.size(), (size_t)o->geom.numvert);
+    size_t i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+      const Vertex *v = (const Vertex *)l->data;
+      const size_t e = c->point_entries[i];
+      ASSERT_LT(e * 3 + 2, c->positions.size());
+      ASSERT_TRUE(c->positions[e * 3] == v->x && c->positions[e * 3 + 1] == v->y && c->positions[e * 3 + 2] == v->z)
+          << "vertex " << i;
+    }
+    PreviewOn preview;
+    EXPECT_TRUE(draw_cache_get_moving(o, p.textured, false, 1)->point_entries.empty());
+  }
+}
+
 // While a drag preview moves the selected vertices of one object, an
 // object none of whose vertices moves is drawn from its usual arrays: not
 // built again at the first step nor written at each, and its vertex points
