@@ -175,6 +175,7 @@ proc set_progress_bar {percent} {
     if {$percent > 0 && $::progress_value == 0 && [info exists ::escape_pressed]} {
         # A new operation starts: an Escape from before is not meant for it.
         set ::escape_pressed 0
+        set ::qb_escape_pending 0
     }
     set ::progress_value $percent
     if {![qb_widget_exists .status.progress]} return

@@ -41,6 +41,36 @@ check_eq "escape during progress" $escape_pressed 1
 set_progress_bar 0
 update
 check "progress hidden" {![winfo ismapped .status.progress]}
+# Keys over a view during long work run nothing in the program: Escape
+# stops the work but leaves the selection; the view's delete key deletes
+# nothing.
+set cube [quib new_cube]
+quib clear_selection
+quib object_select $cube
+set gl [qb_view_widget top]
+focus -force $gl
+set_progress_bar 40
+event generate $gl <Key-period>
+check_eq "the delete key of the views deletes nothing during work" [quib object_get_children [quib get_world]] "$cube "
+event generate $gl <Key-Escape>
+check_eq "escape over a view during work asks to stop" $escape_pressed 1
+check_eq "and keeps the selection" [quib object_is_selected $cube] true
+# The program saw the key down and stopped the work before the press came
+# through: once the work is over that press is spent; the next clears the
+# selection.
+set qb_escape_pending 1
+set_progress_bar 0
+event generate $gl <Key-Escape>
+check_eq "the escape that stopped the work keeps the selection" [quib object_is_selected $cube] true
+event generate $gl <Key-Escape>
+check_eq "the next escape over a view clears the selection" [quib object_is_selected $cube] false
+# A new piece of work forgets an escape seen before it.
+set qb_escape_pending 1
+set_progress_bar 10
+set_progress_bar 0
+quib object_select $cube
+event generate $gl <Key-Escape>
+check_eq "an escape after new work clears the selection" [quib object_is_selected $cube] false
 set_progress_bar 10
 check_eq "new progress forgets an old escape" $escape_pressed 0
 set_progress_bar 0
