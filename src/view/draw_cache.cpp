@@ -162,17 +162,17 @@ void add_run(std::vector<DrawRun> &runs, int material, bool cull, unsigned first
   runs.push_back(DrawRun{material, cull, first, count});
 }
 
-// Keeps the first pair of every edge in `outline` (its vertices' numbers in
-// `entry_vertex`, by entry) and drops the later pairs of the same two
-// vertices in either direction: an edge between two surfaces is drawn once,
-// by the first surface, which is the one the depth test let through when it
-// was drawn twice. The runs are shortened to match.
-void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
-  const size_t pairs = c->outline.size() / 2;
-  if (pairs < 2 || vertices == 0) return;
+// Marks in `dropped` every pair of entries in `lines` (GL_LINES pairs; the
+// entries' vertex numbers in `entry_vertex`) that joins the same two
+// vertices as an earlier pair, in either direction; returns how many.
+size_t mark_repeated_pairs(const std::vector<unsigned> &lines, const std::vector<unsigned> &entry_vertex,
+                           size_t vertices, std::vector<bool> &dropped) {
+  const size_t pairs = lines.size() / 2;
+  dropped.assign(pairs, false);
+  if (pairs < 2 || vertices == 0) return 0;
   const unsigned kNone = ~0u;
   auto ends = [&](size_t k, unsigned *lo, unsigned *hi) {
-    unsigned a = entry_vertex[c->outline[2 * k]], b = entry_vertex[c->outline[2 * k + 1]];
+    unsigned a = entry_vertex[lines[2 * k]], b = entry_vertex[lines[2 * k + 1]];
     if (a == kNone || b == kNone) return false;
     *lo = a < b ? a : b, *hi = a < b ? b : a;
     return true;
@@ -187,7 +187,6 @@ void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vert
   for (size_t k = 0; k < pairs; k++)
     if (ends(k, &lo, &hi)) grouped[fill[lo]++] = (unsigned)k;
   std::vector<unsigned>().swap(fill);
-  std::vector<bool> dropped(pairs, false);
   size_t drops = 0;
   std::vector<uint64_t> keys;  // a crowded group: (upper vertex, pair) sorted
   for (size_t v = 0; v < vertices; v++) {
@@ -215,8 +214,28 @@ void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vert
     for (size_t i = 1; i < keys.size(); i++)
       if (keys[i] >> 32 == keys[i - 1] >> 32) dropped[(uint32_t)keys[i]] = true, drops++;
   }
-  std::vector<unsigned>().swap(grouped), std::vector<unsigned>().swap(start);
-  if (!drops) return;
+  return drops;
+}
+
+// Keeps the first pair of every edge in `outline` and drops the later pairs
+// of the same two vertices: an edge between two surfaces is drawn once, by
+// the first surface, which is the one the depth test let through when it
+// was drawn twice. The runs are shortened to match. The cage lines of a
+// subdivided copy, where each piece of a cage edge lies between two
+// surfaces too, are kept once each in the same way.
+void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
+  std::vector<bool> dropped;
+  if (mark_repeated_pairs(c->control_lines, entry_vertex, vertices, dropped)) {
+    size_t out = 0;
+    for (size_t k = 0; k < dropped.size(); k++) {
+      if (dropped[k]) continue;
+      c->control_lines[out] = c->control_lines[2 * k], c->control_lines[out + 1] = c->control_lines[2 * k + 1];
+      out += 2;
+    }
+    c->control_lines.resize(out);
+    c->control_lines.shrink_to_fit();
+  }
+  if (!mark_repeated_pairs(c->outline, entry_vertex, vertices, dropped)) return;
   // Compact the pairs run by run.
   size_t out = 0;
   std::vector<DrawRun> runs;

@@ -71,8 +71,9 @@ struct QBDrawCache {
   std::vector<float> vertex_points;
   // GL_LINES pairs of the edges of shown surfaces whose two vertices carry
   // the control-edge flag (the cage lines on a subdivided copy), in surface
-  // and corner order; only meant for use when control_lines_complete (no
-  // shown surface was left out of the arrays).
+  // and corner order, each edge once (as the first surface that has it goes
+  // round); only meant for use when control_lines_complete (no shown
+  // surface was left out of the arrays).
   std::vector<unsigned> control_lines;
   bool control_lines_complete = true;
 };

@@ -191,8 +191,8 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// The cage lines from the arrays: the same lines, in the same order, as
-// draw_control_edges draws one vertex at a time.
+// The cage lines from the arrays: the lines draw_control_edges draws one
+// vertex at a time, in the same order, each edge once.
 void draw_cached_control_lines(QBDrawCache *c) {
   if (c->control_lines.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);

@@ -306,8 +306,9 @@ TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
 // The cage lines of a subdivided copy: each shown surface's edges (corner
 // to next corner, wrapping, not past the end of an open line; a one-corner
 // polygon's line of no length) whose two vertices carry the control-edge
-// flag, in surface and corner order. The arrays' pairs must name entries at
-// exactly those vertices' positions.
+// flag, in surface and corner order, an edge two surfaces share only where
+// the first one has it. The arrays' pairs must name entries at exactly those
+// vertices' positions.
 TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
   QBObject *o = grid_object(7, Normals::PerVertex, Uvs::PerVertex);
   object_add_child(world, o);
@@ -330,6 +331,8 @@ TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
   ((Surface *)o->geom.surfacelist->next->next->data)->flags |= SURFACE_HIDDEN;
 
   std::vector<const Vertex *> expected;
+  std::set<std::pair<const Vertex *, const Vertex *>> seen;
+  size_t shared = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (s->flags & SURFACE_HIDDEN) continue;
@@ -337,9 +340,15 @@ TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
       if (!l->next && s->type == SURFACE_LINE) break;
       const Vertex *a = ((SVertex *)l->data)->vertex;
       const Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
-      if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) expected.push_back(a), expected.push_back(b);
+      if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
+      if (!seen.insert({std::min(a, b), std::max(a, b)}).second) {
+        shared++;
+        continue;
+      }
+      expected.push_back(a), expected.push_back(b);
     }
   }
+  ASSERT_GT(shared, 0u);  // the grid's inner edges are each in two quads
   QBDrawCache *c = draw_cache_get(o, false, true);
   ASSERT_TRUE(c->control_lines_complete);
   ASSERT_EQ(c->control_lines.size(), expected.size());
