@@ -537,7 +537,12 @@ void write_back(QBObject *r, Rings &rings, const std::vector<char> &changed) {
   list_free(&doomed);
 }
 
-double span_of(QBObject *r) {
+// The sealing's distance: a millionth of the object's size or of its
+// largest coordinate, whichever is larger. The result's corners are floats,
+// a float step up to 1.2e-7 of the coordinate: on a model far from the
+// origin two cuts through one point round to positions a few steps apart,
+// more than a millionth of a small model's size.
+double seal_distance(QBObject *r) {
   bool first = true;
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (listitem *l = r->geom.vertexlist; l; l = l->next) {
@@ -549,7 +554,12 @@ double span_of(QBObject *r) {
     }
     first = false;
   }
-  return std::max({(double)hi[0] - lo[0], (double)hi[1] - lo[1], (double)hi[2] - lo[2]});
+  double span = 0, largest = 0;
+  for (int k = 0; k < 3; k++) {
+    span = std::max(span, (double)hi[k] - lo[k]);
+    largest = std::max({largest, std::fabs((double)lo[k]), std::fabs((double)hi[k])});
+  }
+  return 1e-6 * std::max(span, largest);
 }
 
 // An edge of a polygon: the surface and the corner it starts at.
@@ -788,7 +798,7 @@ static bool polygons_balanced(QBObject *r, int n) {
 }
 
 void seal_seams(QBObject *r) {
-  double eps = 1e-6 * span_of(r);
+  double eps = seal_distance(r);
   if (!(eps > 0)) return;
   // Closed already: nothing to join.
   const int n = qb_object_vertexlist_set_indexes(r);
