@@ -4,7 +4,8 @@
 // same scene in the same run. Goal: within 1.2x of the plain frame.
 // BM_DragStepOverPlainFrame takes both in the same loop, a plain frame and
 // a drag step in turn, so that both meet the same load on a shared
-// machine (counter step/plain).
+// machine (counter step/plain). BM_DragStepBesideStillObject does the same
+// with a second grid in the picture that the drag leaves where it is.
 //
 // Needs an X display (run the benchmarks under xvfb-run).
 #include <GL/gl.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 
 #include "bench_view.h"
+#include "quib/hierarchy.h"
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/render.h"
@@ -108,8 +110,48 @@ void BM_DragStepOverPlainFrame(benchmark::State &state) {
   state.counters["step/plain"] = plain > 0 ? step / plain : 0;
 }
 
+// The same, with a copy of the grid beside the dragged one that the drag
+// leaves where it is (half a grid's width to the right, partly out of the
+// picture): the still copy is drawn in the plain frame and in every step.
+void BM_DragStepBesideStillObject(benchmark::State &state) {
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
+  QBObject *grid = selected_scene(state.range(0));
+  QBObject *still = object_clone(grid);
+  for (listitem *l = still->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    v->x += 2.0f;
+    v->flags &= ~(VERTEX_MARKED | VERTEX_SELECTED);
+  }
+  object_calc_normals_force(still);
+  object_add_child(qb_get_world(), still);
+  view->redraw();
+  glFinish();
+  using Clock = std::chrono::steady_clock;
+  double plain = 0, step = 0;
+  int k = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    view->redraw();
+    glFinish();
+    plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    const float offset = (k++ % 2) ? 0.01f : -0.01f;
+    drag_step(grid, offset * 0.5f);
+    Clock::time_point t1 = Clock::now();
+    drag_step(grid, offset);
+    step += std::chrono::duration<double>(Clock::now() - t1).count();
+  }
+  end_drag(grid);
+  object_remove_child(qb_get_world(), still);
+  object_delete(still);
+  state.counters["plain_ms"] = benchmark::Counter(plain * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["step_ms"] = benchmark::Counter(step * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["step/plain"] = plain > 0 ? step / plain : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DragPlainFrame)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragFrame)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragStepOverPlainFrame)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepBesideStillObject)->Arg(200000)->Unit(benchmark::kMillisecond);

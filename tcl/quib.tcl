@@ -167,14 +167,101 @@ bind .palette <Button-5> {palette_scroll scroll 1 units}
 
 # ---------------------------------------------------------------- status line
 
+# The message takes what the read-outs leave; the read-outs are as wide as a
+# point's coordinates and grow with longer numbers. A message too long for
+# its room keeps its start and its end around an ellipsis, and the whole
+# text shows while the pointer is over it.
 ttk::frame .status -padding {2 2}
-ttk::label .status.message -textvariable status_message -anchor w -style Status.TLabel
-ttk::label .status.coors -textvariable coors -width 30 -anchor w -style Status.TLabel
-ttk::label .status.size -textvariable size -width 30 -anchor w -style Status.TLabel
+ttk::label .status.message -width 10 -anchor w -style Status.TLabel
+ttk::label .status.coors -textvariable coors -width -20 -anchor w -style Status.TLabel
+ttk::label .status.size -textvariable size -width -20 -anchor w -style Status.TLabel
 ttk::progressbar .status.progress -variable progress_value -maximum 100 -length 160
 grid .status.message .status.coors .status.size .status.progress -sticky ew -padx 1
 grid columnconfigure .status 0 -weight 1
 grid remove .status.progress
+
+# `text` as it fits in `width` pixels: whole, or its first and last
+# characters around an ellipsis. Line breaks and tabs become blanks (the
+# status line is one line high).
+proc qb_status_fit {text font width} {
+    set text [string trim [string map {"\r\n" " " "\n" " " "\r" " " "\t" " "} $text]]
+    if {[font measure $font $text] <= $width} { return $text }
+    set ellipsis "\u2026"
+    # The most characters kept, found by halving; the start keeps one more.
+    set lo 0
+    set hi [string length $text]
+    while {$lo < $hi} {
+        set k [expr {($lo + $hi + 1) / 2}]
+        if {[font measure $font [qb_status_cut $text $k $ellipsis]] <= $width} {
+            set lo $k
+        } else {
+            set hi [expr {$k - 1}]
+        }
+    }
+    return [qb_status_cut $text $lo $ellipsis]
+}
+
+proc qb_status_cut {text keep ellipsis} {
+    set head [expr {($keep + 1) / 2}]
+    set tail [expr {$keep - $head}]
+    set end [expr {$tail > 0 ? [string range $text end-[expr {$tail - 1}] end] : ""}]
+    return [string range $text 0 [expr {$head - 1}]]$ellipsis$end
+}
+
+proc qb_status_font {} {
+    set font [ttk::style lookup Status.TLabel -font]
+    expr {$font eq "" ? "TkDefaultFont" : $font}
+}
+
+# Shows status_message in the message field, fitted to its width.
+proc qb_status_show {args} {
+    if {![winfo exists .status.message]} return
+    set label .status.message
+    set room [expr {[winfo width $label] - 12}]
+    set text $::status_message
+    if {[winfo ismapped $label] && $room > 0} {
+        set text [qb_status_fit $text [qb_status_font] $room]
+    }
+    if {[$label cget -text] ne $text} { $label configure -text $text }
+    if {[winfo exists .statustip] && [winfo ismapped .statustip]} qb_status_tip
+}
+
+# The whole message over the status line, while the pointer is on a message
+# that was shortened.
+proc qb_status_tip {} {
+    set t .statustip
+    set whole [string trim $::status_message]
+    if {$whole eq [.status.message cget -text]} {
+        if {[winfo exists $t]} { wm withdraw $t }
+        return
+    }
+    if {![winfo exists $t]} {
+        toplevel $t -background #808080 -borderwidth 0
+        wm overrideredirect $t 1
+        wm withdraw $t
+        label $t.text -background #ffffe0 -foreground black -justify left -anchor w \
+            -font [qb_status_font] -padx 4 -pady 2
+        pack $t.text -padx 1 -pady 1
+    }
+    set width [expr {max(200, [winfo width .] - 24)}]
+    $t.text configure -text $whole -wraplength $width
+    update idletasks
+    set x [winfo rootx .status.message]
+    set y [expr {[winfo rooty .status.message] - [winfo reqheight $t] - 2}]
+    wm geometry $t +$x+[expr {max(0, $y)}]
+    wm deiconify $t
+    raise $t
+}
+
+proc qb_status_tip_hide {} {
+    if {[winfo exists .statustip]} { wm withdraw .statustip }
+}
+
+trace add variable status_message write qb_status_show
+bind .status.message <Configure> qb_status_show
+bind .status.message <Enter> qb_status_tip
+bind .status.message <Leave> qb_status_tip_hide
+qb_status_show
 
 # ---------------------------------------------------------------- layout
 

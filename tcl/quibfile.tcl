@@ -31,9 +31,10 @@ proc qb_file_import {} {
     quib load_file_select "Import"
 }
 
-# File > Save As: asks for a new name, then saves there.
+# File > Save As: asks for a new name, then saves there. Scene files have
+# their own folder (the last one opened or saved), apart from exports.
 proc qb_file_save_as {} {
-    set name [get_exportfilename "Save As" $::qb_model_filters .qb]
+    set name [qb_chooser save "Save As" $::qb_model_filters .qb]
     if {$name eq ""} { return 0 }
     if {[quib save_qb $name] ne "1"} { return 0 }
     update_savefile_name $name
@@ -42,7 +43,7 @@ proc qb_file_save_as {} {
 
 # File > Save Selection As: the selection alone into a model file.
 proc qb_file_save_selection {} {
-    set name [get_exportfilename "Save Selection As" $::qb_model_filters .qb]
+    set name [qb_chooser save "Save Selection As" $::qb_model_filters .qb]
     if {$name eq ""} return
     quib save_selection_qb $name
 }

@@ -5,6 +5,9 @@
 
 set hier_poll_ms 300
 set hier_drag ""
+# The selected objects the tree last highlighted (a list of handles), or
+# "-" before it has.
+set hier_shown_selection -
 
 proc show_hierarchy_window {} {
     set w .hier
@@ -15,6 +18,7 @@ proc show_hierarchy_window {} {
         return
     }
     toplevel $w
+    set ::hier_shown_selection -
     wm title $w "Hierarchy"
     wm geometry $w 420x480
     ttk::treeview $w.tree -columns {type state} -selectmode browse \
@@ -82,17 +86,44 @@ proc hier_insert {parent object} {
     }
 }
 
-# Rebuilds the whole tree from the scene, keeping the cursor where it was.
+# Rebuilds the whole tree from the scene, keeping the cursor where it was
+# unless the selection changed.
 proc hier_rebuild {} {
     if {![winfo exists .hier.tree]} return
-    set keep [hier_current]
+    set keep [.hier.tree selection]
     .hier.tree delete [.hier.tree children {}]
     hier_insert {} [quib get_world]
-    if {$keep ne "" && [.hier.tree exists $keep]} {
-        .hier.tree selection set [list $keep]
-        .hier.tree see $keep
-    }
+    set keep [lmap item $keep {expr {[.hier.tree exists $item] ? $item : [continue]}}]
+    .hier.tree selection set $keep
+    if {[llength $keep]} { .hier.tree see [lindex $keep 0] }
+    hier_follow_selection
     quib hier_reset_changed_flag
+}
+
+# The rows whose objects are selected, in tree order (read from the state
+# column).
+proc hier_selected_rows {item} {
+    set rows {}
+    foreach row [.hier.tree children $item] {
+        if {"selected" in [split [string map {" " ""} [.hier.tree set $row state]] ,]} {
+            lappend rows $row
+        }
+        lappend rows {*}[hier_selected_rows $row]
+    }
+    return $rows
+}
+
+# When the scene's selection has changed since the tree last showed it (or
+# always, with `force`), the highlight becomes the selected objects (none
+# when nothing is selected). Otherwise it stays where it is, also on a row
+# the user clicked whose object could not be selected (a locked one, to
+# unlock it).
+proc hier_follow_selection {{force 0}} {
+    set rows [hier_selected_rows {}]
+    if {!$force && $rows eq $::hier_shown_selection} return
+    set ::hier_shown_selection $rows
+    if {[.hier.tree selection] ne $rows} { .hier.tree selection set $rows }
+    if {[llength $rows]} { .hier.tree see [lindex $rows 0] }
 }
 
 # After every change (the program refreshes the interface): a changed tree
@@ -104,7 +135,11 @@ proc hier_sync {} {
         hier_rebuild
         return
     }
-    if {![hier_refresh_states {}]} { hier_rebuild }
+    if {![hier_refresh_states {}]} {
+        hier_rebuild
+        return
+    }
+    hier_follow_selection
 }
 
 # 0 when a row names an object that is gone.
@@ -132,11 +167,22 @@ proc hier_changed {} {
     hier_rebuild
 }
 
+# The buttons act on the highlighted row and leave it highlighted, so that
+# the next press acts on it again (Hide then Show), whatever the action did
+# to the selection.
+proc hier_keep_row {object} {
+    if {![winfo exists .hier.tree] || ![.hier.tree exists $object]} return
+    .hier.tree selection set [list $object]
+    .hier.tree see $object
+    set ::hier_shown_selection [hier_selected_rows {}]
+}
+
 proc hier_move {direction} {
     set object [hier_current]
     if {$object eq ""} return
     quib object_move_$direction $object
     hier_rebuild
+    hier_keep_row $object
 }
 
 proc hier_rename {} {
@@ -146,6 +192,7 @@ proc hier_rename {} {
             answer]} return
     quib object_set_name $object [lindex $answer 0]
     hier_changed
+    hier_keep_row $object
 }
 
 # Flips a state: `query` says whether it is on, `off` turns it off and `on`
@@ -159,6 +206,7 @@ proc hier_toggle {query off on} {
         quib $on $object
     }
     hier_changed
+    hier_keep_row $object
 }
 
 proc hier_toggle_hidden {} { hier_toggle object_is_hidden object_unhide object_hide }
@@ -170,6 +218,7 @@ proc hier_to_world {} {
     if {$object eq ""} return
     quib object_reparent $object [quib get_world]
     hier_rebuild
+    hier_keep_row $object
 }
 
 proc hier_set_folded {folded} {
@@ -205,5 +254,8 @@ proc hier_drag_end {x y} {
     }
     if {$target eq ""} return
     quib object_reparent $dragged $target
+    # The row pressed on was highlighted, and the move may have unselected
+    # its object: the highlight shows what is selected now.
     hier_rebuild
+    hier_follow_selection 1
 }

@@ -175,6 +175,7 @@ proc set_progress_bar {percent} {
     if {$percent > 0 && $::progress_value == 0 && [info exists ::escape_pressed]} {
         # A new operation starts: an Escape from before is not meant for it.
         set ::escape_pressed 0
+        set ::qb_escape_pending 0
     }
     set ::progress_value $percent
     if {![qb_widget_exists .status.progress]} return
@@ -682,7 +683,10 @@ proc qb_filetypes {filters} {
 }
 
 # Where each kind of chooser starts: the folder of its last answer, kept in
-# the preference for that kind when it exists.
+# the preference for that kind when it exists; else the folder of the last
+# file of any kind, else the folder the program was started from (the
+# program's own current folder is its home folder, where no user's files
+# are).
 array set qb_chooser_pref {
     import import_file_path load load_file_path export export_file_path
     folder export_file_path texture texture_file_path save save_file_path
@@ -690,7 +694,8 @@ array set qb_chooser_pref {
 
 proc qb_chooser_folder {kind} {
     set pref ::prefs_$::qb_chooser_pref($kind)
-    foreach v [list $pref ::qb_lastdir($kind) ::prefs_default_dir ::qb_lastdir()] {
+    foreach v [list $pref ::qb_lastdir($kind) ::prefs_default_dir ::qb_lastdir() \
+                   ::qb_start_folder ::env(HOME)] {
         if {[info exists $v] && [set $v] ne "" && [file isdirectory [set $v]]} {
             return [set $v]
         }
@@ -1004,6 +1009,12 @@ proc qb_mark_saved {} {
 # holds no unsaved changes.
 proc update_savefile_name {name} {
     set ::savefile_name $name
+    # The scene's file was just opened or saved there: Open and Save As
+    # start in its folder next time.
+    if {$name ne ""} {
+        qb_chooser_remember load $name
+        qb_chooser_remember save $name
+    }
     qb_mark_saved
 }
 

@@ -148,6 +148,19 @@ set qb_view_key_names {Up Down Left Right plus minus underscore equal Delete Bac
 # modal dialog is open the key is dropped: the dialog has the keyboard.
 proc qb_view_key {id char keysym state} {
     if {[qb_modal_holds_keys]} { return 1 }
+    # While a long operation shows its progress the views take no key: it
+    # would run a command inside the operation (Escape would also clear the
+    # selection the operation works on). Escape goes on to the binding that
+    # stops the operation.
+    if {[info exists ::progress_value] && $::progress_value > 0} {
+        return [expr {$keysym ne "Escape"}]
+    }
+    # The Escape that stopped the work (the program saw the key down before
+    # this press came through) is spent.
+    if {$keysym eq "Escape" && [info exists ::qb_escape_pending] && $::qb_escape_pending} {
+        set ::qb_escape_pending 0
+        return 1
+    }
     if {![qb_command_exists keypress]} { return 0 }
     set key [expr {[string length $char] == 1 && [string is print $char] ? $char : $keysym}]
     # Escape is one of the single-key commands: it goes as its character.

@@ -105,7 +105,8 @@ QBArray *qb_object_get_edges_and_subdiv_info(QBObject *object);
  * are left as they were. */
 int qb_object_is_closed(QBObject *object);
 /* Frees every edge of the array (qb_edge_free) and the array; null ignored.
- * Corners linked to the array's edges (SVertex edge) are unlinked first. */
+ * Corners linked to the array's edges (SVertex edge) are unlinked first, so
+ * the edges' surfaces must still be alive. */
 void qb_edgearray_free(QBArray *edges);
 
 /* ---- edges of the selection (corners' edge fields are left alone) ---- */
@@ -130,7 +131,9 @@ listitem *qb_selection_get_edges_internal(void);
 
 /* ---- lists of edges: results are new lists; the edges stay the caller's ---- */
 
-/* Frees every edge (surface list and record) and the list. */
+/* Frees every edge (surface list and record) and the list. Corners linked
+ * to the edges (SVertex edge) are unlinked first, so the edges' surfaces must
+ * still be alive. */
 void qb_edgelist_free(listitem **edges);
 /* Vertex mode: the edges with both ends selected; surface mode: those with
  * a selected surface; other modes: none. New list in reverse order (the

@@ -3,6 +3,7 @@
 #include "quib/clipboard.h"
 
 #include "edit/partial_copy.h"
+#include "model/geometry_store.h"
 #include "model/feedback.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
@@ -24,6 +25,24 @@ CopyGeometryRule selection_rule(int mode) {
   return [mode](QBObject *object, QBObject *copy) {
     const bool all = mode == SELECT_MODE_GROUP || (mode == SELECT_MODE_OBJECT && (object->flags & OBJECT_SELECTED));
     if (!all && mode != SELECT_MODE_SURFACE && mode != SELECT_MODE_VERTEX) return true;
+    // A big copy gets a store of its own, as a whole clone does: its
+    // records are cut in address order from fresh or kept chunks instead of
+    // being taken one by one from the shared free list (scattered by earlier
+    // frees), and deleting it (the clipboard's copy, at the next copy)
+    // empties that store at once. Records as object_clone counts them: two
+    // per vertex, ten per surface of about four corners (in vertex mode a
+    // selected vertex stands for a surface too).
+    size_t records = 0;
+    if (all) {
+      records = 2 * (size_t)object->geom.numvert + 10 * (size_t)object->geom.numsurface;
+    } else if (mode == SELECT_MODE_SURFACE) {
+      for (listitem *l = object->geom.surfacelist; l; l = l->next)
+        if (static_cast<Surface *>(l->data)->flags & SURFACE_SELECTED) records += 12;
+    } else {
+      for (listitem *l = object->geom.vertexlist; l; l = l->next)
+        if (static_cast<Vertex *>(l->data)->flags & VERTEX_SELECTED) records += 12;
+    }
+    GeomScope scope(copy, records);
     edit_copy_vertices(object, copy, false, [&](Vertex *v) {
       return all || (mode == SELECT_MODE_SURFACE ? (v->flags & VERTEX_MARKED) : (v->flags & VERTEX_SELECTED)) != 0;
     });

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,7 @@ class VertexTable {
     return (int)vertices.size() - 1;
   }
   size_t size() const { return vertices.size(); }
+  Vertex *at(int i) const { return vertices[(size_t)i]; }
 
  private:
   std::vector<Vertex *> vertices;
@@ -57,6 +59,24 @@ std::vector<SVertex *> corners_of(Surface *s) {
   out.reserve(s->numvert);
   for (listitem *c = s->svlist; c; c = c->next) out.push_back(static_cast<SVertex *>(c->data));
   return out;
+}
+
+// Unlinks the list's items for which `gone` holds (freeing their nodes);
+// returns how many.
+template <typename T, typename F>
+int unlink_if(listitem **list, F gone) {
+  int n = 0;
+  for (listitem **link = list; *link;) {
+    listitem *node = *link;
+    if (gone(static_cast<T *>(node->data))) {
+      *link = node->next;
+      myfree(node);
+      n++;
+    } else {
+      link = &node->next;
+    }
+  }
+  return n;
 }
 
 // A new surface with the properties of `like` whose corners are the given
@@ -94,9 +114,15 @@ class Extrusion {
   std::vector<Surface *> selected;  // selection order
   std::vector<QBObject *> touched;  // in the order first met
   VertexTable table;
-  // The selected surfaces at each numbered vertex (a surface once per corner).
+  // The numbers of the vertices of each selected surface's corners, in
+  // corner order (selected surface k from corner_start[k]).
+  std::vector<int> corner_start, corner_index;
+  // The selected surfaces (by place in `selected`) at each numbered vertex,
+  // a surface once per corner.
   std::vector<int> users_start;
-  std::vector<Surface *> users;
+  std::vector<int> users;
+  // Numbered vertices of each touched object (new vertices expected there).
+  std::vector<size_t> numbered_in;
   // Along the normals: per numbered original vertex, its row vertices.
   std::vector<int> row_start;
   std::vector<Vertex *> row_vertices;
@@ -111,9 +137,15 @@ class Extrusion {
   void build_users();
   void count_uses();
   Surface *add_new_surface(Surface *like, listitem *corners);
-  bool is_external(Surface *s, Vertex *a, Vertex *b) const;
+  bool is_external(int k, int ia, int ib) const;
   Vertex *new_vertex_in(QBObject *object, const Point3 &p);
   Vertex *row_vertex(Surface *s, Vertex *a, int row);
+  Point3 row_offset(int row) const;
+  void find_target_box();
+  // By an offset: every place a row vertex is looked up at lies in this box
+  // (the numbered vertices' box moved by the least and the most row offset;
+  // a rounded sum never leaves the rounded sums of the bounds).
+  Point3 target_lo{0, 0, 0}, target_hi{0, 0, 0};
   bool build_walls(EditProgress &progress, int *done);
   bool build_caps(EditProgress &progress, int *done);
   void remove_selected();
@@ -128,6 +160,7 @@ void Extrusion::gather_touched() {
   for (Surface *s : selected)
     if (slot_of.emplace(s->owner, touched.size()).second) touched.push_back(s->owner);
   made.assign(touched.size(), 0);
+  numbered_in.assign(touched.size(), 0);
 }
 
 // How many corners of its object are at each numbered vertex, before the
@@ -159,33 +192,42 @@ Surface *Extrusion::add_new_surface(Surface *like, listitem *corners) {
 // places), so each lookup is the run of one vertex.
 void Extrusion::build_users() {
   std::vector<int> count;
-  for (Surface *s : selected)
+  corner_start.assign(selected.size() + 1, 0);
+  corner_index.clear();
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
     for (listitem *c = s->svlist; c; c = c->next) {
+      const size_t before = table.size();
       int i = table.add(static_cast<SVertex *>(c->data)->vertex);
+      if (table.size() != before) numbered_in[slot_of[s->owner]]++;
       if ((size_t)i >= count.size()) count.resize((size_t)i + 1, 0);
       count[(size_t)i]++;
+      corner_index.push_back(i);
     }
+    corner_start[k + 1] = (int)corner_index.size();
+  }
   users_start.assign(count.size() + 1, 0);
   for (size_t i = 0; i < count.size(); i++) users_start[i + 1] = users_start[i] + count[i];
   users.resize((size_t)users_start.back());
   std::vector<int> fill(users_start.begin(), users_start.end() - 1);
-  for (Surface *s : selected)
-    for (listitem *c = s->svlist; c; c = c->next)
-      users[(size_t)fill[(size_t)table.index_of(static_cast<SVertex *>(c->data)->vertex)]++] = s;
+  for (size_t k = 0; k < selected.size(); k++)
+    for (int c = corner_start[k]; c < corner_start[k + 1]; c++)
+      users[(size_t)fill[(size_t)corner_index[(size_t)c]]++] = (int)k;
 }
 
-// An edge is external when no other selected surface has corners at both
-// of its vertices (anywhere in that surface). The shorter of the two runs
-// is searched.
-bool Extrusion::is_external(Surface *s, Vertex *a, Vertex *b) const {
-  int ia = table.index_of(a), ib = table.index_of(b);
+// An edge (vertex numbers ia, ib) of selected surface k is external when no
+// other selected surface has corners at both of its vertices (anywhere in
+// that surface). The shorter of the two runs is searched.
+bool Extrusion::is_external(int k, int ia, int ib) const {
   int na = users_start[(size_t)ia + 1] - users_start[(size_t)ia];
   int nb = users_start[(size_t)ib + 1] - users_start[(size_t)ib];
   int from = na <= nb ? ia : ib;
-  Vertex *other = na <= nb ? b : a;
-  for (int k = users_start[(size_t)from]; k < users_start[(size_t)from + 1]; k++) {
-    Surface *t = users[(size_t)k];
-    if (t != s && surface_contains_vertex(t, other)) return false;
+  int other = na <= nb ? ib : ia;
+  for (int u = users_start[(size_t)from]; u < users_start[(size_t)from + 1]; u++) {
+    int t = users[(size_t)u];
+    if (t == k) continue;
+    for (int c = corner_start[(size_t)t]; c < corner_start[(size_t)t + 1]; c++)
+      if (corner_index[(size_t)c] == other) return false;
   }
   return true;
 }
@@ -200,6 +242,37 @@ Vertex *Extrusion::new_vertex_in(QBObject *object, const Point3 &p) {
 // The vertex of row `row` (1 .. rows; the last is the caps') made from the
 // original vertex a of surface s. Each original vertex remembers its rows,
 // so a vertex shared by several selected surfaces is looked up once.
+// The offset of row `row` (1 .. rows): its share of the offset, the last
+// row the offset itself.
+Point3 Extrusion::row_offset(int row) const {
+  if (row >= rows) return offset;
+  Point3 d{offset.x / (float)sections, offset.y / (float)sections, offset.z / (float)sections};
+  return Point3{d.x * (float)row, d.y * (float)row, d.z * (float)row};
+}
+
+void Extrusion::find_target_box() {
+  const float inf = std::numeric_limits<float>::infinity();
+  Point3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  for (size_t i = 0; i < table.size(); i++) {
+    const Vertex *a = table.at((int)i);
+    // A coordinate that is not a number is never found: left out.
+    if (a->x < lo.x) lo.x = a->x;
+    if (a->x > hi.x) hi.x = a->x;
+    if (a->y < lo.y) lo.y = a->y;
+    if (a->y > hi.y) hi.y = a->y;
+    if (a->z < lo.z) lo.z = a->z;
+    if (a->z > hi.z) hi.z = a->z;
+  }
+  Point3 dlo{inf, inf, inf}, dhi{-inf, -inf, -inf};
+  for (int row = 1; row <= rows; row++) {
+    const Point3 d = row_offset(row);
+    dlo = Point3{std::min(dlo.x, d.x), std::min(dlo.y, d.y), std::min(dlo.z, d.z)};
+    dhi = Point3{std::max(dhi.x, d.x), std::max(dhi.y, d.y), std::max(dhi.z, d.z)};
+  }
+  target_lo = Point3{lo.x + dlo.x, lo.y + dlo.y, lo.z + dlo.z};
+  target_hi = Point3{hi.x + dhi.x, hi.y + dhi.y, hi.z + dhi.z};
+}
+
 Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
   int i = table.index_of(a);
   if ((size_t)i >= row_start.size()) row_start.resize((size_t)i + 1, -1);
@@ -216,16 +289,19 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
     slot = new_vertex_in(object, *a);
     return slot;
   }
-  // By an offset: the row's share of the offset (the last row the offset
-  // itself), found or made by exact position.
-  Point3 d = offset;
-  if (row < rows) {
-    d = Point3{offset.x / (float)sections, offset.y / (float)sections, offset.z / (float)sections};
-    d = Point3{d.x * (float)row, d.y * (float)row, d.z * (float)row};
-  }
+  // By an offset: the row's share of the offset, found or made by exact
+  // position. Only the object's vertices inside the box of the places
+  // looked up can be found, so only they are indexed.
+  const Point3 d = row_offset(row);
   Point3 p{a->x + d.x, a->y + d.y, a->z + d.z};
   auto it = positions.find(object);
-  if (it == positions.end()) it = positions.emplace(object, PositionIndex(object)).first;
+  if (it == positions.end()) {
+    const Point3 lo = target_lo, hi = target_hi;
+    auto inside = [lo, hi](const Vertex *v) {
+      return v->x >= lo.x && v->x <= hi.x && v->y >= lo.y && v->y <= hi.y && v->z >= lo.z && v->z <= hi.z;
+    };
+    it = positions.emplace(object, PositionIndex(object, numbered_in[slot_of[object]] * (size_t)rows, inside)).first;
+  }
   slot = it->second.find(p);
   if (!slot) {
     slot = new_vertex_in(object, p);
@@ -236,12 +312,17 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
 
 bool Extrusion::build_walls(EditProgress &progress, int *done) {
   bool any_external = false;
-  for (Surface *s : selected) {
-    std::vector<SVertex *> c = corners_of(s);
-    size_t edges = s->type == SURFACE_LINE && !c.empty() ? c.size() - 1 : c.size();
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
+    const int *index = corner_index.data() + corner_start[k];
+    const size_t n = (size_t)(corner_start[k + 1] - corner_start[k]);
+    size_t edges = s->type == SURFACE_LINE && n > 0 ? n - 1 : n;
+    std::vector<SVertex *> c;
     for (size_t j = 0; j < edges; j++) {
-      Vertex *a = c[j]->vertex, *b = c[(j + 1) % c.size()]->vertex;
-      if (a == b || !is_external(s, a, b)) continue;
+      const int ia = index[j], ib = index[(j + 1) % n];
+      if (ia == ib || !is_external((int)k, ia, ib)) continue;
+      if (c.empty()) c = corners_of(s);
+      Vertex *a = c[j]->vertex, *b = c[(j + 1) % n]->vertex;
       any_external = true;
       Vertex *pa = a, *pb = b;
       for (int row = 1; row <= sections; row++) {
@@ -284,31 +365,41 @@ bool Extrusion::build_caps(EditProgress &progress, int *done) {
 }
 
 // The selected surfaces leave their objects, and with them every vertex
-// whose last corner they held (walls and caps counted).
+// whose last corner they held (walls and caps counted). The objects' lists
+// are walked once each, the vertices that go told by their number and the
+// surfaces by their owner, set for the while to a mark of their own (a
+// surface is in its owner's list only, so nothing else can carry it).
 void Extrusion::remove_selected() {
-  // One object (the usual case) takes the step's own lists.
-  const bool one = touched.size() == 1;
-  std::vector<listitem *> surfaces_of(touched.size(), nullptr), vertices_of(touched.size(), nullptr);
-  for (Surface *s : selected) {
-    size_t k = slot_of[s->owner];
+  static char leaving_mark;
+  QBObject *const leaving = reinterpret_cast<QBObject *>(&leaving_mark);
+  // Per numbered vertex that goes: 1 + the place of the object it leaves.
+  std::vector<size_t> gone(table.size(), 0);
+  std::vector<size_t> owner_slot(selected.size());
+  for (size_t k = 0; k < selected.size(); k++) {
+    Surface *s = selected[k];
+    owner_slot[k] = slot_of[s->owner];
     list_add_item_head(&step->removed_surfaces, s);
-    if (!one) list_add_item_head(&surfaces_of[k], s);
-    for (listitem *c = s->svlist; c; c = c->next) {
-      Vertex *v = static_cast<SVertex *>(c->data)->vertex;
-      int &n = uses[(size_t)table.index_of(v)];
+    const int *index = corner_index.data() + corner_start[k];
+    for (listitem *c = s->svlist; c; c = c->next, index++) {
+      int &n = uses[(size_t)*index];
       if (n == 1) {
-        list_add_item_head(&step->removed_vertices, v);
-        if (!one) list_add_item_head(&vertices_of[k], v);
+        list_add_item_head(&step->removed_vertices, static_cast<SVertex *>(c->data)->vertex);
+        gone[(size_t)*index] = 1 + owner_slot[k];
       }
       n--;
     }
+    s->owner = leaving;
   }
   for (size_t k = 0; k < touched.size(); k++) {
-    object_remove_surfaces(touched[k], one ? step->removed_surfaces : surfaces_of[k]);
-    qb_object_remove_vertexlist(touched[k], one ? step->removed_vertices : vertices_of[k]);
-    list_free(&surfaces_of[k]);
-    list_free(&vertices_of[k]);
+    QBObject *o = touched[k];
+    o->geom.numsurface -= unlink_if<Surface>(&o->geom.surfacelist, [&](Surface *s) { return s->owner == leaving; });
+    o->geom.numvert -= unlink_if<Vertex>(&o->geom.vertexlist, [&](Vertex *v) {
+      const int i = table.index_of(v);
+      return i >= 0 && gone[(size_t)i] == k + 1;
+    });
+    o->flags |= OBJECT_CHANGED;
   }
+  for (size_t k = 0; k < selected.size(); k++) selected[k]->owner = touched[owner_slot[k]];
 }
 
 // Along the normals: each cap vertex goes the distance along the normalised
@@ -393,6 +484,7 @@ bool Extrusion::run() {
   }
   build_users();
   count_uses();
+  if (!along_normals) find_target_box();
 
   EditProgress progress(step, 2 * (int)selected.size(), nullptr);
   int done = 0;

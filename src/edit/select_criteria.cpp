@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "edit/select_connected.h"
 #include "model/feedback.h"
 #include "model/selection/selection_walk.h"
 #include "quib/edge.h"
@@ -68,18 +69,18 @@ class ObjectEdges {
   explicit ObjectEdges(const std::vector<QBObject *> &objects) {
     for (QBObject *o : objects) {
       listitem *edges = qb_object_get_edges(o);
+      lists.push_back(edges);
       for (listitem *l = edges; l; l = l->next) {
         QBEdge_t *e = static_cast<QBEdge_t *>(l->data);
-        all.push_back(e);
         by_pair.emplace(key_of(e->v1, e->v2), e);
         at_vertex[e->v1].push_back(e);
         at_vertex[e->v2].push_back(e);
       }
-      list_free(&edges);
     }
   }
+  // The corners linked to the edges are unlinked with them.
   ~ObjectEdges() {
-    for (QBEdge_t *e : all) qb_edge_free(e);
+    for (listitem *&edges : lists) qb_edgelist_free(&edges);
   }
   ObjectEdges(const ObjectEdges &) = delete;
   ObjectEdges &operator=(const ObjectEdges &) = delete;
@@ -99,7 +100,7 @@ class ObjectEdges {
   }
 
  private:
-  std::vector<QBEdge_t *> all;
+  std::vector<listitem *> lists;  // one per object
   std::unordered_map<PairKey, QBEdge_t *, PairHash> by_pair;
   std::unordered_map<Vertex *, std::vector<QBEdge_t *>> at_vertex;
 };
@@ -129,7 +130,23 @@ struct ConnectedRoom {
   std::vector<Vertex *> numbered;
   std::vector<void *> out;
   std::vector<Point3> positions;  // of each vertex number
+
+  size_t bytes() const {
+    return surfaces.capacity() * sizeof(Surface *) +
+           (first_corner.capacity() + corner_vertex.capacity() + bucket.capacity() + across.capacity() +
+            order.capacity()) *
+               sizeof(int) +
+           open.capacity() + reached.capacity() + entries.capacity() * sizeof(EdgeEntry) +
+           numbered.capacity() * sizeof(Vertex *) + out.capacity() * sizeof(void *) +
+           positions.capacity() * sizeof(Point3);
+  }
 };
+ConnectedRoom connected_room;
+
+// The room is kept for walks of about its size; before a walk over far
+// fewer surfaces than it was made for, it is given back.
+constexpr size_t kRoomKeptUnder = 1 << 14;  // surfaces: small room is always kept
+constexpr size_t kRoomShrinkFactor = 8;
 
 // At least n items, their values left as they were (new ones zero).
 template <typename T>
@@ -162,9 +179,11 @@ T *room_for(std::vector<T> &v, size_t n) {
 // The result is valid until the next call.
 const std::vector<void *> &connected_surfaces(listitem *seeds, const std::vector<QBObject *> &owners, bool walk_order,
                                               Point3 *box = nullptr, bool *box_made = nullptr) {
-  static ConnectedRoom room;
+  ConnectedRoom &room = connected_room;
   size_t expected = 1;
   for (QBObject *o : owners) expected += (size_t)std::max(o->geom.numsurface, 0);
+  if (room.surfaces.size() > kRoomKeptUnder && room.surfaces.size() > kRoomShrinkFactor * expected)
+    select_connected_release();
   Surface **surfaces = room_for(room.surfaces, expected);
   int *first_corner = room_for(room.first_corner, expected + 1);
   char *open = room_for(room.open, expected);
@@ -553,6 +572,10 @@ void each_pickable(QBObject *object, F &&f) {
 }
 
 }  // namespace
+
+void select_connected_release(void) { connected_room = ConnectedRoom(); }
+
+size_t select_connected_kept_bytes(void) { return connected_room.bytes(); }
 
 // ---- Surfaces by material ----
 

@@ -1,5 +1,10 @@
 // Record stores: chunks of records of one kind, handed out in address
-// order, found again from any address through a two-level page map.
+// order, found again from any address through a two-level page map. A freed
+// record is one bit in its chunk's free set, and free records are handed
+// out again lowest address first, chunk by chunk: a big build after big
+// frees writes its records in address order (as into a fresh chunk) instead
+// of following a list through records scattered by the frees, a cache miss
+// for each; and freeing a record without a live mark never touches it.
 //
 // Memory: chunks below 2 MB come from a pool of 2 MB regions and go back to
 // it (they are reused, not returned to the system); chunks of 2 MB and more
@@ -14,6 +19,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <deque>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -62,8 +68,6 @@ constexpr size_t kTopSize = size_t(1) << (kAddressBits - kGranuleShift - kLeafBi
 constexpr size_t kLeafSize = size_t(1) << kLeafBits;
 #ifdef QUIB_STORE_ASAN
 constexpr size_t kQuarantine = 256;  // freed records wait this long before reuse
-#else
-constexpr size_t kQuarantine = 0;
 #endif
 
 struct KindInfo {
@@ -93,6 +97,13 @@ struct GeomChunk {
   GeomChunk *next;  // the store's chunks of this kind
   uint32_t record;
   uint8_t kind;
+  // Its free records (below `used`): one bit each, made at the first free;
+  // how many; the word below which no bit is set; and the link of the
+  // part's chunks that hold free records.
+  uint64_t *free_bits = nullptr;
+  size_t free = 0;
+  size_t free_from = 0;
+  GeomChunk *next_free = nullptr;
 };
 using Chunk = GeomChunk;
 
@@ -100,8 +111,11 @@ struct GeomStore {
   struct Part {
     Chunk *current = nullptr;  // the chunk records are cut from
     Chunk *chunks = nullptr;
-    char *free_head = nullptr, *free_tail = nullptr;
-    size_t free_count = 0;
+    Chunk *free_chunks = nullptr;  // the chunks holding free records
+    size_t free_count = 0;         // free records ready for reuse
+#ifdef QUIB_STORE_ASAN
+    std::deque<char *> quarantine;  // freed, not yet free for reuse
+#endif
     size_t live = 0;
     size_t next_bytes = kGranule;
   } part[GEOM_KINDS];
@@ -304,6 +318,7 @@ Chunk *open_chunk(GeomStore *s, GeomKind kind, size_t bytes) {
 }
 
 void close_chunk(Chunk *c) {
+  std::free(c->free_bits);
   page_set(c->base, c->bytes, nullptr);
   STORE_UNPOISON(c->base, c->bytes);
   memory_put(c->base, c->bytes);
@@ -342,19 +357,73 @@ void let_go(GeomStore *s) {
   if (--s->holds == 0 && s->live() == 0) store_destroy(s);
 }
 
-void push_free(GeomStore::Part &part, char *p) {
-  *(char **)p = nullptr;
-  if (part.free_tail) *(char **)part.free_tail = p;
-  else part.free_head = p;
-  part.free_tail = p;
+// Whether the record was freed already (for kinds without a live mark).
+bool is_free(const Chunk *c, char *p) {
+#ifdef QUIB_STORE_ASAN
+  const std::deque<char *> &waiting = c->store->part[c->kind].quarantine;
+  for (char *q : waiting)
+    if (q == p) return true;
+#endif
+  if (!c->free_bits) return false;
+  const size_t i = (size_t)(p - c->base) / c->record;
+  return (c->free_bits[i >> 6] >> (i & 63)) & 1;
+}
+
+// The record becomes free for reuse (its bit set).
+void set_free(Chunk *c, char *p) {
+  if (!c->free_bits) {
+    c->free_bits = (uint64_t *)std::calloc((c->capacity + 63) / 64, sizeof(uint64_t));
+    if (!c->free_bits) std::abort();
+  }
+  const size_t i = (size_t)(p - c->base) / c->record, w = i >> 6;
+  const uint64_t bit = uint64_t(1) << (i & 63);
+  if (c->free_bits[w] & bit) return;  // already free
+  c->free_bits[w] |= bit;
+  if (w < c->free_from) c->free_from = w;
+  GeomStore::Part &part = c->store->part[c->kind];
+  if (c->free++ == 0) {
+    c->next_free = part.free_chunks;
+    part.free_chunks = c;
+  }
   part.free_count++;
 }
 
-// Poisons a freed record except its free-list link and its live mark.
+// A freed record: free for reuse at once, or under the address sanitizer
+// after kQuarantine later frees of its kind and store.
+void push_free(Chunk *c, char *p) {
+#ifdef QUIB_STORE_ASAN
+  GeomStore::Part &part = c->store->part[c->kind];
+  part.quarantine.push_back(p);
+  if (part.quarantine.size() <= kQuarantine) return;
+  p = part.quarantine.front();
+  part.quarantine.pop_front();
+  c = page_lookup(p);
+#endif
+  set_free(c, p);
+}
+
+// The lowest free record of the first chunk holding any.
+char *take_free(GeomStore::Part &part) {
+  Chunk *c = part.free_chunks;
+  size_t w = c->free_from;
+  while (!c->free_bits[w]) w++;
+  c->free_from = w;
+  const uint64_t bits = c->free_bits[w];
+  c->free_bits[w] = bits & (bits - 1);
+  char *r = c->base + ((w << 6) + (size_t)__builtin_ctzll(bits)) * c->record;
+  if (--c->free == 0) {
+    part.free_chunks = c->next_free;
+    c->next_free = nullptr;
+  }
+  part.free_count--;
+  return r;
+}
+
+// Poisons a freed record except its live mark.
 void poison_freed(char *p, const KindInfo &k) {
 #ifdef QUIB_STORE_ASAN
   size_t keep_from = k.mark >= 0 ? (size_t)k.mark & ~(size_t)7 : k.size;
-  if (keep_from > 8) STORE_POISON(p + 8, keep_from - 8);
+  if (keep_from > 0) STORE_POISON(p, keep_from);
   size_t after = k.mark >= 0 ? keep_from + 8 : k.size;
   if (after < k.size) STORE_POISON(p + after, k.size - after);
 #else
@@ -380,12 +449,9 @@ void geom_store_let_go(GeomStore *store) { let_go(store); }
 void *geom_alloc_in(GeomStore *s, GeomKind kind) {
   GeomStore::Part &part = s->part[kind];
   char *r;
-  if (part.free_count > kQuarantine) {
-    r = part.free_head;
+  if (part.free_chunks) {
+    r = take_free(part);
     STORE_UNPOISON(r, kind_info[kind].size);
-    part.free_head = *(char **)r;
-    if (!part.free_head) part.free_tail = nullptr;
-    part.free_count--;
   } else {
     Chunk *c = part.current;
     if (!c || c->used == c->capacity) c = open_chunk(s, kind, 0);
@@ -459,7 +525,7 @@ struct GeomSlabAccess {
       for (char *p = range.first; p < range.second; p += c->record) {
         STORE_UNPOISON(p, k.size);
         if (k.mark >= 0) p[k.mark] = 0;
-        push_free(part, p);
+        set_free(c, p);
         poison_freed(p, k);
       }
     sh->leftovers_.clear();
@@ -515,16 +581,14 @@ bool geom_free(void *block) {
     return true;
   }
   const KindInfo &k = kind_info[c->kind];
-  if (k.mark >= 0) {
-    if (!p[k.mark]) {
-      std::printf("myfree: %p was freed before - not freed again\n", block);
-      return true;
-    }
-    p[k.mark] = 0;
+  if (k.mark >= 0 ? !p[k.mark] : is_free(c, p)) {
+    std::printf("myfree: %p was freed before - not freed again\n", block);
+    return true;
   }
+  if (k.mark >= 0) p[k.mark] = 0;
   GeomStore *s = c->store;
   GeomStore::Part &part = s->part[c->kind];
-  push_free(part, p);
+  push_free(c, p);
   part.live--;
   poison_freed(p, k);
   if (s->holds == 0 && part.live == 0 && s->live() == 0) store_destroy(s);
@@ -544,7 +608,7 @@ void geom_store_reserve(GeomStore *s, GeomKind kind, size_t count) {
   GeomStore::Part &part = s->part[kind];
   Chunk *c = part.current;
   if (c && c->capacity - c->used >= count) return;
-  if (part.free_count > kQuarantine + count) return;
+  if (part.free_count > count) return;
   open_chunk(s, kind, count * kind_info[kind].size);
 }
 
@@ -564,12 +628,16 @@ void geom_store_merge(GeomStore *into, GeomStore *from) {
       if (!a.current || (b.current && b.current->capacity - b.current->used > a.current->capacity - a.current->used))
         a.current = b.current;
     }
-    if (b.free_head) {
-      if (a.free_tail) *(char **)a.free_tail = b.free_head;
-      else a.free_head = b.free_head;
-      a.free_tail = b.free_tail;
+    if (b.free_chunks) {
+      Chunk *last = b.free_chunks;
+      while (last->next_free) last = last->next_free;
+      last->next_free = a.free_chunks;
+      a.free_chunks = b.free_chunks;
       a.free_count += b.free_count;
     }
+#ifdef QUIB_STORE_ASAN
+    a.quarantine.insert(a.quarantine.end(), b.quarantine.begin(), b.quarantine.end());
+#endif
     a.live += b.live;
     if (b.next_bytes > a.next_bytes) a.next_bytes = b.next_bytes;
     size_t next_bytes = b.next_bytes;

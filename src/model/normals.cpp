@@ -256,6 +256,34 @@ void recompute_flagged(QBObject *o) {
 constexpr int kParallelSurfaces = 16384;
 constexpr size_t kGrain = 2048;
 
+// The surfaces around each of `count` vertex slots, over the threads: for
+// slot v, around[first[v]] .. around[first[v + 1] - 1] in surface order (a
+// counting sort by slot, each run then sorted). `slots_of(f, add)` calls
+// add(v) for the slot v >= 0 of each corner of surface f; it is called twice
+// for each surface and must give the same slots both times.
+template <typename SlotsOf>
+void file_surfaces_around(size_t nf, int count, SlotsOf slots_of, std::vector<int> &first,
+                          std::vector<int> &around) {
+  // first[v + 2] counts, then first[v + 1] serves as the fill cursor of slot v.
+  first.assign((size_t)count + 2, 0);
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++)
+      slots_of(f, [&](int v) { __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED); });
+  });
+  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
+  around.assign((size_t)first.back(), 0);
+  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++)
+      slots_of(f, [&](int v) {
+        around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
+      });
+  });
+  first.pop_back();
+  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
+  });
+}
+
 // `vertices` may be null: then the list is walked when the pass needs it.
 //
 // Each surface's corner list is walked twice: once to compute its normal and
@@ -302,8 +330,6 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
   for (size_t f = 0; f < nf; f++) start[f + 1] = start[f] + surfaces[f]->numvert;
   std::vector<int> slots(start[nf]);
   std::vector<Point3> normals(nf);
-  // first[v + 2] counts, then first[v + 1] serves as the fill cursor of slot v.
-  std::vector<int> first((size_t)count + 2, 0);
   std::atomic<bool> uneven{false};
   parallel_for(nf, kGrain, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) {
@@ -312,11 +338,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
       normals[f] = s->normal;
       size_t k = start[f];
       listitem *l = s->svlist;
-      for (; l && k < start[f + 1]; l = l->next, k++) {
-        int v = slot_of(((SVertex *)l->data)->vertex);
-        slots[k] = v;
-        if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
-      }
+      for (; l && k < start[f + 1]; l = l->next, k++) slots[k] = slot_of(((SVertex *)l->data)->vertex);
       if (l || k < start[f + 1]) uneven.store(true, std::memory_order_relaxed);
     }
   });
@@ -326,19 +348,14 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     full_corner_pass(o);
     return;
   }
-  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
-  std::vector<int> around((size_t)first.back());
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-    for (size_t f = b; f < e; f++)
-      for (size_t k = start[f]; k < start[f + 1]; k++) {
-        int v = slots[k];
-        if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
-      }
-  });
-  first.pop_back();
-  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
-    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
-  });
+  std::vector<int> first, around;
+  file_surfaces_around(
+      nf, count,
+      [&](size_t f, auto add) {
+        for (size_t k = start[f]; k < start[f + 1]; k++)
+          if (slots[k] >= 0) add(slots[k]);
+      },
+      first, around);
   // The corners' normals, from their vertex slots noted above.
   auto each_corner = [&](auto normal_at) {
     parallel_for(nf, kGrain, [&](size_t b, size_t e) {
@@ -389,25 +406,16 @@ void smooth_dirty_corners_parallel(QBObject *o, int count) {
       for (size_t f = b; f < e; f++) fn(f, surfaces[f]);
     });
   };
-  std::vector<int> first((size_t)count + 2, 0);
-  each_surface([&](size_t, Surface *s) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
-      if (v >= 0) __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED);
-    }
-  });
-  for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
-  std::vector<int> around((size_t)first.back());
-  each_surface([&](size_t f, Surface *s) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
-      if (v >= 0) around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
-    }
-  });
-  first.pop_back();
-  parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
-    for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
-  });
+  std::vector<int> first, around;
+  file_surfaces_around(
+      nf, count,
+      [&](size_t f, auto add) {
+        for (listitem *l = surfaces[f]->svlist; l; l = l->next) {
+          int v = DirtyVertices::slot(((SVertex *)l->data)->vertex);
+          if (v >= 0) add(v);
+        }
+      },
+      first, around);
   std::vector<Point3> normals(nf);
   parallel_for(nf, kGrain, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;

@@ -43,7 +43,11 @@ class Pool {
     wake_.notify_all();
     work();
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return wanted_ == 0 && busy_ == 0; });
+    // Every task has been taken: workers not yet awake (on a busy machine
+    // they may wait long to be scheduled) are not waited for, only those
+    // still running a task.
+    wanted_ = 0;
+    done_.wait(lock, [this] { return busy_ == 0; });
     task_ = nullptr;
     if (error_) std::rethrow_exception(error_);
   }
@@ -79,7 +83,7 @@ class Pool {
       work();
       lock.lock();
       busy_--;
-      if (wanted_ == 0 && busy_ == 0) done_.notify_all();
+      if (busy_ == 0) done_.notify_all();
     }
   }
 

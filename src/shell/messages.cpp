@@ -125,6 +125,11 @@ int check_escape_pressed(void) {
     if (flag && std::strcmp(flag, "0") != 0) {
       pressed = 1;
       Tcl_SetVar(interp, "escape_pressed", "0", TCL_GLOBAL_ONLY);
+    } else if (pressed) {
+      // Seen down before the interface had its key press: that press is
+      // still queued and must not reach the views once the work has
+      // stopped (there Escape clears the selection).
+      Tcl_SetVar(interp, "qb_escape_pending", "1", TCL_GLOBAL_ONLY);
     }
   }
   return pressed;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "edit/select_connected.h"
 #include "model/feedback.h"
 #include "model/geometry_store.h"
 #include "model/world.h"
@@ -52,9 +53,10 @@ void command_clear_all(void) {
   redraw_all();
   display_status();
   // An empty scene keeps no memory: the record chunks kept for the next big
-  // build and the heap's free pages go back to the system. After the
-  // redraw: drawing the empty scene is when the GL gives back what it kept
-  // from drawing the old one.
+  // build, select connected's working arrays and the heap's free pages go
+  // back to the system. After the redraw: drawing the empty scene is when
+  // the GL gives back what it kept from drawing the old one.
+  select_connected_release();
   geom_trim();
   malloc_trim(0);
 }

@@ -5,6 +5,8 @@
 #include <tcl.h>
 #include <tk.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <climits>
@@ -129,6 +131,15 @@ static void exit_handler(ClientData) {
 }
 
 int quib_main(int argc, char **argv) {
+  // The views may draw at once from threads of their own, each with its
+  // GL context on Tk's display: Xlib must lock it, which it does only when
+  // asked before the display is opened.
+  XInitThreads();
+  // One heap for every thread: the worker threads (reading files, drawing
+  // the views) would otherwise each keep a heap of their own, whose pages
+  // stay with the process after the scene is cleared (about 8 MB after a
+  // scene of 10^6 quads); clear_all's trim gives back the pages of this one.
+  mallopt(M_ARENA_MAX, 1);
   char cwd[PATH_MAX];
   start_folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
   // A write past the file-size limit fails and is reported by the save
@@ -184,6 +195,9 @@ int quib_main(int argc, char **argv) {
   load_prefs_file();
   set_info_precision();
   link_c_and_ui_vars();
+  // File choosers start there until the user has picked a file (the current
+  // folder is the home folder by now).
+  tcl_set_string("qb_start_folder", start_folder.c_str());
   read_quibtcl_files();
   // The scripts made the views; the last one's context is current.
   if (QBWin::get_current()) init_view3d();
@@ -217,7 +231,13 @@ int quib_main(int argc, char **argv) {
     std::string name = f;
     if (!qb_filename_has_abs_path(name.c_str())) name = start_folder + "/" + name;
     std::printf("importing %s\n", name.c_str());
-    if (qb_world_import_file(name.c_str())) last_loaded = name;
+    if (qb_world_import_file(name.c_str())) {
+      last_loaded = name;
+      // The Import chooser starts in the folder of a model the user named.
+      std::string forward = name;
+      qb_unbackslash_string(&forward[0]);
+      tcl_call("qb_chooser_remember", "import", forward.c_str(), nullptr);
+    }
   }
   // Save writes the program's own format: only a model file of that format
   // becomes the file Save writes to (a file of another format would be

@@ -100,12 +100,14 @@ class LastEntries {
     slots_.assign((size_t)(o->geom.numvert > 0 ? o->geom.numvert : 0), 0);
     saved_.reserve(slots_.size());
     size_t i = 0;
-    for (listitem *l = o->geom.vertexlist; l && i < slots_.size(); l = l->next, i++) {
+    listitem *l = o->geom.vertexlist;
+    for (; l && i < slots_.size(); l = l->next, i++) {
       Vertex *v = (Vertex *)l->data;
       saved_.push_back(v);
       saved_.push_back(v->scratch);
       v->scratch = &slots_[i];
     }
+    whole_list_ = !l && i == slots_.size();
   }
   ~LastEntries() {
     for (size_t i = 0; i < saved_.size(); i += 2) ((Vertex *)saved_[i])->scratch = saved_[i + 1];
@@ -117,6 +119,17 @@ class LastEntries {
     return s ? (unsigned)(s - slots_.data()) : kNoVertex;
   }
   size_t size() const { return slots_.size(); }
+  // An entry of each vertex, in list order, into `out`; false (and `out`
+  // empty) when a vertex has none.
+  bool entry_of_each(std::vector<unsigned> *out) const {
+    out->clear();
+    if (!whole_list_) return false;
+    for (unsigned s : slots_)
+      if (!s) return false;
+    out->reserve(slots_.size());
+    for (unsigned s : slots_) out->push_back(s - 1);
+    return true;
+  }
   static const unsigned kNoVertex = ~0u;
 
   // The vertex's slot (entry + 1, 0 for none), or null for a vertex that is
@@ -132,6 +145,7 @@ class LastEntries {
  private:
   std::vector<unsigned> slots_;
   std::vector<void *> saved_;
+  bool whole_list_ = false;  // the list holds numvert vertices
 };
 
 // Appends `count` indices from `first` to the run list, joining the last
@@ -148,17 +162,17 @@ void add_run(std::vector<DrawRun> &runs, int material, bool cull, unsigned first
   runs.push_back(DrawRun{material, cull, first, count});
 }
 
-// Keeps the first pair of every edge in `outline` (its vertices' numbers in
-// `entry_vertex`, by entry) and drops the later pairs of the same two
-// vertices in either direction: an edge between two surfaces is drawn once,
-// by the first surface, which is the one the depth test let through when it
-// was drawn twice. The runs are shortened to match.
-void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
-  const size_t pairs = c->outline.size() / 2;
-  if (pairs < 2 || vertices == 0) return;
+// Marks in `dropped` every pair of entries in `lines` (GL_LINES pairs; the
+// entries' vertex numbers in `entry_vertex`) that joins the same two
+// vertices as an earlier pair, in either direction; returns how many.
+size_t mark_repeated_pairs(const std::vector<unsigned> &lines, const std::vector<unsigned> &entry_vertex,
+                           size_t vertices, std::vector<bool> &dropped) {
+  const size_t pairs = lines.size() / 2;
+  dropped.assign(pairs, false);
+  if (pairs < 2 || vertices == 0) return 0;
   const unsigned kNone = ~0u;
   auto ends = [&](size_t k, unsigned *lo, unsigned *hi) {
-    unsigned a = entry_vertex[c->outline[2 * k]], b = entry_vertex[c->outline[2 * k + 1]];
+    unsigned a = entry_vertex[lines[2 * k]], b = entry_vertex[lines[2 * k + 1]];
     if (a == kNone || b == kNone) return false;
     *lo = a < b ? a : b, *hi = a < b ? b : a;
     return true;
@@ -173,7 +187,6 @@ void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vert
   for (size_t k = 0; k < pairs; k++)
     if (ends(k, &lo, &hi)) grouped[fill[lo]++] = (unsigned)k;
   std::vector<unsigned>().swap(fill);
-  std::vector<bool> dropped(pairs, false);
   size_t drops = 0;
   std::vector<uint64_t> keys;  // a crowded group: (upper vertex, pair) sorted
   for (size_t v = 0; v < vertices; v++) {
@@ -201,8 +214,28 @@ void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vert
     for (size_t i = 1; i < keys.size(); i++)
       if (keys[i] >> 32 == keys[i - 1] >> 32) dropped[(uint32_t)keys[i]] = true, drops++;
   }
-  std::vector<unsigned>().swap(grouped), std::vector<unsigned>().swap(start);
-  if (!drops) return;
+  return drops;
+}
+
+// Keeps the first pair of every edge in `outline` and drops the later pairs
+// of the same two vertices: an edge between two surfaces is drawn once, by
+// the first surface, which is the one the depth test let through when it
+// was drawn twice. The runs are shortened to match. The cage lines of a
+// subdivided copy, where each piece of a cage edge lies between two
+// surfaces too, are kept once each in the same way.
+void drop_repeated_edges(QBDrawCache *c, const std::vector<unsigned> &entry_vertex, size_t vertices) {
+  std::vector<bool> dropped;
+  if (mark_repeated_pairs(c->control_lines, entry_vertex, vertices, dropped)) {
+    size_t out = 0;
+    for (size_t k = 0; k < dropped.size(); k++) {
+      if (dropped[k]) continue;
+      c->control_lines[out] = c->control_lines[2 * k], c->control_lines[out + 1] = c->control_lines[2 * k + 1];
+      out += 2;
+    }
+    c->control_lines.resize(out);
+    c->control_lines.shrink_to_fit();
+  }
+  if (!mark_repeated_pairs(c->outline, entry_vertex, vertices, dropped)) return;
   // Compact the pairs run by run.
   size_t out = 0;
   std::vector<DrawRun> runs;
@@ -280,6 +313,7 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   c->outline.clear(), c->outline_runs.clear();
   c->one_by_one.clear();
   std::vector<float>().swap(c->vertex_points);  // made when first drawn
+  std::vector<unsigned>().swap(c->point_entries);
   c->control_lines.clear();
   c->control_lines_complete = true;
   // Room for every corner at once: the arrays are filled in one pass.
@@ -293,7 +327,7 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   else c->normals.reserve(all_corners * 3);
   if (textured) c->uvs.reserve(all_corners * 2);
   c->triangles.reserve((all_corners > 2 * shown ? all_corners - 2 * shown : 0) * 3);
-  c->outline.reserve(all_corners * 2);
+  if (!is_copy) c->outline.reserve(all_corners * 2);
 
   LastEntries last(o);
   std::vector<unsigned> polygon, corners;  // corners: the entries of one surface's corners
@@ -348,8 +382,11 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
       if (moving) c->corner_entries.push_back(entries);
     }
     // Outline: every edge of the loop, without the closing one for open lines.
+    // A subdivided copy's arrays have none: the copy is drawn filled with its
+    // cage lines over it, and the outline pass draws it from arrays built
+    // for that pass (not as a copy's).
     const unsigned outline_first = (unsigned)c->outline.size();
-    const unsigned edges = (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
+    const unsigned edges = is_copy ? 0 : (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
     for (unsigned i = 0; i < edges; i++) {
       c->outline.push_back(corners[i]);
       c->outline.push_back(corners[(i + 1) % n]);
@@ -400,6 +437,9 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   // corners shared entries (a copy; not worth it for a few).
   trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
   drop_repeated_edges(c, entry_vertex, last.size());
+  // Every entry of a vertex lies at its position: the vertex overlay draws
+  // from the same positions (a drag's arrays keep their own points).
+  if (!moving && !last.entry_of_each(&c->point_entries)) std::vector<unsigned>().swap(c->point_entries);
   c->shape = shape.h;
   return true;
 }

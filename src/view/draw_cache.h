@@ -61,13 +61,19 @@ struct QBDrawCache {
   // Surfaces drawn one by one: lines, one- or two-corner polygons, polygons
   // the tessellator refused.
   std::vector<Surface *> one_by_one;
-  // The object's vertex positions, 3 floats each, for the vertex overlay:
-  // made by draw_cache_vertex_points when the overlay is first drawn.
+  // For each vertex of the object, in list order, an entry of the arrays
+  // at its position, for the vertex overlay; empty for the arrays of a drag
+  // and when a vertex is in no shown surface (then vertex_points are used).
+  std::vector<unsigned> point_entries;
+  // The object's vertex positions, 3 floats each, for the vertex overlay
+  // when there are no point_entries: made by draw_cache_vertex_points when
+  // the overlay is first drawn.
   std::vector<float> vertex_points;
   // GL_LINES pairs of the edges of shown surfaces whose two vertices carry
   // the control-edge flag (the cage lines on a subdivided copy), in surface
-  // and corner order; only meant for use when control_lines_complete (no
-  // shown surface was left out of the arrays).
+  // and corner order, each edge once (as the first surface that has it goes
+  // round); only meant for use when control_lines_complete (no shown
+  // surface was left out of the arrays).
   std::vector<unsigned> control_lines;
   bool control_lines_complete = true;
 };

@@ -17,9 +17,9 @@
 #include "view/render_internal.h"
 
 int render_colour_picking = 0;
-int render_orthographic = 0;
+thread_local int render_orthographic = 0;
 int render_drag_preview = 0;
-int render_material_cache = -1;
+thread_local int render_material_cache = -1;
 PreviewTransform render_preview = {};
 unsigned render_preview_serial = 0;
 
@@ -98,6 +98,14 @@ int render_preview_moves_vertices(void) {
   int mode = qb_get_select_mode();
   return render_drag_preview && render_preview.kind != PREVIEW_NONE &&
          (mode == SELECT_MODE_SURFACE || mode == SELECT_MODE_VERTEX);
+}
+
+int render_preview_moves_object(QBObject *object) {
+  if (!render_preview_moves_vertices()) return 0;
+  const int mode = qb_get_select_mode();
+  for (listitem *l = object->geom.vertexlist; l; l = l->next)
+    if (takes_part((Vertex *)l->data, mode)) return 1;
+  return 0;
 }
 
 void preview_translate(Point3 *offset) {

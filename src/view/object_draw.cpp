@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 #include "quib/colour.h"
@@ -33,15 +34,17 @@ const unsigned kMaxCorners = 32768;
 
 // ---------------------------------------------------------------- state
 
-GLUtesselator *tessellator = nullptr;
-bool tessellation_failed = false;
+// Each drawing thread has its own tessellator and corner settings.
+thread_local GLUtesselator *tessellator = nullptr;
+thread_local bool tessellation_failed = false;
 
 struct CornerState {
   bool texcoords = false;
   bool normals = false;
   float repeat[2] = {1, 1};
   float offset[2] = {0, 0};
-} corner_state;
+};
+thread_local CornerState corner_state;
 
 bool picking() { return view_render_mode == GL_SELECT; }
 
@@ -137,16 +140,6 @@ bool cache_usable(const QBObject *o) {
          !(o->flags & (OBJECT_CHANGED | OBJECT_NORMALS_DIRTY));
 }
 
-// The arrays to draw the object from, or null to draw it surface by
-// surface: while a preview moves single vertices, arrays of one entry per
-// corner whose positions and normals each step writes in place (the
-// normals are those the drag keeps up to date, flagged or not).
-QBDrawCache *cache_for(QBObject *o, bool textured, bool is_copy) {
-  if (cache_usable(o)) return draw_cache_get(o, textured, is_copy);
-  if (!picking() && !render_colour_picking && render_preview_moves_vertices() && !(o->flags & OBJECT_CHANGED))
-    return draw_cache_get_moving(o, textured, is_copy, render_preview_serial);
-  return nullptr;
-}
 
 // The texture to draw the object with, or null: a texture that failed to
 // load (no image, no pixels) draws the object untextured.
@@ -198,8 +191,8 @@ void draw_cached_outlines(QBDrawCache *c, bool use_materials) {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// The cage lines from the arrays: the same lines, in the same order, as
-// draw_control_edges draws one vertex at a time.
+// The cage lines from the arrays: the lines draw_control_edges draws one
+// vertex at a time, in the same order, each edge once.
 void draw_cached_control_lines(QBDrawCache *c) {
   if (c->control_lines.empty()) return;
   glEnableClientState(GL_VERTEX_ARRAY);
@@ -247,17 +240,111 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 
 }  // namespace
 
+// Whether a preview that moves single vertices leaves the object where it
+// is (none of its vertices moves): asked once per preview step, however
+// many views draw it.
+static bool still_in_preview(QBObject *o) {
+  // Previews draw their views one at a time; per thread all the same.
+  static thread_local unsigned serial = 0;
+  static thread_local std::unordered_map<QBObject *, bool> known;
+  if (serial != render_preview_serial) {
+    known.clear();
+    serial = render_preview_serial;
+  }
+  auto it = known.find(o);
+  if (it != known.end()) return it->second;
+  const bool still = !render_preview_moves_object(o);
+  known.emplace(o, still);
+  return still;
+}
+
+// The arrays to draw the object from, or null to draw it surface by
+// surface: while a preview moves single vertices, arrays of one entry per
+// corner whose positions and normals each step writes in place (the
+// normals are those the drag keeps up to date, flagged or not); an object
+// none of whose vertices moves keeps its usual arrays (a subdivided copy,
+// placed again as its cage moves, always takes the moving ones).
+QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
+  if (cache_usable(o)) return draw_cache_get(o, textured, is_copy);
+  if (picking() || render_colour_picking || !render_preview_moves_vertices() || (o->flags & OBJECT_CHANGED))
+    return nullptr;
+  if (!is_copy && !(o->flags & OBJECT_NORMALS_DIRTY) && still_in_preview(o))
+    return draw_cache_get(o, textured, is_copy);
+  return draw_cache_get_moving(o, textured, is_copy, render_preview_serial);
+}
+
 // ---------------------------------------------------------------- exported
 
-const unsigned char *render_checkerboard(void) {
-  static GLubyte pattern[128];
-  static bool made = false;
-  if (!made) {
-    for (int row = 0; row < 32; row++)
-      for (int b = 0; b < 4; b++) pattern[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
-    made = true;
+namespace {
+
+// The arrays of an object (or of its subdivided copy), built now; null when
+// the object is not drawn from arrays alone. Adds what they draw.
+QBDrawCache *prepare_arrays(QBObject *o, bool is_copy, unsigned long *primitives) {
+  if (!cache_usable(o)) return nullptr;
+  if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return nullptr;
+  QBDrawCache *c = draw_cache_get(o, false, is_copy);
+  if (!c->one_by_one.empty()) return nullptr;
+  *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
+  return c;
+}
+
+// Whether the object is drawn in every view from arrays that are built now
+// or by walks that change nothing (false: not safe to draw from several
+// threads at once).
+bool prepare_at_once(QBObject *o, unsigned long *primitives) {
+  switch (o->type) {
+    case OBJECT_TYPE_WORLD:
+    case OBJECT_TYPE_GROUP:
+    case OBJECT_TYPE_LIGHT:
+    case OBJECT_TYPE_JOINT:
+      break;
+    case OBJECT_TYPE_POLY: {
+      const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
+      if (!drawn) break;
+      // A subdivided object: its copy is built now and then only read; the
+      // views that show it draw the copy's arrays (and its vertices one by
+      // one), the others the object's own.
+      if (o->subdivision_level != 0 && (prefs_preview_subdivisions_3d || prefs_preview_subdivisions_orth)) {
+        QBObject *copy = qb_object_get_subdivision(o);
+        if (!copy || !prepare_arrays(copy, true, primitives)) return false;
+      }
+      QBDrawCache *c = prepare_arrays(o, false, primitives);
+      if (!c) return false;
+      if (prefs_show_vertices_3d || prefs_show_vertices)
+        *primitives += c->point_entries.empty() ? draw_cache_vertex_points(c, o).size() / 3 : c->point_entries.size();
+      break;
+    }
+    default:
+      return false;
   }
-  return pattern;
+  for (listitem *l = o->children; l; l = l->next)
+    if (!prepare_at_once((QBObject *)l->data, primitives)) return false;
+  return true;
+}
+
+}  // namespace
+
+unsigned long render_prepare_views_at_once(void) {
+  if (view_render_mode != GL_RENDER || render_colour_picking || render_drag_preview ||
+      render_preview_moves_vertices())
+    return 0;
+  if (render_object_callback || pre_render_object_callback || post_render_object_callback) return 0;
+  QBObject *world = qb_get_world();
+  if (!world) return 0;
+  unsigned long primitives = 0;
+  return prepare_at_once(world, &primitives) ? primitives : 0;
+}
+
+const unsigned char *render_checkerboard(void) {
+  struct Pattern {
+    GLubyte bytes[128];
+    Pattern() {
+      for (int row = 0; row < 32; row++)
+        for (int b = 0; b < 4; b++) bytes[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
+    }
+  };
+  static const Pattern pattern;  // made once, whichever thread draws first
+  return pattern.bytes;
 }
 
 // The copy a subdivided polygon object is drawn as when the preview is on,
@@ -404,7 +491,7 @@ void draw_surface_outlines(QBViewWin *view, int cull, int use_materials, QBObjec
   if (prefs_smooth_surface_outlines) smoothing(true);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glLineWidth((float)prefs_surface_line_width);
-  QBDrawCache *cache = cull ? nullptr : cache_for(object, false, false);
+  QBDrawCache *cache = cull ? nullptr : render_object_arrays(object, false, false);
   if (cache) {
     // Every outline is its loop of edges: one array call per material run.
     draw_cached_outlines(cache, use_materials != 0);
@@ -460,7 +547,7 @@ void draw_object_surfaces(QBObject *object, int selected, QBViewWin *view, int f
   }
   const bool textured = texture != nullptr;
   if (filled) {
-    if (QBDrawCache *cache = cache_for(object, textured, is_copy != 0)) {
+    if (QBDrawCache *cache = render_object_arrays(object, textured, is_copy != 0)) {
       draw_cached_filled(cache, textured, selected, is_copy);
     } else {
       for (listitem *sl = object->geom.surfacelist; sl; sl = sl->next) {
@@ -520,7 +607,13 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
       if (v->proxy) vertex_at(v);
     }
     glEnd();
-  } else if (QBDrawCache *c = cache_for(object, false, false)) {
+  } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+    draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+    draw_pieces_end();
+    glDisableClientState(GL_VERTEX_ARRAY);
+  } else if (c) {
     const std::vector<float> &points = draw_cache_vertex_points(c, object);
     if (!points.empty()) {
       glEnableClientState(GL_VERTEX_ARRAY);
@@ -697,7 +790,8 @@ void draw_object_overlay(QBObject *object, int selected, QBViewWin *view) {
     }
     if (copy) {
       if (prefs_smooth_surface_outlines) smoothing(true);
-      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+      // From the arrays the copy is drawn from, a drag's too.
+      QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : render_object_arrays(copy, false, true);
       if (c && c->control_lines_complete) draw_cached_control_lines(c);
       else draw_control_edges(copy, false);
       smoothing(false);

@@ -34,6 +34,12 @@ void render_pop_preview(bool pushed);
 void render_push_preview_transform(void);
 // 1 when the preview moves single vertices (surface or vertex select mode).
 int render_preview_moves_vertices(void);
+// 1 when it moves a vertex of the object's list.
+int render_preview_moves_object(QBObject *object);
+// The arrays to draw a polygon object from, or null to draw it surface by
+// surface (see object_draw.cpp).
+struct QBDrawCache;
+QBDrawCache *render_object_arrays(QBObject *object, bool textured, bool is_copy);
 // Counts the preview redraws: the views of one step share its number.
 extern unsigned render_preview_serial;
 
@@ -47,5 +53,13 @@ QBObject *render_shown_copy(QBObject *object, QBViewWin *view);
 // each way) when the select mode shows it: group mode for groups and
 // children of the world, object mode for polygon objects.
 void draw_object_centre_marker(QBObject *object, QBViewWin *view);
+
+// Before the views draw one frame of the scene at once (a thread each):
+// builds now every array the frames will read, and returns the number of
+// triangles, lines and points they draw; 0 when something in the scene or the drawing state
+// must be drawn one view at a time (a plug-in's drawing hooks, a preview,
+// picking, textures, surfaces drawn one by one, an object whose arrays
+// cannot be used). A subdivided object's copy is built first.
+unsigned long render_prepare_views_at_once(void);
 
 #endif

@@ -2,6 +2,20 @@
 # builds it, the folder remembered per kind, a real Tk dialog that starts
 # there and cancels to empty, and a Tcl error inside a chooser as a cancel.
 
+# Before any file was chosen, every chooser starts in the folder the
+# program was started from, not in the program's own home folder (its
+# current folder).
+proc same_folder {a b} {
+    file stat $a sa
+    file stat $b sb
+    expr {$sa(dev) == $sb(dev) && $sa(ino) == $sb(ino)}
+}
+foreach kind {load import save export texture folder} {
+    check "$kind starts where the program was started" \
+        {[same_folder [qb_chooser_folder $kind] $env(PWD)]}
+    check "$kind not in the home folder" {![same_folder [qb_chooser_folder $kind] [pwd]]}
+}
+
 set dir [file join $e2e(work) {models [a]}]
 file mkdir $dir
 set filters {{ { Geometry files} { .qb .3ds } } { { All files} { *} } }

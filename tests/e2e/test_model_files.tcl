@@ -21,6 +21,11 @@ proc file_entry {tag} {
 check_eq "command-line file loaded" [world_names] {{startup quad}}
 check_match "save file is the command-line file" {*/fixtures/qb/startup_quad.qb} $savefile_name
 check_eq "loaded scene has no unsaved changes" $unsaved_changes 0
+# Open, Save As and Import start in the folder of the file just loaded.
+set loaded_dir [file dirname $savefile_name]
+foreach kind {load save import} {
+    check_eq "$kind chooser starts in the loaded file's folder" [qb_chooser_folder $kind] $loaded_dir
+}
 
 # Save As through the chooser.
 set saved [file join $e2e(work) saved.qb]
@@ -172,5 +177,19 @@ e2e_answer_questions no
 file_entry new
 check_eq "new asks about the unsaved changes" [llength [e2e_questions]] 1
 check_eq "new after no" [world_names] {}
+
+# Scene files are opened from where they were last opened or saved: after
+# an Open in one folder and a Save As into another, Open starts in the
+# second; exports keep their own folder.
+set elsewhere [file join $e2e(work) elsewhere]
+file mkdir $elsewhere
+e2e_answer_choosers $saved
+file_entry open
+e2e_answer_choosers [file join $e2e(work) exported.obj]
+get_exportfilename "Export" {{{Wavefront} {.obj}}} .obj
+e2e_answer_choosers [file join $elsewhere moved.qb]
+file_entry saveas
+check_eq "Open starts where Save As wrote" [qb_chooser_folder load] $elsewhere
+check_eq "the export folder is its own" [qb_chooser_folder export] $e2e(work)
 
 finish

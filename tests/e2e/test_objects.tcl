@@ -112,6 +112,56 @@ tree_caught_up
 drag_row $second $second
 check_eq "click selects" [string trim [quib get_selected_objects]] $second
 
+# The tree's highlight follows the scene's selection: a selection made
+# elsewhere shows in the tree, and a group that a drag into another group
+# unselects is not left highlighted.
+# (Each press a second after the last, so that none counts as a double
+# click, which opens or closes a row.)
+set press_time 100000
+proc press_row {from to} {
+    update
+    lassign [.hier.tree bbox $from] fx fy
+    lassign [.hier.tree bbox $to] tx ty
+    event generate .hier.tree <ButtonPress-1> -x [expr {$fx + 100}] -y [expr {$fy + 5}] \
+        -time [incr ::press_time 1000]
+    event generate .hier.tree <ButtonRelease-1> -x [expr {$tx + 100}] -y [expr {$ty + 5}] \
+        -time [incr ::press_time 100]
+    update
+}
+quib clear_selection
+quib object_select $first
+quib object_select $second
+quib group
+set third [quib new_cube]
+set fourth [quib new_cube]
+quib clear_selection
+quib object_select $third
+quib object_select $fourth
+quib group
+lassign [quib object_get_children $world] outer inner
+quib clear_selection
+quib object_select $inner
+sync_ui
+tree_caught_up
+check_eq "a selection from a script is highlighted" [.hier.tree selection] [list $inner]
+quib object_select $outer
+sync_ui
+check_eq "both selected groups highlighted" [.hier.tree selection] [list $outer $inner]
+quib clear_selection
+sync_ui
+check_eq "nothing selected, nothing highlighted" [.hier.tree selection] ""
+press_row $outer $outer
+check_eq "clicked group selected" [string trim [quib get_selected_objects]] $outer
+check_eq "and highlighted" [.hier.tree selection] [list $outer]
+press_row $outer $third
+check_eq "the group moved into the other" [quib object_get_children $inner] "$outer $third $fourth "
+check_eq "the move unselected it" [quib object_is_selected $outer] false
+check_eq "its row is not highlighted" [.hier.tree selection] ""
+# A drag straight from an unselected row leaves no highlight either.
+press_row $outer $inner
+check_eq "back at the top level" [lsearch -exact [quib object_get_children $world] $outer] 0
+check_eq "no highlight after a drag of an unselected row" [.hier.tree selection] ""
+
 # Deleted objects: their handles give empty results and change nothing.
 quib clear_all
 set new_world [quib get_world]

@@ -15,7 +15,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   int palette = fuzz_scene_setup();
-  DecodedScene *scene = decode_import_scene(data, size, nullptr);
+  // Read where it lies, as the program reads the reader's shared answer
+  // (the input outlives the scene); the copying reader must agree on
+  // whether the stream is whole.
+  DecodedScene *copied = decode_import_scene(data, size, nullptr);
+  DecodedScene *scene = decode_import_scene_in_place(data, size, nullptr, nullptr);
+  if (!copied != !scene) __builtin_trap();
+  delete copied;
   if (!scene) return 0;
   QBObject *world = assimp_scene_to_world(scene, "/nonexistent/fuzz.dae");
   if (world) object_free(world);

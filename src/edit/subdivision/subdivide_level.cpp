@@ -10,12 +10,13 @@
 // at the end. New vertices and surfaces are put in front of the copy's
 // lists, so the copy's lists run in the reverse of the order made.
 //
-// Working data lives on the source while the step runs and is gone when it
-// returns: the adjacency records and boundary flags of the edge builder,
-// each source vertex's scratch link to its new vertex and each edge's edge
-// point. A weight names each source once (the rules may name a source
-// several times; those shares are summed). The copy's edges are built when
-// first asked for. Cost: linear in the source's corners.
+// The step first reads the source into flat arrays (its corners, edges and
+// what lies around each vertex, see SourceMesh); they are gone when it
+// returns. The source's vertices keep the boundary flag an edge builder
+// would give them, and its corners no edge links. A weight names each
+// source once (the rules may name a source several times; those shares are
+// summed). The copy's edges are built when first asked for. Cost: linear in
+// the source's corners.
 //
 // The walk decides which rule gives each new vertex its weights and makes
 // the vertices and surfaces; the weights themselves (a walk of the source's
@@ -23,6 +24,7 @@
 // time spread over the cores, and stored in the order the vertices were
 // made. Gathering reads only the source, so the weights are those of a walk
 // that gathers them on the spot.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -38,7 +40,235 @@
 
 namespace {
 
-inline Vertex *other_end(const QBEdge_t *e, const Vertex *v) { return e->v1 == v ? e->v2 : e->v1; }
+// The source's corners, edges and what lies around each vertex, in flat
+// arrays. Vertices are numbered in the source's list order, then those only
+// corners name (outside the list) in the order the corners name them;
+// surfaces in list order; edges in the order their vertex pairs first come
+// (corner by corner, surface by surface). The lists around a vertex and an
+// edge run in the order an edge builder walking the same corners would
+// record them: the surface of each corner at the vertex, corner by corner;
+// the vertex's edges as made; an edge's distinct surfaces as first met.
+class EdgeChains;
+
+struct SourceMesh {
+  std::vector<Vertex *> verts;
+  std::vector<unsigned char> boundary;  // no edge at the vertex has two surfaces or more
+  std::vector<Surface *> surfaces;
+  std::vector<uint32_t> surface_first;  // corners of surface s: [s] .. [s + 1]
+  std::vector<uint32_t> numvert;        // each surface's corner count as it records it
+  std::vector<uint32_t> corner_vertex;
+  std::vector<int32_t> corner_edge;     // the edge from the corner to the next (-1: none)
+  std::vector<uint32_t> edge_ends;      // two per edge, in the direction first met
+  std::vector<uint32_t> edge_first, edge_surfaces;
+  std::vector<uint32_t> vertex_surface_first, vertex_surfaces;
+  std::vector<uint32_t> vertex_edge_first, vertex_edges;
+
+  size_t edge_count() const { return edge_ends.size() / 2; }
+  uint32_t other_end(uint32_t e, uint32_t v) const { return edge_ends[2 * e] == v ? edge_ends[2 * e + 1] : edge_ends[2 * e]; }
+  uint32_t edge_surface_count(uint32_t e) const { return edge_first[e + 1] - edge_first[e]; }
+
+  // Numbers the source and builds every array. The vertices' scratch links
+  // hold their number + 1 until release().
+  void build(QBObject *source);
+  // Clears the scratch links; each list vertex's index is left at 0.
+  void release(QBObject *source);
+
+ private:
+  size_t listed = 0;  // vertices of the source's list (the first ids)
+  EdgeChains *chains = nullptr;  // while building
+
+  uint32_t id_of(Vertex *v);
+};
+
+// The edges made so far at each vertex, newest first, for finding the edge
+// of a vertex pair: a pair is looked up along the shorter of its two
+// vertices' chains.
+class EdgeChains {
+ public:
+  explicit EdgeChains(size_t vertices, size_t edges) : head(vertices, -1), degree(vertices, 0) { link.reserve(2 * edges); }
+  void add_vertex() {
+    head.push_back(-1);
+    degree.push_back(0);
+  }
+  // The edge of the pair (a, b) in either direction, or -1.
+  int32_t find(const std::vector<uint32_t> &ends, uint32_t a, uint32_t b) const {
+    const uint32_t x = degree[a] <= degree[b] ? a : b, y = x == a ? b : a;
+    for (int32_t h = head[x]; h >= 0; h = link[(size_t)h])
+      if (ends[(size_t)h ^ 1] == y) return h >> 1;
+    return -1;
+  }
+  // Records edge e, just made from a to b.
+  void add(int32_t e, uint32_t a, uint32_t b) {
+    link.push_back(head[a]);
+    head[a] = 2 * e;
+    degree[a]++;
+    link.push_back(-1);
+    if (b != a) {
+      link.back() = head[b];
+      head[b] = 2 * e + 1;
+      degree[b]++;
+    }
+  }
+
+ private:
+  std::vector<int32_t> head, link;  // a chain entry 2e + side: edge e, at its end `side`
+  std::vector<uint32_t> degree;
+};
+
+inline bool is_open_line(const Surface *s) { return (s->type & SURFACE_FILE_TYPE_MASK) == SURFACE_LINE; }
+
+uint32_t SourceMesh::id_of(Vertex *v) {
+  if (!v->scratch) {
+    // A corner naming a vertex outside the list: its boundary flag starts
+    // as the vertex has it.
+    if (v->adjacency) {
+      qb_array_release(&v->adjacency->surfaces);
+      qb_array_release(&v->adjacency->edges);
+      myfree(v->adjacency);
+      v->adjacency = nullptr;
+    }
+    verts.push_back(v);
+    boundary.push_back((v->flags & VERTEX_BOUNDARY) ? 1 : 0);
+    chains->add_vertex();
+    v->scratch = (void *)(uintptr_t)verts.size();
+  }
+  return (uint32_t)((uintptr_t)v->scratch - 1);
+}
+
+void SourceMesh::build(QBObject *source) {
+  for (listitem *l = source->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    if (v->adjacency) {
+      qb_array_release(&v->adjacency->surfaces);
+      qb_array_release(&v->adjacency->edges);
+      myfree(v->adjacency);
+      v->adjacency = nullptr;
+    }
+    v->index = 0;
+    verts.push_back(v);
+    v->scratch = (void *)(uintptr_t)verts.size();
+  }
+  listed = verts.size();
+  boundary.assign(listed, 1);
+  size_t corners = 0;
+  for (listitem *l = source->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    surfaces.push_back(s);
+    corners += s->numvert;
+  }
+  surface_first.reserve(surfaces.size() + 1);
+  numvert.reserve(surfaces.size());
+  corner_vertex.reserve(corners);
+  corner_edge.reserve(corners);
+  edge_ends.reserve(corners + 8);
+  EdgeChains edge_chains(verts.size(), corners / 2 + 8);
+  chains = &edge_chains;
+  // Distinct surfaces per edge: counted here (a surface meeting an edge
+  // again is the last one counted, surfaces coming in order).
+  std::vector<uint32_t> edge_count_of, edge_last;
+  edge_count_of.reserve(corners / 2 + 8);
+  edge_last.reserve(corners / 2 + 8);
+  int32_t last_added = -1;
+  for (uint32_t si = 0; si < (uint32_t)surfaces.size(); si++) {
+    Surface *s = surfaces[si];
+    surface_first.push_back((uint32_t)corner_vertex.size());
+    numvert.push_back(s->numvert);
+    const size_t begin = corner_vertex.size();
+    for (listitem *l = s->svlist; l; l = l->next) {
+      SVertex *c = (SVertex *)l->data;
+      c->edge = nullptr;
+      corner_vertex.push_back(id_of(c->vertex));
+    }
+    const size_t end = corner_vertex.size();
+    const bool open = is_open_line(s);
+    for (size_t k = begin; k < end; k++) {
+      if (k + 1 == end && open) {
+        corner_edge.push_back(last_added);
+        break;
+      }
+      const uint32_t a = corner_vertex[k], b = corner_vertex[k + 1 == end ? begin : k + 1];
+      int32_t e = edge_chains.find(edge_ends, a, b);
+      if (e < 0) {
+        e = (int32_t)(edge_ends.size() / 2);
+        edge_chains.add(e, a, b);
+        edge_ends.push_back(a);
+        edge_ends.push_back(b);
+        edge_count_of.push_back(1);
+        edge_last.push_back(si);
+      } else if (edge_last[(size_t)e] != si) {
+        edge_last[(size_t)e] = si;
+        edge_count_of[(size_t)e]++;
+      }
+      corner_edge.push_back(last_added = e);
+    }
+  }
+  surface_first.push_back((uint32_t)corner_vertex.size());
+  chains = nullptr;
+  const size_t n_edges = edge_count();
+  const size_t n_verts = verts.size();
+
+  // Each edge's surfaces.
+  edge_first.resize(n_edges + 1);
+  uint32_t sum = 0;
+  for (size_t e = 0; e < n_edges; e++) {
+    edge_first[e] = sum;
+    sum += edge_count_of[e];
+  }
+  edge_first[n_edges] = sum;
+  edge_surfaces.resize(sum);
+  std::fill(edge_last.begin(), edge_last.end(), ~(uint32_t)0);
+  for (size_t e = 0; e < n_edges; e++) edge_count_of[e] = edge_first[e];
+  for (uint32_t si = 0; si < (uint32_t)surfaces.size(); si++) {
+    const uint32_t begin = surface_first[si], end = surface_first[si + 1];
+    const uint32_t stop = is_open_line(surfaces[si]) && end > begin ? end - 1 : end;
+    for (uint32_t k = begin; k < stop; k++) {
+      const uint32_t e = (uint32_t)corner_edge[k];
+      if (edge_last[e] == si) continue;
+      edge_last[e] = si;
+      edge_surfaces[edge_count_of[e]++] = si;
+    }
+  }
+
+  // Around each vertex: the surface of each corner, then the edges.
+  vertex_surface_first.assign(n_verts + 1, 0);
+  for (uint32_t v : corner_vertex) vertex_surface_first[v + 1]++;
+  for (size_t v = 0; v < n_verts; v++) vertex_surface_first[v + 1] += vertex_surface_first[v];
+  vertex_surfaces.resize(corner_vertex.size());
+  {
+    std::vector<uint32_t> fill(vertex_surface_first.begin(), vertex_surface_first.end() - 1);
+    for (uint32_t si = 0; si < (uint32_t)surfaces.size(); si++)
+      for (uint32_t k = surface_first[si]; k < surface_first[si + 1]; k++) vertex_surfaces[fill[corner_vertex[k]]++] = si;
+  }
+  boundary.resize(n_verts);
+  vertex_edge_first.assign(n_verts + 1, 0);
+  for (size_t e = 0; e < n_edges; e++) {
+    const uint32_t a = edge_ends[2 * e], b = edge_ends[2 * e + 1];
+    vertex_edge_first[a + 1]++;
+    if (b != a) vertex_edge_first[b + 1]++;
+    if (edge_first[e + 1] - edge_first[e] >= 2) boundary[a] = boundary[b] = 0;
+  }
+  for (size_t v = 0; v < n_verts; v++) vertex_edge_first[v + 1] += vertex_edge_first[v];
+  vertex_edges.resize(vertex_edge_first[n_verts]);
+  {
+    std::vector<uint32_t> fill(vertex_edge_first.begin(), vertex_edge_first.end() - 1);
+    for (size_t e = 0; e < n_edges; e++) {
+      const uint32_t a = edge_ends[2 * e], b = edge_ends[2 * e + 1];
+      vertex_edges[fill[a]++] = (uint32_t)e;
+      if (b != a) vertex_edges[fill[b]++] = (uint32_t)e;
+    }
+  }
+  // The vertices carry the flag as an edge builder leaves it.
+  for (size_t v = 0; v < n_verts; v++) {
+    if (boundary[v])
+      verts[v]->flags |= VERTEX_BOUNDARY;
+    else
+      verts[v]->flags &= ~VERTEX_BOUNDARY;
+  }
+}
+
+void SourceMesh::release(QBObject *) {
+  for (Vertex *v : verts) v->scratch = nullptr;
+}
 
 // How a new vertex gets its weights: the rule and what it is applied to.
 enum class Rule : unsigned char {
@@ -51,7 +281,7 @@ enum class Rule : unsigned char {
 
 struct WeightJob {
   Vertex *target;
-  const void *from;
+  uint32_t from;  // a surface, vertex or edge number of the source
   Rule rule;
 };
 
@@ -75,55 +305,53 @@ class Gathered {
   std::vector<VertexWeight> items;
 };
 
-// The weight rules; they read the source only (its edges, adjacency
-// records, boundary flags and surfaces), so several threads may apply them
-// at once.
+// The weight rules; they read the source's arrays only, so several threads
+// may apply them at once.
 class WeightRules {
  public:
-  explicit WeightRules(bool hard_boundaries) : hard_boundaries(hard_boundaries) {}
+  WeightRules(const SourceMesh &mesh, bool hard_boundaries) : m(mesh), hard_boundaries(hard_boundaries) {}
 
   void apply(const WeightJob &job, Gathered &g) const {
     g.clear();
     switch (job.rule) {
       case Rule::FacePoint: {
-        const Surface *p = (const Surface *)job.from;
-        int k = 0;
-        for (listitem *l = p->svlist; l; l = l->next) k++;
-        for (listitem *l = p->svlist; l; l = l->next) g.add(((SVertex *)l->data)->vertex, 1.0f / (float)k);
+        const uint32_t begin = m.surface_first[job.from], end = m.surface_first[job.from + 1];
+        const int k = (int)(end - begin);
+        for (uint32_t c = begin; c < end; c++) g.add(m.verts[m.corner_vertex[c]], 1.0f / (float)k);
         break;
       }
       case Rule::PolygonCorner:
-        vertex_weights((Vertex *)job.from, true, g);
+        vertex_weights(job.from, true, g);
         break;
       case Rule::LineCorner:
-        vertex_weights((Vertex *)job.from, false, g);
+        vertex_weights(job.from, false, g);
         break;
       case Rule::EdgePoint:
-        edge_weights((const QBEdge_t *)job.from, g);
+        edge_weights(job.from, g);
         break;
       case Rule::Itself:
-        g.add((Vertex *)job.from, 1.0f);
+        g.add(m.verts[job.from], 1.0f);
         break;
     }
   }
 
  private:
+  const SourceMesh &m;
   const bool hard_boundaries;
 
-  void vertex_weights(Vertex *v, bool from_polygon, Gathered &g) const {
-    QBVertexAdjacency *adj = v->adjacency;
-    const int edge_count = adj ? qb_array_count(&adj->edges) : 0;
-    if (v->flags & VERTEX_BOUNDARY) {
+  void vertex_weights(uint32_t vi, bool from_polygon, Gathered &g) const {
+    Vertex *v = m.verts[vi];
+    const uint32_t *edges = m.vertex_edges.data() + m.vertex_edge_first[vi];
+    const int edge_count = (int)(m.vertex_edge_first[vi + 1] - m.vertex_edge_first[vi]);
+    if (m.boundary[vi]) {
       int open = 0;
       for (int i = 0; i < edge_count; i++)
-        if (((QBEdge_t *)qb_array_get(&adj->edges, i))->num_surfaces == 1) open++;
+        if (m.edge_surface_count(edges[i]) == 1) open++;
       if (open == 0 || (hard_boundaries && from_polygon && open == 2 && edge_count == 2)) {
         g.add(v, 1.0f);
       } else {
-        for (int i = 0; i < edge_count; i++) {
-          QBEdge_t *e = (QBEdge_t *)qb_array_get(&adj->edges, i);
-          if (e->num_surfaces == 1) g.add(other_end(e, v), 0.25f / (float)open);
-        }
+        for (int i = 0; i < edge_count; i++)
+          if (m.edge_surface_count(edges[i]) == 1) g.add(m.verts[m.other_end(edges[i], vi)], 0.25f / (float)open);
         g.add(v, 0.75f);
       }
       return;
@@ -132,9 +360,10 @@ class WeightRules {
     // around), the edge midpoints' mean and the vertex itself. Below three
     // edges the factors 1/3, 2/3 and 0 keep the weights' sum at 1.
     const float n_edges = (float)edge_count;
-    const int surface_count = adj ? qb_array_count(&adj->surfaces) : 0;
+    const uint32_t *around = m.vertex_surfaces.data() + m.vertex_surface_first[vi];
+    const int surface_count = (int)(m.vertex_surface_first[vi + 1] - m.vertex_surface_first[vi]);
     int total_corners = 0;
-    for (int i = 0; i < surface_count; i++) total_corners += ((Surface *)qb_array_get(&adj->surfaces, i))->numvert;
+    for (int i = 0; i < surface_count; i++) total_corners += (int)m.numvert[around[i]];
     if (edge_count == 0 || total_corners == 0) {
       g.add(v, 1.0f);
       return;
@@ -147,80 +376,111 @@ class WeightRules {
     }
     const float per_corner = a / (float)total_corners;
     for (int i = 0; i < surface_count; i++)
-      for (listitem *l = ((Surface *)qb_array_get(&adj->surfaces, i))->svlist; l; l = l->next)
-        g.add(((SVertex *)l->data)->vertex, per_corner);
+      for (uint32_t c = m.surface_first[around[i]]; c < m.surface_first[around[i] + 1]; c++)
+        g.add(m.verts[m.corner_vertex[c]], per_corner);
     if (d > 0) g.add(v, d);
     const float per_neighbour = (b / 2) / n_edges;
-    for (int i = 0; i < edge_count; i++) g.add(other_end((QBEdge_t *)qb_array_get(&adj->edges, i), v), per_neighbour);
+    for (int i = 0; i < edge_count; i++) g.add(m.verts[m.other_end(edges[i], vi)], per_neighbour);
     g.add(v, b / 2);
   }
 
-  static void edge_weights(const QBEdge_t *e, Gathered &g) {
-    if (e->num_surfaces == 1) {
-      g.add(e->v1, 0.5f);
-      g.add(e->v2, 0.5f);
+  void edge_weights(uint32_t e, Gathered &g) const {
+    Vertex *v1 = m.verts[m.edge_ends[2 * e]], *v2 = m.verts[m.edge_ends[2 * e + 1]];
+    const uint32_t count = m.edge_surface_count(e);
+    if (count == 1) {
+      g.add(v1, 0.5f);
+      g.add(v2, 0.5f);
       return;
     }
-    const float share = 0.5f / (float)e->num_surfaces;
-    for (listitem *sl = e->surfaces; sl; sl = sl->next) {
-      Surface *s = (Surface *)sl->data;
-      const float w = share / (float)s->numvert;
-      for (listitem *l = s->svlist; l; l = l->next) g.add(((SVertex *)l->data)->vertex, w);
+    const float share = 0.5f / (float)count;
+    for (uint32_t i = m.edge_first[e]; i < m.edge_first[e + 1]; i++) {
+      const uint32_t s = m.edge_surfaces[i];
+      const float w = share / (float)m.numvert[s];
+      for (uint32_t c = m.surface_first[s]; c < m.surface_first[s + 1]; c++) g.add(m.verts[m.corner_vertex[c]], w);
     }
-    g.add(e->v1, 0.25f);
-    g.add(e->v2, 0.25f);
+    g.add(v1, 0.25f);
+    g.add(v2, 0.25f);
   }
 };
 
-// Below this many new vertices a batch is gathered on the calling thread;
-// above, each thread's piece has at least kJobsPerPiece of them (waking
-// threads for less costs more than it saves on a busy machine).
-const size_t kParallelJobs = 16384;
-const size_t kJobsPerPiece = 2048;
-// New vertices whose weights are gathered together.
-const size_t kJobBatch = 65536;
+// The weighted sum of the sources' displaced positions.
+inline Point3 weighted_position(const Vertex *v) {
+  Point3 p{0, 0, 0};
+  for (const VertexWeight &w : v->weights) {
+    const Vertex *s = w.source;
+    p.x += w.weight * (s->x + s->pending.x);
+    p.y += w.weight * (s->y + s->pending.y);
+    p.z += w.weight * (s->z + s->pending.z);
+  }
+  return p;
+}
 
 class LevelBuilder {
  public:
-  LevelBuilder(QBObject *source, QBObject *copy)
-      : source(source), copy(copy), first(source->subdivision_level != 0),
-        rules(prefs_subdiv_hard_boundaries != 0) {}
+  LevelBuilder(const SourceMesh &mesh, QBObject *source, QBObject *copy)
+      : m(mesh), copy(copy), first(source->subdivision_level != 0),
+        rules(mesh, prefs_subdiv_hard_boundaries != 0), new_vertex(mesh.verts.size(), nullptr),
+        chosen(mesh.verts.size(), 0), control(mesh.verts.size(), 0), edge_point_of(mesh.edge_count(), nullptr),
+        // Every new vertex is a source vertex's, an edge's or a polygon's.
+        jobs(mesh.verts.size() + mesh.edge_count() + mesh.surfaces.size()) {}
 
-  // Gathers and stores the weights of the vertices made since the last
-  // call; each is then marked as having them (its index back at 0).
-  void finish_weights() {
-    if (jobs.empty()) return;
-    const size_t n = jobs.size();
-    size_t pieces = n < kParallelJobs ? 1 : 4 * (size_t)qb_worker_count();
-    if (pieces > n / kJobsPerPiece) pieces = n / kJobsPerPiece > 0 ? n / kJobsPerPiece : 1;
-    piece_weights.resize(pieces);
-    counts.resize(n);
-    parallel_tasks(pieces, [this, n, pieces](size_t piece) {
-      std::vector<VertexWeight> &out = piece_weights[piece];
-      out.clear();
-      Gathered g;
-      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
-        rules.apply(jobs[i], g);
-        counts[i] = (unsigned)g.list().size();
-        out.insert(out.end(), g.list().begin(), g.list().end());
-      }
-    });
-    for (size_t piece = 0; piece < pieces; piece++) {
-      const VertexWeight *w = piece_weights[piece].data();
-      for (size_t i = n * piece / pieces, end = n * (piece + 1) / pieces; i < end; i++) {
-        Vertex *target = jobs[i].target;
-        target->weights.reserve(counts[i]);
-        for (unsigned k = 0; k < counts[i]; k++) target->weights.push_back(*w++);
-        target->index = 0;
-      }
-    }
-    jobs.clear();
+  // Makes the copy's vertices and surfaces, then every new vertex's weights
+  // and position. One thread: helpers woken for the weights cost more than
+  // they saved on a busy machine, and one writing the weights beside the
+  // records the walk makes slowed both.
+  void build() {
+    for (uint32_t si = 0; si < (uint32_t)m.surfaces.size(); si++) surface(si);
+    weigh_jobs();
+    // Each vertex moved counts as one change of the copy, as its setter would.
+    copy->revision += moved;
   }
 
-  void surface(Surface *s) {
+ private:
+  const SourceMesh &m;
+  QBObject *copy;
+  const bool first;  // the source is the control mesh
+  const WeightRules rules;
+  std::vector<Vertex *> new_vertex;     // per source vertex, made on first use
+  std::vector<unsigned char> chosen;    // its weights' rule is chosen
+  std::vector<unsigned char> control;   // its new vertex stands for a control vertex
+  std::vector<Vertex *> edge_point_of;  // per source edge
+  std::vector<SVertex *> corners;
+  uint32_t base = 0;  // the current surface's first corner number
+  std::vector<Vertex *> news, points;
+  // New vertices in the order made with the rule of their weights (the
+  // first surface that reaches a vertex chooses).
+  std::vector<WeightJob> jobs;
+  size_t made = 0;
+  size_t moved = 0;  // vertices the weights moved
+
+  // Gathers and stores every new vertex's weights and puts it at its
+  // weighted position.
+  void weigh_jobs() {
+    Gathered g;
+    for (size_t i = 0; i < made; i++) {
+      rules.apply(jobs[i], g);
+      Vertex *target = jobs[i].target;
+      target->weights.reserve(g.list().size());
+      for (const VertexWeight &w : g.list()) target->weights.push_back(w);
+      const Point3 p = weighted_position(target);
+      if (p.x != target->x || p.y != target->y || p.z != target->z) {
+        // New vertices are made with dirty normals already.
+        target->x = p.x, target->y = p.y, target->z = p.z;
+        moved++;
+      }
+    }
+  }
+
+  void weigh(Vertex *target, uint32_t from, Rule rule) {
+    jobs[made++] = {target, from, rule};
+  }
+
+  void surface(uint32_t si) {
+    Surface *s = m.surfaces[si];
     corners.clear();
     for (listitem *l = s->svlist; l; l = l->next) corners.push_back((SVertex *)l->data);
     if (corners.empty()) return;
+    base = m.surface_first[si];
     switch (s->type & SURFACE_FILE_TYPE_MASK) {
       case SURFACE_LINE:
         line(s);
@@ -229,49 +489,20 @@ class LevelBuilder {
         closed_line(s);
         break;
       default:
-        if (corners.size() >= 3) polygon(s);
+        if (corners.size() >= 3) polygon(s, si);
         break;
     }
   }
 
-  // Clears the scratch links of every source vertex reached (a corner may
-  // name a vertex outside the source's list).
-  void release_links() {
-    for (Vertex *v : reached) {
-      v->scratch = nullptr;
-      if (v->owner != source && v->adjacency) {
-        // The source frees the records of its own vertices only.
-        qb_array_release(&v->adjacency->surfaces);
-        qb_array_release(&v->adjacency->edges);
-        myfree(v->adjacency);
-        v->adjacency = nullptr;
-      }
-    }
-  }
-
- private:
-  QBObject *source, *copy;
-  const bool first;  // the source is the control mesh
-  const WeightRules rules;
-  std::vector<SVertex *> corners;
-  std::vector<Vertex *> news, points, reached;
-  // New vertices whose weights are to be gathered, in the order made. A new
-  // vertex's index is 1 from when its rule is chosen until its weights are
-  // stored: the first surface that reaches it chooses.
-  std::vector<WeightJob> jobs;
-  std::vector<std::vector<VertexWeight>> piece_weights;
-  std::vector<unsigned> counts;
-
-  void weigh(Vertex *target, const void *from, Rule rule) {
-    target->index = 1;
-    jobs.push_back({target, from, rule});
-    if (jobs.size() >= kJobBatch) finish_weights();
-  }
+  uint32_t vertex_at(int i) const { return m.corner_vertex[base + (uint32_t)i]; }
+  uint32_t edge_at(int i) const { return (uint32_t)m.corner_edge[base + (uint32_t)i]; }
 
   // The new vertex of a source vertex, made on first use (without weights).
-  Vertex *new_of(Vertex *v) {
-    if (v->scratch) return (Vertex *)v->scratch;
+  Vertex *new_of(uint32_t vi) {
+    if (new_vertex[vi]) return new_vertex[vi];
+    Vertex *v = m.verts[vi];
     Vertex *n = new_vertex_set(v->x, v->y, v->z);
+    control[vi] = first || (v->flags & VERTEX_CONTROL);
     if (first) {
       n->proxy = v;
       n->flags |= VERTEX_CONTROL;
@@ -280,28 +511,33 @@ class LevelBuilder {
       n->flags |= v->flags & VERTEX_CONTROL;
     }
     object_add_vertex_head(copy, n);
-    v->scratch = n;
-    reached.push_back(v);
+    new_vertex[vi] = n;
     return n;
   }
 
   // The new vertex of a corner, with the weights of the first surface that
   // reaches it.
-  Vertex *corner_vertex(Vertex *v, bool from_polygon) {
-    Vertex *n = new_of(v);
-    if (n->index == 0 && n->weights.empty()) weigh(n, v, from_polygon ? Rule::PolygonCorner : Rule::LineCorner);
+  Vertex *corner_vertex(uint32_t vi, bool from_polygon) {
+    Vertex *n = new_of(vi);
+    if (!chosen[vi]) {
+      chosen[vi] = 1;
+      weigh(n, vi, from_polygon ? Rule::PolygonCorner : Rule::LineCorner);
+    }
     return n;
   }
 
   // The edge point of a source edge, made on first use with its weights.
-  Vertex *edge_point(QBEdge_t *e) {
-    if (e->edge_point) return (Vertex *)e->edge_point;
-    Vertex *a = new_of(e->v1), *b = new_of(e->v2);
-    Vertex *p = new_vertex_set((a->x + b->x) / 2, (a->y + b->y) / 2, (a->z + b->z) / 2);
-    if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) p->flags |= VERTEX_CONTROL;
+  Vertex *edge_point(uint32_t e) {
+    if (edge_point_of[e]) return edge_point_of[e];
+    // Placed between the ends' sources (where their new vertices start).
+    const Vertex *sa = m.verts[m.edge_ends[2 * e]], *sb = m.verts[m.edge_ends[2 * e + 1]];
+    new_of(m.edge_ends[2 * e]);
+    new_of(m.edge_ends[2 * e + 1]);
+    Vertex *p = new_vertex_set((sa->x + sb->x) / 2, (sa->y + sb->y) / 2, (sa->z + sb->z) / 2);
+    if (control[m.edge_ends[2 * e]] && control[m.edge_ends[2 * e + 1]]) p->flags |= VERTEX_CONTROL;
     weigh(p, e, Rule::EdgePoint);
     object_add_vertex_head(copy, p);
-    e->edge_point = p;
+    edge_point_of[e] = p;
     return p;
   }
 
@@ -319,7 +555,7 @@ class LevelBuilder {
     qb_surface_replace_svlist(s, list);
   }
 
-  void polygon(Surface *p) {
+  void polygon(Surface *p, uint32_t si) {
     const int k = (int)corners.size();
     float mu = 0, mv = 0;
     Point3 centre{0, 0, 0};
@@ -329,14 +565,14 @@ class LevelBuilder {
     }
     mu /= (float)k, mv /= (float)k;
     Vertex *face = new_vertex_set(centre.x / (float)k, centre.y / (float)k, centre.z / (float)k);
-    weigh(face, p, Rule::FacePoint);
+    weigh(face, si, Rule::FacePoint);
     object_add_vertex_head(copy, face);
 
     news.resize((size_t)k);
     points.resize((size_t)k);
     for (int i = 0; i < k; i++) {
-      news[(size_t)i] = corner_vertex(corners[(size_t)i]->vertex, true);
-      points[(size_t)i] = edge_point(corners[(size_t)i]->edge);
+      news[(size_t)i] = corner_vertex(vertex_at(i), true);
+      points[(size_t)i] = edge_point(edge_at(i));
       if (i > 0) quad(p, face, mu, mv, i);
     }
     quad(p, face, mu, mv, 0);
@@ -362,8 +598,8 @@ class LevelBuilder {
     std::vector<float> uv(4 * (size_t)k);
     for (int i = 0; i < k; i++) {
       const SVertex *c = corners[(size_t)i], *cn = corners[(size_t)((i + 1) % k)];
-      news[2 * (size_t)i] = corner_vertex(c->vertex, false);
-      news[2 * (size_t)i + 1] = edge_point(c->edge);
+      news[2 * (size_t)i] = corner_vertex(vertex_at(i), false);
+      news[2 * (size_t)i + 1] = edge_point(edge_at(i));
       uv[4 * (size_t)i] = c->u, uv[4 * (size_t)i + 1] = c->v;
       uv[4 * (size_t)i + 2] = (c->u + cn->u) / 2, uv[4 * (size_t)i + 3] = (c->v + cn->v) / 2;
     }
@@ -378,19 +614,23 @@ class LevelBuilder {
     std::vector<float> uv(2 * news.size());
     for (int i = 0; i < k; i++) {
       const SVertex *c = corners[(size_t)i];
+      const uint32_t vi = vertex_at(i);
       Vertex *n;
       if (i == 0 || i == k - 1) {
         // The ends keep their places unless an earlier surface chose.
-        n = new_of(c->vertex);
-        if (n->index == 0 && n->weights.empty()) weigh(n, c->vertex, Rule::Itself);
+        n = new_of(vi);
+        if (!chosen[vi]) {
+          chosen[vi] = 1;
+          weigh(n, vi, Rule::Itself);
+        }
       } else {
-        n = corner_vertex(c->vertex, false);
+        n = corner_vertex(vi, false);
       }
       news[2 * (size_t)i] = n;
       uv[4 * (size_t)i] = c->u, uv[4 * (size_t)i + 1] = c->v;
       if (i == k - 1) break;
       const SVertex *cn = corners[(size_t)i + 1];
-      news[2 * (size_t)i + 1] = edge_point(c->edge);
+      news[2 * (size_t)i + 1] = edge_point(edge_at(i));
       uv[4 * (size_t)i + 2] = (c->u + cn->u) / 2, uv[4 * (size_t)i + 3] = (c->v + cn->v) / 2;
     }
     Surface *s = new_piece(p);
@@ -401,61 +641,29 @@ class LevelBuilder {
 
 }  // namespace
 
-static void position_from_vertex_weights(QBObject *copy);
-
 QBObject *QBObject::subdivide_level() {
   if (!geom.vertexlist && !geom.surfacelist) return nullptr;
   QBObject *copy = qb_new_object();
   object_copy_data(this, copy);
   copy->subdivision_level = 0;
 
-  QBArray *source_edges = qb_object_get_edges_and_subdiv_info(this);
+  SourceMesh mesh;
+  mesh.build(this);
   {
     // A big copy gets a record store of its own, emptied in one go when
     // the copy is freed.
-    size_t corners = 0;
-    for (listitem *l = geom.surfacelist; l; l = l->next) corners += ((Surface *)l->data)->numvert;
-    GeomScope scope(copy, 11 * corners);
-    LevelBuilder builder(this, copy);
-    for (listitem *l = geom.surfacelist; l; l = l->next) builder.surface((Surface *)l->data);
-    builder.finish_weights();
-    position_from_vertex_weights(copy);
-    builder.release_links();
+    GeomScope scope(copy, 11 * mesh.corner_vertex.size());
+    LevelBuilder builder(mesh, this, copy);
+    builder.build();
   }
+  mesh.release(this);
   // A new copy has nothing a refresh would count as changed; its edges are
   // built when first asked for, as any object's.
   copy->flags &= ~OBJECT_CHANGED;
-  free_vertex_subdiv_data();
-  qb_edgearray_free(source_edges);
   return copy;
 }
 
-// The weighted sum of the sources' displaced positions.
-static inline Point3 weighted_position(const Vertex *v) {
-  Point3 p{0, 0, 0};
-  for (const VertexWeight &w : v->weights) {
-    const Vertex *s = w.source;
-    p.x += w.weight * (s->x + s->pending.x);
-    p.y += w.weight * (s->y + s->pending.y);
-    p.z += w.weight * (s->z + s->pending.z);
-  }
-  return p;
-}
-
 static const char *const no_weights_warning = "WARNING! - VERTEX HAS NO WEIGHTS! - PLEASE REPORT\n";
-
-// Positions every vertex of the copy from its own weights, in list order.
-static void position_from_vertex_weights(QBObject *copy) {
-  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
-    Vertex *v = (Vertex *)l->data;
-    if (v->weights.empty()) {
-      std::printf("%s", no_weights_warning);
-      continue;
-    }
-    Point3 p = weighted_position(v);
-    if (p.x != v->x || p.y != v->y || p.z != v->z) vertex_set_point(v, &p);
-  }
-}
 
 // The weights of a whole copy in flat arrays, for repositioning it while only
 // positions change (a drag): each source once, its displaced position read

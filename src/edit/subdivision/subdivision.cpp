@@ -114,7 +114,9 @@ QBObject *QBObject::get_subdivision() {
     else qb_object_dirty_all_normals(copy);
     subdivisions[subdiv_levels_built++] = copy;
   }
-  flags &= ~OBJECT_SUBDIV_DIRTY;
+  // Asked for by every view, some drawing at once: a copy already in place
+  // leaves the object as it is.
+  if (flags & OBJECT_SUBDIV_DIRTY) flags &= ~OBJECT_SUBDIV_DIRTY;
   return subdivisions[level - 1];
 }
 

@@ -136,6 +136,10 @@ struct FacePiece {
   long bad_indices = 0;
 };
 constexpr unsigned kFacesPerPiece = 16384;
+// Vertices: fewer than this are made on the calling thread alone, more in
+// runs of kVerticesPerRun.
+constexpr size_t kParallelVertices = 32768;
+constexpr size_t kVerticesPerRun = 16384;
 // Fewer faces than this are built on the calling thread alone.
 constexpr size_t kParallelFaces = 65536;
 
@@ -166,14 +170,56 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   FilledLists *kept = nullptr;
   if (filled_lists && !object->geom.vertexlist && !object->geom.surfacelist && !filled_lists->count(object))
     kept = &(*filled_lists)[object];
-  for (size_t i = 0; i < total; i++)
-    if (root[i] == i) {
-      made[i] = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
-      object_add_vertex_head(object, made[i]);
-      if (kept) kept->vertices.push_back(made[i]);
+  if (total >= kParallelVertices && qb_worker_count() > 1) {
+    // Side by side in runs of points, each thread in a store of its own;
+    // each run's list is joined in front of the runs before it, so the list
+    // is the one made one by one.
+    struct VertexRun {
+      size_t begin, end;
+      GeomStore *store;
+      listitem *head = nullptr, *last = nullptr;
+      int count = 0;
+    };
+    std::vector<VertexRun> runs;
+    for (size_t b = 0; b < total; b += kVerticesPerRun)
+      runs.push_back(VertexRun{b, std::min(total, b + kVerticesPerRun), geom_store_new()});
+    for (VertexRun &run : runs) geom_store_hold(run.store);
+    parallel_tasks(runs.size(), [&](size_t k) {
+      VertexRun &run = runs[k];
+      GeomScope own(run.store);
+      // One chunk each for the run's vertices and list nodes.
+      geom_store_reserve(run.store, GEOM_VERTEX, run.end - run.begin);
+      geom_store_reserve(run.store, GEOM_NODE, run.end - run.begin);
+      for (size_t i = run.begin; i < run.end; i++)
+        if (root[i] == i) {
+          Vertex *v = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+          v->owner = object;
+          list_add_item_head(&run.head, v);
+          if (!run.last) run.last = run.head;
+          made[i] = v;
+          run.count++;
+        }
+    });
+    GeomStore *into = geom_store_of_object(object, true);
+    for (VertexRun &run : runs) {
+      geom_store_merge(into, run.store);
+      geom_store_let_go(run.store);
+      if (!run.head) continue;
+      run.last->next = object->geom.vertexlist;
+      object->geom.vertexlist = run.head;
+      object->geom.numvert += run.count;
+      object->flags |= OBJECT_CHANGED;
     }
+  } else {
+    for (size_t i = 0; i < total; i++)
+      if (root[i] == i) {
+        made[i] = new_vertex_set(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+        object_add_vertex_head(object, made[i]);
+      }
+  }
   if (kept) {
-    std::reverse(kept->vertices.begin(), kept->vertices.end());
+    for (size_t i = total; i-- > 0;)
+      if (root[i] == i) kept->vertices.push_back(made[i]);
     kept->surfaces.reserve(faces);
   }
   // The faces in pieces, in mesh and face order; big imports build the
@@ -204,13 +250,18 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
       Surface *s = new_surface();
       if (face.mNumIndices == 2) surface_set_type(s, SURFACE_LINE);
+      // The corners in order, each after the last (new_surface flags the
+      // normal out of date).
+      listitem *last = nullptr;
       for (unsigned k = 0; k < face.mNumIndices; k++) {
         unsigned a = face.mIndices[k];
         if (a >= mesh->mNumVertices) {
           piece.bad_indices++;
           continue;
         }
-        surface_add_vertex(s, made[root[piece.offset + a]], uv ? uv[a].x : 0.0f, uv ? uv[a].y : 0.0f);
+        last = list_add_item_fast(&s->svlist, last,
+                                  new_svertex(made[root[piece.offset + a]], uv ? uv[a].x : 0.0f, uv ? uv[a].y : 0.0f));
+        s->numvert++;
       }
       s->col = col;
       s->owner = object;
@@ -225,6 +276,16 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     }
     parallel_tasks(pieces.size(), [&](size_t k) {
       GeomScope own(pieces[k].store);
+      // One chunk each for the piece's surfaces, corners and list nodes.
+      const FacePiece &piece = pieces[k];
+      size_t corners = 0;
+      for (unsigned f = piece.begin; f < piece.end; f++) {
+        const unsigned k = piece.mesh->mFaces[f].mNumIndices;
+        if (k <= 0xFFFF) corners += k;
+      }
+      geom_store_reserve(piece.store, GEOM_SURFACE, piece.end - piece.begin);
+      geom_store_reserve(piece.store, GEOM_CORNER, corners);
+      geom_store_reserve(piece.store, GEOM_NODE, corners + (piece.end - piece.begin));
       build(pieces[k]);
     });
     GeomStore *into = geom_store_of_object(object, true);
@@ -313,6 +374,13 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
   return added;
 }
 
+static bool tree_has_surfaces(const QBObject *object) {
+  if (object->geom.surfacelist) return true;
+  for (const listitem *l = object->children; l; l = l->next)
+    if (tree_has_surfaces((const QBObject *)l->data)) return true;
+  return false;
+}
+
 QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   display_message("assembling...");
   material_palette_index.clear();
@@ -328,6 +396,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
     object_apply_file_transforms(world);
   } else {
     for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+      // As under a node, a mesh without faces makes no object (a file cut
+      // short in its vertices reads as one): a file of nothing else is
+      // refused, not loaded as an empty object.
+      if (!scene->mMeshes[i] || scene->mMeshes[i]->mNumFaces == 0) continue;
       QBObject *o = qb_new_object();
       assimp_mesh_to_object(scene->mMeshes[i], o);
       object_add_child(world, o);
@@ -336,7 +408,10 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
   filled_lists = nullptr;
   material_palette_index.clear();
   material_texture_id.clear();
-  if (!world->numchildren) {
+  // A file whose faces all came to nothing (cut short, every corner naming
+  // a vertex that is not there) holds no model: refused, not loaded as
+  // empty objects.
+  if (!tree_has_surfaces(world)) {
     object_delete(world);
     return nullptr;
   }
@@ -359,8 +434,17 @@ QBObject *assimp_build_world(const char *file_name) {
   display_message("reading file");
   // The library reads in a process of its own; what comes back is checked
   // by our own decoder before the glue sees it.
-  std::string reason;
-  DecodedScene *scene = read_for_import(READER_JOB_SCENE, file_name, decode_import_scene, &reason);
+  ReaderResult read = run_reader(READER_JOB_SCENE, file_name);
+  DecodedScene *scene = nullptr;
+  if (read.status == ReaderStatus::Done) {
+    std::string fault;
+    // An answer in the sealed shared file is read where it lies.
+    scene = read.mapped ? decode_import_scene_in_place(read.bytes(), read.size(), read.mapped, &fault)
+                        : decode_import_scene(read.bytes(), read.size(), &fault);
+    if (!scene) read.reason = "the reader's answer was damaged: " + fault;
+  }
+  if (!scene) note_reader_failure(read);
+  const std::string &reason = read.reason;
   if (!scene) {
     std::printf("error importing file: %s\n", reason.c_str());
     display_message("error importing file: %s", reason.c_str());

@@ -1,8 +1,10 @@
 // The import library's scene to and from our binary stream (byte_stream.h).
-// Layout: "QBSCENE1"; materials (count, then name, a bit set of the values
+// Layout: "QBSCENE2"; materials (count, then name, a bit set of the values
 // present and those values, texture path); meshes (count, then material,
 // positions, optional first texture coordinates, faces); the root node
-// (name, matrix, mesh indices, children, recursively).
+// (name, matrix, mesh indices, children, recursively). Every field is a
+// multiple of four bytes (texts are padded with zeros), so that in a stream
+// that starts aligned the positions and face corners can be read in place.
 #include "fileio/assimp/scene_stream.h"
 
 #include <assimp/material.h>
@@ -15,7 +17,7 @@
 
 namespace {
 
-const char kMagic[] = "QBSCENE1";
+const char kMagic[] = "QBSCENE2";
 
 // Positions and face indices travel as plain arrays.
 static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "aiVector3D is three packed floats");
@@ -50,12 +52,12 @@ void encode_material(ByteWriter &w, const aiMaterial *m) {
   if (aiGetMaterialFloatArray(m, AI_MATKEY_OPACITY, &opacity, &n) == AI_SUCCESS) present |= kOpacity;
   if (aiGetMaterialTexture(m, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) present |= kTexture;
   w.u32(present);
-  w.text(present & kName ? name.C_Str() : "", MAXLEN);
+  w.text_aligned(present & kName ? name.C_Str() : "", MAXLEN);
   for (int i = 0; i < 4; i++)
     if (present & (kDiffuse << i)) w.floats(&c[i].r, 3);
   if (present & kShininess) w.f32(shininess);
   if (present & kOpacity) w.f32(opacity);
-  w.text(present & kTexture ? path.C_Str() : "", MAXLEN);
+  w.text_aligned(present & kTexture ? path.C_Str() : "", MAXLEN);
 }
 
 void encode_mesh(ByteWriter &w, const aiMesh *m) {
@@ -64,14 +66,23 @@ void encode_mesh(ByteWriter &w, const aiMesh *m) {
   w.u32(vertices);
   w.floats(vertices ? &m->mVertices[0].x : nullptr, 3 * (size_t)vertices);
   const aiVector3D *uv = m->mTextureCoords[0];
-  w.u8(uv && vertices ? 1 : 0);
-  if (uv && vertices) {
+  w.u32(uv && vertices ? 1 : 0);
+  if (uv && vertices && w.counting()) {
+    w.skip(8 * (size_t)vertices);
+  } else if (uv && vertices) {
     std::vector<float> pairs(2 * (size_t)vertices);
     for (uint32_t i = 0; i < vertices; i++) pairs[2 * i] = uv[i].x, pairs[2 * i + 1] = uv[i].y;
     w.floats(pairs.data(), pairs.size());
   }
   uint32_t faces = m->mFaces ? m->mNumFaces : 0;
   w.u32(faces);
+  if (w.counting()) {
+    // Only the size: each face's corner count and corners.
+    size_t words = faces;
+    for (uint32_t f = 0; f < faces; f++) words += m->mFaces[f].mIndices ? m->mFaces[f].mNumIndices : 0;
+    w.skip(4 * words);
+    return;
+  }
   std::vector<uint32_t> face_words;
   for (uint32_t f = 0; f < faces; f++) {
     const aiFace &face = m->mFaces[f];
@@ -87,7 +98,7 @@ void encode_mesh(ByteWriter &w, const aiMesh *m) {
 }
 
 void encode_node(ByteWriter &w, const aiNode *node, int depth) {
-  w.text(node->mName.C_Str(), MAXLEN);
+  w.text_aligned(node->mName.C_Str(), MAXLEN);
   w.floats(&node->mTransformation.a1, 16);
   w.u32(node->mNumMeshes);
   for (unsigned i = 0; i < node->mNumMeshes; i++) w.u32(node->mMeshes[i]);
@@ -102,7 +113,7 @@ void encode_node(ByteWriter &w, const aiNode *node, int depth) {
 bool decode_material(ByteReader &r, aiMaterial *m) {
   uint32_t present;
   std::string name, path;
-  if (!r.u32(&present) || !r.text(&name, MAXLEN - 1)) return false;
+  if (!r.u32(&present) || !r.text_aligned(&name, MAXLEN - 1)) return false;
   if (present & kName) {
     aiString s(name);
     m->AddProperty(&s, AI_MATKEY_NAME);
@@ -123,7 +134,7 @@ bool decode_material(ByteReader &r, aiMaterial *m) {
     if (!r.f32(&value)) return false;
     m->AddProperty(&value, 1, AI_MATKEY_OPACITY);
   }
-  if (!r.text(&path, MAXLEN - 1)) return false;
+  if (!r.text_aligned(&path, MAXLEN - 1)) return false;
   if (present & kTexture) {
     aiString s(path);
     m->AddProperty(&s, AI_MATKEY_TEXTURE_DIFFUSE(0));
@@ -145,13 +156,27 @@ bool count_corners(ByteReader r, uint32_t faces, size_t *corners) {
   return true;
 }
 
-bool decode_mesh(ByteReader &r, aiMesh *m, DecodedScene *scene) {
+// Arrays of floats and 32-bit words can be used where they lie in the
+// stream: the host's order is the stream's and the place is aligned.
+bool usable_in_place(const ByteReader &r) {
+  return host_is_little_endian() && (uintptr_t)r.here() % alignof(uint32_t) == 0;
+}
+
+bool decode_mesh(ByteReader &r, aiMesh *m, DecodedScene *scene, bool in_place) {
   uint32_t vertices, faces;
-  uint8_t has_uv = 0;
+  uint32_t has_uv = 0;
   if (!r.u32(&m->mMaterialIndex) || !r.count(&vertices, 12, "vertex count")) return false;
-  m->mVertices = new aiVector3D[vertices];
   m->mNumVertices = vertices;
-  if (!r.floats(&m->mVertices[0].x, 3 * (size_t)vertices) || !r.u8(&has_uv)) return false;
+  if (in_place && vertices && usable_in_place(r)) {
+    // (Counted against the bytes left above.)
+    m->mVertices = reinterpret_cast<aiVector3D *>(const_cast<unsigned char *>(r.here()));
+    scene->borrowed_vertices.push_back(m);
+    if (!r.skip(12 * (size_t)vertices)) return false;
+  } else {
+    m->mVertices = new aiVector3D[vertices];
+    if (!r.floats(&m->mVertices[0].x, 3 * (size_t)vertices)) return false;
+  }
+  if (!r.u32(&has_uv)) return false;
   if (has_uv > 1) return r.fail("bad texture-coordinate flag");
   if (has_uv) {
     if (r.left() / 8 < vertices) return r.fail("texture coordinates exceed the data");
@@ -165,6 +190,19 @@ bool decode_mesh(ByteReader &r, aiMesh *m, DecodedScene *scene) {
   m->mFaces = new aiFace[faces];
   m->mNumFaces = faces;
   size_t corners = 0;
+  if (in_place && faces && usable_in_place(r) && count_corners(r, faces, &corners)) {
+    // Each face's corners where they lie, after its corner count.
+    scene->borrowed_faces.push_back(m);
+    for (uint32_t f = 0; f < faces; f++) {
+      aiFace &face = m->mFaces[f];
+      uint32_t k;
+      if (!r.count(&k, 4, "face size")) return false;
+      face.mIndices = reinterpret_cast<unsigned *>(const_cast<unsigned char *>(r.here()));
+      face.mNumIndices = k;
+      if (!r.skip(4 * (size_t)k)) return false;
+    }
+    return true;
+  }
   if (faces && count_corners(r, faces, &corners)) {
     // One block for the corners of every face (the scene frees it).
     scene->corner_blocks.push_back({m, std::unique_ptr<unsigned[]>(new unsigned[corners ? corners : 1])});
@@ -195,7 +233,7 @@ bool decode_node(ByteReader &r, aiNode *node, int depth) {
   if (depth >= kSceneStreamMaxDepth) return r.fail("node tree too deep");
   std::string name;
   uint32_t meshes, children;
-  if (!r.text(&name, MAXLEN - 1)) return false;
+  if (!r.text_aligned(&name, MAXLEN - 1)) return false;
   node->mName = aiString(name);
   if (!r.floats(&node->mTransformation.a1, 16) || !r.count(&meshes, 4, "mesh index count")) return false;
   node->mMeshes = new unsigned[meshes];
@@ -216,9 +254,9 @@ bool decode_node(ByteReader &r, aiNode *node, int depth) {
 
 }  // namespace
 
-std::string encode_import_scene(const aiScene *scene) {
-  std::string out;
-  ByteWriter w(&out);
+namespace {
+
+void encode_scene(ByteWriter &w, const aiScene *scene) {
   w.bytes(kMagic, sizeof kMagic - 1);
   uint32_t materials = scene->mMaterials ? scene->mNumMaterials : 0;
   w.u32(materials);
@@ -226,22 +264,51 @@ std::string encode_import_scene(const aiScene *scene) {
   uint32_t meshes = scene->mMeshes ? scene->mNumMeshes : 0;
   w.u32(meshes);
   for (uint32_t i = 0; i < meshes; i++) encode_mesh(w, scene->mMeshes[i]);
-  w.u8(scene->mRootNode ? 1 : 0);
+  w.u32(scene->mRootNode ? 1 : 0);
   if (scene->mRootNode) encode_node(w, scene->mRootNode, 0);
+}
+
+}  // namespace
+
+std::string encode_import_scene(const aiScene *scene) {
+  std::string out;
+  ByteWriter w(&out);
+  encode_scene(w, scene);
   return out;
 }
 
-DecodedScene::~DecodedScene() {
-  // The faces of a mesh whose corners lie in a block do not own them.
-  for (CornerBlock &b : corner_blocks)
-    for (unsigned f = 0; f < b.mesh->mNumFaces; f++) b.mesh->mFaces[f].mIndices = nullptr;
+size_t import_scene_stream_size(const aiScene *scene) {
+  ByteWriter w;
+  encode_scene(w, scene);
+  return w.size();
 }
 
-DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error) {
+bool encode_import_scene_into(const aiScene *scene, unsigned char *block, size_t size) {
+  ByteWriter w(block, size);
+  encode_scene(w, scene);
+  return w.fitted() && w.size() == size;
+}
+
+DecodedScene::~DecodedScene() {
+  // The faces of a mesh whose corners lie in a block or in the stream do
+  // not own them, nor does a mesh own positions that lie in the stream.
+  for (CornerBlock &b : corner_blocks)
+    for (unsigned f = 0; f < b.mesh->mNumFaces; f++) b.mesh->mFaces[f].mIndices = nullptr;
+  for (aiMesh *m : borrowed_faces)
+    for (unsigned f = 0; f < m->mNumFaces; f++) m->mFaces[f].mIndices = nullptr;
+  for (aiMesh *m : borrowed_vertices) m->mVertices = nullptr;
+}
+
+namespace {
+
+DecodedScene *decode_scene(const unsigned char *data, size_t size, std::shared_ptr<const void> stream,
+                           std::string *error) {
+  const bool in_place = stream != nullptr;
   ByteReader r(data, size);
   std::unique_ptr<DecodedScene> scene(new DecodedScene());
+  scene->stream = std::move(stream);
   uint32_t materials, meshes;
-  uint8_t has_root = 0;
+  uint32_t has_root = 0;
   bool ok = r.expect(kMagic) && r.count(&materials, 8, "material count");
   if (ok) {
     scene->mMaterials = new aiMaterial *[materials]();
@@ -257,10 +324,10 @@ DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::s
     for (uint32_t i = 0; ok && i < meshes; i++) {
       scene->mMeshes[i] = new aiMesh();
       scene->mNumMeshes = i + 1;
-      ok = decode_mesh(r, scene->mMeshes[i], scene.get());
+      ok = decode_mesh(r, scene->mMeshes[i], scene.get(), in_place);
     }
   }
-  ok = ok && r.u8(&has_root);
+  ok = ok && r.u32(&has_root);
   if (ok && has_root > 1) ok = r.fail("bad root flag");
   if (ok && has_root) {
     scene->mRootNode = new aiNode();
@@ -272,4 +339,16 @@ DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::s
     return nullptr;
   }
   return scene.release();
+}
+
+}  // namespace
+
+DecodedScene *decode_import_scene(const unsigned char *data, size_t size, std::string *error) {
+  return decode_scene(data, size, nullptr, error);
+}
+
+DecodedScene *decode_import_scene_in_place(const unsigned char *data, size_t size, std::shared_ptr<const void> stream,
+                                           std::string *error) {
+  if (!stream) stream = std::shared_ptr<const void>(data, [](const void *) {});
+  return decode_scene(data, size, std::move(stream), error);
 }

@@ -5,6 +5,7 @@
 // of the primitives are bound to palette entries.
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <string>
 
 #include "fileio/collada/dae_reader.h"
@@ -51,7 +52,11 @@ static int image_texture(dae_read_context &ctx, const std::string &name) {
     if (id < 0) note_missing_texture(path.c_str());
     return id;
   }
-  const char *found = name.empty() ? nullptr : search_texture(ctx.model_file.c_str(), name.c_str());
+  // Names written on Windows separate folders with backslashes
+  // (..\maps\wood.jpg), as the other model readers' searches allow.
+  std::string searched = name;
+  std::replace(searched.begin(), searched.end(), '\\', '/');
+  const char *found = name.empty() ? nullptr : search_texture(ctx.model_file.c_str(), searched.c_str());
   if (!found) {
     ctx.say("unable to find texture file '%s' for model '%s'\n", name.c_str(), ctx.model_file.c_str());
     if (!name.empty()) note_missing_texture(name.c_str());

@@ -18,10 +18,31 @@ inline bool host_is_little_endian() {
   return first == 1;
 }
 
+// A writer appends to a string, fills a block of memory given (never past
+// its end: what does not fit is counted and dropped), or only counts.
 class ByteWriter {
  public:
   explicit ByteWriter(std::string *out) : out_(out) {}
-  void bytes(const void *data, size_t size) { out_->append(static_cast<const char *>(data), size); }
+  ByteWriter(unsigned char *block, size_t capacity) : block_(block), capacity_(capacity) {}
+  ByteWriter() = default;
+  // Bytes written (or counted) so far.
+  size_t size() const { return out_ ? out_->size() : size_; }
+  // True for a writer that only counts.
+  bool counting() const { return !out_ && !block_; }
+  // Counts `size` bytes without their values (a counting writer only).
+  void skip(size_t size) {
+    if (counting()) size_ += size;
+  }
+  // False when a block was given and the bytes did not all fit.
+  bool fitted() const { return out_ || !block_ || size_ <= capacity_; }
+  void bytes(const void *data, size_t size) {
+    if (out_) {
+      out_->append(static_cast<const char *>(data), size);
+      return;
+    }
+    if (block_ && size && size_ <= capacity_ && size <= capacity_ - size_) std::memcpy(block_ + size_, data, size);
+    size_ += size;
+  }
   void u8(uint8_t v) { out_->push_back((char)v); }
   void u32(uint32_t v) {
     unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16), (unsigned char)(v >> 24)};
@@ -60,9 +81,20 @@ class ByteWriter {
     u32((uint32_t)s.size());
     bytes(s.data(), s.size());
   }
+  // A text followed by zero bytes up to a multiple of four, so that what
+  // follows stays aligned.
+  void text_aligned(const char *s, size_t max_size) {
+    size_t n = s ? strnlen(s, max_size) : 0;
+    text(s, max_size);
+    static const char zeros[4] = {0, 0, 0, 0};
+    bytes(zeros, (4 - n % 4) % 4);
+  }
 
  private:
-  std::string *out_;
+  std::string *out_ = nullptr;
+  unsigned char *block_ = nullptr;
+  size_t capacity_ = 0;
+  size_t size_ = 0;
 };
 
 // Every read returns false once the stream is exhausted or a value is out of
@@ -145,6 +177,19 @@ class ByteReader {
     if (s->find('\0') != std::string::npos) return fail("text holds a zero byte");
     return true;
   }
+  // A text written by text_aligned: its zero padding is checked and passed.
+  bool text_aligned(std::string *s, size_t max_size) {
+    if (!text(s, max_size)) return false;
+    const size_t pad = (4 - s->size() % 4) % 4;
+    if (left() < pad) return fail("ends early");
+    for (size_t i = 0; i < pad; i++)
+      if (data_[pos_ + i] != 0) return fail("bad text padding");
+    pos_ += pad;
+    return true;
+  }
+  // The bytes at the reading place, and where that is.
+  const unsigned char *here() const { return data_ + pos_; }
+  size_t position() const { return pos_; }
   bool expect(const char *magic) {
     size_t n = std::strlen(magic);
     if (left() < n || std::memcmp(data_ + pos_, magic, n) != 0) return fail("wrong header");

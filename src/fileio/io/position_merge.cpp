@@ -24,21 +24,25 @@ struct Cell {
   int64_t x, y, z;
 };
 
+// One mix over the three coordinates, each spread by its own odd factor.
 size_t cell_hash(const Cell &c) {
-  return (size_t)mix((uint64_t)c.x * 0x9E3779B97F4A7C15ULL ^ mix((uint64_t)c.y + 0x632BE59BD9B4E019ULL) ^
-                     mix((uint64_t)c.z * 0x85EBCA77C2B2AE63ULL + 1));
+  return (size_t)mix((uint64_t)c.x * 0x9E3779B97F4A7C15ULL ^ (uint64_t)c.y * 0x632BE59BD9B4E019ULL ^
+                     ((uint64_t)c.z + 1) * 0x85EBCA77C2B2AE63ULL);
 }
 
-bool same_cell(const Cell &a, const Cell &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-int64_t cell_of(double coordinate, double size) {
-  double c = std::floor(coordinate / size);
+// Cells are offset by half their width, so that round coordinates (whole
+// numbers, halves, quarters) lie in the middle of a cell and not on its side.
+// `inverse` is one over the width: the rounding of the product moves a cell
+// side by far less than the margin the caller allows around it.
+int64_t cell_of(double coordinate, double inverse) {
+  double c = coordinate * inverse + 0.5;
   // Beyond this the float spacing is far wider than any tolerance, so only
   // exactly equal points can join, and those share a cell anyway.
   const double limit = 4.0e18;
   if (c > limit) return (int64_t)limit;
   if (c < -limit) return -(int64_t)limit;
-  return (int64_t)c;
+  const int64_t k = (int64_t)c;  // toward zero; then down
+  return k - (c < (double)k ? 1 : 0);
 }
 
 }  // namespace
@@ -47,101 +51,113 @@ std::vector<uint32_t> merge_close_positions(const float *xyz, size_t n, float to
   std::vector<uint32_t> root(n);
   if (n == 0) return root;
   if (!(tolerance >= 0)) tolerance = 0;
-  // Cells four tolerances wide: a point can be near at most one side of its
-  // cell on each axis, so at most eight cells are looked at (usually one).
-  // The margin of 1.5 tolerances covers the rounding of the float
-  // differences that decide a join.
-  const double size = tolerance > 0 ? 4.0 * tolerance : 1.0;
+  // Cells sixteen tolerances wide: a point can be near at most one side of
+  // its cell on each axis, so at most eight cells are looked at, and a
+  // point lies that near a side on about one axis in five (a narrower cell
+  // has most points near a side on every axis). The margin of 1.5
+  // tolerances covers the rounding of the float differences that decide a
+  // join.
+  const double size = tolerance > 0 ? 16.0 * tolerance : 1.0;
   const double margin = tolerance > 0 ? 1.5 * tolerance : -1.0;
-  const size_t grain = 4096;
-  auto has_nan = [xyz](size_t j) {
+  // Handing a few thousand points to the threads costs more than it saves.
+  const size_t grain = n < 65536 ? n : 8192;
+  const double inverse = 1.0 / size;
+  auto cell_at = [xyz, inverse](size_t j) {
     const float *p = xyz + 3 * j;
-    return std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2]);
+    return Cell{cell_of(p[0], inverse), cell_of(p[1], inverse), cell_of(p[2], inverse)};
   };
   // The points filed by the hash of their cell, each bucket in ascending
   // order (points with a NaN coordinate are filed nowhere and stay). Each
   // entry carries the upper half of its cell's hash, so that points of
-  // other cells in the same bucket are passed over without reading their
-  // cells; buckets are about twice as many as points, so most looked at
-  // are empty.
+  // other cells in the same bucket are mostly passed over unread.
   size_t buckets = 16;
-  while (buckets < 2 * n) buckets <<= 1;
+  while (buckets < n) buckets <<= 1;
   const size_t mask = buckets - 1;
-  constexpr uint32_t kUnfiled = kNone;
-  std::vector<Cell> cells(n);
+  constexpr uint64_t kUnfiled = ~(uint64_t)0;
   std::vector<uint64_t> hash_of(n);
-  std::vector<uint32_t> bucket_of(n, kUnfiled);
   parallel_for(n, grain, [&](size_t b, size_t e) {
     for (size_t j = b; j < e; j++) {
       const float *p = xyz + 3 * j;
-      if (has_nan(j)) continue;
-      cells[j] = Cell{cell_of(p[0], size), cell_of(p[1], size), cell_of(p[2], size)};
-      hash_of[j] = cell_hash(cells[j]);
-      bucket_of[j] = (uint32_t)(hash_of[j] & mask);
+      if (std::isnan(p[0]) || std::isnan(p[1]) || std::isnan(p[2])) {
+        hash_of[j] = kUnfiled;
+        continue;
+      }
+      uint64_t h = cell_hash(cell_at(j));
+      hash_of[j] = h == kUnfiled ? h - 1 : h;
     }
   });
+  // (With its position, so that a bucket is read in one sweep.)
   struct Entry {
     uint32_t point, tag;
+    float p[3];
   };
   std::vector<uint32_t> start(buckets + 1, 0);
-  std::vector<Entry> filed(n);
   for (size_t j = 0; j < n; j++)
-    if (bucket_of[j] != kUnfiled) start[bucket_of[j] + 1]++;
+    if (hash_of[j] != kUnfiled) start[(hash_of[j] & mask) + 1]++;
   for (size_t b = 1; b <= buckets; b++) start[b] += start[b - 1];
+  std::vector<Entry> filed(start[buckets]);
   {
     std::vector<uint32_t> fill(start.begin(), start.end() - 1);
     for (size_t j = 0; j < n; j++)
-      if (bucket_of[j] != kUnfiled) filed[fill[bucket_of[j]]++] = Entry{(uint32_t)j, (uint32_t)(hash_of[j] >> 32)};
+      if (hash_of[j] != kUnfiled)
+        filed[fill[hash_of[j] & mask]++] =
+            Entry{(uint32_t)j, (uint32_t)(hash_of[j] >> 32), {xyz[3 * j], xyz[3 * j + 1], xyz[3 * j + 2]}};
   }
   // Each point joins the first earlier point whose x, y and z each lie
   // within the tolerance of its own (the first such is never one that
-  // stands exactly where an earlier one does). Independent per point.
+  // stands exactly where an earlier one does). Independent per point; the
+  // points are taken bucket by bucket, so that the points of their own
+  // cell, the only ones looked at for most, are read in order. A point of
+  // another cell that shares the bucket and the tag is a true candidate
+  // when it lies within the tolerance, so cells are never compared.
   std::vector<uint32_t> first(n, kNone);
-  parallel_for(n, grain, [&](size_t b, size_t e) {
-    for (size_t j = b; j < e; j++) {
-      if (bucket_of[j] == kUnfiled) continue;
-      const float *p = xyz + 3 * j;
-      const Cell &own = cells[j];
-      int64_t axis[3][2];
-      int count[3];
-      const int64_t *own_k = &own.x;
-      for (int a = 0; a < 3; a++) {
-        axis[a][0] = own_k[a];
-        count[a] = 1;
-        double low = (double)own_k[a] * size;
-        if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
-        else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
-      }
-      // The cells to look in and their buckets, all found before any is
-      // read, so that the reads overlap.
-      Cell look[8];
-      uint64_t hashes[8];
-      int cells_to_look = 0;
-      for (int ix = 0; ix < count[0]; ix++)
-        for (int iy = 0; iy < count[1]; iy++)
-          for (int iz = 0; iz < count[2]; iz++) {
-            look[cells_to_look] = Cell{axis[0][ix], axis[1][iy], axis[2][iz]};
-            hashes[cells_to_look] = cells_to_look == 0 ? hash_of[j] : cell_hash(look[cells_to_look]);
-            __builtin_prefetch(&start[hashes[cells_to_look] & mask]);
-            cells_to_look++;
-          }
-      uint32_t best = kNone;
-      for (int c = 0; c < cells_to_look; c++) {
-        const size_t bucket = hashes[c] & mask;
-        const uint32_t tag = (uint32_t)(hashes[c] >> 32);
-        for (uint32_t k = start[bucket]; k < start[bucket + 1]; k++) {
-          const uint32_t i = filed[k].point;
-          if (i >= j || i >= best) break;
-          if (filed[k].tag != tag || !same_cell(cells[i], look[c])) continue;
-          const float *q = xyz + 3 * (size_t)i;
-          if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
-              std::fabs(q[2] - p[2]) <= tolerance) {
-            best = i;
+  auto within = [tolerance](const float *q, const float *p) {
+    return std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+           std::fabs(q[2] - p[2]) <= tolerance;
+  };
+  const size_t bucket_grain = n < 65536 ? buckets : 16384;
+  parallel_for(buckets, bucket_grain, [&](size_t bb, size_t be) {
+    for (size_t bucket = bb; bucket < be; bucket++) {
+      const uint32_t begin = start[bucket], end = start[bucket + 1];
+      for (uint32_t at = begin; at < end; at++) {
+        const uint32_t j = filed[at].point, tag = filed[at].tag;
+        const float *p = filed[at].p;
+        uint32_t best = kNone;
+        // Its own cell: earlier entries of the bucket are earlier points.
+        for (uint32_t k = begin; k < at; k++)
+          if (filed[k].tag == tag && within(filed[k].p, p)) {
+            best = filed[k].point;
             break;
           }
+        // The cells beside the sides it lies near.
+        const Cell own{cell_of(p[0], inverse), cell_of(p[1], inverse), cell_of(p[2], inverse)};
+        const int64_t *own_k = &own.x;
+        int64_t axis[3][2];
+        int count[3];
+        for (int a = 0; a < 3; a++) {
+          axis[a][0] = own_k[a];
+          count[a] = 1;
+          double low = ((double)own_k[a] - 0.5) * size;
+          if ((double)p[a] - low <= margin) axis[a][count[a]++] = own_k[a] - 1;
+          else if (low + size - (double)p[a] <= margin) axis[a][count[a]++] = own_k[a] + 1;
         }
+        for (int c = 1; c < 8; c++) {
+          if (((c & 1) && count[0] == 1) || ((c & 2) && count[1] == 1) || ((c & 4) && count[2] == 1)) continue;
+          const Cell look{axis[0][c & 1], axis[1][(c >> 1) & 1], axis[2][(c >> 2) & 1]};
+          const uint64_t h = cell_hash(look);
+          const size_t other = h & mask;
+          const uint32_t other_tag = (uint32_t)(h >> 32);
+          for (uint32_t k = start[other]; k < start[other + 1]; k++) {
+            const uint32_t i = filed[k].point;
+            if (i >= j || i >= best) break;
+            if (filed[k].tag == other_tag && within(filed[k].p, p)) {
+              best = i;
+              break;
+            }
+          }
+        }
+        first[j] = best;
       }
-      first[j] = best;
     }
   });
   for (size_t j = 0; j < n; j++) root[j] = first[j] == kNone ? (uint32_t)j : root[first[j]];

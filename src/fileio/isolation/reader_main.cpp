@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <assimp/DefaultLogger.hpp>
@@ -106,15 +107,52 @@ bool leave_in_shared_file(const std::string &stream) {
   _exit(0);
 }
 
+// The scene written straight into the shared file the program gave (one
+// copy, no stream gathered here first), else sent through the pipe. The
+// file's pages are made in one call, and its mapping is gone before the
+// answer is announced: the program seals the file against writes, which it
+// can only do once nothing maps it writable.
+[[noreturn]] void answer_scene(const aiScene *scene) {
+  struct stat st;
+  const size_t size = import_scene_stream_size(scene);
+  if (size > 0 && fstat(kReaderResultFile, &st) == 0 && S_ISREG(st.st_mode) &&
+      ftruncate(kReaderResultFile, (off_t)size) == 0) {
+    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kReaderResultFile, 0);
+    if (block != MAP_FAILED) {
+      const bool written = encode_import_scene_into(scene, static_cast<unsigned char *>(block), size);
+      munmap(block, size);
+      if (written) {
+        unsigned char length[8];
+        unsigned long long n = size;
+        for (int i = 0; i < 8; i++, n >>= 8) length[i] = (unsigned char)n;
+        send(kFrameShared, length, sizeof length);
+        _exit(0);
+      }
+    }
+  }
+  answer(encode_import_scene(scene));
+}
+
 [[noreturn]] void out_of_memory() { _exit(kReaderExitMemory); }
 
-// Progress of the import library's reading and post-processing.
+double seconds_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Progress of the import library's reading and post-processing, at most
+// every 50 ms (each frame wakes the program; the bar shows only after a
+// quarter of a second, and a small file is read long before).
 class Progress : public Assimp::ProgressHandler {
  public:
   bool Update(float percentage) override {
     int p = percentage < 0 ? -1 : (int)(percentage * 100.0f);
     if (p >= 0 && p <= 100 && p != last) {
+      const double now = seconds_now();
+      if (now - last_sent < 0.05) return true;
       last = p;
+      last_sent = now;
       unsigned char b = (unsigned char)p;
       send(kFrameProgress, &b, 1);
     }
@@ -123,6 +161,7 @@ class Progress : public Assimp::ProgressHandler {
 
  private:
   int last = -1;
+  double last_sent = seconds_now();
 };
 
 // While a reader started ahead of need waits for its job: the code of the
@@ -164,7 +203,7 @@ Assimp::Importer *warm_importer = nullptr;
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags);
   if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
-  answer(encode_import_scene(scene));
+  answer_scene(scene);
 }
 
 // A 3DS file begins with its main chunk: the id 0x4D4D and the length of

@@ -127,30 +127,54 @@ struct Frames {
 // the ones the reader is given (the reader gets it as kReaderResultFile);
 // -1 when the system has none to give.
 int make_result_file() {
-  int fd = memfd_create("quib-reader-result", MFD_CLOEXEC);
+  int fd = memfd_create("quib-reader-result", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return -1;
   int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
   close(fd);
   return high;
 }
 
-// The first `size` bytes of the shared file, mapped read-only; null (and
-// `fault` set) when the file holds fewer.
-std::shared_ptr<const unsigned char> map_result(int fd, size_t size, std::string *fault) {
+// The first `size` bytes of the shared file: mapped read-only, with its
+// pages mapped at once, once the file is sealed so that nothing (the reader
+// included) can change, shrink or grow it while the program reads; when it
+// cannot be sealed, a copy in `copy`. False (and `fault` set) when the
+// file holds fewer bytes or cannot be read.
+bool take_result(int fd, size_t size, std::shared_ptr<const unsigned char> *mapped, std::vector<unsigned char> *copy,
+                 std::string *fault) {
+  const bool sealed =
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0 ||
+      (fcntl(fd, F_GET_SEALS) & (F_SEAL_SHRINK | F_SEAL_WRITE)) == (F_SEAL_SHRINK | F_SEAL_WRITE);
   struct stat st;
   if (fstat(fd, &st) != 0 || (unsigned long long)st.st_size < size) {
     *fault = "the reader's answer was damaged";
-    return nullptr;
+    return false;
   }
   static const unsigned char empty = 0;
-  if (size == 0) return std::shared_ptr<const unsigned char>(&empty, [](const unsigned char *) {});
-  void *p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (p == MAP_FAILED) {
-    *fault = std::string("the reader's answer could not be read: ") + std::strerror(errno);
-    return nullptr;
+  if (size == 0) {
+    *mapped = std::shared_ptr<const unsigned char>(&empty, [](const unsigned char *) {});
+    return true;
   }
-  return std::shared_ptr<const unsigned char>(static_cast<const unsigned char *>(p),
-                                              [size](const unsigned char *q) { munmap((void *)q, size); });
+  if (sealed) {
+    void *p = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (p != MAP_FAILED) {
+      *mapped = std::shared_ptr<const unsigned char>(static_cast<const unsigned char *>(p),
+                                                     [size](const unsigned char *q) { munmap((void *)q, size); });
+      return true;
+    }
+  }
+  copy->resize(size);
+  for (size_t at = 0; at < size;) {
+    ssize_t n = pread(fd, copy->data() + at, size - at, (off_t)at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *fault = n < 0 ? std::string("the reader's answer could not be read: ") + std::strerror(errno)
+                     : "the reader's answer was damaged";
+      copy->clear();
+      return false;
+    }
+    at += (size_t)n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -557,10 +581,10 @@ ReaderResult run_reader_once(const char *job, const char *file_name, bool may_us
       result.reason = "loading was cancelled";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && frames.have_shared && result_file >= 0) {
     std::string fault;
-    result.mapped = map_result(result_file, (size_t)frames.shared_size, &fault);
-    if (result.mapped) {
+    const bool taken = take_result(result_file, (size_t)frames.shared_size, &result.mapped, &result.data, &fault);
+    if (taken) {
       result.status = ReaderStatus::Done;
-      result.mapped_size = (size_t)frames.shared_size;
+      if (result.mapped) result.mapped_size = (size_t)frames.shared_size;
     } else {
       result.status = ReaderStatus::Crashed;
       result.reason = fault;

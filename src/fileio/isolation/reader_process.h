@@ -27,7 +27,8 @@ struct ReaderResult {
   ReaderStatus status = ReaderStatus::NotStarted;
   // The result when it came through the pipe...
   std::vector<unsigned char> data;
-  // ... or mapped, read-only, from the shared file the reader left it in.
+  // ... or mapped, read-only, from the shared file the reader left it in
+  // (sealed: its bytes cannot change while the mapping lives).
   std::shared_ptr<const unsigned char> mapped;
   size_t mapped_size = 0;
   const unsigned char *bytes() const { return mapped ? mapped.get() : data.data(); }

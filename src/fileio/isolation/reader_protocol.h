@@ -6,7 +6,9 @@
 // and ends with an exit code. Descriptor 4, when open, is a shared-memory
 // file for the result: the reader writes its stream there and sends a
 // frame saying how long it is, so that the stream does not go through the
-// pipe and the program reads it in place.
+// pipe and the program reads it in place. The program first seals the file
+// against any change (a reader must not keep it mapped writable once it has
+// sent that frame); when it cannot, it reads a copy.
 #ifndef QUIB_FILEIO_READER_PROTOCOL_H
 #define QUIB_FILEIO_READER_PROTOCOL_H
 

@@ -1,5 +1,8 @@
 // Finding the file of a texture named in a model file, and the name to
 // store for a texture when a model is saved.
+#include <dirent.h>
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -47,9 +50,32 @@ static search_texture_func save_hook = nullptr;
 void qb_set_search_texture_load_callback(search_texture_func hook) { load_hook = hook; }
 void qb_set_search_texture_save_callback(search_texture_func hook) { save_hook = hook; }
 
-static bool try_name(const char *name, const char *step) {
-  debugf(step, name);
+// The file in `name`'s folder whose name equals `name`'s last part but for
+// the case of its letters (models made where names are compared without
+// case name "IMAGE1.JPG" for "IMAGE1.jpg"); written into `name` (the same
+// length). The first such name in byte order, for the same answer every
+// time.
+static bool find_ignoring_case(char *name) {
+  char *slash = std::strrchr(name, '/');
+  if (!slash || !slash[1]) return false;
+  std::string folder(name, slash == name ? 1 : size_t(slash - name));
+  const char *base = slash + 1;
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return false;
+  std::string best;
+  while (const dirent *entry = readdir(dir)) {
+    if (strcasecmp(entry->d_name, base) != 0) continue;
+    if (best.empty() || std::strcmp(entry->d_name, best.c_str()) < 0) best = entry->d_name;
+  }
+  closedir(dir);
+  if (best.empty() || best.size() != std::strlen(base)) return false;
+  std::memcpy(slash + 1, best.data(), best.size());
   return qb_file_exists(name) != 0;
+}
+
+static bool try_name(char *name, const char *step) {
+  debugf(step, name);
+  return qb_file_exists(name) != 0 || find_ignoring_case(name);
 }
 
 const char *search_texture(const char *model_file, const char *texture_name) {

@@ -57,6 +57,10 @@ class EdgeTable {
   uint64_t reciprocal_;
 };
 
+// Clears the link of every corner linked to the edge (the edge itself is
+// left as it is); its surfaces must be alive.
+void edge_unlink_corners(const QBEdge_t *edge);
+
 // Frees an object's cached edges without unlinking corners: the cache may
 // be stale (its surfaces freed since); a rebuild links every corner of the
 // object again, and a deleted object's corners go with it.

@@ -2,10 +2,15 @@
 // caller's.
 #include <cstdio>
 
+#include "model/edges/edge_table.h"
 #include "quib/edge.h"
 
+// The corners linked to each edge are unlinked before it goes.
 void qb_edgelist_free(listitem **edges) {
-  for (listitem *l = *edges; l; l = l->next) qb_edge_free((QBEdge_t *)l->data);
+  for (listitem *l = *edges; l; l = l->next) {
+    edge_unlink_corners((QBEdge_t *)l->data);
+    qb_edge_free((QBEdge_t *)l->data);
+  }
   list_free(edges);
 }
 
@@ -82,6 +87,7 @@ static listitem *remove_edges_where(listitem **edges, bool external) {
     if ((e->num_surfaces < 2) == external) {
       *link = node->next;
       myfree(node);
+      edge_unlink_corners(e);
       qb_edge_free(e);
     } else {
       link = &node->next;

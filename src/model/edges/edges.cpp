@@ -30,16 +30,17 @@ void qb_edge_free(QBEdge_t *edge) {
   myfree(edge);
 }
 
-// No corner may keep a link to an edge that is gone. Every build links all
-// the corners of a surface it scans, so a surface whose first corner is
-// linked to this edge has all its corners linked into the same set: they
-// are unlinked (a surface scanned again later links elsewhere and is left).
-static void unlink_corners(const QBEdge_t *edge) {
-  for (listitem *l = edge->surfaces; l; l = l->next) {
-    Surface *s = (Surface *)l->data;
-    if (!s->svlist || ((SVertex *)s->svlist->data)->edge != edge) continue;
-    for (listitem *c = s->svlist; c; c = c->next) ((SVertex *)c->data)->edge = nullptr;
-  }
+// No corner may keep a link to an edge that is gone. A corner linked to the
+// edge is one of its surfaces' corners (the edge starts there); every corner
+// of each of those surfaces is looked at, since a surface may have changed
+// since the set was built (a corner put in front, part of the set freed
+// before the rest). Only the link is compared, never followed.
+void edge_unlink_corners(const QBEdge_t *edge) {
+  for (listitem *l = edge->surfaces; l; l = l->next)
+    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
+      SVertex *corner = (SVertex *)c->data;
+      if (corner->edge == edge) corner->edge = nullptr;
+    }
 }
 
 void edge_cache_free(QBArray *edges) {
@@ -50,7 +51,7 @@ void edge_cache_free(QBArray *edges) {
 
 void qb_edgearray_free(QBArray *edges) {
   if (!edges) return;
-  for (void **p = edges->begin; p != edges->end; ++p) unlink_corners((QBEdge_t *)*p);
+  for (void **p = edges->begin; p != edges->end; ++p) edge_unlink_corners((QBEdge_t *)*p);
   edge_cache_free(edges);
 }
 

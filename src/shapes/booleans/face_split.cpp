@@ -185,7 +185,10 @@ bool put_point_in(BSolid *s, int i, BVertex *v) {
     double t = (av[0] * ab[0] + av[1] * ab[1] + av[2] * ab[2]) / len2;
     if (!(t > 0 && t < 1)) continue;
     double off[3] = {av[0] - t * ab[0], av[1] - t * ab[1], av[2] - t * ab[2]};
-    if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > 1e4 * kTolerance * kTolerance) continue;
+    // Within 1e-6 of the edge, or within the join distance on a model where
+    // that is larger (see edge_near).
+    const double near = std::max(100 * kTolerance, s->join);
+    if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > near * near) continue;
     if (!make_all(f, {{k.a, v, k.c}, {v, k.b, k.c}}, made, &n)) continue;
     bool facing = true;
     for (int m = 0; m < n; m++)

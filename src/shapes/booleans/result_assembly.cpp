@@ -483,27 +483,66 @@ class Rings {
   std::vector<char> copied_;
 };
 
-// Writes the corners back to the surfaces marked changed; a surface left
-// with fewer than three corners is deleted.
+// The loops of a polygon that may pass through a vertex more than once.
+// Joining vertices and putting vertices into edges closes up a polygon
+// narrower than the joining distance: a sliver of a triangle whose corner
+// lies on its own long edge takes that corner into the edge and walks
+// (a, p, b, p). Each repeated vertex parts the polygon into two loops
+// there; every edge use stays with one loop, so the edges stay balanced,
+// and a loop of two corners (an edge walked there and back) bounds nothing
+// and goes.
+void loops_of(std::vector<Corner> corners, std::vector<std::vector<Corner>> &loops) {
+  for (size_t j = 1; j < corners.size(); j++)
+    for (size_t i = 0; i < j; i++) {
+      if (corners[i].v != corners[j].v) continue;
+      std::vector<Corner> inner(corners.begin() + (long)i, corners.begin() + (long)j);
+      corners.erase(corners.begin() + (long)i, corners.begin() + (long)j);
+      loops_of(std::move(inner), loops);
+      loops_of(std::move(corners), loops);
+      return;
+    }
+  if (corners.size() >= 3) loops.push_back(std::move(corners));
+}
+
+// Writes the corners back to the surfaces marked changed: a polygon that
+// passes through a vertex twice is parted into its loops (see loops_of),
+// the first kept in its surface and each other one in a new surface of the
+// same kind; a surface left without a loop of three corners is deleted.
 void write_back(QBObject *r, Rings &rings, const std::vector<char> &changed) {
   listitem *doomed = nullptr;
+  std::vector<std::vector<Corner>> loops;
   for (size_t i = 0; i < rings.size(); i++) {
     if (!changed[i]) continue;
     Surface *s = rings.surfaces[i];
-    if (rings.corners(i).size() < 3) {
+    loops.clear();
+    loops_of(rings.corners(i), loops);
+    if (loops.empty()) {
       list_add_item(&doomed, s);
       continue;
     }
     listitem *old = qb_surface_remove_svlist(s);
     qb_svlist_free(&old);
-    for (const Corner &c : rings.corners(i)) surface_add_vertex(s, c.v, c.u, c.w);
+    for (const Corner &c : loops[0]) surface_add_vertex(s, c.v, c.u, c.w);
     s->flags |= SURFACE_NORMAL_DIRTY;
+    for (size_t k = 1; k < loops.size(); k++) {
+      Surface *t = new_surface();
+      surface_copy_properties(s, t);
+      t->source = s->source;
+      for (const Corner &c : loops[k]) surface_add_vertex(t, c.v, c.u, c.w);
+      t->flags |= SURFACE_NORMAL_DIRTY;
+      object_add_surface_head(r, t);
+    }
   }
   if (doomed) qb_object_delete_surfaces(r, doomed);
   list_free(&doomed);
 }
 
-double span_of(QBObject *r) {
+// The sealing's distance: a millionth of the object's size or of its
+// largest coordinate, whichever is larger. The result's corners are floats,
+// a float step up to 1.2e-7 of the coordinate: on a model far from the
+// origin two cuts through one point round to positions a few steps apart,
+// more than a millionth of a small model's size.
+double seal_distance(QBObject *r) {
   bool first = true;
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (listitem *l = r->geom.vertexlist; l; l = l->next) {
@@ -515,7 +554,12 @@ double span_of(QBObject *r) {
     }
     first = false;
   }
-  return std::max({(double)hi[0] - lo[0], (double)hi[1] - lo[1], (double)hi[2] - lo[2]});
+  double span = 0, largest = 0;
+  for (int k = 0; k < 3; k++) {
+    span = std::max(span, (double)hi[k] - lo[k]);
+    largest = std::max({largest, std::fabs((double)lo[k]), std::fabs((double)hi[k])});
+  }
+  return 1e-6 * std::max(span, largest);
 }
 
 // An edge of a polygon: the surface and the corner it starts at.
@@ -754,7 +798,7 @@ static bool polygons_balanced(QBObject *r, int n) {
 }
 
 void seal_seams(QBObject *r) {
-  double eps = 1e-6 * span_of(r);
+  double eps = seal_distance(r);
   if (!(eps > 0)) return;
   // Closed already: nothing to join.
   const int n = qb_object_vertexlist_set_indexes(r);

@@ -64,7 +64,8 @@ bool drop_two_edge_vertices(QBObject *r, bool straight_only);
 // the other side's edge runs straight past (a T-junction): vertices closer
 // than a millionth of the result's size become one, and a vertex that lies
 // on an edge used only one way is put into that edge's surface. Corners put
-// in take texture coordinates along the edge.
+// in take texture coordinates along the edge. A polygon that comes to pass
+// through one vertex twice is parted there (a part of two corners goes).
 void seal_seams(QBObject *r);
 // Whether every edge of r is used by two surfaces or more (as
 // qb_object_is_closed, without building the edge table).

@@ -277,6 +277,16 @@ int command_do_boolean(int argc, char **argv) {
       break;
     }
   }
+  if (op == KNIFE || op == KNIFECUT) {
+    // A part of A with nothing in it (A wholly inside or wholly outside B)
+    // is no object: the other part alone replaces the operands, selected.
+    if (second && !second->geom.surfacelist) object_free(second), second = nullptr;
+    if (!first->geom.surfacelist) {
+      object_free(first);
+      first = second, second = nullptr;
+    }
+    if (!first) return 0;  // nothing of A to keep: nothing changes
+  }
   model_message("Boolean done");
   return add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, first, second));
 }

@@ -1,6 +1,7 @@
 // Selection by rule: the surface tests, loops, boundary and outer vertices,
 // connected surfaces, by type and by material, and filling holes.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "edit/select_connected.h"
 #include "edit_fixtures.h"
 #include "quib/edge.h"
 #include "quib/fill_holes.h"
 #include "quib/primitives.h"
 #include "quib/select_criteria.h"
 #include "quib/undo_steps.h"
+#include "shell/object_commands.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ class SelectCriteriaTest : public EditTest {
     int vcols = tube ? cols : cols + 1;
     grid_cols = vcols;
     grid.clear();
+    listitem *vertex_tail = nullptr, *surface_tail = nullptr;  // appended in order
     for (int j = 0; j <= rows; j++)
       for (int i = 0; i < vcols; i++) {
         float x = (float)i, y = (float)j, z = 0;
@@ -46,7 +50,7 @@ class SelectCriteriaTest : public EditTest {
           x = (float)std::cos(a), z = (float)std::sin(a);
         }
         grid.push_back(new_vertex_set(x, y, z));
-        object_add_vertex(o, grid.back());
+        vertex_tail = qb_object_add_vertex_fast(o, grid.back(), vertex_tail);
       }
     for (int j = 0; j < rows; j++)
       for (int i = 0; i < cols; i++) {
@@ -55,12 +59,12 @@ class SelectCriteriaTest : public EditTest {
           Surface *s = new_surface(), *t = new_surface();
           surface_add_tri_refs(s, a, b, c);
           surface_add_tri_refs(t, a, c, d);
-          object_add_surface(o, s);
-          object_add_surface(o, t);
+          surface_tail = object_add_surface_fast(o, s, surface_tail);
+          surface_tail = object_add_surface_fast(o, t, surface_tail);
         } else {
           Surface *s = new_surface();
           surface_add_quad_refs(s, a, b, c, d);
-          object_add_surface(o, s);
+          surface_tail = object_add_surface_fast(o, s, surface_tail);
           quad_at.push_back(s);
         }
       }
@@ -202,6 +206,29 @@ TEST_F(SelectCriteriaTest, SurfaceLoopGoesRoundTheTubeOnceAndStaysInItsRing) {
   std::set<Surface *> want(quad_at.begin(), quad_at.begin() + 8);
   EXPECT_EQ(selected_surfaces(), want);
   EXPECT_EQ(edit_undo_label, "select surface loop");
+}
+
+// The loops build the objects' edges and free them again: no corner may be
+// left linked to them (reading through such a link reads freed memory).
+TEST_F(SelectCriteriaTest, LoopsLeaveNoCornerLinkedToTheirEdges) {
+  for (bool surfaces : {false, true}) {
+    SCOPED_TRACE(surfaces ? "surface loop" : "edge loop");
+    quad_at.clear();
+    QBObject *grid = add_grid(4, 3);
+    if (surfaces)
+      select_surfaces({quad_at[0], quad_at[1]});
+    else
+      select_vertices({at(1, 2), at(2, 2)});
+    command_select_loop();
+    for (listitem *l = grid->geom.surfacelist; l; l = l->next)
+      for (listitem *c = static_cast<Surface *>(l->data)->svlist; c; c = c->next) {
+        QBEdge_t *e = static_cast<SVertex *>(c->data)->edge;
+        EXPECT_EQ(e, nullptr);
+        if (e) {
+          EXPECT_GE(e->num_surfaces, 1);
+        }
+      }
+  }
 }
 
 TEST_F(SelectCriteriaTest, LoopRefusesOtherModesAndEmptySelections) {
@@ -418,6 +445,50 @@ TEST_F(SelectCriteriaTest, ConnectedMatchesAWalkOverTheListsOnRandomScenes) {
     for (Surface *s : all) EXPECT_FALSE(s->flags & SURFACE_MARKED);
     for (Vertex *v : vertices) EXPECT_EQ(v->scratch, nullptr);
   }
+}
+
+// The working arrays kept between walks (about 130 bytes a surface) are
+// kept for walks of the same size, given back before a walk over far fewer
+// surfaces, and given back when the scene is cleared: the heap holds no more
+// after Clear All than it does when no walk was made.
+TEST_F(SelectCriteriaTest, ConnectedGivesItsArraysBackWhenTheSceneIsCleared) {
+  constexpr int kSide = 160;  // 25,600 quads
+  auto heap_in_use = [] {
+    struct mallinfo2 m = mallinfo2();
+    return (long long)m.uordblks + (long long)m.hblkhd;
+  };
+  auto big_walk = [&] {
+    add_grid(kSide, kSide);
+    select_surfaces({quad_at[0]});
+    command_surfaces_select_connected();
+    ASSERT_TRUE(said(edit_messages, "Selected 25600 surfaces"));
+  };
+  auto clear_all = [&] {
+    command_clear_all();
+    world = qb_get_world();
+    quad_at.clear();
+  };
+  // The heap after Clear All, without a walk and after one.
+  add_grid(kSide, kSide);
+  clear_all();
+  const long long without_walk = heap_in_use();
+  big_walk();
+  const size_t kept = select_connected_kept_bytes();
+  EXPECT_GE(kept, (size_t)kSide * kSide * 100);
+  big_walk();  // the same size again: the same room
+  EXPECT_EQ(select_connected_kept_bytes(), kept);
+  clear_all();
+  EXPECT_EQ(select_connected_kept_bytes(), 0u);
+  EXPECT_LT(heap_in_use() - without_walk, (long long)kept / 4);
+
+  // A much smaller walk after a big one lets the big room go.
+  big_walk();
+  add_grid(4, 4);
+  select_surfaces({quad_at.back()});
+  command_surfaces_select_connected();
+  EXPECT_TRUE(said(edit_messages, "Selected 16 surfaces"));
+  EXPECT_LT(select_connected_kept_bytes(), kept / 8);
+  clear_all();
 }
 
 TEST_F(SelectCriteriaTest, ConnectedExplainsWhatItNeeds) {

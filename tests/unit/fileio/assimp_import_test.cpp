@@ -134,6 +134,17 @@ TEST_F(AssimpImportTest, UnreadableFileGivesNullAndAddsNothing) {
   EXPECT_EQ(before.difference(SharedState::now()), "");
 }
 
+// A real model cut short inside its vertex records: the library answers
+// faces that name vertices it never read, which make no surface; the file
+// is refused as holding no model, not loaded as an empty object.
+TEST_F(AssimpImportTest, AFileCutShortInItsVerticesIsRefused) {
+  std::ifstream in(std::string(ASSIMP_MODELS) + "PLY/Wuson.ply", std::ios::binary);
+  std::string head(3000, '\0');
+  in.read(&head[0], (std::streamsize)head.size());
+  ASSERT_EQ(in.gcount(), 3000);
+  EXPECT_EQ(assimp_import_file(write_text("cut.ply", head).c_str()), nullptr);
+}
+
 // Vertices of one object closer than 1e-6 on every axis are joined; a chain
 // of such vertices joins its first, so every face keeps all its corners.
 TEST_F(AssimpImportTest, CloseVerticesJoinAndChainsKeepEveryCorner) {

@@ -170,6 +170,8 @@ TEST_F(DaeTest, ImagesBecomeTextures) {
       {"more slashes fold to one, escapes decode", "file:///" + escaped.substr(7), absolute},
       {"a bare name beside the document", "beside.png", path("beside.png")},
       {"a relative name", "maps/a b.png", absolute},
+      {"a relative name written with backslashes", "maps\\a b.png", absolute},
+      {"a name in other capitals", "maps\\A B.PNG", absolute},
       {"a name the search does not find", "nowhere.png", ""},
       {"a file:/// name that is not there, not searched", "file:///beside.png", ""},
       {"an empty init_from", "", ""},

@@ -66,10 +66,28 @@ TEST(PositionMerge, EdgeCases) {
       {"NaN stays", {nan, 0, 0, nan, 0, 0}, {0, 1}},
       {"huge coordinates", {3e30f, -3e30f, 1, 3e30f, -3e30f, 1, 3e30f, -3e30f, 2}, {0, 0, 2}},
       {"across a cell border", {3.999e-6f, 0, 0, 4.001e-6f, 0, 0}, {0, 0}},
+      {"across a cell side on x", {7.9995e-6f, 0, 0, 8.0005e-6f, 0, 0}, {0, 0}},
+      {"across a cell side on y, below zero", {0, -7.9995e-6f, 0, 0, -8.0005e-6f, 0}, {0, 0}},
+      {"across a cell side on z, beside another", {0, 0, 2.4e-5f, 0, 0, 2.3e-5f, 0, 0, 2.41e-5f}, {0, 1, 0}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(merge_close_positions(c.points.data(), c.points.size() / 3, 1e-6f), c.roots);
+  }
+}
+
+// Points on a lattice a quarter of the tolerance apart, around the sides of
+// the cells the merge files points in and far from zero, so that many pairs
+// lie just within or just beyond the tolerance across a side.
+TEST(PositionMerge, MatchesEveryPairComparisonAcrossCellSides) {
+  std::mt19937 random(11);
+  for (float origin : {0.0f, 8e-6f, -2.4e-5f, 1.0f, 0.1f, -37.5f}) {
+    SCOPED_TRACE(origin);
+    std::uniform_int_distribution<int> step(-40, 40);
+    std::vector<float> p;
+    for (int i = 0; i < 1500; i++)
+      for (int a = 0; a < 3; a++) p.push_back(origin + (float)step(random) * 0.25e-6f);
+    EXPECT_EQ(merge_close_positions(p.data(), p.size() / 3, 1e-6f), reference_merge(p, 1e-6f));
   }
 }
 

@@ -12,7 +12,9 @@
 #include <time.h>
 
 #include <assimp/Importer.hpp>
+#include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "exchange_fixtures.h"
 #include "fileio/assimp/assimp_import.h"
@@ -145,6 +147,37 @@ TEST_F(ReaderTest, SupervisionTellsWhatHappened) {
   EXPECT_NE(missing.reason.find("could not be started"), std::string::npos) << missing.reason;
 }
 
+// The answer left in the shared file is the program's from the moment it is
+// announced: a reader that shrinks the file or writes into it afterwards
+// changes nothing the program reads (sealed and mapped, or copied when the
+// reader still has it mapped writable).
+TEST_F(ReaderTest, SharedAnswerCannotChangeUnderTheProgram) {
+  struct Case {
+    const char *what;
+    std::string body;
+    bool mapped;
+  } cases[] = {
+      {"shrinks the file", "printf 'hello' >&4\n" + shared_frame(5) +
+                               "\npython3 -c 'import os\ntry: os.ftruncate(4, 0)\nexcept OSError: pass'",
+       true},
+      {"writes through a mapping it keeps",
+       "exec python3 -c 'import mmap, os, struct, time\nos.ftruncate(4, 5)\nm = mmap.mmap(4, 5)\n"
+       "m[:] = b\"hello\"\nos.write(3, b\"S\" + struct.pack(\"<QQ\", 8, 5))\ntime.sleep(0.5)\n"
+       "m[:] = b\"HELLO\"\ntime.sleep(5)'",
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    set_reader_program(stand_in(c.body));
+    ReaderResult r = run_reader("scene", "/some/file.ply");
+    ASSERT_EQ(r.status, ReaderStatus::Done) << r.reason;
+    EXPECT_EQ(r.mapped != nullptr, c.mapped);
+    timespec pause{1, 0};
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(std::string((const char *)r.bytes(), r.size()), "hello");
+  }
+}
+
 // A reader started ahead waits for its job: it reads a file named relative
 // to the folder the program is in when the job comes, a new one then waits
 // for the next job, and one that died while waiting is replaced by a reader
@@ -248,9 +281,41 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
     EXPECT_EQ(scene_difference(a, b), "");
     delete copy;
 
-    // Every cut is refused, never misread.
+    // Read in place, from an aligned block and from one a byte off (where
+    // the arrays are copied): the same scene. The block goes away with the
+    // scene.
+    for (size_t offset : {0, 1}) {
+      SCOPED_TRACE(offset);
+      std::shared_ptr<uint32_t> block(new uint32_t[stream.size() / 4 + 2], std::default_delete<uint32_t[]>());
+      unsigned char *at = reinterpret_cast<unsigned char *>(block.get()) + offset;
+      std::memcpy(at, stream.data(), stream.size());
+      EXPECT_EQ(import_scene_stream_size(scene), stream.size());
+      std::vector<unsigned char> written(stream.size() + 1, 0xEE);
+      EXPECT_TRUE(encode_import_scene_into(scene, written.data(), stream.size()));
+      EXPECT_EQ(std::memcmp(written.data(), stream.data(), stream.size()), 0);
+      EXPECT_EQ(written.back(), 0xEE);
+      EXPECT_FALSE(encode_import_scene_into(scene, written.data(), stream.size() - 1));
+      DecodedScene *in_place = decode_import_scene_in_place(at, stream.size(), block, &error);
+      ASSERT_NE(in_place, nullptr) << error;
+      EXPECT_EQ(in_place->borrowed_vertices.empty(), offset != 0);
+      EXPECT_EQ(in_place->borrowed_faces.empty(), offset != 0);
+      block.reset();
+      trim_palette(palette);
+      adopt(assimp_scene_to_world(in_place, model));
+      SceneSnapshot c = take_scene_snapshot();
+      empty_world();
+      EXPECT_EQ(scene_difference(a, c), "");
+      delete in_place;
+    }
+
+    // Every cut is refused, never misread, in place or not.
     for (size_t n = 0; n < stream.size(); n += 1 + stream.size() / 300) {
       DecodedScene *cut = decode_import_scene((const unsigned char *)stream.data(), n, &error);
+      EXPECT_EQ(cut, nullptr) << n;
+      delete cut;
+      std::vector<uint32_t> aligned(stream.size() / 4 + 1);
+      std::memcpy(aligned.data(), stream.data(), n);
+      cut = decode_import_scene_in_place((const unsigned char *)aligned.data(), n, nullptr, &error);
       EXPECT_EQ(cut, nullptr) << n;
       delete cut;
     }

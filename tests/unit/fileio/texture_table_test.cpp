@@ -129,6 +129,20 @@ TEST(TextureSearch, EachStepInOrder) {
       {"relative path gone: found by its bare name", {"models/textures/wood.png"},
        "old/maps/wood.png", "models/textures/wood.png"},
       {"nowhere", {"models/other.png"}, "wood.png", nullptr},
+      // Names written where case does not matter find files in other
+      // capitals; the exact name wins, then the first in byte order.
+      {"other capitals beside the model", {"models/IMAGE2.jpg"}, "IMAGE2.JPG", "models/IMAGE2.jpg"},
+      {"the exact capitals first", {"models/Wood.png", "models/wood.png"}, "wood.png",
+       "models/wood.png"},
+      {"of several, the first in byte order", {"models/Wood.png", "models/WOOD.png"}, "wood.PNG",
+       "models/WOOD.png"},
+      {"other capitals in the model's textures folder", {"models/textures/Wood.PNG"}, "WOOD.png",
+       "models/textures/Wood.PNG"},
+      {"other capitals below the model", {"models/tex/Wood.png"}, "tex/WOOD.PNG",
+       "models/tex/Wood.png"},
+      {"other capitals in the home folder's textures", {"home/textures/wood.png"}, "Wood.png",
+       "home/textures/wood.png"},
+      {"a longer name is another file", {"models/wood.png.bak"}, "WOOD.png", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

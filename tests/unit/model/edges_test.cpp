@@ -323,6 +323,67 @@ TEST(EdgeCache, CornersNeverLinkToFreedEdges) {
   for (QBEdge_t *e : links()) EXPECT_EQ(e, nullptr);
 }
 
+// Whatever happened to the surfaces or the set between build and free, no
+// corner is left linked to a freed edge: a set freed whole, a set after part
+// of it was taken out, a surface given a corner in front of the one the
+// build linked first, a surface with the same pair twice. Each row frees
+// the set its own way; every corner linked into it must end unlinked (a
+// link that was left would point at freed memory).
+struct FreeCase {
+  const char *name;
+  bool as_array;
+  std::function<void(Geometry &, listitem **)> between;  // after build, before free
+};
+
+TEST(EdgeSetsFreed, LeaveNoCornerLinkedToAFreedEdge) {
+  const FreeCase cases[] = {
+      {"list, whole", false, nullptr},
+      {"array, whole", true, nullptr},
+      {"list, outline taken out first", false, [](Geometry &, listitem **l) { qb_edgelist_remove_external_edges(l); }},
+      {"list, inside edges taken out first", false,
+       [](Geometry &, listitem **l) { qb_edgelist_remove_internal_edges(l); }},
+      {"list, corner put in front", false,
+       [](Geometry &g, listitem **) { surface_add_vertex_head(g.s[0], g.v[8], 0, 0); }},
+      {"array, corner put in front", true,
+       [](Geometry &g, listitem **) { surface_add_vertex_head(g.s[0], g.v[8], 0, 0); }},
+  };
+  for (const FreeCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Geometry g;
+    build_grid(g, 2, 2);  // vertices 0..8, four quads
+    g.surface({0, 1, 4, 1, 0, 3});  // the pairs 0-1 and 1-4 twice
+    auto links = [&] {
+      std::vector<QBEdge_t *> v;
+      for (Surface *s : g.s)
+        for (listitem *k = s->svlist; k; k = k->next) v.push_back(((SVertex *)k->data)->edge);
+      return v;
+    };
+    listitem *list = nullptr;
+    QBArray *array = nullptr;
+    std::set<QBEdge_t *> built;
+    if (c.as_array) {
+      array = qb_object_get_edge_array(g.o);
+      for (QBEdge_t *e : edges_of(array)) built.insert(e);
+    } else {
+      list = qb_object_get_edges(g.o);
+      for (QBEdge_t *e : edges_of(list)) built.insert(e);
+    }
+    if (c.between) c.between(g, &list);
+    // Whatever is still linked is linked into what is left of the set.
+    std::set<QBEdge_t *> left;
+    if (array) for (QBEdge_t *e : edges_of(array)) left.insert(e);
+    for (QBEdge_t *e : edges_of(list)) left.insert(e);
+    for (QBEdge_t *e : links())
+      if (e) {
+        EXPECT_TRUE(left.count(e)) << "a corner links an edge taken out of the set";
+        EXPECT_GE(e->num_surfaces, 1);  // read: alive
+      }
+    if (array) qb_edgearray_free(array);
+    else qb_edgelist_free(&list);
+    for (QBEdge_t *e : links()) EXPECT_EQ(built.count(e), 0u) << "a corner links a freed edge";
+  }
+}
+
 TEST(EdgeLists, Queries) {
   // Two quads side by side (0-1-4-3 and 1-2-5-4), and a lone triangle 6-7-8.
   Geometry g;

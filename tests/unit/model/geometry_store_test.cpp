@@ -4,8 +4,11 @@
 // records and heap blocks alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "model/geometry_store.h"
 #include "object_fixtures.h"
@@ -90,6 +93,68 @@ TEST_F(GeometryStoreTest, FreeingTwiceIsRefusedNotRepeated) {
   EXPECT_NE(b, c);
   vertex_free(b);
   vertex_free(c);
+}
+
+// Records without a live mark (corners, list nodes) are refused a second
+// free too, and a record freed twice is handed out once.
+TEST_F(GeometryStoreTest, FreeingACornerOrANodeTwiceIsRefused) {
+  GeomScope scope(geom_store_new());
+  Vertex *v = new_vertex();
+  struct {
+    const char *what;
+    void *(*make)(Vertex *);
+  } cases[] = {
+      {"a corner", [](Vertex *w) -> void * { return new_svertex(w, 0, 0); }},
+      {"a list node", [](Vertex *w) -> void * {
+         listitem *l = nullptr;
+         list_add_item_head(&l, w);
+         return l;
+       }},
+  };
+  for (auto &c : cases) {
+    void *a = c.make(v);
+    myfree(a);
+    testing::internal::CaptureStdout();
+    myfree(a);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("was freed before"), std::string::npos) << c.what << ": " << out;
+    // However many come after, the slot is handed out at most once.
+    std::set<void *> made;
+    for (int i = 0; i < 600; i++) EXPECT_TRUE(made.insert(c.make(v)).second) << c.what;
+    for (void *m : made) myfree(m);
+  }
+  vertex_free(v);
+}
+
+// Freed records of a chunk are handed out again lowest address first,
+// whatever order they were freed in (a big build after big frees writes its
+// records in address order). The corners here fit in the store's first
+// chunk.
+TEST_F(GeometryStoreTest, FreedRecordsComeBackLowestAddressFirst) {
+  GeomScope scope(geom_store_new());
+  Vertex *v = new_vertex();
+  std::vector<SVertex *> corners;
+  const int n = 1200;
+  for (int i = 0; i < n; i++) corners.push_back(new_svertex(v, 0, 0));
+  std::set<SVertex *> freed;
+  // Every third one, backwards, then the rest forwards.
+  for (int i = n - 1; i >= 0; i--)
+    if (i % 3 == 0) freed.insert(corners[(size_t)i]), myfree(corners[(size_t)i]);
+  for (int i = 0; i < n; i++)
+    if (i % 3 != 0) freed.insert(corners[(size_t)i]), myfree(corners[(size_t)i]);
+  std::vector<SVertex *> again, reused;
+  for (int i = 0; i < n; i++) again.push_back(new_svertex(v, 0, 0));
+  for (SVertex *c : again)
+    if (freed.count(c)) reused.push_back(c);
+#ifndef STORE_TEST_ASAN
+  EXPECT_EQ(reused.size(), (size_t)n);
+#else
+  // The last frees wait out of reuse for a while.
+  EXPECT_GE(reused.size(), (size_t)n - 300);
+#endif
+  EXPECT_TRUE(std::is_sorted(reused.begin(), reused.end()));
+  for (SVertex *c : again) myfree(c);
+  vertex_free(v);
 }
 
 TEST_F(GeometryStoreTest, DeletingABigObjectGivesItsChunksBackAtOnce) {

@@ -163,18 +163,23 @@ TEST_F(BooleanCommand, KnifecutKeepsTheFacesThatLieOnTheCutter) {
     QBObject *b = add(box_between(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5]), "b");
     select(a, b);
     ASSERT_EQ(run("knifecut"), 1) << said;
+    // The parts in order (inside, outside); an empty part is no object, and
+    // the first there is selected.
     std::vector<QBObject *> kids = children();
-    ASSERT_EQ(kids.size(), 2u);
-    QBObject *parts[2] = {kids[0], kids[1]};  // inside, outside
-    const double areas[2] = {c.inside, c.outside};
-    for (int k = 0; k < 2; k++) {
-      SCOPED_TRACE(k == 0 ? "inside" : "outside");
-      EXPECT_NEAR(object_area(parts[k]), areas[k], 1e-5);
+    std::vector<double> areas;
+    for (double area : {c.inside, c.outside})
+      if (area > 0) areas.push_back(area);
+    ASSERT_EQ(kids.size(), areas.size());
+    for (size_t k = 0; k < kids.size(); k++) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(object_area(kids[k]), areas[k], 1e-5);
+      EXPECT_EQ((kids[k]->flags & OBJECT_SELECTED) != 0, k == 0);
       if (areas[k] == 6) {
-        EXPECT_TRUE(qb_object_is_closed(parts[k]));
-        EXPECT_NEAR(object_volume(parts[k]), 1, 1e-5);
+        EXPECT_TRUE(qb_object_is_closed(kids[k]));
+        EXPECT_NEAR(object_volume(kids[k]), 1, 1e-5);
       }
     }
+    EXPECT_EQ(undo_count, 1);
     clear_all_undos();
     while (world->children) object_delete((QBObject *)world->children->data);
 
@@ -233,6 +238,51 @@ TEST_F(BooleanCommand, CutLeavesTwoObjectsAndOneUndoRestoresBothOperands) {
   EXPECT_EQ(a->parent, nullptr);
   clear_all_undos();
   set_new_select_mode(SELECT_MODE_GROUP);
+}
+
+// Knifecut of a first object wholly outside or wholly inside the cutter:
+// the part with nothing in it is no object; the other part alone replaces
+// the operands, selected, in one undo step that brings both back.
+TEST_F(BooleanCommand, KnifecutLeavesNoEmptyPart) {
+  struct {
+    const char *what;
+    float b[6];         // the cutter's box; A is the unit cube
+    const char *name;   // of the one part (the inside part takes B's)
+  } cases[] = {
+      {"apart", {3, 3, 3, 4, 4, 4}, "a"},
+      {"within", {-1, -1, -1, 2, 2, 2}, "b"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all_undos();
+    QBObject *a = add(box_between(0, 0, 0, 1, 1, 1), "a");
+    QBObject *b = add(box_between(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5]), "b");
+    select(a, b);
+    ASSERT_EQ(run("knifecut"), 1) << said;
+    std::vector<QBObject *> kids = children();
+    ASSERT_EQ(kids.size(), 1u);
+    QBObject *part = kids[0];
+    EXPECT_STREQ(part->name, c.name);
+    EXPECT_EQ(part->geom.numsurface, 6);
+    EXPECT_NEAR(object_volume(part), 1, 1e-6);
+    EXPECT_TRUE(part->flags & OBJECT_SELECTED);
+    EXPECT_EQ(selection_get_num_objects(), 1);
+    EXPECT_EQ(undo_count, 1);
+
+    UNDO();
+    kids = children();
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(kids[0], a);
+    EXPECT_EQ(kids[1], b);
+    EXPECT_EQ(selection_get_num_objects(), 2);
+    REDO();
+    kids = children();
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0], part);
+    EXPECT_EQ(undo_count, 1);
+    clear_all_undos();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
 }
 
 TEST_F(BooleanCommand, DisjointOperands) {

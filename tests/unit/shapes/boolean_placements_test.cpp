@@ -30,6 +30,19 @@ using namespace boolean_shapes;
 
 void silent(const char *) {}
 
+// QUIB_BOOLEAN_SCALE=s grows the placed shapes and their moves s times;
+// QUIB_BOOLEAN_SHIFT=d, and `away`, then move both along every axis (the
+// join distance follows the largest coordinate).
+Motion scaled(Motion m, double away = 0) {
+  const char *scale = std::getenv("QUIB_BOOLEAN_SCALE"), *shift = std::getenv("QUIB_BOOLEAN_SHIFT");
+  const double s = scale ? std::atof(scale) : 1, d = (shift ? std::atof(shift) : 0) + away;
+  for (int i = 0; i < 3; i++) {
+    for (double &c : m.r[i]) c *= s;
+    m.move[i] = m.move[i] * s + d;
+  }
+  return m;
+}
+
 void dump_faults(QBObject *o) {
   std::map<std::pair<Vertex *, Vertex *>, std::vector<Surface *>> directed;
   for (listitem *l = o->geom.surfacelist; l; l = l->next) {
@@ -122,10 +135,11 @@ class BooleanPlacements : public SceneTest {
 
   // Runs the placement of one seed; returns a description of what failed
   // (empty when all held).
-  std::string check_seed(unsigned seed, bool copies) {
+  // (both moved `away` along every axis).
+  std::string check_seed(unsigned seed, bool copies, double away = 0) {
     const Placement p = placement_of_seed(seed);
     const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
-    const Motion &pa = p.a, &pb = p.b;
+    const Motion pa = scaled(p.a, away), pb = scaled(p.b, away);
     QBObject *a = build(ma, pa), *b = build(mb, pb);
     double va = object_volume(a), vb = object_volume(b);
     object_free(a);
@@ -161,7 +175,10 @@ int placements() {
 // 733, 861 (and 60, 174, 206 within it): a cut point a few float steps from
 // a cylinder's edge, taken for inside a face, left a sliver along the edge
 // that the face beside it did not share (a polygon through one vertex twice).
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1451};
+// 1325 (union), 2789 (union on copies): a sliver of a thin face, 3e-8 and
+// 1e-7 wide, closed up when the seams were sealed (its own corner put into
+// its long edge) and passed that corner twice.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
@@ -192,6 +209,22 @@ TEST_F(BooleanPlacements, ResultsAreClosedAndVolumesAddUp) {
 // hang on the order the operands list their vertices and surfaces in.
 TEST_F(BooleanPlacements, ResultsFromCopiesAreClosedAndVolumesAddUp) {
   check_seeds([this](unsigned seed) { return check_seed(seed, true); });
+}
+
+// The first placements 100 units from the origin, where a float step of a
+// coordinate (7.6e-6) is larger than a millionth of the shapes' size: the
+// two cuts through one point, rounded to floats some steps apart, were not
+// joined when the seams were sealed.
+TEST_F(BooleanPlacements, ResultsFarFromTheOriginAreClosed) {
+  int failures = 0;
+  for (unsigned seed = 1; seed <= 100; seed++) {
+    std::string fault = check_seed(seed, false, 100);
+    if (!fault.empty()) {
+      failures++;
+      ADD_FAILURE() << "seed " << seed << ": " << fault;
+    }
+  }
+  if (failures) std::printf("%d of 100 placements failed\n", failures);
 }
 
 // Two cylinders on the grid, side by side along y and a quarter apart in

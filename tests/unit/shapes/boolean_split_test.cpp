@@ -467,3 +467,69 @@ TEST_F(BooleanSeams, SplitPointsOnAnEdgeAndVerticesAHairApartAreJoined) {
     object_free(o);
   }
 }
+
+namespace {
+
+// A unit cube with the point p (index 8) on its top, 5e-8 inside from the
+// middle of the front edge (or of the left edge): the side face beside that
+// edge already has p in its edge, as a cut through p would leave it, and p
+// lies on the top's edge at the sealing's distance. The top is made of the
+// given polygons (corner indexes; 0-7 the cube's corners, bit 0 x, bit 1 y,
+// bit 2 z).
+QBObject *cube_with_point_by_its_top(bool left, const std::vector<std::vector<int>> &top) {
+  QBObject *o = new_object(0);
+  Vertex *v[9];
+  for (int i = 0; i < 8; i++) {
+    v[i] = new_vertex_set(i & 1 ? 1 : 0, i & 2 ? 1 : 0, i & 4 ? 1 : 0);
+    object_add_vertex(o, v[i]);
+  }
+  v[8] = left ? new_vertex_set(5e-8f, 0.5f, 1) : new_vertex_set(0.5f, 5e-8f, 1);
+  object_add_vertex(o, v[8]);
+  auto add = [&](const std::vector<int> &corners) {
+    Surface *s = new_surface();
+    for (int c : corners) surface_add_vertex(s, v[c], 0, 0);
+    object_add_surface(o, s);
+  };
+  add({0, 2, 3, 1});  // bottom
+  for (const std::vector<int> &t : top) add(t);
+  add(left ? std::vector<int>{0, 1, 5, 4} : std::vector<int>{0, 1, 5, 8, 4});  // front
+  add({2, 6, 7, 3});                                                          // back
+  add(left ? std::vector<int>{0, 4, 8, 6, 2} : std::vector<int>{0, 4, 6, 2});  // left
+  add({1, 3, 7, 5});                                                          // right
+  return o;
+}
+
+}  // namespace
+
+// Putting a vertex into an edge can close up a polygon narrower than the
+// sealing's distance: the vertex is its own corner. The polygon is parted
+// at the vertex it then passes twice; a part that only walks an edge there
+// and back goes.
+TEST_F(BooleanSeams, APolygonThatTakesItsOwnCornerIntoAnEdgeIsPartedThere) {
+  const struct {
+    const char *what;
+    bool left;
+    std::vector<std::vector<int>> top;
+    int surfaces_after;
+  } cases[] = {
+      // A sliver between the front edge and p, beside the rest of the top:
+      // with p put into its long edge it walks (4, p, 5, p) and goes.
+      {"sliver along an edge", false, {{4, 5, 8}, {8, 5, 7, 6, 4}}, 6},
+      // One polygon round the top that crosses it to p on the left edge and
+      // back (two triangles touching at p), and the triangle between them:
+      // with p put into the left edge, two triangles.
+      {"two triangles touching at a corner", true, {{4, 5, 8, 7, 6}, {8, 5, 7}}, 8},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QBObject *o = cube_with_point_by_its_top(c.left, c.top);
+    EXPECT_NE(boolean_shapes::seam_fault(o), "");
+    seal_seams(o);
+    EXPECT_EQ(boolean_shapes::seam_fault(o), "");
+    EXPECT_EQ(o->geom.numsurface, c.surfaces_after);
+    EXPECT_EQ(o->geom.numvert, 9);
+    EXPECT_NEAR(object_volume(o), 1, 1e-6);
+    EXPECT_EQ(tree_inconsistency(o), "");
+    object_free(o);
+  }
+}

@@ -306,8 +306,9 @@ TEST_F(DrawCacheTest, BuildingLeavesTheVerticesScratchPointersAsTheyWere) {
 // The cage lines of a subdivided copy: each shown surface's edges (corner
 // to next corner, wrapping, not past the end of an open line; a one-corner
 // polygon's line of no length) whose two vertices carry the control-edge
-// flag, in surface and corner order. The arrays' pairs must name entries at
-// exactly those vertices' positions.
+// flag, in surface and corner order, an edge two surfaces share only where
+// the first one has it. The arrays' pairs must name entries at exactly those
+// vertices' positions.
 TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
   QBObject *o = grid_object(7, Normals::PerVertex, Uvs::PerVertex);
   object_add_child(world, o);
@@ -330,6 +331,8 @@ TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
   ((Surface *)o->geom.surfacelist->next->next->data)->flags |= SURFACE_HIDDEN;
 
   std::vector<const Vertex *> expected;
+  std::set<std::pair<const Vertex *, const Vertex *>> seen;
+  size_t shared = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) {
     Surface *s = (Surface *)sl->data;
     if (s->flags & SURFACE_HIDDEN) continue;
@@ -337,9 +340,15 @@ TEST_F(DrawCacheTest, CageLinesAreTheFlaggedEdgesOfShownSurfacesInOrder) {
       if (!l->next && s->type == SURFACE_LINE) break;
       const Vertex *a = ((SVertex *)l->data)->vertex;
       const Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
-      if ((a->flags & VERTEX_CONTROL) && (b->flags & VERTEX_CONTROL)) expected.push_back(a), expected.push_back(b);
+      if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
+      if (!seen.insert({std::min(a, b), std::max(a, b)}).second) {
+        shared++;
+        continue;
+      }
+      expected.push_back(a), expected.push_back(b);
     }
   }
+  ASSERT_GT(shared, 0u);  // the grid's inner edges are each in two quads
   QBDrawCache *c = draw_cache_get(o, false, true);
   ASSERT_TRUE(c->control_lines_complete);
   ASSERT_EQ(c->control_lines.size(), expected.size());
@@ -441,6 +450,98 @@ TEST_F(DrawCacheTest, DragArraysFollowEachStepInPlaceAndAreBuiltAgainWhenSurface
     EXPECT_EQ(arrays_differ(o, c, g.textured), "");
     EXPECT_TRUE(c->corner_entries.empty());
   }
+}
+
+// The vertex overlay draws each vertex, in list order, from an entry of the
+// arrays at its position, or from its own copy of the positions when some
+// vertex is in no shown surface; a drag's arrays keep their own points.
+TEST_F(DrawCacheTest, EachVertexPointIsAnEntryAtItsPositionInListOrder) {
+  struct PointCase {
+    const char *name;
+    Normals normals;
+    bool textured;
+    int change;  // 0 none, 1 a loose vertex, 2 the only surface of a corner hidden
+    bool entries;
+  };
+  const PointCase cases[] = {
+      {"shared normals", Normals::PerVertex, false, 0, true},
+      {"normals per surface, textured", Normals::PerSurface, true, 0, true},
+      {"a vertex in no surface", Normals::PerVertex, false, 1, false},
+      {"a corner vertex only in a hidden surface", Normals::Flat, false, 2, false},
+  };
+  for (const PointCase &p : cases) {
+    SCOPED_TRACE(p.name);
+    QBObject *o = grid_object(9, p.normals, Uvs::PerVertex, true);
+    object_add_child(world, o);
+    if (p.change == 1) object_add_vertex(o, new_vertex_set(50, 60, 70));
+    if (p.change == 2) ((Surface *)o->geom.surfacelist->data)->flags |= SURFACE_HIDDEN;
+    QBDrawCache *c = draw_cache_get(o, p.textured, false);
+    if (!p.entries) {
+      EXPECT_TRUE(c->point_entries.empty());
+      EXPECT_EQ(draw_cache_vertex_points(c, o).size(), (size_t)o->geom.numvert * 3);
+      continue;
+    }
+    ASSERT_EQ(c->point_entries.size(), (size_t)o->geom.numvert);
+    size_t i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i++) {
+      const Vertex *v = (const Vertex *)l->data;
+      const size_t e = c->point_entries[i];
+      ASSERT_LT(e * 3 + 2, c->positions.size());
+      ASSERT_TRUE(c->positions[e * 3] == v->x && c->positions[e * 3 + 1] == v->y && c->positions[e * 3 + 2] == v->z)
+          << "vertex " << i;
+    }
+    PreviewOn preview;
+    EXPECT_TRUE(draw_cache_get_moving(o, p.textured, false, 1)->point_entries.empty());
+  }
+}
+
+// While a drag preview moves the selected vertices of one object, an
+// object none of whose vertices moves is drawn from its usual arrays: not
+// built again at the first step nor written at each, and its vertex points
+// where its vertices are stored. The moved one takes the drag's arrays.
+TEST_F(DrawCacheTest, ObjectsTheDragLeavesKeepTheirUsualArrays) {
+  QBObject *moved = grid_object(6, Normals::PerVertex, Uvs::PerVertex);
+  QBObject *still = grid_object(6, Normals::PerVertex, Uvs::PerVertex);
+  object_add_child(world, moved);
+  object_add_child(world, still);
+  // Their normals are set: nothing is stale.
+  for (QBObject *o : {moved, still}) o->flags &= ~(OBJECT_CHANGED | OBJECT_NORMALS_DIRTY);
+  // Before the drag: the usual arrays.
+  QBDrawCache *usual = render_object_arrays(still, false, false);
+  ASSERT_NE(usual, nullptr);
+  EXPECT_FALSE(usual->moving);
+  const float *positions = usual->positions.data();
+  PreviewOn preview;
+  unsigned long built = 0;
+  for (int step = 1; step <= 3; step++) {
+    SCOPED_TRACE(step);
+    drag_step(moved, 0.25f * (float)step, 0);
+    render_preview_serial++;
+    QBDrawCache *m = render_object_arrays(moved, false, false);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->moving);
+    EXPECT_EQ(arrays_differ(moved, m, false), "");
+    if (step == 1) built = draw_cache_build_count();
+    EXPECT_EQ(draw_cache_build_count(), built);
+    QBDrawCache *s = render_object_arrays(still, false, false);
+    EXPECT_EQ(s, usual);
+    EXPECT_FALSE(s->moving);
+    EXPECT_EQ(s->positions.data(), positions);
+    EXPECT_EQ(arrays_differ(still, s, false), "");
+    Vertex *first = (Vertex *)still->geom.vertexlist->data;
+    EXPECT_EQ(draw_cache_vertex_points(s, still)[0], first->x);
+  }
+  EXPECT_EQ(draw_cache_build_count(), built);
+  // A vertex of the still object selected too: it moves, with the drag's
+  // arrays from the next step on.
+  Vertex *v = (Vertex *)still->geom.vertexlist->data;
+  v->flags |= VERTEX_SELECTED;
+  v->pending = Point3{1, 0, 0};
+  render_preview_serial++;
+  QBDrawCache *s = render_object_arrays(still, false, false);
+  EXPECT_TRUE(s->moving);
+  EXPECT_EQ(arrays_differ(still, s, false), "");
+  v->pending = Point3{0, 0, 0};
 }
 
 }  // namespace
