@@ -327,7 +327,7 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   else c->normals.reserve(all_corners * 3);
   if (textured) c->uvs.reserve(all_corners * 2);
   c->triangles.reserve((all_corners > 2 * shown ? all_corners - 2 * shown : 0) * 3);
-  c->outline.reserve(all_corners * 2);
+  if (!is_copy) c->outline.reserve(all_corners * 2);
 
   LastEntries last(o);
   std::vector<unsigned> polygon, corners;  // corners: the entries of one surface's corners
@@ -382,8 +382,11 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
       if (moving) c->corner_entries.push_back(entries);
     }
     // Outline: every edge of the loop, without the closing one for open lines.
+    // A subdivided copy's arrays have none: the copy is drawn filled with its
+    // cage lines over it, and the outline pass draws it from arrays built
+    // for that pass (not as a copy's).
     const unsigned outline_first = (unsigned)c->outline.size();
-    const unsigned edges = (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
+    const unsigned edges = is_copy ? 0 : (s->type == SURFACE_LINE) ? n - 1 : (n > 1 ? n : 0);
     for (unsigned i = 0; i < edges; i++) {
       c->outline.push_back(corners[i]);
       c->outline.push_back(corners[(i + 1) % n]);
