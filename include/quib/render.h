@@ -66,15 +66,8 @@ void render_object_overlays(QBObject *object, int selected, QBViewWin *view);
 
 /* Drawing state shared by the passes. */
 extern int render_colour_picking;  /* 1 while picking draws names as colours */
-/* The views may draw at once, each on a thread of its own: what one frame
-   sets while it draws is kept per thread. */
-#ifdef __cplusplus
-#define QUIB_PER_THREAD thread_local
-#else
-#define QUIB_PER_THREAD _Thread_local
-#endif
-extern QUIB_PER_THREAD int render_orthographic;    /* 1 while an orthographic frame is drawn */
+extern int render_orthographic;    /* 1 while an orthographic frame is drawn */
 extern int render_drag_preview;    /* 1 while a preview redraw runs */
-extern QUIB_PER_THREAD int render_material_cache;  /* palette index set last, -1 none */
+extern int render_material_cache;  /* palette index set last, -1 none */
 
 #endif

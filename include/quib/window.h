@@ -33,9 +33,6 @@ class QBWin : public QBGlobalEntity {
 
   /* Makes the widget's context current and this the current GL window. */
   virtual void set_current();
-  /* Leaves the calling thread with no current context and no current GL
-   * window, so that another thread may make that context current. */
-  static void release_current();
   virtual void swap_buffers();
   /* Tk cursor by code: 0 the parent's, 5/6/9/10 corners, 17/18/20/24 sides,
    * 64 fleur, 65 exchange, 67 circle, 68 dotbox, any other cross. */

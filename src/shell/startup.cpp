@@ -5,7 +5,6 @@
 #include <tcl.h>
 #include <tk.h>
 #include <unistd.h>
-#include <X11/Xlib.h>
 #include <malloc.h>
 
 #include <cerrno>
@@ -131,12 +130,8 @@ static void exit_handler(ClientData) {
 }
 
 int quib_main(int argc, char **argv) {
-  // The views may draw at once from threads of their own, each with its
-  // GL context on Tk's display: Xlib must lock it, which it does only when
-  // asked before the display is opened.
-  XInitThreads();
-  // One heap for every thread: the worker threads (reading files, drawing
-  // the views) would otherwise each keep a heap of their own, whose pages
+  // One heap for every thread: the worker threads (reading files, building
+  // normals) would otherwise each keep a heap of their own, whose pages
   // stay with the process after the scene is cleared (about 8 MB after a
   // scene of 10^6 quads); clear_all's trim gives back the pages of this one.
   mallopt(M_ARENA_MAX, 1);

@@ -20,40 +20,32 @@ const unsigned kPiece = 4096;
 const unsigned long kBatch = 4096;
 
 struct Fences {
+  bool looked = false;
   PFNGLFENCESYNCPROC fence = nullptr;
   PFNGLCLIENTWAITSYNCPROC wait = nullptr;
   PFNGLDELETESYNCPROC remove = nullptr;
-};
+} fences;
 
-// Each view drawing on a thread of its own has its own batch.
-thread_local GLsync pending = nullptr;
-thread_local unsigned long since_fence = 0;
+GLsync pending = nullptr;
+unsigned long since_fence = 0;
 
-// Fences come with GL 3.2 or the ARB_sync extension: looked up once, by
-// whichever thread draws first.
-Fences look_up_fences() {
-  Fences fences;
-  const char *version = (const char *)glGetString(GL_VERSION);
-  const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
-  int major = 0, minor = 0;
-  if (version) std::sscanf(version, "%d.%d", &major, &minor);
-  const bool listed = (major > 3 || (major == 3 && minor >= 2)) || gl_extension_listed(extensions, "GL_ARB_sync");
-  if (listed) {
-    fences.fence = (PFNGLFENCESYNCPROC)glXGetProcAddressARB((const GLubyte *)"glFenceSync");
-    fences.wait = (PFNGLCLIENTWAITSYNCPROC)glXGetProcAddressARB((const GLubyte *)"glClientWaitSync");
-    fences.remove = (PFNGLDELETESYNCPROC)glXGetProcAddressARB((const GLubyte *)"glDeleteSync");
-  }
-  return fences;
-}
-
-const Fences &fences_of_driver() {
-  static const Fences fences = look_up_fences();
-  return fences;
-}
-
+// Fences come with GL 3.2 or the ARB_sync extension.
 bool have_fences() {
-  const Fences &f = fences_of_driver();
-  return f.fence && f.wait && f.remove;
+  if (!fences.looked) {
+    fences.looked = true;
+    const char *version = (const char *)glGetString(GL_VERSION);
+    const char *extensions = (const char *)glGetString(GL_EXTENSIONS);
+    int major = 0, minor = 0;
+    if (version) std::sscanf(version, "%d.%d", &major, &minor);
+    const bool listed = (major > 3 || (major == 3 && minor >= 2)) ||
+                        gl_extension_listed(extensions, "GL_ARB_sync");
+    if (listed) {
+      fences.fence = (PFNGLFENCESYNCPROC)glXGetProcAddressARB((const GLubyte *)"glFenceSync");
+      fences.wait = (PFNGLCLIENTWAITSYNCPROC)glXGetProcAddressARB((const GLubyte *)"glClientWaitSync");
+      fences.remove = (PFNGLDELETESYNCPROC)glXGetProcAddressARB((const GLubyte *)"glDeleteSync");
+    }
+  }
+  return fences.fence && fences.wait && fences.remove;
 }
 
 // Counts the primitives just queued; at every batch, waits for the previous
@@ -62,7 +54,6 @@ void queued(unsigned long primitives) {
   since_fence += primitives;
   if (since_fence < kBatch || !have_fences()) return;
   since_fence = 0;
-  const Fences &fences = fences_of_driver();
   if (pending) {
     fences.wait(pending, GL_SYNC_FLUSH_COMMANDS_BIT, ~(GLuint64)0);
     fences.remove(pending);
@@ -90,7 +81,7 @@ void draw_points_in_pieces(unsigned first, unsigned count) {
 }
 
 void draw_pieces_end(void) {
-  if (pending) fences_of_driver().remove(pending);
+  if (pending) fences.remove(pending);
   pending = nullptr;
   since_fence = 0;
 }

@@ -17,9 +17,9 @@
 #include "view/render_internal.h"
 
 int render_colour_picking = 0;
-thread_local int render_orthographic = 0;
+int render_orthographic = 0;
 int render_drag_preview = 0;
-thread_local int render_material_cache = -1;
+int render_material_cache = -1;
 PreviewTransform render_preview = {};
 unsigned render_preview_serial = 0;
 

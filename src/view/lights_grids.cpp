@@ -15,7 +15,7 @@
 #include "quib/winglue.h"
 #include "view/render_internal.h"
 
-static thread_local int light_count = 0;
+static int light_count = 0;
 enum { kMaxSceneLights = 7 };
 
 void render_clear_lights(void) {

@@ -34,17 +34,15 @@ const unsigned kMaxCorners = 32768;
 
 // ---------------------------------------------------------------- state
 
-// Each drawing thread has its own tessellator and corner settings.
-thread_local GLUtesselator *tessellator = nullptr;
-thread_local bool tessellation_failed = false;
+GLUtesselator *tessellator = nullptr;
+bool tessellation_failed = false;
 
 struct CornerState {
   bool texcoords = false;
   bool normals = false;
   float repeat[2] = {1, 1};
   float offset[2] = {0, 0};
-};
-thread_local CornerState corner_state;
+} corner_state;
 
 bool picking() { return view_render_mode == GL_SELECT; }
 
@@ -244,9 +242,8 @@ void draw_control_edges(QBObject *copy, bool only_selected_sources) {
 // is (none of its vertices moves): asked once per preview step, however
 // many views draw it.
 static bool still_in_preview(QBObject *o) {
-  // Previews draw their views one at a time; per thread all the same.
-  static thread_local unsigned serial = 0;
-  static thread_local std::unordered_map<QBObject *, bool> known;
+  static unsigned serial = 0;
+  static std::unordered_map<QBObject *, bool> known;
   if (serial != render_preview_serial) {
     known.clear();
     serial = render_preview_serial;
@@ -275,76 +272,15 @@ QBDrawCache *render_object_arrays(QBObject *o, bool textured, bool is_copy) {
 
 // ---------------------------------------------------------------- exported
 
-namespace {
-
-// The arrays of an object (or of its subdivided copy), built now; null when
-// the object is not drawn from arrays alone. Adds what they draw.
-QBDrawCache *prepare_arrays(QBObject *o, bool is_copy, unsigned long *primitives) {
-  if (!cache_usable(o)) return nullptr;
-  if (o->has_texture && (prefs_view3dtextures || prefs_orth_textures)) return nullptr;
-  QBDrawCache *c = draw_cache_get(o, false, is_copy);
-  if (!c->one_by_one.empty()) return nullptr;
-  *primitives += c->triangles.size() / 3 + c->outline.size() / 2;
-  return c;
-}
-
-// Whether the object is drawn in every view from arrays that are built now
-// or by walks that change nothing (false: not safe to draw from several
-// threads at once).
-bool prepare_at_once(QBObject *o, unsigned long *primitives) {
-  switch (o->type) {
-    case OBJECT_TYPE_WORLD:
-    case OBJECT_TYPE_GROUP:
-    case OBJECT_TYPE_LIGHT:
-    case OBJECT_TYPE_JOINT:
-      break;
-    case OBJECT_TYPE_POLY: {
-      const bool drawn = (o->flags & (OBJECT_VISIBLE | OBJECT_LOCKED)) || prefs_show_hidden_3d;
-      if (!drawn) break;
-      // A subdivided object: its copy is built now and then only read; the
-      // views that show it draw the copy's arrays (and its vertices one by
-      // one), the others the object's own.
-      if (o->subdivision_level != 0 && (prefs_preview_subdivisions_3d || prefs_preview_subdivisions_orth)) {
-        QBObject *copy = qb_object_get_subdivision(o);
-        if (!copy || !prepare_arrays(copy, true, primitives)) return false;
-      }
-      QBDrawCache *c = prepare_arrays(o, false, primitives);
-      if (!c) return false;
-      if (prefs_show_vertices_3d || prefs_show_vertices)
-        *primitives += c->point_entries.empty() ? draw_cache_vertex_points(c, o).size() / 3 : c->point_entries.size();
-      break;
-    }
-    default:
-      return false;
-  }
-  for (listitem *l = o->children; l; l = l->next)
-    if (!prepare_at_once((QBObject *)l->data, primitives)) return false;
-  return true;
-}
-
-}  // namespace
-
-unsigned long render_prepare_views_at_once(void) {
-  if (view_render_mode != GL_RENDER || render_colour_picking || render_drag_preview ||
-      render_preview_moves_vertices())
-    return 0;
-  if (render_object_callback || pre_render_object_callback || post_render_object_callback) return 0;
-  QBObject *world = qb_get_world();
-  if (!world) return 0;
-  unsigned long primitives = 0;
-  return prepare_at_once(world, &primitives) ? primitives : 0;
-}
-
 const unsigned char *render_checkerboard(void) {
-  struct Pattern {
-    GLubyte bytes[128];
-    Pattern() {
-      for (int row = 0; row < 32; row++)
-        for (int b = 0; b < 4; b++) bytes[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
-    }
-  };
-  static const Pattern pattern;  // made once, whichever thread draws first
-  return pattern.bytes;
+  static GLubyte pattern[128];
+  static bool made = false;
+  if (!made) {
+    for (int row = 0; row < 32; row++)
+      for (int b = 0; b < 4; b++) pattern[row * 4 + b] = (row % 2) ? 0x55 : 0xAA;
+    made = true;
+  }
+  return pattern;
 }
 
 // The copy a subdivided polygon object is drawn as when the preview is on,

@@ -54,12 +54,4 @@ QBObject *render_shown_copy(QBObject *object, QBViewWin *view);
 // children of the world, object mode for polygon objects.
 void draw_object_centre_marker(QBObject *object, QBViewWin *view);
 
-// Before the views draw one frame of the scene at once (a thread each):
-// builds now every array the frames will read, and returns the number of
-// triangles, lines and points they draw; 0 when something in the scene or the drawing state
-// must be drawn one view at a time (a plug-in's drawing hooks, a preview,
-// picking, textures, surfaces drawn one by one, an object whose arrays
-// cannot be used). A subdivided object's copy is built first.
-unsigned long render_prepare_views_at_once(void);
-
 #endif

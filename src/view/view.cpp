@@ -3,7 +3,6 @@
 #include "quib/view.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
 #include <tcl.h>
 #include <tk.h>
 #include <togl.h>
@@ -16,11 +15,9 @@
 #include "quib/messages.h"
 #include "quib/pref_values.h"
 #include "model/class_registry.h"
-#include "model/parallel.h"
 #include "model/undo/undo_stack.h"
 #include "quib/tcl.h"
 #include "quib/texture.h"
-#include "view/render_internal.h"
 #include "view/view_internal.h"
 
 int view_render_mode = GL_RENDER;
@@ -283,58 +280,12 @@ void QBViewWin::redraw() {
   if (view_render_mode != GL_SELECT && is_mapped()) swap_buffers();
 }
 
-// Scenes of at least this many triangles, lines and points in the drawing
-// arrays are drawn by the views at once; smaller ones one view at a time.
-static const unsigned long kPrimitivesAtOnce = 32768;
-static unsigned long frames_at_once = 0;
-
-// How many times the views drew at once in this run (tests look at it).
-unsigned long qb_views_drawn_at_once(void) { return frames_at_once; }
-
-// Whether the views can draw their frames at once, each on a thread of its
-// own with its own GL context: the software rasteriser's work for each
-// primitive runs on the thread that sends it, so four views of a large
-// scene take about the time of the slowest instead of the sum. Only plain
-// frames of a large scene, whose arrays are built first (see
-// render_prepare_views_at_once), and views without a background image.
-static bool draw_at_once(const std::vector<QBViewWin *> &views) {
-  if (views.size() < 2 || view_render_mode != GL_RENDER || qb_worker_count() < 2) return false;
-  for (QBViewWin *v : views)
-    if (!v->togl || v->background_image) return false;
-  return render_prepare_views_at_once() >= kPrimitivesAtOnce;
-}
-
-// Draws and shows each of the views, as QBViewWin::redraw does one by one.
-static void redraw_views(const std::vector<QBViewWin *> &views) {
-  std::vector<QBViewWin *> shown;
-  for (QBViewWin *v : views)
-    if (v->is_mapped()) shown.push_back(v);
-  if (!draw_at_once(shown)) {
-    for (QBViewWin *v : views) v->redraw();
-    return;
-  }
-  for (QBViewWin *v : views) forget_behind(v);
-  frames_at_once++;
-  // A context is current on one thread at a time: each thread takes its
-  // view's and leaves it; the last view's is current again afterwards, as
-  // after drawing the views in turn.
-  QBWin::release_current();
-  parallel_tasks(shown.size(), [&shown](size_t i) {
-    shown[i]->redraw_noswap();
-    shown[i]->swap_buffers();
-    QBWin::release_current();
-  });
-  shown.back()->set_current();
-}
-
 static void redraw_where(int which) {  // 0 all, 1 3D only, 2 orthographic only
   if (!prefs_allow_redraws) return;
-  std::vector<QBViewWin *> views;
   for (listitem *l = view_list; l; l = l->next) {
     QBViewWin *v = (QBViewWin *)l->data;
-    if (which == 0 || (which == 1) == (v->projection == QB_PROJ_3D)) views.push_back(v);
+    if (which == 0 || (which == 1) == (v->projection == QB_PROJ_3D)) v->redraw();
   }
-  redraw_views(views);
 }
 
 void redraw_all(void) { redraw_where(0); }
@@ -363,7 +314,7 @@ static void draw_views_behind(ClientData) {
   }
   std::vector<QBViewWin *> due;
   due.swap(views_behind);
-  redraw_views(due);
+  for (QBViewWin *v : due) v->redraw();
 }
 
 void redraw_all_when_idle(void) {

@@ -23,7 +23,7 @@
 int gl_version_1_0 = 1;
 int gl_has_texture_object = 0;
 
-static thread_local QBWin *current_window = nullptr;
+static QBWin *current_window = nullptr;
 static QBClass *window_class = nullptr;
 
 namespace {
@@ -202,11 +202,6 @@ void QBWin::set_current() {
   if (!togl) return;
   Togl_MakeCurrent(togl);
   current_window = this;
-}
-
-void QBWin::release_current() {
-  if (Display *display = glXGetCurrentDisplay()) glXMakeCurrent(display, None, nullptr);
-  current_window = nullptr;
 }
 
 void QBWin::swap_buffers() {

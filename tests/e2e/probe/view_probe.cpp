@@ -16,10 +16,6 @@
 // The pickers of the selection box (resolved from the program).
 int check_side(int x, int y, QBViewWin *view, Point3 *out);
 int check_handle(int x, int y, QBViewWin *view, Point3 *out);
-// The threads of the bulk passes and of drawing the views at once, and how
-// often the views drew at once (resolved from the program).
-void qb_set_worker_count(int count);
-unsigned long qb_views_drawn_at_once(void);
 
 namespace {
 
@@ -116,19 +112,6 @@ int scene_pass_counts(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[]) {
   return TCL_OK;
 }
 
-// e2e_workers <count>: the threads the program's passes and views use (0:
-// the default); returns how often the views drew at once so far.
-int workers(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
-  if (objc > 2) return fail(interp, "usage: e2e_workers ?count?");
-  int count = 0;
-  if (objc == 2) {
-    if (Tcl_GetIntFromObj(interp, objv[1], &count) != TCL_OK) return TCL_ERROR;
-    qb_set_worker_count(count);
-  }
-  Tcl_SetObjResult(interp, Tcl_NewWideIntObj((Tcl_WideInt)qb_views_drawn_at_once()));
-  return TCL_OK;
-}
-
 }  // namespace
 
 extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
@@ -137,6 +120,5 @@ extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
   Tcl_CreateObjCommand(interp, "e2e_box_pick", box_pick, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_draw_mode", draw_mode_now, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_scene_passes", scene_pass_counts, nullptr, nullptr);
-  Tcl_CreateObjCommand(interp, "e2e_workers", workers, nullptr, nullptr);
   return TCL_OK;
 }
