@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,7 @@ class VertexTable {
     return (int)vertices.size() - 1;
   }
   size_t size() const { return vertices.size(); }
+  Vertex *at(int i) const { return vertices[(size_t)i]; }
 
  private:
   std::vector<Vertex *> vertices;
@@ -138,6 +140,12 @@ class Extrusion {
   bool is_external(int k, int ia, int ib) const;
   Vertex *new_vertex_in(QBObject *object, const Point3 &p);
   Vertex *row_vertex(Surface *s, Vertex *a, int row);
+  Point3 row_offset(int row) const;
+  void find_target_box();
+  // By an offset: every place a row vertex is looked up at lies in this box
+  // (the numbered vertices' box moved by the least and the most row offset;
+  // a rounded sum never leaves the rounded sums of the bounds).
+  Point3 target_lo{0, 0, 0}, target_hi{0, 0, 0};
   bool build_walls(EditProgress &progress, int *done);
   bool build_caps(EditProgress &progress, int *done);
   void remove_selected();
@@ -234,6 +242,37 @@ Vertex *Extrusion::new_vertex_in(QBObject *object, const Point3 &p) {
 // The vertex of row `row` (1 .. rows; the last is the caps') made from the
 // original vertex a of surface s. Each original vertex remembers its rows,
 // so a vertex shared by several selected surfaces is looked up once.
+// The offset of row `row` (1 .. rows): its share of the offset, the last
+// row the offset itself.
+Point3 Extrusion::row_offset(int row) const {
+  if (row >= rows) return offset;
+  Point3 d{offset.x / (float)sections, offset.y / (float)sections, offset.z / (float)sections};
+  return Point3{d.x * (float)row, d.y * (float)row, d.z * (float)row};
+}
+
+void Extrusion::find_target_box() {
+  const float inf = std::numeric_limits<float>::infinity();
+  Point3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  for (size_t i = 0; i < table.size(); i++) {
+    const Vertex *a = table.at((int)i);
+    // A coordinate that is not a number is never found: left out.
+    if (a->x < lo.x) lo.x = a->x;
+    if (a->x > hi.x) hi.x = a->x;
+    if (a->y < lo.y) lo.y = a->y;
+    if (a->y > hi.y) hi.y = a->y;
+    if (a->z < lo.z) lo.z = a->z;
+    if (a->z > hi.z) hi.z = a->z;
+  }
+  Point3 dlo{inf, inf, inf}, dhi{-inf, -inf, -inf};
+  for (int row = 1; row <= rows; row++) {
+    const Point3 d = row_offset(row);
+    dlo = Point3{std::min(dlo.x, d.x), std::min(dlo.y, d.y), std::min(dlo.z, d.z)};
+    dhi = Point3{std::max(dhi.x, d.x), std::max(dhi.y, d.y), std::max(dhi.z, d.z)};
+  }
+  target_lo = Point3{lo.x + dlo.x, lo.y + dlo.y, lo.z + dlo.z};
+  target_hi = Point3{hi.x + dhi.x, hi.y + dhi.y, hi.z + dhi.z};
+}
+
 Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
   int i = table.index_of(a);
   if ((size_t)i >= row_start.size()) row_start.resize((size_t)i + 1, -1);
@@ -250,17 +289,19 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
     slot = new_vertex_in(object, *a);
     return slot;
   }
-  // By an offset: the row's share of the offset (the last row the offset
-  // itself), found or made by exact position.
-  Point3 d = offset;
-  if (row < rows) {
-    d = Point3{offset.x / (float)sections, offset.y / (float)sections, offset.z / (float)sections};
-    d = Point3{d.x * (float)row, d.y * (float)row, d.z * (float)row};
-  }
+  // By an offset: the row's share of the offset, found or made by exact
+  // position. Only the object's vertices inside the box of the places
+  // looked up can be found, so only they are indexed.
+  const Point3 d = row_offset(row);
   Point3 p{a->x + d.x, a->y + d.y, a->z + d.z};
   auto it = positions.find(object);
-  if (it == positions.end())
-    it = positions.emplace(object, PositionIndex(object, numbered_in[slot_of[object]] * (size_t)rows)).first;
+  if (it == positions.end()) {
+    const Point3 lo = target_lo, hi = target_hi;
+    auto inside = [lo, hi](const Vertex *v) {
+      return v->x >= lo.x && v->x <= hi.x && v->y >= lo.y && v->y <= hi.y && v->z >= lo.z && v->z <= hi.z;
+    };
+    it = positions.emplace(object, PositionIndex(object, numbered_in[slot_of[object]] * (size_t)rows, inside)).first;
+  }
   slot = it->second.find(p);
   if (!slot) {
     slot = new_vertex_in(object, p);
@@ -443,6 +484,7 @@ bool Extrusion::run() {
   }
   build_users();
   count_uses();
+  if (!along_normals) find_target_box();
 
   EditProgress progress(step, 2 * (int)selected.size(), nullptr);
   int done = 0;

@@ -18,9 +18,18 @@ class PositionIndex {
  public:
   // `more`: how many vertices are expected to be added later (room is made
   // for them now, so the table is not rebuilt on the way).
-  explicit PositionIndex(QBObject *object, size_t more = 0) {
-    resize(2 * ((size_t)object->geom.numvert + more) + 16);
-    for (listitem *l = object->geom.vertexlist; l; l = l->next) add(static_cast<Vertex *>(l->data));
+  explicit PositionIndex(QBObject *object, size_t more = 0) : PositionIndex(object, more, [](const Vertex *) {
+    return true;
+  }) {}
+  // Only the vertices `keep` accepts (those that can be at a place looked
+  // up later) are indexed.
+  template <typename Keep>
+  PositionIndex(QBObject *object, size_t more, Keep keep) {
+    std::vector<Vertex *> kept;
+    for (listitem *l = object->geom.vertexlist; l; l = l->next)
+      if (keep(static_cast<const Vertex *>(l->data))) kept.push_back(static_cast<Vertex *>(l->data));
+    resize(2 * (kept.size() + more) + 16);
+    for (Vertex *v : kept) add(v);
   }
   Vertex *find(const Point3 &p) const {
     const size_t h = hash(p);

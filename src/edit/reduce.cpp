@@ -9,10 +9,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "edit/position_index.h"
 #include "model/feedback.h"
@@ -78,11 +82,13 @@ class InlineList {
 
  private:
   void grow() {
-    T *bigger = new T[2 * capacity_];
+    // release() puts the inline capacity back: the new one is set after it.
+    const unsigned bigger_capacity = 2 * capacity_;
+    T *bigger = new T[bigger_capacity];
     std::copy(data_, data_ + size_, bigger);
     release();
     data_ = bigger;
-    capacity_ *= 2;
+    capacity_ = bigger_capacity;
   }
   void release() {
     if (data_ != inline_) delete[] data_;
@@ -94,28 +100,30 @@ class InlineList {
   unsigned size_ = 0, capacity_ = N;
 };
 
-struct PMVertex {
-  Point3 position;
-  int id;
+// A vertex's position lies apart from it (see Reduction::position): the
+// lists and the cost are what each collapse reads of the vertices around it,
+// and they fill three cache lines exactly.
+struct alignas(64) PMVertex {
   InlineList<PMVertex *, 8> neighbours;
   InlineList<PMTriangle *, 8> face;
   float cost = 0;
-  PMVertex *collapse = nullptr;
   int index = 0;
+  PMVertex *collapse = nullptr;
   int heap_place = -1;
 };
 
-struct PMTriangle {
+// One cache line; the surface flags lie apart (Reduction::flags), being read
+// only when the result is built.
+struct alignas(64) PMTriangle {
   PMVertex *vertex[3];
   Point3 normal;
-  int flags;
   float uv[3][2];
   int index = 0;
 
   bool has(const PMVertex *v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
   int corner_of(const PMVertex *v) const { return vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2; }
-  void compute_normal() {
-    const Point3 &a = vertex[0]->position, &b = vertex[1]->position, &c = vertex[2]->position;
+  void compute_normal(const PMVertex *base, const Point3 *at) {
+    const Point3 &a = at[vertex[0] - base], &b = at[vertex[1] - base], &c = at[vertex[2] - base];
     Point3 u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
     normal = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     normalize_point(&normal);
@@ -141,37 +149,51 @@ float distance(const Point3 &a, const Point3 &b) {
 class Reduction {
  public:
   Reduction(const QBMesh_t *mesh, ReduceSearch how) : search(how) {
-    vertex_store.resize((size_t)mesh->num_vertices);
-    for (int i = 0; i < mesh->num_vertices; i++) {
-      PMVertex *v = &vertex_store[(size_t)i];
-      v->position = mesh->vertices[i];
-      v->id = i;
-      v->index = i;
-      vertices.push_back(v);
+    const size_t nv = (size_t)mesh->num_vertices, nt = (size_t)mesh->num_triangles;
+    vertex_store = std::vector<PMVertex>(nv);
+    at.assign(mesh->vertices, mesh->vertices + nv);
+    vertices.resize(nv);
+    for (size_t i = 0; i < nv; i++) {
+      vertex_store[i].index = (int)i;
+      vertices[i] = &vertex_store[i];
     }
-    triangle_store.resize((size_t)mesh->num_triangles);
-    for (int t = 0; t < mesh->num_triangles; t++) {
+    triangle_store = std::vector<PMTriangle>(nt);
+    flags.resize(nt);
+    triangles.reserve(nt);
+    for (size_t t = 0; t < nt; t++) {
       const QBMeshTriangle_t &m = mesh->triangles[t];
-      PMTriangle *tri = &triangle_store[(size_t)t];
+      PMTriangle *tri = &triangle_store[t];
       for (int k = 0; k < 3; k++) {
         tri->vertex[k] = vertices[(size_t)m.v[k]];
         tri->uv[k][0] = m.u[k];
         tri->uv[k][1] = m.tv[k];
       }
-      tri->flags = m.flags;
+      flags[t] = m.flags;
       if (tri->vertex[0] == tri->vertex[1] || tri->vertex[1] == tri->vertex[2] || tri->vertex[0] == tri->vertex[2]) {
         std::printf("triangle vertices are not unique\n");
         continue;
       }
-      tri->compute_normal();
       tri->index = (int)triangles.size();
       triangles.push_back(tri);
-      for (int k = 0; k < 3; k++) {
-        tri->vertex[k]->face.push_back(tri);
-        for (int j = 0; j < 3; j++)
-          if (j != k) add_unique(tri->vertex[k]->neighbours, tri->vertex[j]);
-      }
+      for (int k = 0; k < 3; k++) tri->vertex[k]->face.push_back(tri);
     }
+    const PMVertex *base = vertex_store.data();
+    const Point3 *places = at.data();
+    parallel_for(triangles.size(), 8192, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) triangles[i]->compute_normal(base, places);
+    });
+    // A vertex's neighbours in the order its triangles, taken in list order,
+    // name them (corner order within a triangle): the order in which adding
+    // the triangles one by one would have met them. Each vertex fills only
+    // its own list, so they are filled side by side.
+    parallel_for(nv, 4096, [&](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) {
+        PMVertex *v = vertices[i];
+        for (const PMTriangle *f : v->face)
+          for (PMVertex *c : f->vertex)
+            if (c != v) add_unique(v->neighbours, c);
+      }
+    });
     // Each cost reads only its own vertex's lists: worked out side by side.
     parallel_for(vertices.size(), 4096, [&](size_t b, size_t e) {
       CostRoom room;
@@ -201,6 +223,11 @@ class Reduction {
       return;
     }
     around.assign(a->neighbours.begin(), a->neighbours.end());
+    // What follows reads the triangles around each neighbour (the
+    // bookkeeping, then the new costs), most of them not in the cache yet:
+    // ask for them all at once.
+    for (const PMVertex *n : around)
+      for (const PMTriangle *f : n->face) __builtin_prefetch(f);
     sides.clear();
     for (PMTriangle *t : a->face)
       if (t->has(b)) sides.push_back(t);
@@ -237,26 +264,29 @@ class Reduction {
     // A vertex and its node, a surface, its node and three corners with theirs.
     GeomScope scope(o, 2 * vertices.size() + 8 * triangles.size());
     for (const PMVertex *v : vertices) {
-      Point3 p = v->position;
+      Point3 p = position(v);
       object_add_new_vertex_head(o, &p);
     }
     // Each remaining vertex's corner vertex, looked up once.
     PositionIndex places(o);
-    std::vector<Vertex *> corner_at(vertices.size());
-    for (size_t i = 0; i < vertices.size(); i++) corner_at[i] = places.find(vertices[i]->position);
+    // Each remaining vertex's corner vertex by its place in the store: a
+    // small array the triangles' corners read in place of the vertices.
+    const PMVertex *base = vertex_store.data();
+    std::vector<Vertex *> corner_at(vertex_store.size());
+    for (const PMVertex *v : vertices) corner_at[(size_t)(v - base)] = places.find(position(v));
     for (const PMTriangle *t : triangles) {
       Vertex *c[3];
       for (int k = 0; k < 3; k++) {
-        c[k] = corner_at[(size_t)t->vertex[k]->index];
+        c[k] = corner_at[(size_t)(t->vertex[k] - base)];
         // Only a place that is not a number is never found.
         if (!c[k]) {
-          Point3 p = t->vertex[k]->position;
+          Point3 p = position(t->vertex[k]);
           c[k] = object_add_new_vertex_head(o, &p);
         }
       }
       Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
                                              t->uv[1][1], t->uv[2][0], t->uv[2][1]);
-      if (s) qb_surface_set_flags(s, t->flags);
+      if (s) qb_surface_set_flags(s, flags[(size_t)(t - triangle_store.data())]);
     }
     return o;
   }
@@ -265,6 +295,11 @@ class Reduction {
   ReduceSearch search;
   std::vector<PMVertex> vertex_store;
   std::vector<PMTriangle> triangle_store;
+  // Each vertex's position and each triangle's surface flags, by place in
+  // the stores.
+  std::vector<Point3> at;
+  std::vector<int> flags;
+  const Point3 &position(const PMVertex *v) const { return at[(size_t)(v - vertex_store.data())]; }
   std::vector<PMVertex *> vertices;
   std::vector<PMTriangle *> triangles;
   std::vector<PMTriangle *> sides;
@@ -285,15 +320,16 @@ class Reduction {
   };
   // Room for rings of ring_room triangles: the other two corners of each
   // side by side, the costs of each pair, the sides of one neighbour; for
-  // side_room neighbours: each one's count of triangles and first two sides.
+  // side_room neighbours: the bits of the ring corners that are each, in
+  // words of 64 (bit_words of them per neighbour).
   struct CostRoom {
     size_t ring_room = 0;
     std::vector<Around> ring;
-    std::vector<const PMVertex *> ring_corner;
+    std::vector<uint32_t> ring_corner;
     std::vector<float> pair_cost;
     std::vector<int> side_of;
-    size_t side_room = 0;
-    std::vector<int> first_sides, users;
+    size_t side_room = 0, bit_words = 1;
+    std::vector<uint64_t> corner_bits;
   };
   CostRoom cost_room;
 
@@ -361,63 +397,74 @@ class Reduction {
   // texture coordinates there that no side has (a seam); 9999.9 for every
   // collapse of a vertex on a border (a neighbour that only one of its
   // triangles uses).
-  static void compute_cost_at(PMVertex *a, CostRoom &w) {
+  void compute_cost_at(PMVertex *a, CostRoom &w) const {
     if (a->neighbours.empty()) {
       a->collapse = nullptr;
       a->cost = -0.01f;
       return;
     }
-    a->cost = 1000000;
-    a->collapse = nullptr;
     const size_t d = a->face.size();
     if (d > w.ring_room) {
       w.ring_room = std::max(2 * d, (size_t)16);
       w.ring.resize(w.ring_room);
-      w.ring_corner.resize(2 * w.ring_room);
+      w.ring_corner.resize(2 * w.ring_room + 4);
       w.pair_cost.resize(w.ring_room * w.ring_room);
       w.side_of.resize(w.ring_room);
     }
+    const PMVertex *base = vertex_store.data();
     Around *r = w.ring.data();
-    const PMVertex **corner = w.ring_corner.data();
+    // The two other corners of each triangle, by place in the store, side by
+    // side (2j and 2j + 1 for triangle j), padded to a multiple of four.
+    uint32_t *corner = w.ring_corner.data();
     bool one_pair = true;  // the same coordinates at a in every triangle
     for (size_t j = 0; j < d; j++) {
       const PMTriangle *f = a->face[j];
       const int c = f->corner_of(a);
       r[j] = {f->normal, f->uv[c][0], f->uv[c][1]};
-      corner[2 * j] = f->vertex[(c + 1) % 3];
-      corner[2 * j + 1] = f->vertex[(c + 2) % 3];
+      corner[2 * j] = (uint32_t)(f->vertex[(c + 1) % 3] - base);
+      corner[2 * j + 1] = (uint32_t)(f->vertex[(c + 2) % 3] - base);
       if (!(r[j].u == r[0].u && r[j].v == r[0].v)) one_pair = false;
     }
-    // Each neighbour counts the triangles that use it and notes the first
-    // two (its sides, in ring order); a vertex on a border has a
-    // neighbour that only one triangle uses.
+    for (size_t i = 2 * d; i % 4 != 0; i++) corner[i] = UINT32_MAX;
+    // For each neighbour, the ring corners that are it (a bit each; the
+    // two corners of one triangle are never both it, so the bits count the
+    // triangles that use it). A vertex on a border has a neighbour that only
+    // one triangle uses.
     const size_t degree = a->neighbours.size();
     if (degree > w.side_room) {
       w.side_room = std::max(2 * degree, (size_t)16);
-      w.first_sides.resize(2 * w.side_room);
-      w.users.resize(w.side_room);
+      w.corner_bits.resize(w.side_room * w.bit_words);
     }
-    int *first_two = w.first_sides.data(), *users = w.users.data();
+    const size_t words = (2 * d + 63) / 64;
+    if (words > w.bit_words) {
+      w.bit_words = words;
+      w.corner_bits.resize(w.side_room * w.bit_words);
+    }
+    uint64_t *bits = w.corner_bits.data();
     bool border = false;
     for (size_t k = 0; k < degree; k++) {
-      const PMVertex *n = a->neighbours[k];
+      const uint32_t n = (uint32_t)(a->neighbours[k] - base);
+      uint64_t *m = bits + k * words;
       int count = 0;
-      for (size_t j = 0; j < d; j++)
-        if (corner[2 * j] == n || corner[2 * j + 1] == n) {
-          if (count < 2) first_two[2 * k + (size_t)count] = (int)j;
-          count++;
-        }
-      users[k] = count;
+      for (size_t word = 0; word < words; word++) {
+        m[word] = corners_equal(corner + 64 * word, std::min((size_t)64, 2 * d - 64 * word), n);
+        count += __builtin_popcountll(m[word]);
+      }
       if (count == 1) border = true;
     }
+    const Point3 &here = position(a);
+    PMVertex *best = nullptr;
+    float best_cost = 1000000;
     if (border) {
       for (PMVertex *b : a->neighbours) {
-        const float c = 9999.9f * distance(a->position, b->position);
-        if (!a->collapse || c < a->cost) {
-          a->collapse = b;
-          a->cost = c;
+        const float c = 9999.9f * distance(here, position(b));
+        if (!best || c < best_cost) {
+          best = b;
+          best_cost = c;
         }
       }
+      a->collapse = best;
+      a->cost = best_cost;
       return;
     }
     // The cost of (1.002 - n . s) / 2 for every pair of the vertex's
@@ -432,15 +479,12 @@ class Reduction {
     int *side = w.side_of.data();
     for (size_t k = 0; k < degree; k++) {
       PMVertex *b = a->neighbours[k];
-      size_t sides_at_b = (size_t)users[k];
-      if (sides_at_b <= 2) {
-        side[0] = first_two[2 * k];
-        side[1] = first_two[2 * k + 1];
-      } else {
-        sides_at_b = 0;
-        for (size_t j = 0; j < d; j++)
-          if (corner[2 * j] == b || corner[2 * j + 1] == b) side[sides_at_b++] = (int)j;
-      }
+      // The sides: the triangles whose corners are b, in ring order.
+      size_t sides_at_b = 0;
+      const uint64_t *m = bits + k * words;
+      for (size_t word = 0; word < words; word++)
+        for (uint64_t left = m[word]; left; left &= left - 1)
+          side[sides_at_b++] = (int)((64 * word + (size_t)__builtin_ctzll(left)) / 2);
       // Per triangle i the smallest cost against a side (read along the
       // sides' rows, the table being symmetric), then the largest.
       float curvature = 0.001f;
@@ -468,12 +512,31 @@ class Reduction {
           }
         }
       }
-      const float c = curvature * distance(a->position, b->position);
-      if (!a->collapse || c < a->cost) {
-        a->collapse = b;
-        a->cost = c;
+      const float c = curvature * distance(here, position(b));
+      if (!best || c < best_cost) {
+        best = b;
+        best_cost = c;
       }
     }
+    a->collapse = best;
+    a->cost = best_cost;
+  }
+
+  // A bit for each of the `count` (at most 64) places, read four at a time
+  // (the array runs on to a multiple of four), whose value is `value`.
+  static uint64_t corners_equal(const uint32_t *places, size_t count, uint32_t value) {
+    uint64_t bits = 0;
+#ifdef __SSE2__
+    const __m128i want = _mm_set1_epi32((int)value);
+    for (size_t i = 0; i < count; i += 4) {
+      const __m128i four = _mm_loadu_si128((const __m128i *)(places + i));
+      bits |= (uint64_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))) << i;
+    }
+    if (count < 64) bits &= (1ull << count) - 1;
+#else
+    for (size_t i = 0; i < count; i++) bits |= (uint64_t)(places[i] == value) << i;
+#endif
+    return bits;
   }
 
   void drop_if_not_neighbour(PMVertex *v, PMVertex *n) {
@@ -507,10 +570,14 @@ class Reduction {
     // longer share a triangle; it is deleted right after, when every entry
     // of it goes, and removals keep the other entries' order, so those
     // drops are left to the deletion.
-    for (int i = 0; i < 3; i++)
-      for (int j = 0; j < 3; j++)
-        if (i != j) add_unique(t->vertex[i]->neighbours, t->vertex[j]);
-    t->compute_normal();
+    // The two other corners already have each other (they shared the
+    // triangle before): only the pairs with the new corner can be missing.
+    for (PMVertex *c : t->vertex)
+      if (c != new_vertex) {
+        add_unique(new_vertex->neighbours, c);
+        add_unique(c->neighbours, new_vertex);
+      }
+    t->compute_normal(vertex_store.data(), at.data());
   }
 
   void remove_vertex(PMVertex *v) {

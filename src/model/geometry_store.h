@@ -3,8 +3,9 @@
 // Records are handed out from stores: a store is a set of chunks (64 KB to
 // 32 MB, those of 2 MB and more on huge pages), one kind of record per chunk,
 // filled in address order without per-block headers. A big object has a
-// store of its own; small objects and loose records share stores. Freed
-// records go back to their store's free list and are reused; a store whose
+// store of its own; small objects and loose records share stores. A freed
+// record becomes a bit in its chunk's free set, and free records are reused
+// lowest address first, chunk by chunk; a store whose
 // records are all freed at once (deleting an object frees its lists in one
 // call) gives its chunks back in bulk instead of record by record.
 //

@@ -75,6 +75,9 @@ int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTr
   double closest_dist = 1e9;
   std::vector<int> met;
   for (int pass = 0;; pass++) {
+    // Each pass looks afresh: a turned ray that meets nothing must not
+    // keep the face the ray before it met.
+    closest = nullptr;
     closest_dist = 1e9;
     bool again = false;
     // With a tree, only the faces whose boxes the ray passes through, in

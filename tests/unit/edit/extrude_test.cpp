@@ -77,6 +77,11 @@ TEST_F(EditTest, ExtrudeByAnOffsetTable) {
          select_surfaces({surface_at(q, 0)});  // the quad between x 0 and 1
          return q;
        }, 1, 0, 0, 1, 6, 6, 1, {{1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}},
+      {"onto the neighbour in two rows: its far edge is found too", [](EditTest &t) {
+         QBObject *q = t.add_two_quads(t.qv);
+         select_surfaces({surface_at(q, 0)});
+         return q;
+       }, 1, 0, 0, 2, 10, 10, 1, {{1, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}}},
   };
   for (const ExtrudeCase &c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,7 +62,7 @@ std::vector<float> fingerprint(QBObject *o) {
 }
 
 // A flat grid over the given x and y coordinates (two triangles a cell),
-// texture coordinates from `uv` (corner column and row, cell column).
+// texture coordinates from `uv` (corner column and row, cell column and row).
 // Added to the world.
 template <typename UV>
 QBObject *add_flat_grid(QBWorld *world, const std::vector<float> &xs, const std::vector<float> &ys, UV uv) {
@@ -81,7 +81,7 @@ QBObject *add_flat_grid(QBWorld *world, const std::vector<float> &xs, const std:
       for (auto tri : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, d}}) {
         Surface *s = new_surface();
         for (int k : tri) {
-          auto [u, w] = uv(k % nx, k / nx, i);
+          auto [u, w] = uv(k % nx, k / nx, i, j);
           surface_add_vertex(s, v[(size_t)k], u, w);
         }
         object_add_surface(o, s);
@@ -232,7 +232,7 @@ TEST_F(EditTest, ReducePercentageRangeAndRefusal) {
 // outline, every border corner and the area stay.
 TEST_F(EditTest, ReduceBorderRuleKeepsTheOutline) {
   const std::vector<float> at = {0, 0.2f, 1, 2, 3, 4, 5, 6, 6.8f, 7};
-  QBObject *g = add_flat_grid(world, at, at, [](int i, int j, int) { return std::pair<float, float>{i * 0.1f, j * 0.1f}; });
+  QBObject *g = add_flat_grid(world, at, at, [](int i, int j, int, int) { return std::pair<float, float>{i * 0.1f, j * 0.1f}; });
   QBObject *r = object_reduce(g, 40);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->geom.numvert, 40);
@@ -257,7 +257,7 @@ TEST_F(EditTest, ReduceSeamRuleKeepsTheSeamInPlace) {
   for (int i = 0; i <= 12; i++) xs.push_back(0.5f * (float)i);
   for (int j = 0; j <= 8; j++) ys.push_back((float)j);
   const int seam = 6;  // x = 3
-  QBObject *g = add_flat_grid(world, xs, ys, [](int i, int j, int cell) {
+  QBObject *g = add_flat_grid(world, xs, ys, [](int i, int j, int cell, int) {
     return std::pair<float, float>{i * 0.05f + (cell >= seam ? 5.0f : 0.0f), j * 0.1f};
   });
   for (int percentage : {70, 50, 35}) {
@@ -285,4 +285,81 @@ TEST_F(EditTest, ReduceSeamRuleKeepsTheSeamInPlace) {
     EXPECT_NEAR(covered_area2(r), 2 * 6.0 * 8.0, 1e-5);
     object_free(r);
   }
+}
+
+// A vertex with more neighbours and triangles than a vertex's lists keep
+// inline, grown several times over: a disc of `spokes` triangles round a
+// centre and a ring of quads outside them. Both ways of finding the cheapest
+// vertex agree, the target is met and every triangle has three corners at
+// distinct places.
+TEST_F(EditTest, ReduceVertexWithManyTrianglesAround) {
+  for (int spokes : {9, 17, 33, 70}) {
+    SCOPED_TRACE(spokes);
+    QBObject *o = qb_new_object();
+    Vertex *centre = new_vertex_set(0, 0, 0.1f);
+    object_add_vertex(o, centre);
+    std::vector<Vertex *> inner, outer;
+    for (int k = 0; k < spokes; k++) {
+      const float angle = 6.2831853f * (float)k / (float)spokes;
+      inner.push_back(new_vertex_set(std::cos(angle), std::sin(angle), 0.05f * (float)(k % 3)));
+      outer.push_back(new_vertex_set(2 * std::cos(angle), 2 * std::sin(angle), 0));
+      object_add_vertex(o, inner.back());
+      object_add_vertex(o, outer.back());
+    }
+    for (int k = 0; k < spokes; k++) {
+      const size_t a = (size_t)k, b = (size_t)((k + 1) % spokes);
+      Surface *t = new_surface();
+      surface_add_tri_refs(t, centre, inner[a], inner[b]);
+      object_add_surface(o, t);
+      Surface *q = new_surface();
+      surface_add_quad_refs(q, inner[a], outer[a], outer[b], inner[b]);
+      object_add_surface(o, q);
+    }
+    object_add_child(world, o);
+    object_calc_normals_force(o);
+    for (int percentage : {90, 50, 20}) {
+      SCOPED_TRACE(percentage);
+      QBObject *a = object_reduce_with(o, percentage, REDUCE_QUEUE);
+      QBObject *b = object_reduce_with(o, percentage, REDUCE_LINEAR);
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->geom.numvert, percentage * (2 * spokes + 1) / 100);
+      EXPECT_EQ(fingerprint(a), fingerprint(b));
+      for (listitem *l = a->geom.surfacelist; l; l = l->next) {
+        Surface *s = (Surface *)l->data;
+        ASSERT_EQ(s->numvert, 3);
+        Vertex *c[3];
+        int k = 0;
+        for (listitem *v = s->svlist; v; v = v->next) c[k++] = ((SVertex *)v->data)->vertex;
+        EXPECT_TRUE(c[0] != c[1] && c[1] != c[2] && c[0] != c[2]);
+      }
+      object_free(a);
+      object_free(b);
+    }
+    object_delete(o);
+  }
+}
+
+// The border against the seams: a flat unit grid whose every cell has
+// texture coordinates of its own, so that every inner edge crosses a seam
+// (curvature 1, a cost of at least 1) while a border vertex costs 9999.9
+// times its shortest edge. Were the border weighed no more than a seam, the
+// first vertex of the list, a corner, would go first (equal costs keep list
+// order); here every inner vertex goes before any border vertex does.
+TEST_F(EditTest, ReduceBorderCostsMoreThanASeam) {
+  std::vector<float> at;
+  for (int i = 0; i < 10; i++) at.push_back((float)i);
+  QBObject *g = add_flat_grid(world, at, at, [](int i, int j, int ci, int cj) {
+    return std::pair<float, float>{10.0f * (float)ci + 0.1f * (float)i, 10.0f * (float)cj + 0.1f * (float)j};
+  });
+  QBObject *r = object_reduce(g, 40);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->geom.numvert, 40);
+  const std::vector<Position> kept = positions(r);
+  for (float x : at)
+    for (float y : at) {
+      if (x != 0 && x != 9 && y != 0 && y != 9) continue;
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), Position{x, y, 0}) != kept.end()) << x << " " << y;
+    }
+  EXPECT_NEAR(covered_area2(r), 2 * 81.0, 1e-4);
+  object_free(r);
 }

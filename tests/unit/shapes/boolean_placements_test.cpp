@@ -177,8 +177,10 @@ int placements() {
 // that the face beside it did not share (a polygon through one vertex twice).
 // 1325 (union), 2789 (union on copies): a sliver of a thin face, 3e-8 and
 // 1e-7 wide, closed up when the seams were sealed (its own corner put into
-// its long edge) and passed that corner twice.
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789};
+// its long edge) and passed that corner twice. 9040, 14490 (copies): a face
+// of the box whose centre lay in the plane of the cylinder's cap took the
+// status of a face its ray met before the ray was turned.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 14490};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
