@@ -19,11 +19,11 @@
 // the source's corners.
 //
 // The walk decides which rule gives each new vertex its weights and makes
-// the vertices and surfaces; the weights themselves (a walk of the source's
-// adjacency for each) are gathered afterwards, a batch of new vertices at a
-// time spread over the cores, and stored in the order the vertices were
-// made. Gathering reads only the source, so the weights are those of a walk
-// that gathers them on the spot.
+// the vertices and surfaces; the weights themselves (read from the source's
+// arrays) are gathered afterwards in the order the vertices were made, and
+// each vertex is placed at its weighted position then. Gathering reads only
+// the source, so the weights are those of a walk that gathers them on the
+// spot.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -40,6 +40,8 @@
 
 namespace {
 
+class EdgeChains;
+
 // The source's corners, edges and what lies around each vertex, in flat
 // arrays. Vertices are numbered in the source's list order, then those only
 // corners name (outside the list) in the order the corners name them;
@@ -48,8 +50,6 @@ namespace {
 // edge run in the order an edge builder walking the same corners would
 // record them: the surface of each corner at the vertex, corner by corner;
 // the vertex's edges as made; an edge's distinct surfaces as first met.
-class EdgeChains;
-
 struct SourceMesh {
   std::vector<Vertex *> verts;
   std::vector<unsigned char> boundary;  // no edge at the vertex has two surfaces or more
@@ -71,7 +71,7 @@ struct SourceMesh {
   // hold their number + 1 until release().
   void build(QBObject *source);
   // Clears the scratch links; each list vertex's index is left at 0.
-  void release(QBObject *source);
+  void release();
 
  private:
   size_t listed = 0;  // vertices of the source's list (the first ids)
@@ -266,7 +266,7 @@ void SourceMesh::build(QBObject *source) {
   }
 }
 
-void SourceMesh::release(QBObject *) {
+void SourceMesh::release() {
   for (Vertex *v : verts) v->scratch = nullptr;
 }
 
@@ -656,7 +656,7 @@ QBObject *QBObject::subdivide_level() {
     LevelBuilder builder(mesh, this, copy);
     builder.build();
   }
-  mesh.release(this);
+  mesh.release();
   // A new copy has nothing a refresh would count as changed; its edges are
   // built when first asked for, as any object's.
   copy->flags &= ~OBJECT_CHANGED;

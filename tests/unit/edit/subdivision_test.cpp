@@ -151,6 +151,35 @@ TEST(Subdivision, EachSourceHasOneWeight) {
   for (Vertex *v : g.v) EXPECT_EQ(v->index, 0);
 }
 
+// What a step leaves on its source: no corner keeps a link to an edge of the
+// step (a one-corner line's corner among them), no vertex keeps adjacency
+// records or a scratch link (a vertex only a corner names, outside the
+// object's list, among them), and the copy is whole.
+TEST(Subdivision, AStepLeavesNoLinksOnItsSource) {
+  init_classes();
+  Geometry g;
+  build_cube(g);
+  g.surface({0}, SURFACE_LINE);
+  Vertex *outside = new_vertex_set(5, 5, 5);
+  Surface *dot = new_surface();
+  surface_add_vertex(dot, outside, 0, 0);
+  object_add_surface(g.o, dot);
+  QBObject *copy = g.o->subdivide_level();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->geom.numsurface, 6 * 4 + 1);  // the one-corner polygon makes none
+  for (listitem *l = g.o->geom.surfacelist; l; l = l->next)
+    for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) EXPECT_EQ(((SVertex *)c->data)->edge, nullptr);
+  g.v.push_back(outside);
+  for (Vertex *v : g.v) {
+    EXPECT_EQ(v->adjacency, nullptr);
+    EXPECT_EQ(v->scratch, nullptr);
+  }
+  object_free(copy);
+  object_remove_surface(g.o, dot);
+  surface_free(dot);
+  vertex_free(outside);
+}
+
 // A single quad with corners and texture coordinates at the same place: the
 // copy's quads keep the winding, name the quad as their source, carry
 // linear texture coordinates, and the control-edge flag sits on the eight
