@@ -613,46 +613,88 @@ void each_selected_surface(QBObject *o, QBViewWin *view, F f) {
 
 }  // namespace
 
+namespace {
+
+// The selected surfaces' fill and lines from client arrays, a batch of
+// surfaces at a time (the arrays are read when each call is made, so one
+// small set of arrays serves every batch). Everything is drawn in one
+// colour, so the picture does not depend on the order: triangles and quads
+// are the triangles their strips make, lines the same pairs as before.
+struct SelectedArrays {
+  static constexpr size_t kSurfaces = 4096;
+  std::vector<float> positions;  // 3 per corner of a surface of the batch
+  std::vector<unsigned> triangles, lines;
+  std::vector<Surface *> tessellated;  // polygons the tessellator fills
+  size_t surfaces = 0;
+  bool stipple = false;
+
+  void add(Surface *s, bool from_copy) {
+    const unsigned base = (unsigned)(positions.size() / 3);
+    unsigned n = 0;
+    for (listitem *l = s->svlist; l; l = l->next, n++) {
+      Point3 p;
+      vertex_draw_position(((SVertex *)l->data)->vertex, &p);
+      positions.insert(positions.end(), {p.x, p.y, p.z});
+    }
+    if (stipple && s->type != SURFACE_LINE && s->numvert >= 3) {
+      // Triangles and quads fill as the main pass draws them; larger
+      // polygons go through the tessellator.
+      if (s->numvert == 3 || (s->numvert == 4 && !prefs_triangulate_quads)) {
+        if (n == (unsigned)s->numvert) {
+          // The strip 0 1 (3) 2.
+          if (n == 3) triangles.insert(triangles.end(), {base, base + 1, base + 2});
+          else triangles.insert(triangles.end(), {base, base + 1, base + 3, base + 3, base + 1, base + 2});
+        }
+      } else {
+        tessellated.push_back(s);
+      }
+    }
+    unsigned k = 0;
+    for (listitem *l = s->svlist; l; l = l->next, k++) {
+      if (!l->next && s->type == SURFACE_LINE) break;
+      const unsigned next = l->next ? k + 1 : 0;
+      if (from_copy) {
+        Vertex *a = ((SVertex *)l->data)->vertex;
+        Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
+        if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
+      }
+      lines.insert(lines.end(), {base + k, base + next});
+    }
+    if (++surfaces == kSurfaces) flush();
+  }
+
+  void flush() {
+    if (!positions.empty()) {
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, positions.data());
+      if (!triangles.empty()) draw_elements_in_pieces(GL_TRIANGLES, 3, (unsigned)triangles.size(), triangles.data());
+      if (!lines.empty()) draw_elements_in_pieces(GL_LINES, 2, (unsigned)lines.size(), lines.data());
+      draw_pieces_end();
+      glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    for (Surface *s : tessellated) tessellate_surface(s, 0, 0);
+    positions.clear(), triangles.clear(), lines.clear(), tessellated.clear();
+    surfaces = 0;
+  }
+};
+
+}  // namespace
+
 void draw_selected_surfaces(QBViewWin *view, int cull) {
   QBObject *world = qb_get_world();
   if (!world) return;
   set_col(5);
   set_culling(cull != 0);
-  if (prefs_selected_surface_stipple) {
+  static SelectedArrays arrays;  // kept between frames: one batch of room
+  arrays.stipple = prefs_selected_surface_stipple != 0;
+  if (arrays.stipple) {
     glEnable(GL_POLYGON_STIPPLE);
     glPolygonStipple(render_checkerboard());
-    each_selected_surface(world, view, [](Surface *s, bool) {
-      if (s->type == SURFACE_LINE || s->numvert < 3) return;
-      // Triangles and quads fill as the main pass draws them; larger
-      // polygons go through the tessellator.
-      if (s->numvert == 3 || (s->numvert == 4 && !prefs_triangulate_quads)) {
-        SVertex *c[4];
-        int n = 0;
-        for (listitem *l = s->svlist; l && n < 4; l = l->next) c[n++] = (SVertex *)l->data;
-        if (n != s->numvert) return;
-        glBegin(GL_TRIANGLE_STRIP);
-        vertex_at(c[0]->vertex), vertex_at(c[1]->vertex);
-        if (n == 4) vertex_at(c[3]->vertex);
-        vertex_at(c[2]->vertex);
-        glEnd();
-        return;
-      }
-      tessellate_surface(s, 0, 0);
-    });
-    glDisable(GL_POLYGON_STIPPLE);
   }
   glLineWidth((float)prefs_surface_selected_line_width);
-  glBegin(GL_LINES);
-  each_selected_surface(world, view, [](Surface *s, bool from_copy) {
-    for (listitem *l = s->svlist; l; l = l->next) {
-      if (!l->next && s->type == SURFACE_LINE) break;
-      Vertex *a = ((SVertex *)l->data)->vertex;
-      Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
-      if (from_copy && (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL))) continue;
-      vertex_at(a), vertex_at(b);
-    }
-  });
-  glEnd();
+  each_selected_surface(world, view, [](Surface *s, bool from_copy) { arrays.add(s, from_copy); });
+  arrays.flush();
+  if (arrays.stipple) glDisable(GL_POLYGON_STIPPLE);
   glLineWidth(1);
   glDisable(GL_CULL_FACE);
 }
