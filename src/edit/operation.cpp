@@ -98,5 +98,5 @@ bool EditProgress::cancelled(int done) {
   if (asked && now - last_ask < escape_gap) return false;
   asked = true;
   last_ask = now;
-  return step->user_break() != 0;
+  return (step ? step->user_break() : model_feedback.escape_pressed()) != 0;
 }

@@ -72,7 +72,8 @@ void edit_take_out_surfaces(SurfacesByObject &leaving);
 // Progress of a loop over `total` items inside a step's execute: the status
 // line shows the text once, the bar moves in steps of ten per cent and Escape
 // is polled every few hundred items (the poll asks the display). The bar is
-// hidden again when the object goes.
+// hidden again when the object goes. Without a step (work done before one
+// is recorded) Escape is asked for all the same.
 class EditProgress {
  public:
   EditProgress(const Undoable *step, int total, const char *status);

@@ -560,4 +560,79 @@ TEST_F(ReshapeTest, SplineRefusesNoStepsAndTooManyCorners) {
   EXPECT_EQ(surface_spline_steps(object_get_surface_at(o, 0), 30000), 0);
 }
 
+// A grid of side x side quads sharing their corners, in the plane z = 0.
+QBObject *add_quad_grid(QBObject *world, const char *name, int side) {
+  QBObject *o = qb_new_object();
+  qb_object_set_name(o, name);
+  std::vector<Vertex *> v;
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) {
+      v.push_back(new_vertex_set((float)i, (float)j, 0));
+      object_add_vertex(o, v.back());
+    }
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      Surface *s = new_surface();
+      const int a = j * (side + 1) + i;
+      surface_add_quad_refs(s, v[a], v[a + 1], v[a + side + 2], v[a + side + 1]);
+      object_add_surface(o, s);
+    }
+  object_add_child(world, o);
+  object_calc_normals_force(o);
+  return o;
+}
+
+// Splining a selection of a mesh with shared corners gives each selected
+// surface what splining it alone would, one surface after another: the
+// same new vertices in the same order, and an old vertex goes only when no
+// surface uses it any more.
+TEST_F(ReshapeTest, SplineOfSharedMeshMatchesOneSurfaceAtATime) {
+  prefs_spline_steps = 3;
+  QBObject *a = add_quad_grid(world, "grid", 4);
+  QBObject *b = add_quad_grid(world, "grid", 4);
+  const std::vector<int> picked = {0, 1, 2, 5, 6, 10, 15};
+  std::vector<Surface *> in_a, in_b;
+  for (int i : picked) {
+    in_a.push_back(object_get_surface_at(a, i));
+    in_b.push_back(object_get_surface_at(b, i));
+  }
+  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+  listitem *chosen = nullptr;
+  for (Surface *s : in_a) list_add_item(&chosen, s);
+  qb_selection_select_surfacelist(chosen);
+  list_free(&chosen);
+  spline_selected();
+  EXPECT_EQ(edit_undo_label, "spline");
+  for (Surface *s : in_b) EXPECT_EQ(surface_spline_steps(s, 3), 1);
+  object_calc_normals_force(a);
+  object_calc_normals_force(b);
+  EXPECT_EQ(scene_difference(without_selection(take_scene_snapshot(a)), without_selection(take_scene_snapshot(b))),
+            "");
+  EXPECT_EQ(a->geom.numsurface, 16);
+  EXPECT_TRUE(said(edit_messages, "surfaces splined: 7"));
+}
+
+// Escape while the outlines are worked out: nothing changes and no step is
+// recorded.
+TEST_F(ReshapeTest, SplineEscapeLeavesTheSceneAndRecordsNothing) {
+  prefs_spline_steps = 4;
+  QBObject *o = add_quad_grid(world, "grid", 50);
+  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+  listitem *all = nullptr;
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&all, l->data);
+  qb_selection_select_surfacelist(all);
+  list_free(&all);
+  SceneSnapshot before = take_scene_snapshot();
+  const int steps = undo_count;
+  int (*saved)(void) = model_feedback.escape_pressed;
+  model_feedback.escape_pressed = [] { return 1; };
+  spline_selected();
+  model_feedback.escape_pressed = saved;
+  EXPECT_EQ(undo_count, steps);
+  EXPECT_EQ(edit_undo_label, "");
+  EXPECT_EQ(edit_messages.back(), "spline cancelled");
+  EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+  EXPECT_EQ(selection_count_mismatch(), "");
+}
+
 }  // namespace
