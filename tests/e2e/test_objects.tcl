@@ -153,10 +153,12 @@ check_eq "nothing selected, nothing highlighted" [.hier.tree selection] ""
 press_row $outer $outer
 check_eq "clicked group selected" [string trim [quib get_selected_objects]] $outer
 check_eq "and highlighted" [.hier.tree selection] [list $outer]
+check_eq "the status line counts it" $::status_message "1 object selected"
 press_row $outer $third
 check_eq "the group moved into the other" [quib object_get_children $inner] "$outer $third $fourth "
 check_eq "the move unselected it" [quib object_is_selected $outer] false
 check_eq "its row is not highlighted" [.hier.tree selection] ""
+check_eq "the status line shows the selection now" $::status_message "nothing selected"
 # A drag straight from an unselected row leaves no highlight either.
 press_row $outer $inner
 check_eq "back at the top level" [lsearch -exact [quib object_get_children $world] $outer] 0
