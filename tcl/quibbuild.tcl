@@ -40,8 +40,13 @@ array set qb_edit {thicken_thickness 0.1 thicken_direction 2}
 set qb_thicken_directions {Inwards "Both ways" Outwards}
 
 # Thickness and direction (-1 inwards, 0 both ways, 1 outwards) for the
-# selected objects.
+# selected objects. Thicken works on whole objects: without any selected
+# (surface or vertex mode selects none) it says so before asking.
 proc edit_thicken {} {
+    if {[string trim [quib get_selected_objects]] eq ""} {
+        display_message "Thicken: no objects selected"
+        return
+    }
     set values [qb_edit_ask "Thicken" [list {"Thickness" thicken_thickness} \
         [list "Direction" thicken_direction choice $::qb_thicken_directions]]]
     if {$values eq ""} return

@@ -114,6 +114,20 @@ foreach {tag label} $entries {
     check_eq "$label from the menu: one step" [expr {$undo_count - $before}] 1
     quib undo
 }
+# Thicken works on whole objects: with surfaces selected it says so before
+# asking for values. (Should a dialog open, it is closed after a moment and
+# noted.)
+set asked_dialog [next_dialog]
+set ::thicken_asked 0
+after 300 {
+    if {[winfo exists $asked_dialog]} { set ::thicken_asked 1; destroy $asked_dialog }
+}
+set before $undo_count
+menu_entry surface thicken
+after 400 {set waited 1}; vwait waited
+check_eq "thicken in surface mode asks nothing" $::thicken_asked 0
+check_eq "thicken in surface mode says why" $::status_message "Thicken: no objects selected"
+check_eq "thicken in surface mode records nothing" $undo_count $before
 quib set_select_mode 1
 quib select_all
 set before $undo_count
