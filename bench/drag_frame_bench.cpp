@@ -79,15 +79,9 @@ void BM_DragFrame(benchmark::State &state) {
   state.counters["vertices"] = (double)grid->geom.numvert;
 }
 
-// A plain frame and a drag step in turn (the step back and forth by the
-// same small offset, so the picture covers the same pixels): the step over
-// the frame. A drag draws no plain frame between its steps, so the step
-// timed is the second after the plain frame (the first, untimed, finds the
-// arrays the plain frame built).
-void BM_DragStepOverPlainFrame(benchmark::State &state) {
-  QBViewWin *view = bench_view_or_skip(state);
-  if (!view) return;
-  QBObject *grid = selected_scene(state.range(0));
+// Draws a plain frame and a drag step of the grid in turn, each iteration,
+// and sets the rows' counters: plain frame, step and the step over the frame.
+void time_steps_over_frames(benchmark::State &state, QBViewWin *view, QBObject *grid) {
   view->redraw();
   glFinish();
   using Clock = std::chrono::steady_clock;
@@ -110,6 +104,18 @@ void BM_DragStepOverPlainFrame(benchmark::State &state) {
   state.counters["step/plain"] = plain > 0 ? step / plain : 0;
 }
 
+// A plain frame and a drag step in turn (the step back and forth by the
+// same small offset, so the picture covers the same pixels): the step over
+// the frame. A drag draws no plain frame between its steps, so the step
+// timed is the second after the plain frame (the first, untimed, finds the
+// arrays the plain frame built).
+void BM_DragStepOverPlainFrame(benchmark::State &state) {
+  QBViewWin *view = bench_view_or_skip(state);
+  if (!view) return;
+  QBObject *grid = selected_scene(state.range(0));
+  time_steps_over_frames(state, view, grid);
+}
+
 // The same, with a copy of the grid beside the dragged one that the drag
 // leaves where it is (half a grid's width to the right, partly out of the
 // picture): the still copy is drawn in the plain frame and in every step.
@@ -125,28 +131,9 @@ void BM_DragStepBesideStillObject(benchmark::State &state) {
   }
   object_calc_normals_force(still);
   object_add_child(qb_get_world(), still);
-  view->redraw();
-  glFinish();
-  using Clock = std::chrono::steady_clock;
-  double plain = 0, step = 0;
-  int k = 0;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    view->redraw();
-    glFinish();
-    plain += std::chrono::duration<double>(Clock::now() - t0).count();
-    const float offset = (k++ % 2) ? 0.01f : -0.01f;
-    drag_step(grid, offset * 0.5f);
-    Clock::time_point t1 = Clock::now();
-    drag_step(grid, offset);
-    step += std::chrono::duration<double>(Clock::now() - t1).count();
-  }
-  end_drag(grid);
+  time_steps_over_frames(state, view, grid);
   object_remove_child(qb_get_world(), still);
   object_delete(still);
-  state.counters["plain_ms"] = benchmark::Counter(plain * 1e3, benchmark::Counter::kAvgIterations);
-  state.counters["step_ms"] = benchmark::Counter(step * 1e3, benchmark::Counter::kAvgIterations);
-  state.counters["step/plain"] = plain > 0 ? step / plain : 0;
 }
 
 }  // namespace
