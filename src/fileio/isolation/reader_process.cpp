@@ -141,9 +141,12 @@ int make_result_file() {
 // file holds fewer bytes or cannot be read.
 bool take_result(int fd, size_t size, std::shared_ptr<const unsigned char> *mapped, std::vector<unsigned char> *copy,
                  std::string *fault) {
-  const bool sealed =
-      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0 ||
-      (fcntl(fd, F_GET_SEALS) & (F_SEAL_SHRINK | F_SEAL_WRITE)) == (F_SEAL_SHRINK | F_SEAL_WRITE);
+  const int wanted = F_SEAL_SHRINK | F_SEAL_WRITE;
+  bool sealed = fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) == 0;
+  if (!sealed) {
+    const int seals = fcntl(fd, F_GET_SEALS);  // -1 when they cannot be read: not sealed
+    sealed = seals >= 0 && (seals & wanted) == wanted;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || (unsigned long long)st.st_size < size) {
     *fault = "the reader's answer was damaged";

@@ -492,6 +492,20 @@ class Rings {
 // and a loop of two corners (an edge walked there and back) bounds nothing
 // and goes.
 void loops_of(std::vector<Corner> corners, std::vector<std::vector<Corner>> &loops) {
+  // Most polygons pass each vertex once (some have many corners: the cap
+  // of a fine cylinder): those are kept as they are after one pass.
+  std::unordered_set<const Vertex *> seen;
+  seen.reserve(corners.size());
+  bool repeats = false;
+  for (const Corner &c : corners)
+    if (!seen.insert(c.v).second) {
+      repeats = true;
+      break;
+    }
+  if (!repeats) {
+    if (corners.size() >= 3) loops.push_back(std::move(corners));
+    return;
+  }
   for (size_t j = 1; j < corners.size(); j++)
     for (size_t i = 0; i < j; i++) {
       if (corners[i].v != corners[j].v) continue;
