@@ -176,6 +176,10 @@ proc set_progress_bar {percent} {
         # A new operation starts: an Escape from before is not meant for it.
         set ::escape_pressed 0
         set ::qb_escape_pending 0
+    } elseif {$percent == 0 && $::progress_value > 0} {
+        # The operation is over: an Escape it did not read (pressed after
+        # its last look) must not stop the next one before its first tick.
+        set ::escape_pressed 0
     }
     set ::progress_value $percent
     if {![qb_widget_exists .status.progress]} return

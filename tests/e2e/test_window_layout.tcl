@@ -41,6 +41,7 @@ check_eq "escape during progress" $escape_pressed 1
 set_progress_bar 0
 update
 check "progress hidden" {![winfo ismapped .status.progress]}
+check_eq "the end of the work forgets an escape it did not read" $escape_pressed 0
 # Keys over a view during long work run nothing in the program: Escape
 # stops the work but leaves the selection; the view's delete key deletes
 # nothing.
