@@ -234,6 +234,9 @@ proc hier_select_object {object} {
         if {[qb_command_exists clear_selection]} { quib clear_selection }
         quib object_select $object
         object_redraw
+        # A locked or hidden object cannot be selected: its row stays
+        # highlighted, so that Lock and Hide act on it.
+        if {[quib object_is_selected $object] ne "true"} { hier_keep_row $object }
     }
 }
 

@@ -167,6 +167,8 @@ proc sync_ui {} {
 
 set progress_value 0
 
+proc qb_forget_escape_pending {} { set ::qb_escape_pending 0 }
+
 # Shows the progress bar while the value is above 0; Escape (bound by the
 # main window) sets escape_pressed, which long operations poll.
 proc set_progress_bar {percent} {
@@ -176,10 +178,17 @@ proc set_progress_bar {percent} {
         # A new operation starts: an Escape from before is not meant for it.
         set ::escape_pressed 0
         set ::qb_escape_pending 0
+        after cancel {after 100 qb_forget_escape_pending}
+        after cancel qb_forget_escape_pending
     } elseif {$percent == 0 && $::progress_value > 0} {
         # The operation is over: an Escape it did not read (pressed after
         # its last look) must not stop the next one before its first tick.
         set ::escape_pressed 0
+        # An Escape seen down whose press went to another window leaves no
+        # press for the views to spend: forgotten once the queued events
+        # are through.
+        after cancel qb_forget_escape_pending
+        after idle {after 100 qb_forget_escape_pending}
     }
     set ::progress_value $percent
     if {![qb_widget_exists .status.progress]} return

@@ -111,6 +111,18 @@ quib clear_selection
 tree_caught_up
 drag_row $second $second
 check_eq "click selects" [string trim [quib get_selected_objects]] $second
+# A click on a locked row while another object is selected: the object
+# cannot be selected, its row stays highlighted and Lock unlocks it.
+quib object_lock $first
+sync_ui
+tree_caught_up
+after 600 {set ::clicks_apart 1}
+vwait ::clicks_apart
+drag_row $first $first
+check_eq "locked row clicked: nothing selected" [string trim [quib get_selected_objects]] ""
+check_eq "locked row clicked: its row highlighted" [.hier.tree selection] [list $first]
+hier_toggle_locked
+check_eq "the Lock button unlocks it" [quib object_is_locked $first] false
 
 # The tree's highlight follows the scene's selection: a selection made
 # elsewhere shows in the tree, and a group that a drag into another group

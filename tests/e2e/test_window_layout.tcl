@@ -65,6 +65,16 @@ event generate $gl <Key-Escape>
 check_eq "the escape that stopped the work keeps the selection" [quib object_is_selected $cube] true
 event generate $gl <Key-Escape>
 check_eq "the next escape over a view clears the selection" [quib object_is_selected $cube] false
+# The key seen down went to another window: no press comes, and the next
+# Escape over a view is not taken for it.
+quib object_select $cube
+set_progress_bar 20
+set qb_escape_pending 1
+set_progress_bar 0
+after 400 {set ::no_press_came 1}
+vwait ::no_press_came
+event generate $gl <Key-Escape>
+check_eq "a pending escape whose press never came is forgotten" [quib object_is_selected $cube] false
 # A new piece of work forgets an escape seen before it.
 set qb_escape_pending 1
 set_progress_bar 10
