@@ -101,6 +101,9 @@ struct GeomChunk {
   // how many; the word below which no bit is set; and the link of the
   // part's chunks that hold free records.
   uint64_t *free_bits = nullptr;
+#ifdef QUIB_STORE_ASAN
+  uint64_t *waiting_bits = nullptr;  // its records in the quarantine
+#endif
   size_t free = 0;
   size_t free_from = 0;
   GeomChunk *next_free = nullptr;
@@ -319,6 +322,9 @@ Chunk *open_chunk(GeomStore *s, GeomKind kind, size_t bytes) {
 
 void close_chunk(Chunk *c) {
   std::free(c->free_bits);
+#ifdef QUIB_STORE_ASAN
+  std::free(c->waiting_bits);
+#endif
   page_set(c->base, c->bytes, nullptr);
   STORE_UNPOISON(c->base, c->bytes);
   memory_put(c->base, c->bytes);
@@ -357,16 +363,33 @@ void let_go(GeomStore *s) {
   if (--s->holds == 0 && s->live() == 0) store_destroy(s);
 }
 
+// The record's bit in one of its chunk's bit sets (none made: 0).
+bool bit_of(const uint64_t *bits, const Chunk *c, const char *p) {
+  if (!bits) return false;
+  const size_t i = (size_t)(p - c->base) / c->record;
+  return (bits[i >> 6] >> (i & 63)) & 1;
+}
+
+#ifdef QUIB_STORE_ASAN
+// Marks the record as waiting in the quarantine, or no longer.
+void set_waiting(Chunk *c, const char *p, bool waiting) {
+  if (!c->waiting_bits) {
+    c->waiting_bits = (uint64_t *)std::calloc((c->capacity + 63) / 64, sizeof(uint64_t));
+    if (!c->waiting_bits) std::abort();
+  }
+  const size_t i = (size_t)(p - c->base) / c->record;
+  const uint64_t bit = uint64_t(1) << (i & 63);
+  if (waiting) c->waiting_bits[i >> 6] |= bit;
+  else c->waiting_bits[i >> 6] &= ~bit;
+}
+#endif
+
 // Whether the record was freed already (for kinds without a live mark).
 bool is_free(const Chunk *c, char *p) {
 #ifdef QUIB_STORE_ASAN
-  const std::deque<char *> &waiting = c->store->part[c->kind].quarantine;
-  for (char *q : waiting)
-    if (q == p) return true;
+  if (bit_of(c->waiting_bits, c, p)) return true;
 #endif
-  if (!c->free_bits) return false;
-  const size_t i = (size_t)(p - c->base) / c->record;
-  return (c->free_bits[i >> 6] >> (i & 63)) & 1;
+  return bit_of(c->free_bits, c, p);
 }
 
 // The record becomes free for reuse (its bit set).
@@ -394,10 +417,12 @@ void push_free(Chunk *c, char *p) {
 #ifdef QUIB_STORE_ASAN
   GeomStore::Part &part = c->store->part[c->kind];
   part.quarantine.push_back(p);
+  set_waiting(c, p, true);
   if (part.quarantine.size() <= kQuarantine) return;
   p = part.quarantine.front();
   part.quarantine.pop_front();
   c = page_lookup(p);
+  set_waiting(c, p, false);
 #endif
   set_free(c, p);
 }
