@@ -300,7 +300,12 @@ Vertex *Extrusion::row_vertex(Surface *s, Vertex *a, int row) {
     auto inside = [lo, hi](const Vertex *v) {
       return v->x >= lo.x && v->x <= hi.x && v->y >= lo.y && v->y <= hi.y && v->z >= lo.z && v->z <= hi.z;
     };
-    it = positions.emplace(object, PositionIndex(object, numbered_in[slot_of[object]] * (size_t)rows, inside)).first;
+    // Room for two rows of new vertices: every row gets one for each
+    // border vertex, but inner vertices get one in the last row only
+    // (room for all rows came to gigabytes at a thousand rows); the index
+    // grows past that when it must.
+    const size_t expected = numbered_in[slot_of[object]] * (size_t)std::min(rows, 2);
+    it = positions.emplace(object, PositionIndex(object, expected, inside)).first;
   }
   slot = it->second.find(p);
   if (!slot) {
