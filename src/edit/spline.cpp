@@ -185,8 +185,14 @@ void spline_selected(void) {
   for (auto &entry : objects) {
     QBObject *o = entry.first;
     if (entry.second.unused) {
-      qb_object_remove_vertexlist(o, entry.second.unused);
-      for (listitem *l = entry.second.unused; l; l = l->next) vertex_free(static_cast<Vertex *>(l->data));
+      // Only the object's own vertices go (a corner may name a vertex
+      // another object's list holds).
+      listitem *own = nullptr;
+      for (listitem *l = entry.second.unused; l; l = l->next)
+        if (static_cast<Vertex *>(l->data)->owner == o) list_add_item_head(&own, l->data);
+      qb_object_remove_vertexlist(o, own);
+      for (listitem *l = own; l; l = l->next) vertex_free(static_cast<Vertex *>(l->data));
+      list_free(&own);
       list_free(&entry.second.unused);
     }
     qb_object_dirty_all_normals(o);
