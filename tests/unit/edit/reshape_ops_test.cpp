@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "edit_fixtures.h"
+#include "model/geometry_store.h"
 #include "quib/edge.h"
 #include "quib/group.h"
 #include "quib/insert_vertex.h"
@@ -636,3 +637,24 @@ TEST_F(ReshapeTest, SplineEscapeLeavesTheSceneAndRecordsNothing) {
 }
 
 }  // namespace
+
+// A corner naming a vertex that another object's list holds: the spline
+// leaves that vertex to its object.
+TEST_F(ReshapeTest, SplineLeavesAVertexAnotherObjectHolds) {
+  prefs_spline_steps = 3;
+  QBObject *a = add_quad_grid(world, "grid", 1);
+  QBObject *b = add_quad_grid(world, "other", 1);
+  Surface *s = object_get_surface_at(a, 0);
+  Vertex *foreign = static_cast<Vertex *>(b->geom.vertexlist->data);
+  static_cast<SVertex *>(s->svlist->data)->vertex = foreign;
+  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+  listitem *chosen = nullptr;
+  list_add_item(&chosen, s);
+  qb_selection_select_surfacelist(chosen);
+  list_free(&chosen);
+  spline_selected();
+  EXPECT_TRUE(said(edit_messages, "surfaces splined: 1"));
+  EXPECT_EQ(b->geom.numvert, 4);
+  EXPECT_TRUE(geom_is_live(foreign, GEOM_VERTEX));
+  EXPECT_EQ(foreign->owner, b);
+}
