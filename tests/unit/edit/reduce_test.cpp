@@ -92,6 +92,18 @@ QBObject *add_flat_grid(QBWorld *world, const std::vector<float> &xs, const std:
   return o;
 }
 
+// Every grid point on the outline of a square flat grid (rows and columns
+// at `at`) is still a vertex of the reduced object.
+void expect_outline_kept(QBObject *r, const std::vector<float> &at) {
+  const std::vector<Position> kept = EditTest::positions(r);
+  const float first = at.front(), last = at.back();
+  for (float x : at)
+    for (float y : at) {
+      if (x != first && x != last && y != first && y != last) continue;
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), Position{x, y, 0}) != kept.end()) << x << " " << y;
+    }
+}
+
 // Twice the area the object's triangles cover, seen from +z.
 double covered_area2(QBObject *o) {
   double area = 0;
@@ -236,12 +248,7 @@ TEST_F(EditTest, ReduceBorderRuleKeepsTheOutline) {
   QBObject *r = object_reduce(g, 40);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->geom.numvert, 40);
-  const std::vector<Position> kept = positions(r);
-  for (float x : at)
-    for (float y : at) {
-      if (x != 0 && x != 7 && y != 0 && y != 7) continue;
-      EXPECT_TRUE(std::find(kept.begin(), kept.end(), Position{x, y, 0}) != kept.end()) << x << " " << y;
-    }
+  expect_outline_kept(r, at);
   EXPECT_NEAR(covered_area2(r), 2 * 49.0, 1e-5);
   object_free(r);
 }
@@ -354,12 +361,7 @@ TEST_F(EditTest, ReduceBorderCostsMoreThanASeam) {
   QBObject *r = object_reduce(g, 40);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->geom.numvert, 40);
-  const std::vector<Position> kept = positions(r);
-  for (float x : at)
-    for (float y : at) {
-      if (x != 0 && x != 9 && y != 0 && y != 9) continue;
-      EXPECT_TRUE(std::find(kept.begin(), kept.end(), Position{x, y, 0}) != kept.end()) << x << " " << y;
-    }
+  expect_outline_kept(r, at);
   EXPECT_NEAR(covered_area2(r), 2 * 81.0, 1e-4);
   object_free(r);
 }

@@ -270,15 +270,17 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
     DecodedScene *copy = decode_import_scene((const unsigned char *)stream.data(), stream.size(), &error);
     ASSERT_NE(copy, nullptr) << error;
 
-    int palette = qb_get_num_palette();
-    adopt(assimp_scene_to_world(scene, model));
-    SceneSnapshot a = take_scene_snapshot();
-    empty_world();
-    trim_palette(palette);
-    adopt(assimp_scene_to_world(copy, model));
-    SceneSnapshot b = take_scene_snapshot();
-    empty_world();
-    EXPECT_EQ(scene_difference(a, b), "");
+    // The glue's world from a scene, taken down again (its materials too).
+    const int palette = qb_get_num_palette();
+    auto world_from = [&](const auto *read) {
+      trim_palette(palette);
+      adopt(assimp_scene_to_world(read, model));
+      SceneSnapshot shot = take_scene_snapshot();
+      empty_world();
+      return shot;
+    };
+    SceneSnapshot a = world_from(scene);
+    EXPECT_EQ(scene_difference(a, world_from(copy)), "");
     delete copy;
 
     // Read in place, from an aligned block and from one a byte off (where
@@ -300,11 +302,7 @@ TEST_F(ReaderTest, SceneStreamCarriesWhatTheGlueReads) {
       EXPECT_EQ(in_place->borrowed_vertices.empty(), offset != 0);
       EXPECT_EQ(in_place->borrowed_faces.empty(), offset != 0);
       block.reset();
-      trim_palette(palette);
-      adopt(assimp_scene_to_world(in_place, model));
-      SceneSnapshot c = take_scene_snapshot();
-      empty_world();
-      EXPECT_EQ(scene_difference(a, c), "");
+      EXPECT_EQ(scene_difference(a, world_from(in_place)), "");
       delete in_place;
     }
 
