@@ -96,6 +96,27 @@ class EditTest : public SelectionTest {
     return add_object("line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}, SURFACE_LINE);
   }
 
+  // A grid of side x side quads sharing their corners, in the plane z = 0.
+  static QBObject *add_quad_grid(QBObject *world, const char *name, int side) {
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, name);
+    std::vector<Vertex *> v;
+    for (int j = 0; j <= side; j++)
+      for (int i = 0; i <= side; i++) {
+        v.push_back(new_vertex_set((float)i, (float)j, 0));
+        object_add_vertex(o, v.back());
+      }
+    for (int j = 0; j < side; j++)
+      for (int i = 0; i < side; i++) {
+        Surface *s = new_surface();
+        const int a = j * (side + 1) + i;
+        surface_add_quad_refs(s, v[a], v[a + 1], v[a + side + 2], v[a + side + 1]);
+        object_add_surface(o, s);
+      }
+    object_add_child(world, o);
+    object_calc_normals_force(o);
+    return o;
+  }
   // The object's vertex positions, sorted.
   static std::vector<Position> positions(QBObject *o) {
     std::vector<Position> out;

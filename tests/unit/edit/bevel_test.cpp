@@ -275,26 +275,9 @@ TEST_F(EditTest, ThickenOfAClosedLineMakesPolygonWalls) {
 }
 
 TEST_F(EditTest, EscapeDuringABevelRecordsNothing) {
-  QBObject *o = qb_new_object();
-  qb_object_set_name(o, "grid");
-  const int side = 50;
-  std::vector<Vertex *> v;
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++) {
-      v.push_back(new_vertex_set((float)i, (float)j, 0));
-      object_add_vertex(o, v.back());
-    }
+  QBObject *o = add_quad_grid(world, "grid", 50);
   listitem *all = nullptr;
-  for (int j = 0; j < side; j++)
-    for (int i = 0; i < side; i++) {
-      Surface *s = new_surface();
-      const int a = j * (side + 1) + i;
-      surface_add_quad_refs(s, v[a], v[a + 1], v[a + side + 2], v[a + side + 1]);
-      object_add_surface(o, s);
-      list_add_item(&all, s);
-    }
-  object_add_child(world, o);
-  object_calc_normals_force(o);
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&all, l->data);
   select_mode_raw_and_clear(SELECT_MODE_SURFACE);
   qb_selection_select_surfacelist(all);
   list_free(&all);

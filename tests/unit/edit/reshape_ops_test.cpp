@@ -561,28 +561,6 @@ TEST_F(ReshapeTest, SplineRefusesNoStepsAndTooManyCorners) {
   EXPECT_EQ(surface_spline_steps(object_get_surface_at(o, 0), 30000), 0);
 }
 
-// A grid of side x side quads sharing their corners, in the plane z = 0.
-QBObject *add_quad_grid(QBObject *world, const char *name, int side) {
-  QBObject *o = qb_new_object();
-  qb_object_set_name(o, name);
-  std::vector<Vertex *> v;
-  for (int j = 0; j <= side; j++)
-    for (int i = 0; i <= side; i++) {
-      v.push_back(new_vertex_set((float)i, (float)j, 0));
-      object_add_vertex(o, v.back());
-    }
-  for (int j = 0; j < side; j++)
-    for (int i = 0; i < side; i++) {
-      Surface *s = new_surface();
-      const int a = j * (side + 1) + i;
-      surface_add_quad_refs(s, v[a], v[a + 1], v[a + side + 2], v[a + side + 1]);
-      object_add_surface(o, s);
-    }
-  object_add_child(world, o);
-  object_calc_normals_force(o);
-  return o;
-}
-
 // Splining a selection of a mesh with shared corners gives each selected
 // surface what splining it alone would, one surface after another: the
 // same new vertices in the same order, and an old vertex goes only when no
