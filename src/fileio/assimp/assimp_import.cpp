@@ -134,7 +134,34 @@ struct FacePiece {
   listitem *head = nullptr, *tail = nullptr;
   std::vector<Surface *> made;
   long bad_indices = 0;
+  long degenerate = 0;
 };
+
+// Faces left out of the import in progress because they have too few
+// different corners to be a surface.
+long degenerate_faces = 0;
+
+// Whether a face names enough different points of its mesh to be a
+// surface: two for a line (a face of two indices), three for a polygon.
+// Corners naming a point the mesh does not have are not counted. The
+// points are the mesh's, as the reader joined equal ones; the close-vertex
+// join below leaves every corner of a face that passes.
+bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh) {
+  const unsigned needed = face.mNumIndices == 2 ? 2 : 3;
+  uint32_t seen[2] = {0, 0};
+  unsigned distinct = 0;
+  for (unsigned k = 0; k < face.mNumIndices; k++) {
+    unsigned a = face.mIndices[k];
+    if (a >= mesh->mNumVertices) continue;
+    uint32_t v = a;
+    bool repeat = false;
+    for (unsigned i = 0; i < distinct; i++) repeat |= seen[i] == v;
+    if (repeat) continue;
+    if (++distinct == needed) return true;
+    seen[distinct - 1] = v;
+  }
+  return false;
+}
 constexpr unsigned kFacesPerPiece = 16384;
 // Vertices: fewer than this are made on the calling thread alone, more in
 // runs of kVerticesPerRun.
@@ -248,6 +275,12 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       const aiFace &face = mesh->mFaces[f];
       // A surface counts its corners in 16 bits.
       if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
+      // A polygon of fewer than three different corners (or a line whose
+      // two ends are one vertex) encloses nothing: it makes no surface.
+      if (!face_has_enough_corners(face, mesh)) {
+        piece.degenerate++;
+        continue;
+      }
       Surface *s = new_surface();
       if (face.mNumIndices == 2) surface_set_type(s, SURFACE_LINE);
       // The corners in order, each after the last (new_surface flags the
@@ -299,9 +332,10 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   // The pieces' lists after the object's surfaces, in order.
   listitem *tail = object->geom.surfacelist;
   while (tail && tail->next) tail = tail->next;
-  long bad_indices = 0;
+  long bad_indices = 0, degenerate = 0;
   for (FacePiece &piece : pieces) {
     bad_indices += piece.bad_indices;
+    degenerate += piece.degenerate;
     if (!piece.head) continue;
     if (tail) tail->next = piece.head;
     else object->geom.surfacelist = piece.head;
@@ -313,6 +347,8 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   qb_object_touch(object);
   if (bad_indices)
     std::printf("%ld face corners name vertices the mesh does not have; left out\n", bad_indices);
+  if (degenerate) std::printf("%ld faces have fewer than three different corners; left out\n", degenerate);
+  degenerate_faces += degenerate;
 }
 
 }  // namespace
@@ -327,6 +363,18 @@ QBObject *assimp_mesh_to_object(const aiMesh *mesh, QBObject *object) {
 QBObject *assimp_meshes_to_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   fill_object(meshes, object);
   return object;
+}
+
+// A filled object goes under the parent; one whose faces all came to
+// nothing is dropped with its loose vertices.
+static bool add_filled_object(QBObject *parent, QBObject *o) {
+  if (!o->geom.surfacelist) {
+    if (filled_lists) filled_lists->erase(o);
+    object_delete(o);
+    return false;
+  }
+  object_add_child(parent, o);
+  return true;
 }
 
 int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *scene) {
@@ -345,16 +393,14 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
       qb_object_set_name(o, node->mName.C_Str());
       set_node_transform(o, node);
       assimp_mesh_to_object(mesh, o);
-      object_add_child(parent, o);
-      added++;
+      if (add_filled_object(parent, o)) added++;
     }
     if (!plain.empty()) {
       QBObject *o = qb_new_object();
       qb_object_set_name(o, node->mName.C_Str());
       set_node_transform(o, node);
       assimp_meshes_to_object(plain, o);
-      object_add_child(parent, o);
-      added++;
+      if (add_filled_object(parent, o)) added++;
     }
   }
   if (node->mNumChildren) {
@@ -389,6 +435,7 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
 
   std::unordered_map<QBObject *, FilledLists> lists;
   filled_lists = &lists;
+  degenerate_faces = 0;
   QBObject *world = qb_new_world();
   const aiNode *root = scene->mRootNode;
   if (root && root->mNumChildren) {
@@ -402,7 +449,7 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
       if (!scene->mMeshes[i] || scene->mMeshes[i]->mNumFaces == 0) continue;
       QBObject *o = qb_new_object();
       assimp_mesh_to_object(scene->mMeshes[i], o);
-      object_add_child(world, o);
+      add_filled_object(world, o);
     }
   }
   filled_lists = nullptr;
@@ -452,7 +499,14 @@ QBObject *assimp_build_world(const char *file_name) {
   }
   QBObject *world = assimp_scene_to_world(scene, file_name);
   delete scene;
-  if (!world) note_import_failure("the file holds no objects");
+  if (!world) {
+    if (degenerate_faces)
+      note_import_failure("the file holds no objects: its " + std::to_string(degenerate_faces) +
+                          (degenerate_faces == 1 ? " face has" : " faces have") +
+                          " fewer than three different corners");
+    else
+      note_import_failure("the file holds no objects");
+  }
   return world;
 }
 
