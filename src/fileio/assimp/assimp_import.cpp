@@ -6,6 +6,8 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "fileio/isolation/reader_process.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
+#include "fileio/textures/texture_url.h"
 #include "model/geometry_store.h"
 #include "model/normals_pass.h"
 #include "model/parallel.h"
@@ -73,6 +76,14 @@ std::string texture_name_to_search(const char *file_name, const char *texture_na
   return bare + std::strrchr(kUnnamedSkin, '.');
 }
 
+// Whether a texture name may be a file URL: any name of a COLLADA model,
+// and names that start with the scheme.
+bool names_by_url(const char *file_name, const std::string &texture_name) {
+  if (strncasecmp(texture_name.c_str(), "file:", 5) == 0) return true;
+  const char *dot = std::strrchr(file_name, '.');
+  return dot && (strcasecmp(dot, ".dae") == 0 || strcasecmp(dot, ".zae") == 0);
+}
+
 void read_material(const aiMaterial *material, const char *file_name) {
   material_template_t t;
   qb_material_template_init(&t);
@@ -108,8 +119,14 @@ void read_material(const aiMaterial *material, const char *file_name) {
   material_palette_index.push_back(qb_palette_get_new_material_index2(&t, named ? name.C_Str() : ""));
   aiString path;
   int id = -1;
-  if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
-    id = search_and_load_texture(file_name, texture_name_to_search(file_name, path.C_Str()).c_str());
+  if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
+    std::string searched = texture_name_to_search(file_name, path.C_Str());
+    // COLLADA names its images by URL ("file://..\maps\wood.jpg", escapes
+    // such as %20): the path it stands for is found from the model.
+    if (names_by_url(file_name, searched))
+      if (const char *found = search_texture_url(file_name, searched.c_str())) searched = found;
+    id = search_and_load_texture(file_name, searched.c_str());
+  }
   material_texture_id.push_back(id);
 }
 

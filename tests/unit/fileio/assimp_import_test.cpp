@@ -348,6 +348,19 @@ TEST_F(AssimpImportTest, UnnamedSkinIsTheImageOfTheModelsName) {
   }
 }
 
+// Texture names given as file URLs (relative or absolute, with backslashes
+// or percent escapes) find the image they name.
+TEST_F(AssimpImportTest, TextureFileUrlsFindTheImage) {
+  {
+    QBObject *loaded = assimp_import_file((std::string(ASSIMP_MODELS) + "Collada/teapots.DAE").c_str());
+    ASSERT_NE(loaded, nullptr);
+    int textured = 0;
+    for (listitem *l = loaded->children; l; l = l->next) textured += ((QBObject *)l->data)->has_texture;
+    EXPECT_GT(textured, 0) << "teapots.DAE";
+    object_delete(loaded);
+  }
+}
+
 // A node's matrix places its object: the vertices end up in world
 // coordinates (a child node's matrix applies after its parent's).
 TEST_F(AssimpImportTest, NodeTransformsGiveWorldCoordinates) {
