@@ -76,6 +76,30 @@ std::string texture_name_to_search(const char *file_name, const char *texture_na
   return bare + std::strrchr(kUnnamedSkin, '.');
 }
 
+// X3D and VRML give a texture as a list of quoted URLs, of which the
+// library hands on the text between the outer quotes ("a.png"" "b.gif"):
+// the first name the texture search finds, else the first name. Any other
+// name is kept.
+std::string first_texture_of_list(const char *file_name, const char *texture_name) {
+  std::string text = texture_name;
+  if (text.find('"') == std::string::npos) return text;
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('"', at);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(at, end - at);
+    size_t first = name.find_first_not_of(" \t\r\n,");
+    size_t last = name.find_last_not_of(" \t\r\n,");
+    if (first != std::string::npos) names.push_back(name.substr(first, last - first + 1));
+    at = end + 1;
+  }
+  if (names.empty()) return text;
+  for (const std::string &name : names)
+    if (search_texture(file_name, name.c_str())) return name;
+  return names[0];
+}
+
 // Whether a texture name may be a file URL: any name of a COLLADA model,
 // and names that start with the scheme.
 bool names_by_url(const char *file_name, const std::string &texture_name) {
@@ -120,7 +144,7 @@ void read_material(const aiMaterial *material, const char *file_name) {
   aiString path;
   int id = -1;
   if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
-    std::string searched = texture_name_to_search(file_name, path.C_Str());
+    std::string searched = texture_name_to_search(file_name, first_texture_of_list(file_name, path.C_Str()).c_str());
     // COLLADA names its images by URL ("file://..\maps\wood.jpg", escapes
     // such as %20): the path it stands for is found from the model.
     if (names_by_url(file_name, searched))

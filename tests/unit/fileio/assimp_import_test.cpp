@@ -12,6 +12,8 @@
 #include "exchange_fixtures.h"
 #include "fileio/assimp/assimp_import.h"
 #include "fileio/isolation/import_failure.h"
+#include "fileio/textures/missing_textures.h"
+#include "image_fixtures.h"
 #include "model/parallel.h"
 #include "quib/material.h"
 #include "quib/palette.h"
@@ -348,16 +350,44 @@ TEST_F(AssimpImportTest, UnnamedSkinIsTheImageOfTheModelsName) {
   }
 }
 
+int textured_objects(const QBObject *o) {
+  int n = o->has_texture ? 1 : 0;
+  for (const listitem *l = o->children; l; l = l->next) n += textured_objects((const QBObject *)l->data);
+  return n;
+}
+
 // Texture names given as file URLs (relative or absolute, with backslashes
 // or percent escapes) find the image they name.
 TEST_F(AssimpImportTest, TextureFileUrlsFindTheImage) {
   {
     QBObject *loaded = assimp_import_file((std::string(ASSIMP_MODELS) + "Collada/teapots.DAE").c_str());
     ASSERT_NE(loaded, nullptr);
-    int textured = 0;
-    for (listitem *l = loaded->children; l; l = l->next) textured += ((QBObject *)l->data)->has_texture;
-    EXPECT_GT(textured, 0) << "teapots.DAE";
+    EXPECT_GT(textured_objects(loaded), 0) << "teapots.DAE";
     object_delete(loaded);
+  }
+}
+
+// An X3D texture given as a list of URLs is the first of them found beside
+// the model (the library runs the list together); when none is found, the
+// first name is the one the user is told of.
+TEST_F(AssimpImportTest, ATextureListTakesTheFirstNameFound) {
+  const std::string model = path("hello.x3d");
+  std::filesystem::copy_file(std::string(ASSIMP_MODELS) + "X3D/HelloX3dTrademark.x3d", model);
+  struct Case {
+    const char *image;  // put beside the model
+    bool textured;
+  } cases[] = {{nullptr, false}, {"earth-topo.gif", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.image ? c.image : "no image");
+    if (c.image) std::filesystem::copy_file(image_fixture("rgb.gif"), path(c.image));
+    start_noting_missing_textures();
+    QBObject *loaded = assimp_import_file(model.c_str());
+    std::vector<std::string> missing = take_missing_textures();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(textured_objects(loaded) > 0, c.textured);
+    if (!c.textured) EXPECT_EQ(missing, std::vector<std::string>{"earth-topo.png"});
+    object_delete(loaded);
+    if (c.image) std::filesystem::remove(path(c.image));
   }
 }
 
