@@ -72,6 +72,7 @@ class InlineList {
   T &operator[](size_t i) { return data_[i]; }
   const T &operator[](size_t i) const { return data_[i]; }
   void clear() { size_ = 0; }
+  void pop_back() { size_--; }
   void push_back(T item) {
     if (size_ == capacity_) grow();
     data_[size_++] = item;
@@ -230,8 +231,17 @@ class Reduction {
     // What follows reads the triangles around each neighbour (the
     // bookkeeping, then the new costs), most of them not in the cache yet:
     // ask for them all at once.
-    for (const PMVertex *n : around)
+    // The new costs also read the places of each neighbour's neighbours,
+    // and their entries in the table of neighbour numbers.
+    const PMVertex *base = vertex_store.data();
+    const uint32_t *slot = cost_room.slot.get();
+    for (const PMVertex *n : around) {
       for (const PMTriangle *f : n->face) __builtin_prefetch(f);
+      for (const PMVertex *m : n->neighbours) {
+        __builtin_prefetch(&at[(size_t)(m - base)]);
+        if (slot) __builtin_prefetch(&slot[m - base]);
+      }
+    }
     sides.clear();
     for (PMTriangle *t : a->face)
       if (t->has(b)) sides.push_back(t);
@@ -278,7 +288,18 @@ class Reduction {
     const PMVertex *base = vertex_store.data();
     std::vector<Vertex *> corner_at(vertex_store.size());
     for (const PMVertex *v : vertices) corner_at[(size_t)(v - base)] = places.find(position(v));
-    for (const PMTriangle *t : triangles) {
+    // The triangles lie about the store in the order the collapses left
+    // them: each is asked for a few ahead, and the corners' entries of the
+    // one after next.
+    const size_t nt = triangles.size();
+    for (size_t i = 0; i < nt; i++) {
+      const PMTriangle *t = triangles[i];
+      if (i + 8 < nt) __builtin_prefetch(triangles[i + 8]);
+      if (i + 2 < nt) {
+        const PMTriangle *ahead = triangles[i + 2];
+        for (const PMVertex *v : ahead->vertex) __builtin_prefetch(&corner_at[(size_t)(v - base)]);
+        __builtin_prefetch(&flags[(size_t)(ahead - triangle_store.data())]);
+      }
       Vertex *c[3];
       for (int k = 0; k < 3; k++) {
         c[k] = corner_at[(size_t)(t->vertex[k] - base)];
@@ -652,7 +673,11 @@ class Reduction {
 
   void replace_corner(PMTriangle *t, PMVertex *old_vertex, PMVertex *new_vertex) {
     t->vertex[t->corner_of(old_vertex)] = new_vertex;
-    remove_shifting(old_vertex->face, t);
+    // A collapse moves the old vertex's triangles last first.
+    if (!old_vertex->face.empty() && old_vertex->face[old_vertex->face.size() - 1] == t)
+      old_vertex->face.pop_back();
+    else
+      remove_shifting(old_vertex->face, t);
     new_vertex->face.push_back(t);
     // The old vertex and its corners would drop each other where they no
     // longer share a triangle; it is deleted right after, when every entry
