@@ -4,11 +4,10 @@
 // of many corners. Nothing crashes; every position is finite; every corner's
 // vertex is one of the result's own; a reduction keeps at most the vertices
 // it started with, in triangles of three distinct vertices (but where two
-// source vertices share a place); a subdivision
-// step has the counts of its rule and keeps a closed mesh closed; a reduced
-// closed mesh has no border (the collapses may leave an edge shared by four
-// triangles, not a hole). More meshes
-// with QUIB_RANDOM_MESH_SEEDS.
+// source vertices share a place), and a reduced closed mesh has no border
+// (the collapses may leave an edge shared by four triangles, not a hole); a
+// subdivision step has the counts of its rule and keeps a closed mesh
+// closed. More meshes with QUIB_RANDOM_MESH_SEEDS.
 #include <gtest/gtest.h>
 
 #include <cmath>
