@@ -1,15 +1,17 @@
 // The library's step joins a vertex to the first vertex before it that
 // stands at the same position (within a few units in the last place of the
-// coordinates) and whose normal, tangents, texture coordinates and colours
+// coordinates) and whose normal, tangents and first texture coordinates
 // each differ by at most 1e-5; the joined mesh keeps the first vertex of
 // each such set, in the order of the sets' first vertices, and faces name
-// the kept vertex. This pass reaches the same outcome whenever it is not in
-// doubt: with every coordinate zero or at least 2^-47 in size, positions a
-// few units in the last place apart are equal positions, so vertices are
-// filed under their exact position (a hash table), and at each position
-// vertices with exactly the same attributes form one set while any two sets
-// must differ by clearly more than the tolerance; anything else is left to
-// the library.
+// the kept vertex. The library version in use joins vertices whose colours
+// differ, however far (an OBJ or PLY file of coloured points), so colours
+// never tell sets apart here. This pass reaches the same outcome whenever it
+// is not in doubt: with every coordinate zero or at least 2^-47 in size,
+// positions a few units in the last place apart are equal positions, so
+// vertices are filed under their exact position (a hash table), and at each
+// position vertices with exactly the same attributes form one set while any
+// two sets must differ by clearly more than the tolerance in normal or first
+// texture coordinates; anything else is left to the library.
 #include "fileio/assimp/vertex_join.h"
 
 #include <cmath>
@@ -67,12 +69,6 @@ bool vectors_apart(const aiVector3D *array, uint32_t a, uint32_t b) {
   return d.x * d.x + d.y * d.y + d.z * d.z > kClearlyApartSquared;
 }
 
-bool colours_apart(const aiColor4D *array, uint32_t a, uint32_t b) {
-  const aiColor4D &p = array[a], &q = array[b];
-  const float r = p.r - q.r, g = p.g - q.g, l = p.b - q.b;
-  return r * r > kClearlyApartSquared || g * g > kClearlyApartSquared || l * l > kClearlyApartSquared;
-}
-
 // Every attribute of two vertices the same, bit for bit.
 bool identical(const aiMesh *m, int uvs, int colours, uint32_t a, uint32_t b) {
   auto same = [a, b](const void *array, size_t size) {
@@ -91,15 +87,12 @@ bool identical(const aiMesh *m, int uvs, int colours, uint32_t a, uint32_t b) {
 }
 
 // Two vertices at one position that the library surely keeps apart: their
-// normals, texture coordinates or colours differ by clearly more than its
-// tolerance.
-bool clearly_apart(const aiMesh *m, int uvs, int colours, uint32_t a, uint32_t b) {
+// normals or first texture coordinates differ by clearly more than its
+// tolerance. Colours do not count (see above), nor, to be safe, further
+// sets of texture coordinates.
+bool clearly_apart(const aiMesh *m, int uvs, uint32_t a, uint32_t b) {
   if (m->mNormals && vectors_apart(m->mNormals, a, b)) return true;
-  for (int c = 0; c < uvs; c++)
-    if (vectors_apart(m->mTextureCoords[c], a, b)) return true;
-  for (int c = 0; c < colours; c++)
-    if (colours_apart(m->mColors[c], a, b)) return true;
-  return false;
+  return uvs > 0 && vectors_apart(m->mTextureCoords[0], a, b);
 }
 
 // For each vertex the index it gets in the joined mesh; empty when the
@@ -147,7 +140,7 @@ std::vector<uint32_t> joined_indices(const aiMesh *m, uint32_t *kept) {
     int sets = 0;
     for (; r != kNone; last = r, r = next_kept[r], sets++) {
       if (identical(m, uvs, colours, a, r)) break;
-      if (!clearly_apart(m, uvs, colours, a, r) || sets >= kMostSetsAtAPosition) return {};
+      if (!clearly_apart(m, uvs, a, r) || sets >= kMostSetsAtAPosition) return {};
     }
     if (r != kNone) {
       index[a] = index[r];
