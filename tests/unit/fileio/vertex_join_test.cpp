@@ -114,6 +114,13 @@ TEST_F(VertexJoinTest, EdgeCasesGiveTheLibrarysStream) {
       // Tiny coordinates: positions a few units in the last place apart.
       {"tiny.obj", "v 1e-30 0 0\nv 1 0 0\nv 1 1 0\nv 1.0000001e-30 0 0\nf 1 2 3\nf 4 3 2\n", false},
       {"huge.obj", "v 1e30 0 0\nv 1 0 0\nv 1 1 0\nv 1.0000001e30 0 0\nf 1 2 3\nf 4 3 2\n", true},
+      // Places 1e-7 and 4e-6 apart, which the library's search joins (the
+      // second further apart than the import's own joining distance).
+      {"close_places.obj", "v 0 0 0\nv 3 5 0\nv -2 7 1\nv 1e-07 0 0\nf 1 2 3\nf 4 3 2\n", false},
+      {"close_places_far_out.obj",
+       "v 5.44644928 8.79039001 3.46127033\nv 15.4464493 8.79039001 3.46127033\nv 5.44644928 18.79039 13.4612703\n"
+       "v 5.44644833 8.7903862 3.46126866\nf 1 2 3\nf 4 3 2\n",
+       false},
       // A vertex no face uses (the library drops it).
       {"unused.ply",
        "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
