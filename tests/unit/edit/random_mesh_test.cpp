@@ -7,10 +7,12 @@
 // source vertices share a place), and a reduced closed mesh has no border
 // (the collapses may leave an edge shared by four triangles, not a hole); a
 // subdivision step has the counts of its rule and keeps a closed mesh
-// closed. More meshes with QUIB_RANDOM_MESH_SEEDS.
+// closed, and moving control vertices repositions the copy where a rebuild
+// puts it. More meshes with QUIB_RANDOM_MESH_SEEDS.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -255,6 +257,63 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
     }
     if (b.closed) {
       EXPECT_TRUE(is_closed(copy)) << "a closed mesh subdivided is open";
+    }
+    qb_object_set_subdivision_level(g.o, 0);
+  }
+}
+
+// Moving some control vertices of a random mesh repositions its copy (the
+// same records) where a rebuild puts them, normals too.
+TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
+  Prefs prefs;
+  prefs_subdiv_max_level = 2;
+  prefs_subdivision_max_polys = 1 << 20;
+  for (unsigned seed = 1; seed <= seed_count(40); seed++) {
+    std::mt19937 rng(seed);
+    const bool torus = seed % 3 == 0;
+    const int level = 1 + (int)(rng() % 2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level);
+    Geometry g;
+    random_mesh(rng, g, torus);
+    object_calc_normals_force(g.o);
+    ASSERT_EQ(qb_object_set_subdivision_level(g.o, level), 1);
+    QBObject *copy = qb_object_get_subdivision(g.o);
+    ASSERT_NE(copy, nullptr);
+    std::uniform_real_distribution<float> step(-0.5f, 0.5f);
+    for (int round = 0; round < 3; round++) {
+      for (int k = 1 + (int)(rng() % 4); k > 0; k--) {
+        Point3 by{step(rng), step(rng), step(rng)};
+        qb_vertex_translate(g.v[rng() % g.v.size()], &by);
+      }
+      qb_object_refresh(g.o);
+      ASSERT_EQ(qb_object_get_subdivision(g.o), copy) << "the copy was rebuilt, not repositioned";
+    }
+    std::vector<std::array<float, 6>> moved;
+    for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      moved.push_back({v->x, v->y, v->z, 0, 0, 0});
+    }
+    std::vector<Point3> normals;
+    for (listitem *l = copy->geom.surfacelist; l; l = l->next) normals.push_back(((Surface *)l->data)->normal);
+    qb_object_dirty_subdivisions(g.o);
+    QBObject *rebuilt = qb_object_get_subdivision(g.o);
+    ASSERT_NE(rebuilt, nullptr);
+    size_t i = 0;
+    for (listitem *l = rebuilt->geom.vertexlist; l; l = l->next, i++) {
+      ASSERT_LT(i, moved.size());
+      Vertex *v = (Vertex *)l->data;
+      ASSERT_NEAR(v->x, moved[i][0], 1e-5f) << "vertex " << i;
+      ASSERT_NEAR(v->y, moved[i][1], 1e-5f) << "vertex " << i;
+      ASSERT_NEAR(v->z, moved[i][2], 1e-5f) << "vertex " << i;
+    }
+    EXPECT_EQ(i, moved.size());
+    i = 0;
+    for (listitem *l = rebuilt->geom.surfacelist; l; l = l->next, i++) {
+      ASSERT_LT(i, normals.size());
+      const Point3 &n = ((Surface *)l->data)->normal;
+      ASSERT_NEAR(n.x, normals[i].x, 1e-4f) << "surface " << i;
+      ASSERT_NEAR(n.y, normals[i].y, 1e-4f) << "surface " << i;
+      ASSERT_NEAR(n.z, normals[i].z, 1e-4f) << "surface " << i;
     }
     qb_object_set_subdivision_level(g.o, 0);
   }
