@@ -173,10 +173,12 @@ unsigned seed_count(unsigned normal) {
 }
 
 struct Prefs {
-  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
+  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys,
+      hard = prefs_subdiv_hard_boundaries;
   ~Prefs() {
     prefs_subdiv_max_level = max_level;
     prefs_subdivision_max_polys = max_polys;
+    prefs_subdiv_hard_boundaries = hard;
   }
 };
 
@@ -229,7 +231,9 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
     std::mt19937 rng(seed);
     const bool torus = seed % 3 == 0;
     const int level = 1 + (int)(rng() % 2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level);
+    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
+                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
     Geometry g;
     Built b = random_mesh(rng, g, torus);
     object_calc_normals_force(g.o);
@@ -272,7 +276,9 @@ TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
     std::mt19937 rng(seed);
     const bool torus = seed % 3 == 0;
     const int level = 1 + (int)(rng() % 2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level);
+    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
+                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
     Geometry g;
     random_mesh(rng, g, torus);
     object_calc_normals_force(g.o);
