@@ -33,6 +33,7 @@
 #include "fileio/images/image_stream.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
+#include "fileio/assimp/vertex_join.h"
 #include "fileio/studio3ds/studio_stream.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -201,8 +202,15 @@ Assimp::Importer *warm_importer = nullptr;
   // The file's own node tree, without the library's helper nodes for
   // pivots.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-  const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags);
+  // The library's join of identical vertices costs most of a large read;
+  // our own pass gives the same meshes where it can be sure of them, and
+  // the library's step runs where it cannot.
+  const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags & ~aiProcess_JoinIdenticalVertices);
   if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
+  if (!join_identical_vertices(const_cast<aiScene *>(scene))) {
+    scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
+    if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
+  }
   answer_scene(scene);
 }
 
