@@ -538,12 +538,23 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
   set_col(selected ? 5 : 4);
   glPointSize((float)prefs_vert_size);
   if (QBObject *copy = render_shown_copy(object, view)) {
-    glBegin(GL_POINTS);
-    for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
-      Vertex *v = (Vertex *)l->data;
-      if (v->proxy) vertex_at(v);
+    // The copy's vertices standing for control vertices: from the arrays
+    // the copy is drawn from, else one by one.
+    QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+    if (c && !c->point_entries.empty()) {
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+      draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+      draw_pieces_end();
+      glDisableClientState(GL_VERTEX_ARRAY);
+    } else {
+      glBegin(GL_POINTS);
+      for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+        Vertex *v = (Vertex *)l->data;
+        if (v->proxy) vertex_at(v);
+      }
+      glEnd();
     }
-    glEnd();
   } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());

@@ -12,6 +12,8 @@
 #include "exchange_fixtures.h"
 #include "fileio/assimp/scene_stream.h"
 #include "fileio/assimp/vertex_join.h"
+#include "fileio/isolation/reader_process.h"
+#include "fileio/isolation/reader_protocol.h"
 
 namespace {
 
@@ -126,6 +128,24 @@ TEST_F(VertexJoinTest, EdgeCasesGiveTheLibrarysStream) {
     ASSERT_NE(expected, "refused");
     EXPECT_EQ(difference(stream_joined_by_us(file, &ours), expected), "");
     EXPECT_EQ(ours, c.quick);
+  }
+}
+
+// The reader process answers with the stream the library gives reading
+// with its own join, whether it was started for the read or waited for it
+// (and read a triangle of its own first).
+TEST_F(VertexJoinTest, TheReadersAnswerIsTheLibrarysStream) {
+  prepare_reader();
+  for (const char *model : {"PLY/cube_uv.ply", "PLY/Wuson.ply", "OBJ/spider.obj", "OBJ/box.obj", "Collada/duck.dae"}) {
+    SCOPED_TRACE(model);
+    const std::string file = std::string(ASSIMP_MODELS) + model;
+    const std::string expected = stream_joined_by_library(file);
+    for (int round = 0; round < 2; round++) {
+      ReaderResult read = run_reader(READER_JOB_SCENE, file.c_str());
+      ASSERT_EQ(read.status, ReaderStatus::Done) << read.reason;
+      const std::string answer(reinterpret_cast<const char *>(read.bytes()), read.size());
+      EXPECT_EQ(difference(answer, expected), "");
+    }
   }
 }
 
