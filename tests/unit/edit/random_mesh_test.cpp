@@ -7,10 +7,13 @@
 // source vertices share a place), and a reduced closed mesh has no border
 // (the collapses may leave an edge shared by four triangles, not a hole); a
 // subdivision step has the counts of its rule and keeps a closed mesh
-// closed. More meshes with QUIB_RANDOM_MESH_SEEDS.
+// closed, and moving control vertices repositions the copy where a rebuild
+// puts it. Edits of parts of random meshes leave them sound. More meshes
+// with QUIB_RANDOM_MESH_SEEDS.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -18,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit_fixtures.h"
 #include "geometry_fixtures.h"
 #include "quib/normals.h"
 #include "quib/pref_values.h"
@@ -171,10 +175,12 @@ unsigned seed_count(unsigned normal) {
 }
 
 struct Prefs {
-  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys;
+  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys,
+      hard = prefs_subdiv_hard_boundaries;
   ~Prefs() {
     prefs_subdiv_max_level = max_level;
     prefs_subdivision_max_polys = max_polys;
+    prefs_subdiv_hard_boundaries = hard;
   }
 };
 
@@ -227,7 +233,9 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
     std::mt19937 rng(seed);
     const bool torus = seed % 3 == 0;
     const int level = 1 + (int)(rng() % 2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level);
+    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
+                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
     Geometry g;
     Built b = random_mesh(rng, g, torus);
     object_calc_normals_force(g.o);
@@ -258,4 +266,137 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
     }
     qb_object_set_subdivision_level(g.o, 0);
   }
+}
+
+// Moving some control vertices of a random mesh repositions its copy (the
+// same records) where a rebuild puts them, normals too.
+TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
+  Prefs prefs;
+  prefs_subdiv_max_level = 2;
+  prefs_subdivision_max_polys = 1 << 20;
+  for (unsigned seed = 1; seed <= seed_count(40); seed++) {
+    std::mt19937 rng(seed);
+    const bool torus = seed % 3 == 0;
+    const int level = 1 + (int)(rng() % 2);
+    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
+                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
+    Geometry g;
+    random_mesh(rng, g, torus);
+    object_calc_normals_force(g.o);
+    ASSERT_EQ(qb_object_set_subdivision_level(g.o, level), 1);
+    QBObject *copy = qb_object_get_subdivision(g.o);
+    ASSERT_NE(copy, nullptr);
+    std::uniform_real_distribution<float> step(-0.5f, 0.5f);
+    for (int round = 0; round < 3; round++) {
+      for (int k = 1 + (int)(rng() % 4); k > 0; k--) {
+        Point3 by{step(rng), step(rng), step(rng)};
+        qb_vertex_translate(g.v[rng() % g.v.size()], &by);
+      }
+      qb_object_refresh(g.o);
+      ASSERT_EQ(qb_object_get_subdivision(g.o), copy) << "the copy was rebuilt, not repositioned";
+    }
+    std::vector<std::array<float, 6>> moved;
+    for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+      Vertex *v = (Vertex *)l->data;
+      moved.push_back({v->x, v->y, v->z, 0, 0, 0});
+    }
+    std::vector<Point3> normals;
+    for (listitem *l = copy->geom.surfacelist; l; l = l->next) normals.push_back(((Surface *)l->data)->normal);
+    qb_object_dirty_subdivisions(g.o);
+    QBObject *rebuilt = qb_object_get_subdivision(g.o);
+    ASSERT_NE(rebuilt, nullptr);
+    size_t i = 0;
+    for (listitem *l = rebuilt->geom.vertexlist; l; l = l->next, i++) {
+      ASSERT_LT(i, moved.size());
+      Vertex *v = (Vertex *)l->data;
+      ASSERT_NEAR(v->x, moved[i][0], 1e-5f) << "vertex " << i;
+      ASSERT_NEAR(v->y, moved[i][1], 1e-5f) << "vertex " << i;
+      ASSERT_NEAR(v->z, moved[i][2], 1e-5f) << "vertex " << i;
+    }
+    EXPECT_EQ(i, moved.size());
+    i = 0;
+    for (listitem *l = rebuilt->geom.surfacelist; l; l = l->next, i++) {
+      ASSERT_LT(i, normals.size());
+      const Point3 &n = ((Surface *)l->data)->normal;
+      ASSERT_NEAR(n.x, normals[i].x, 1e-4f) << "surface " << i;
+      ASSERT_NEAR(n.y, normals[i].y, 1e-4f) << "surface " << i;
+      ASSERT_NEAR(n.z, normals[i].z, 1e-4f) << "surface " << i;
+    }
+    qb_object_set_subdivision_level(g.o, 0);
+  }
+}
+
+// Edits of some surfaces or vertices of a random mesh: the object stays
+// sound, no surface passes a vertex twice, and a closed mesh stays without
+// a border, except where an edit changes one side of an edge only (a spline
+// of some surfaces, an edge divided in its triangle beside a quad, the
+// removed or extruded edges).
+TEST_F(EditTest, EditsOfRandomMeshesKeepThemSound) {
+  struct Case {
+    std::vector<std::string> command;
+    int mode;
+    bool keeps_closed;
+  };
+  const Case cases[] = {
+      {{"extrude_dist", "0.3", "0.1", "-0.2", "1"}, SELECT_MODE_SURFACE, true},
+      {{"extrude_dist", "0.3", "0.1", "-0.2", "2"}, SELECT_MODE_SURFACE, true},
+      {{"extrude_normal_dist", "0.2", "1"}, SELECT_MODE_SURFACE, true},
+      {{"surface_bevel"}, SELECT_MODE_SURFACE, true},
+      {{"surface_indent"}, SELECT_MODE_SURFACE, true},
+      {{"surface_subdivide"}, SELECT_MODE_SURFACE, true},
+      {{"surface_triangulate"}, SELECT_MODE_SURFACE, true},
+      {{"quad_from_triangle_pair"}, SELECT_MODE_SURFACE, true},
+      {{"surface_spike"}, SELECT_MODE_SURFACE, true},
+      {{"optimize_surfaces"}, SELECT_MODE_SURFACE, true},
+      {{"surface_spline"}, SELECT_MODE_SURFACE, false},
+      {{"weld_vertices"}, SELECT_MODE_VERTEX, true},
+      {{"snaptogether"}, SELECT_MODE_VERTEX, true},
+      {{"snaptofirst"}, SELECT_MODE_VERTEX, true},
+      {{"smooth_vertices"}, SELECT_MODE_VERTEX, true},
+      {{"spherize"}, SELECT_MODE_VERTEX, true},
+      {{"insert_vertex"}, SELECT_MODE_VERTEX, true},
+      {{"divide_edge"}, SELECT_MODE_VERTEX, false},
+      {{"extrude_edges"}, SELECT_MODE_VERTEX, false},
+      {{"delete"}, SELECT_MODE_VERTEX, false},
+  };
+  for (unsigned seed = 1; seed <= seed_count(12); seed++)
+    for (const Case &c : cases) {
+      std::mt19937 rng(seed);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " " << c.command[0]);
+      clear_world();
+      Geometry g;
+      random_mesh(rng, g, seed % 2 == 0);
+      object_calc_normals_force(g.o);
+      // The mesh goes to the world; the fixture keeps an empty object.
+      QBObject *o = g.o;
+      g.o = qb_new_object();
+      object_add_child(world, o);
+      select_mode_raw_and_clear(c.mode);
+      listitem *list = nullptr;
+      if (c.mode == SELECT_MODE_SURFACE) {
+        for (listitem *l = o->geom.surfacelist; l; l = l->next)
+          if (rng() % 3 == 0) list_add_item(&list, l->data);
+        if (!list) list_add_item(&list, o->geom.surfacelist->data);
+        qb_selection_select_surfacelist(list);
+      } else {
+        std::vector<Vertex *> all;
+        for (listitem *l = o->geom.vertexlist; l; l = l->next) all.push_back((Vertex *)l->data);
+        for (int k = 1 + (int)(rng() % 4); k > 0; k--) list_add_item_unique(&list, all[rng() % all.size()]);
+        qb_selection_select_vertexlist(list);
+      }
+      list_free(&list);
+      const bool closed = is_closed(o);
+      run_command(c.command);
+      expect_sound(o);
+      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+        Surface *s = (Surface *)l->data;
+        std::set<Vertex *> seen;
+        for (listitem *k = s->svlist; k; k = k->next) seen.insert(((SVertex *)k->data)->vertex);
+        EXPECT_EQ((int)seen.size(), s->numvert) << "a surface passing a vertex twice";
+      }
+      if (closed && c.keeps_closed) {
+        EXPECT_TRUE(is_balanced(o)) << "a border after the edit";
+      }
+    }
 }

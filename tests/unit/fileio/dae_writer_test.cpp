@@ -250,27 +250,8 @@ TEST_F(DaeWriter, SchemaAndImportLibraryAgreeWithTheScene) {
   }
 }
 
-// Every surface of the tree as its corners' places, each cycle started at
-// its least corner, the surfaces sorted.
-using Cycle = std::vector<std::array<float, 3>>;
-void collect_cycles(QBObject *o, std::vector<Cycle> *out) {
-  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
-    Cycle c;
-    for (listitem *k = ((Surface *)l->data)->svlist; k; k = k->next) {
-      const Vertex *v = ((SVertex *)k->data)->vertex;
-      c.push_back({v->x, v->y, v->z});
-    }
-    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
-    out->push_back(c);
-  }
-  for (listitem *k = o->children; k; k = k->next) collect_cycles((QBObject *)k->data, out);
-}
-
-// Random scenes of polygon objects (triangles, quads and polygons of up to
-// eight corners over shared places, values of many magnitudes, any
-// material, objects moved, nested in groups and in each other) written and
-// read back by our own reader: the same surfaces at the same places (within
-// the digits written). More scenes with QUIB_DAE_SEEDS.
+// Random scenes (exchange_fixtures.h) read back by our own reader: the same
+// surfaces at the same places. More scenes with QUIB_DAE_SEEDS.
 TEST_F(DaeWriter, RandomScenesReadBackWithTheSameSurfaces) {
   const char *more = std::getenv("QUIB_DAE_SEEDS");
   const unsigned seeds = more ? (unsigned)std::atoi(more) : 10u;
@@ -278,71 +259,16 @@ TEST_F(DaeWriter, RandomScenesReadBackWithTheSameSurfaces) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     while (world->children) object_delete((QBObject *)world->children->data);
-    auto value = [&] {
-      switch (rng() % 4) {
-        case 0: return (float)(int)(rng() % 9) - 4;
-        case 1: return std::ldexp((float)(rng() % 1000) / 1000 - 0.5f, (int)(rng() % 30) - 15);
-        default: return std::uniform_real_distribution<float>(-100, 100)(rng);
-      }
-    };
-    std::vector<QBObject *> parents = {world};
-    for (int k = 1 + (int)(rng() % 5); k > 0; k--) {
-      QBObject *parent = parents[rng() % parents.size()];
-      if (rng() % 4 == 0) {
-        QBObject *g = qb_new_group();
-        qb_object_set_name(g, ("g<&\"" + std::to_string(k)).c_str());
-        object_add_child(parent, g);
-        parents.push_back(g);
-        continue;
-      }
-      QBObject *o = qb_new_object();
-      qb_object_set_name(o, ("o " + std::to_string(k) + "'>").c_str());
-      std::vector<Vertex *> v;
-      for (int n = 3 + (int)(rng() % 10); n > 0; n--) {
-        v.push_back(new_vertex_set(value(), value(), value()));
-        object_add_vertex(o, v.back());
-      }
-      for (int f = 1 + (int)(rng() % 6); f > 0; f--) {
-        Surface *s = new_surface();
-        std::vector<Vertex *> corners = v;
-        std::shuffle(corners.begin(), corners.end(), rng);
-        corners.resize(std::min(corners.size(), (size_t)(3 + rng() % 6)));
-        for (Vertex *c : corners) surface_add_vertex(s, c, 0, 0);
-        surface_set_col(s, 1 + (int)(rng() % 6));
-        object_add_surface(o, s);
-      }
-      if (rng() % 2) {
-        Point3 by{value(), value(), value()};
-        o->translate(&by);
-      }
-      object_add_child(parent, o);
-      parents.push_back(o);
-    }
-    object_calc_normals_force(world);
-    std::vector<Cycle> before, after;
-    collect_cycles(world, &before);
+    add_random_polygon_scene(rng, world);
+    const std::vector<CornerCycle> before = corner_cycles(world);
     const std::string file = write("random.dae");
     testing::internal::CaptureStdout();
     QBWorld *read = dae_read_file(file.c_str());
     testing::internal::GetCapturedStdout();
     ASSERT_NE(read, nullptr) << DaeWriter::read(file);
-    collect_cycles(read, &after);
+    const std::vector<CornerCycle> after = corner_cycles(read);
     object_free(read);
-    std::sort(before.begin(), before.end());
-    std::sort(after.begin(), after.end());
-    ASSERT_EQ(before.size(), after.size()) << DaeWriter::read(file);
-    // Six digits are written of places relative to their node: within that
-    // share of the scene's largest value.
-    float largest = 1;
-    for (const Cycle &c : before)
-      for (const auto &p : c) largest = std::max({largest, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
-    for (size_t i = 0; i < before.size(); i++) {
-      ASSERT_EQ(before[i].size(), after[i].size()) << "surface " << i;
-      for (size_t c = 0; c < before[i].size(); c++)
-        for (int a = 0; a < 3; a++)
-          ASSERT_NEAR(before[i][c][(size_t)a], after[i][c][(size_t)a], 2e-5 * largest)
-              << "surface " << i << " corner " << c;
-    }
+    expect_same_corner_cycles(before, after);
   }
 }
 
