@@ -10,6 +10,7 @@
 
 #include "bench_scene.h"
 #include "quib/optimize.h"
+#include "quib/spline.h"
 #include "quib/surface_centre.h"
 #include "quib/vertex_moves.h"
 
@@ -123,5 +124,26 @@ void BM_Spherize(benchmark::State &state) {
   clear_selection();
 }
 BENCHMARK(BM_Spherize)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Surface > Reshape > Spline on a k x k grid with every surface selected, a
+// fresh grid each round (the command replaces the corners it splines).
+void BM_Spline(benchmark::State &state) {
+  const int k = (int)state.range(0);
+  const int steps = prefs_spline_steps;
+  prefs_spline_steps = 4;
+  int numvert = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QBObject *grid = bench_grid_world(k);
+    numvert = grid->geom.numvert;
+    select_all();
+    state.ResumeTiming();
+    spline_selected();
+  }
+  prefs_spline_steps = steps;
+  per_vertex(state, numvert);
+  clear_selection();
+}
+BENCHMARK(BM_Spline)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fileio/io/position_merge.h"
+#include "fileio/isolation/import_failure.h"
 #include "fileio/isolation/reader_process.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/studio3ds/studio_stream.h"
@@ -533,6 +534,13 @@ QBObject *do_lib3ds_load(const char *file_name) {
   QBObject *world = lib3ds_file_to_world(file, file_name);
   lib3ds_file_free(file);
   debugf("Done.\n");
+  if (world && !world->children) {
+    // Nothing to add: refused like every other import that makes nothing,
+    // so the user is told instead of seeing a load that did nothing.
+    object_free(world);
+    note_import_failure("the file holds no objects");
+    return nullptr;
+  }
   return world;
 }
 

@@ -16,6 +16,8 @@
 
 #include "exchange_fixtures.h"
 #include "fileio/studio3ds/lib3ds_io.h"
+#include "shell/message_boxes.h"
+#include "quib/file_registry.h"
 #include "quib/material.h"
 #include "quib/palette.h"
 #include "quib/pref_values.h"
@@ -167,6 +169,11 @@ TEST_F(Lib3dsTest, RandomScenesRoundTrip) {
     SceneSnapshot before = without_selection(take_scene_snapshot(world));
     ASSERT_EQ(lib3ds_export(path("random.3ds").c_str(), world), 1);
     QBObject *loaded = do_lib3ds_load(path("random.3ds").c_str());
+    if (!world->children) {
+      // Every triangle was dropped: a file of no objects, which is refused.
+      EXPECT_EQ(loaded, nullptr);
+      continue;
+    }
     ASSERT_NE(loaded, nullptr);
     map_materials_to_first_equal(loaded);
     QBWorld *other = qb_new_world();
@@ -410,6 +417,26 @@ TEST_F(Lib3dsTest, UnreadableFileGivesNull) {
   EXPECT_EQ(do_lib3ds_load(path("junk.3ds").c_str()), nullptr);
   EXPECT_EQ(do_lib3ds_load(path("missing.3ds").c_str()), nullptr);
   EXPECT_EQ(before.difference(SharedState::now()), "");
+}
+
+// A file that holds nothing is refused as every other import that makes
+// nothing is: the user is told why and the scene stays as it was, where the
+// load used to report success with nothing added.
+TEST_F(Lib3dsTest, FileWithoutObjectsIsRefused) {
+  const std::string name = path("empty.3ds");
+  Lib3dsFile *f = lib3ds_file_new();
+  ASSERT_TRUE(lib3ds_file_save(f, name.c_str()));
+  lib3ds_file_free(f);
+  // The registries are program-wide; another test may have filled them.
+  if (!qb_get_file_importer_by_suffix(".qb")) qb_register_internal_file_importers();
+  SharedState before = SharedState::now();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(qb_world_import_file(name.c_str()), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("the file holds no objects"), std::string::npos) << said;
+  EXPECT_EQ(std::string(last_status_message()), "could not import " + name);
+  EXPECT_EQ(before.difference(SharedState::now()), "");
+  EXPECT_EQ(qb_get_world()->children, nullptr);
 }
 
 }  // namespace
