@@ -160,8 +160,9 @@ proc edit_align_objects {} {
 
 # Keeps the percentage of each selected object's vertices; the preference
 # reduce_keep_original decides whether the originals stay beside the copies.
+# A percentage below 0 would keep nothing at all: the dialog asks again.
 proc edit_reduce {} {
-    set values [qb_edit_ask "Reduce" {{"Vertices to keep (%)" reduce_percentage int}}]
+    set values [qb_edit_ask "Reduce" {{"Vertices to keep (%)" reduce_percentage int {0 100}}}]
     if {$values ne ""} { qb_edit_run reduce {*}$values }
 }
 

@@ -91,7 +91,8 @@ proc ttfont_problem {values} {
     if {![file isfile $file] || ![file readable $file]} {
         return "The font file \"$file\" cannot be read."
     }
-    if {$text eq ""} { return "Type the text to make." }
+    # Blanks alone make a group of empty objects, nothing to see.
+    if {[string trim $text] eq ""} { return "Type the text to make." }
     foreach {key label} {size "Point size" depth "Extrude depth" bevel "Bevel depth"
             angle "Bevel angle" detail "Detail"} {
         set v [string trim [set $key]]

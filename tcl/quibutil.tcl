@@ -861,8 +861,10 @@ proc qb_tool_window {w title} {
 # A modal dialog of labelled fields, the current values filled in. `fields`
 # is a list of {label value ?type? ?choices?}, type double (the default),
 # int, text, check (a check box, value 0 or 1) or choice (a drop-down list
-# of the choices, value the index of the one chosen).
-# Enter applies (when every number reads as one), Escape cancels. Stores the
+# of the choices, value the index of the one chosen). For a number, choices
+# may be {min max}: the range the number must lie in.
+# Enter applies (when every number reads as one, in its range), Escape
+# cancels. Stores the
 # values, in field order, in the caller's variable `var` and returns 1; on
 # cancel returns 0 and leaves `var` alone. Without a display the values
 # given are applied unchanged.
@@ -948,8 +950,16 @@ proc qb_value_dialog_apply {w} {
         }
         set value [string trim $::qb_dialog($w,$j)]
         set good [expr {$type eq "text" || [string is $type -strict $value]}]
+        set range $::qb_dialog($w,choices,$j)
+        set problem ""
         if {!$good} {
-            $w.body.problem configure -text "\"[$w.body.l$j cget -text]\" needs a number"
+            set problem "\"[$w.body.l$j cget -text]\" needs a number"
+        } elseif {$type ne "text" && [llength $range] == 2 &&
+                  ($value < [lindex $range 0] || $value > [lindex $range 1])} {
+            set problem "\"[$w.body.l$j cget -text]\" must be from [lindex $range 0] to [lindex $range 1]"
+        }
+        if {$problem ne ""} {
+            $w.body.problem configure -text $problem
             focus $w.body.e$j
             $w.body.e$j selection range 0 end
             return

@@ -65,12 +65,17 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
   try {
     const size_t n = std::min(a.size(), b.size());
     if (n < 3) return 0;
-    std::vector<double> xy(2 * n), lifted(3 * n);
+    // The refusal checks look at the scaled points; the triangles are made
+    // from the points as given (a scaled double may round, which could move
+    // a point across a nearly shared circle).
+    std::vector<double> xy(2 * n), scaled(2 * n), lifted(3 * n);
     for (size_t i = 0; i < n; i++) {
       const double x = 1000 * a[i], y = 1000 * b[i];
-      xy[2 * i] = lifted[3 * i] = x;
-      xy[2 * i + 1] = lifted[3 * i + 1] = y;
+      scaled[2 * i] = lifted[3 * i] = x;
+      scaled[2 * i + 1] = lifted[3 * i + 1] = y;
       lifted[3 * i + 2] = x * x + y * y;
+      xy[2 * i] = a[i];
+      xy[2 * i + 1] = b[i];
     }
     // Three points off one line, taken in list order from the front.
     size_t k = 0;
@@ -81,7 +86,7 @@ int triangulate(const std::vector<double> &a, const std::vector<double> &b, std:
     const size_t l = (k + 1) % n, m = (k + 2) % n;
     // The first point after them that lies off their lifted plane.
     size_t off = (m + 1) % n;
-    while (in_circle_2d(&xy[2 * k], &xy[2 * l], &xy[2 * m], &xy[2 * off], kVolumeTolerance) == 0) {
+    while (in_circle_2d(&scaled[2 * k], &scaled[2 * l], &scaled[2 * m], &scaled[2 * off], kVolumeTolerance) == 0) {
       off = (off + 1) % n;
       if (off == k) {
         std::printf("false at VolumeSign\n");

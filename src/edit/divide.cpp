@@ -146,6 +146,7 @@ void UndoableDivideSurfaces::execute() {
 
   int divided = 0;
   listitem *quads = nullptr;
+  std::unordered_map<QBObject *, listitem *> taken_out;
   const bool surface_mode = qb_get_select_mode() == SELECT_MODE_SURFACE;
   for (listitem *l = whole; l; l = l->next) {
     Surface *s = static_cast<Surface *>(l->data);
@@ -168,10 +169,16 @@ void UndoableDivideSurfaces::execute() {
     list_prepend_list(&quads, made);
     listitem node = {s, nullptr};
     if (surface_mode) selection_unselect_surfaces(&node);
-    object_remove_surface(s->owner, s);
+    list_add_item_head(&taken_out[s->owner], s);
     list_add_item_head(&removed_surfaces, s);
   }
   list_free(&whole);
+  // Out of their objects in one pass each (one list walk per surface took
+  // ~20 s at 10^5 quads); the other surfaces keep their order.
+  for (auto &entry : taken_out) {
+    object_remove_surfaces(entry.first, entry.second);
+    list_free(&entry.second);
+  }
   qb_selection_select_by_surfaces(quads);
   list_free(&quads);
   selected_calc_normals();

@@ -100,6 +100,8 @@ void break_up_selected(float distance, const char *busy, const char *step, const
     if (tree_has_light(o)) {
       model_dialog("%s: error - one or more of the selected objects is a light.\nSelect only objects with geometry.",
                    title);
+      // The status line said the work had started.
+      model_message("%s: a selected object is a light; nothing changed", title);
       return;
     }
   set_progress_bar(10);

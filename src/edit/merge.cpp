@@ -104,10 +104,13 @@ void selected_object_merge(void) {
   for (QBObject *o : objects)
     if (object_is_light(o)) {
       model_dialog("Merge: error - one or more of the selected objects is a light.\nSelect only objects with geometry.");
+      // The status line said the work had started.
+      model_message("Merge: a selected object is a light; nothing changed");
       return;
     }
   if (objects.size() < 2) {
     model_dialog("Merge: error - select two or more objects");
+    model_message("Merge: select two or more objects; nothing changed");
     return;
   }
   // An object inside the tree of another selected one comes in with that

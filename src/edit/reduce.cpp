@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,6 +72,7 @@ class InlineList {
   T &operator[](size_t i) { return data_[i]; }
   const T &operator[](size_t i) const { return data_[i]; }
   void clear() { size_ = 0; }
+  void pop_back() { size_--; }
   void push_back(T item) {
     if (size_ == capacity_) grow();
     data_[size_++] = item;
@@ -141,7 +143,10 @@ void add_unique(List &list, T *item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-float distance(const Point3 &a, const Point3 &b) {
+// Four floats from p set to 0 (one store; the arrays have the room).
+inline void zero_four(float *p) { p[0] = p[1] = p[2] = p[3] = 0; }
+
+[[maybe_unused]] float distance(const Point3 &a, const Point3 &b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
@@ -226,8 +231,17 @@ class Reduction {
     // What follows reads the triangles around each neighbour (the
     // bookkeeping, then the new costs), most of them not in the cache yet:
     // ask for them all at once.
-    for (const PMVertex *n : around)
+    // The new costs also read the places of each neighbour's neighbours,
+    // and their entries in the table of neighbour numbers.
+    const PMVertex *base = vertex_store.data();
+    const uint32_t *slot = cost_room.slot.get();
+    for (const PMVertex *n : around) {
       for (const PMTriangle *f : n->face) __builtin_prefetch(f);
+      for (const PMVertex *m : n->neighbours) {
+        __builtin_prefetch(&at[(size_t)(m - base)]);
+        if (slot) __builtin_prefetch(&slot[m - base]);
+      }
+    }
     sides.clear();
     for (PMTriangle *t : a->face)
       if (t->has(b)) sides.push_back(t);
@@ -274,7 +288,18 @@ class Reduction {
     const PMVertex *base = vertex_store.data();
     std::vector<Vertex *> corner_at(vertex_store.size());
     for (const PMVertex *v : vertices) corner_at[(size_t)(v - base)] = places.find(position(v));
-    for (const PMTriangle *t : triangles) {
+    // The triangles lie about the store in the order the collapses left
+    // them: each is asked for a few ahead, and the corners' entries of the
+    // one after next.
+    const size_t nt = triangles.size();
+    for (size_t i = 0; i < nt; i++) {
+      const PMTriangle *t = triangles[i];
+      if (i + 8 < nt) __builtin_prefetch(triangles[i + 8]);
+      if (i + 2 < nt) {
+        const PMTriangle *ahead = triangles[i + 2];
+        for (const PMVertex *v : ahead->vertex) __builtin_prefetch(&corner_at[(size_t)(v - base)]);
+        __builtin_prefetch(&flags[(size_t)(ahead - triangle_store.data())]);
+      }
       Vertex *c[3];
       for (int k = 0; k < 3; k++) {
         c[k] = corner_at[(size_t)(t->vertex[k] - base)];
@@ -313,23 +338,33 @@ class Reduction {
   };
   std::vector<Keyed> heap;
   // What the cost of a vertex reads of each of its triangles, gathered once
-  // per vertex: the two other corners, the normal, the coordinates there.
+  // per vertex: the coordinates there (the normals and the two other
+  // corners go to arrays of their own).
   struct Around {
-    Point3 normal;
     float u, v;
   };
-  // Room for rings of ring_room triangles: the other two corners of each
-  // side by side, the costs of each pair, the sides of one neighbour; for
-  // side_room neighbours: the bits of the ring corners that are each, in
-  // words of 64 (bit_words of them per neighbour).
+  // Room for rings of ring_room triangles: their normals, the other two
+  // corners of each side by side and the neighbour each corner is, the
+  // costs of each pair, the sides of all neighbours; for side_room
+  // neighbours: where their sides start, their places, their edges'
+  // lengths.
   struct CostRoom {
     size_t ring_room = 0;
     std::vector<Around> ring;
+    std::vector<float> normal_x, normal_y, normal_z;
     std::vector<uint32_t> ring_corner;
     std::vector<float> pair_cost;
-    std::vector<int> side_of;
-    size_t side_room = 0, bit_words = 1;
-    std::vector<uint64_t> corner_bits;
+    std::vector<int> side_of, corner_k;
+    size_t side_room = 0;
+    std::vector<int> side_start, side_fill;
+    // Place in the neighbour list by place in the store: zeroed pages,
+    // the current vertex's neighbours set (every entry read is checked).
+    struct Free {
+      void operator()(uint32_t *p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], Free> slot;
+    // Per neighbour: its position, the length of the edge to it.
+    std::vector<float> far_x, far_y, far_z, length;
   };
   CostRoom cost_room;
 
@@ -404,62 +439,114 @@ class Reduction {
       return;
     }
     const size_t d = a->face.size();
-    if (d > w.ring_room) {
+    // Rows of the pair table and the normals' columns run on to a multiple
+    // of four; the arrays keep room for four items past the ring.
+    const size_t dp = (d + 3) & ~(size_t)3;
+    if (d + 4 > w.ring_room) {
       w.ring_room = std::max(2 * d, (size_t)16);
-      w.ring.resize(w.ring_room);
-      w.ring_corner.resize(2 * w.ring_room + 4);
-      w.pair_cost.resize(w.ring_room * w.ring_room);
-      w.side_of.resize(w.ring_room);
+      const size_t room = (w.ring_room + 3) & ~(size_t)3;
+      w.ring.resize(room);
+      w.normal_x.resize(room);
+      w.normal_y.resize(room);
+      w.normal_z.resize(room);
+      w.ring_corner.resize(2 * room + 4);
+      w.corner_k.resize(2 * room);
+      w.pair_cost.resize(room * room + 4);
+      w.side_of.resize(2 * room);
     }
     const PMVertex *base = vertex_store.data();
     Around *r = w.ring.data();
+    float *nx = w.normal_x.data(), *ny = w.normal_y.data(), *nz = w.normal_z.data();
     // The two other corners of each triangle, by place in the store, side by
-    // side (2j and 2j + 1 for triangle j), padded to a multiple of four.
+    // side (2j and 2j + 1 for triangle j).
     uint32_t *corner = w.ring_corner.data();
     bool one_pair = true;  // the same coordinates at a in every triangle
     for (size_t j = 0; j < d; j++) {
       const PMTriangle *f = a->face[j];
       const int c = f->corner_of(a);
-      r[j] = {f->normal, f->uv[c][0], f->uv[c][1]};
+      r[j] = {f->uv[c][0], f->uv[c][1]};
+      nx[j] = f->normal.x;
+      ny[j] = f->normal.y;
+      nz[j] = f->normal.z;
       corner[2 * j] = (uint32_t)(f->vertex[(c + 1) % 3] - base);
       corner[2 * j + 1] = (uint32_t)(f->vertex[(c + 2) % 3] - base);
       if (!(r[j].u == r[0].u && r[j].v == r[0].v)) one_pair = false;
     }
-    for (size_t i = 2 * d; i % 4 != 0; i++) corner[i] = UINT32_MAX;
-    // For each neighbour, the ring corners that are it (a bit each; the
-    // two corners of one triangle are never both it, so the bits count the
-    // triangles that use it). A vertex on a border has a neighbour that only
-    // one triangle uses.
+    zero_four(nx + d);
+    zero_four(ny + d);
+    zero_four(nz + d);
+    // Each ring corner's neighbour (its place in the list, through a table
+    // by place in the store, checked: a corner missing from the list is
+    // passed over), and each neighbour's sides, the triangles that use it,
+    // in ring order. A vertex on a border has a neighbour that only one
+    // triangle uses.
     const size_t degree = a->neighbours.size();
-    if (degree > w.side_room) {
-      w.side_room = std::max(2 * degree, (size_t)16);
-      w.corner_bits.resize(w.side_room * w.bit_words);
+    const size_t degree_p = (degree + 3) & ~(size_t)3;
+    if (degree + 4 > w.side_room) {
+      w.side_room = std::max(2 * degree_p, (size_t)16);
+      w.side_start.resize(w.side_room + 1);
+      w.side_fill.resize(w.side_room);
+      w.length.resize(w.side_room);
+      w.far_x.resize(w.side_room);
+      w.far_y.resize(w.side_room);
+      w.far_z.resize(w.side_room);
     }
-    const size_t words = (2 * d + 63) / 64;
-    if (words > w.bit_words) {
-      w.bit_words = words;
-      w.corner_bits.resize(w.side_room * w.bit_words);
-    }
-    uint64_t *bits = w.corner_bits.data();
-    bool border = false;
+    if (!w.slot) w.slot.reset(static_cast<uint32_t *>(std::calloc(vertex_store.size(), sizeof(uint32_t))));
+    uint32_t *slot = w.slot.get();
+    int *start = w.side_start.data();
     for (size_t k = 0; k < degree; k++) {
-      const uint32_t n = (uint32_t)(a->neighbours[k] - base);
-      uint64_t *m = bits + k * words;
-      int count = 0;
-      for (size_t word = 0; word < words; word++) {
-        m[word] = corners_equal(corner + 64 * word, std::min((size_t)64, 2 * d - 64 * word), n);
-        count += __builtin_popcountll(m[word]);
-      }
-      if (count == 1) border = true;
+      slot[a->neighbours[k] - base] = (uint32_t)k;
+      start[k + 1] = 0;
     }
+    int *corner_of_k = w.corner_k.data();
+    for (size_t i = 0; i < 2 * d; i++) {
+      const uint32_t k = slot[corner[i]];
+      if (k < degree && (uint32_t)(a->neighbours[k] - base) == corner[i]) {
+        corner_of_k[i] = (int)k;
+        start[k + 1]++;
+      } else {
+        corner_of_k[i] = -1;
+      }
+    }
+    bool border = false;
+    start[0] = 0;
+    for (size_t k = 0; k < degree; k++) {
+      if (start[k + 1] == 1) border = true;
+      start[k + 1] += start[k];
+    }
+    // The length of the edge to each neighbour (as distance() gives it).
     const Point3 &here = position(a);
+    float *length = w.length.data();
+    {
+      float *fx = w.far_x.data(), *fy = w.far_y.data(), *fz = w.far_z.data();
+      for (size_t k = 0; k < degree; k++) {
+        const Point3 &p = position(a->neighbours[k]);
+        fx[k] = p.x;
+        fy[k] = p.y;
+        fz[k] = p.z;
+      }
+      zero_four(fx + degree);
+      zero_four(fy + degree);
+      zero_four(fz + degree);
+#ifdef __SSE2__
+      const __m128 hx = _mm_set1_ps(here.x), hy = _mm_set1_ps(here.y), hz = _mm_set1_ps(here.z);
+      for (size_t k = 0; k < degree_p; k += 4) {
+        const __m128 dx = _mm_sub_ps(hx, _mm_loadu_ps(fx + k)), dy = _mm_sub_ps(hy, _mm_loadu_ps(fy + k)),
+                     dz = _mm_sub_ps(hz, _mm_loadu_ps(fz + k));
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        _mm_storeu_ps(length + k, _mm_sqrt_ps(sum));
+      }
+#else
+      for (size_t k = 0; k < degree; k++) length[k] = distance(here, Point3{fx[k], fy[k], fz[k]});
+#endif
+    }
     PMVertex *best = nullptr;
     float best_cost = 1000000;
     if (border) {
-      for (PMVertex *b : a->neighbours) {
-        const float c = 9999.9f * distance(here, position(b));
+      for (size_t k = 0; k < degree; k++) {
+        const float c = 9999.9f * length[k];
         if (!best || c < best_cost) {
-          best = b;
+          best = a->neighbours[k];
           best_cost = c;
         }
       }
@@ -468,41 +555,80 @@ class Reduction {
       return;
     }
     // The cost of (1.002 - n . s) / 2 for every pair of the vertex's
-    // triangles, once (the product is the same either way round).
+    // triangles (the product is the same either way round); the padding of
+    // each row 0, below every curvature.
     float *pair = w.pair_cost.data();
-    for (size_t i = 0; i < d; i++)
-      for (size_t j = i; j < d; j++) {
-        const Point3 &f = r[i].normal, &n = r[j].normal;
-        const float dot = f.x * n.x + f.y * n.y + f.z * n.z;
-        pair[i * d + j] = pair[j * d + i] = (1.002f - dot) * 0.5f;
+#ifdef __SSE2__
+    const __m128 limit = _mm_set1_ps(1.002f), half = _mm_set1_ps(0.5f);
+    for (size_t i = 0; i < d; i++) {
+      const __m128 fx = _mm_set1_ps(nx[i]), fy = _mm_set1_ps(ny[i]), fz = _mm_set1_ps(nz[i]);
+      float *row = pair + i * dp;
+      for (size_t j = 0; j < dp; j += 4) {
+        const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, _mm_loadu_ps(nx + j)), _mm_mul_ps(fy, _mm_loadu_ps(ny + j))),
+                                      _mm_mul_ps(fz, _mm_loadu_ps(nz + j)));
+        _mm_storeu_ps(row + j, _mm_mul_ps(_mm_sub_ps(limit, dot), half));
       }
-    int *side = w.side_of.data();
+      zero_four(row + d);
+    }
+#else
+    for (size_t i = 0; i < d; i++) {
+      float *row = pair + i * dp;
+      for (size_t j = 0; j < d; j++) {
+        const float dot = nx[i] * nx[j] + ny[i] * ny[j] + nz[i] * nz[j];
+        row[j] = (1.002f - dot) * 0.5f;
+      }
+      zero_four(row + d);
+    }
+#endif
+    // The sides of neighbour k at side[start[k]] .. side[start[k + 1] - 1].
+    int *sides = w.side_of.data();
+    {
+      int *fill = w.side_fill.data();
+      for (size_t k = 0; k < degree; k++) fill[k] = start[k];
+      for (size_t i = 0; i < 2 * d; i++)
+        if (corner_of_k[i] >= 0) sides[fill[corner_of_k[i]]++] = (int)(i / 2);
+    }
     for (size_t k = 0; k < degree; k++) {
-      PMVertex *b = a->neighbours[k];
       // The sides: the triangles whose corners are b, in ring order.
-      size_t sides_at_b = 0;
-      const uint64_t *m = bits + k * words;
-      for (size_t word = 0; word < words; word++)
-        for (uint64_t left = m[word]; left; left &= left - 1)
-          side[sides_at_b++] = (int)((64 * word + (size_t)__builtin_ctzll(left)) / 2);
-      // Per triangle i the smallest cost against a side (read along the
-      // sides' rows, the table being symmetric), then the largest.
+      const int *side = sides + start[k];
+      const size_t sides_at_b = (size_t)(start[k + 1] - start[k]);
+      // Per triangle i the smallest cost against a side, at most 1 (read
+      // along the sides' rows, the table being symmetric), then the
+      // largest. A cost that is not a number is passed over by both (as
+      // std::min and std::max pass over their second argument), so every
+      // smallest is a number and the largest comes out the same in any
+      // order.
       float curvature = 0.001f;
+#ifdef __SSE2__
+      __m128 most = _mm_set1_ps(0.001f);
+      const __m128 one = _mm_set1_ps(1.0f);
       if (sides_at_b == 2) {
-        const float *s0 = pair + (size_t)side[0] * d, *s1 = pair + (size_t)side[1] * d;
-        for (size_t i = 0; i < d; i++) curvature = std::max(curvature, std::min(std::min(1.0f, s0[i]), s1[i]));
+        const float *s0 = pair + (size_t)side[0] * dp, *s1 = pair + (size_t)side[1] * dp;
+        for (size_t i = 0; i < dp; i += 4)
+          most = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(s1 + i), _mm_min_ps(_mm_loadu_ps(s0 + i), one)), most);
       } else {
-        for (size_t i = 0; i < d; i++) {
-          float m = 1;
-          for (size_t k = 0; k < sides_at_b; k++) m = std::min(m, pair[(size_t)side[k] * d + i]);
-          curvature = std::max(curvature, m);
+        for (size_t i = 0; i < dp; i += 4) {
+          __m128 least = one;
+          for (size_t k2 = 0; k2 < sides_at_b; k2++)
+            least = _mm_min_ps(_mm_loadu_ps(pair + (size_t)side[k2] * dp + i), least);
+          most = _mm_max_ps(least, most);
         }
       }
+      most = _mm_max_ps(most, _mm_movehl_ps(most, most));
+      most = _mm_max_ps(most, _mm_shuffle_ps(most, most, 1));
+      curvature = _mm_cvtss_f32(most);
+#else
+      for (size_t i = 0; i < d; i++) {
+        float least = 1;
+        for (size_t k2 = 0; k2 < sides_at_b; k2++) least = std::min(least, pair[(size_t)side[k2] * dp + i]);
+        curvature = std::max(curvature, least);
+      }
+#endif
       if (!one_pair || sides_at_b == 0) {
         for (size_t i = 0; i < d; i++) {
           bool matched = false;
-          for (size_t k = 0; k < sides_at_b; k++)
-            if (r[side[k]].u == r[i].u && r[side[k]].v == r[i].v) {
+          for (size_t k2 = 0; k2 < sides_at_b; k2++)
+            if (r[side[k2]].u == r[i].u && r[side[k2]].v == r[i].v) {
               matched = true;
               break;
             }
@@ -512,31 +638,14 @@ class Reduction {
           }
         }
       }
-      const float c = curvature * distance(here, position(b));
+      const float c = curvature * length[k];
       if (!best || c < best_cost) {
-        best = b;
+        best = a->neighbours[k];
         best_cost = c;
       }
     }
     a->collapse = best;
     a->cost = best_cost;
-  }
-
-  // A bit for each of the `count` (at most 64) places, read four at a time
-  // (the array runs on to a multiple of four), whose value is `value`.
-  static uint64_t corners_equal(const uint32_t *places, size_t count, uint32_t value) {
-    uint64_t bits = 0;
-#ifdef __SSE2__
-    const __m128i want = _mm_set1_epi32((int)value);
-    for (size_t i = 0; i < count; i += 4) {
-      const __m128i four = _mm_loadu_si128((const __m128i *)(places + i));
-      bits |= (uint64_t)_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want))) << i;
-    }
-    if (count < 64) bits &= (1ull << count) - 1;
-#else
-    for (size_t i = 0; i < count; i++) bits |= (uint64_t)(places[i] == value) << i;
-#endif
-    return bits;
   }
 
   void drop_if_not_neighbour(PMVertex *v, PMVertex *n) {
@@ -564,7 +673,11 @@ class Reduction {
 
   void replace_corner(PMTriangle *t, PMVertex *old_vertex, PMVertex *new_vertex) {
     t->vertex[t->corner_of(old_vertex)] = new_vertex;
-    remove_shifting(old_vertex->face, t);
+    // A collapse moves the old vertex's triangles last first.
+    if (!old_vertex->face.empty() && old_vertex->face[old_vertex->face.size() - 1] == t)
+      old_vertex->face.pop_back();
+    else
+      remove_shifting(old_vertex->face, t);
     new_vertex->face.push_back(t);
     // The old vertex and its corners would drop each other where they no
     // longer share a triangle; it is deleted right after, when every entry

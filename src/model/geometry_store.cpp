@@ -18,6 +18,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <cstddef>
@@ -123,7 +124,17 @@ struct GeomStore {
     size_t next_bytes = kGranule;
   } part[GEOM_KINDS];
   int holds = 0;     // scopes and objects holding it
-  size_t extra = 0;  // weight blocks of its vertices
+  size_t extra = 0;  // weight blocks of its vertices on the heap
+  // Blocks kept with the store (its vertices' weights), cut from slabs
+  // given back when the store is emptied.
+  struct Slab {
+    char *base;
+    size_t bytes;
+  };
+  std::vector<Slab> slabs;
+  size_t slab_used = 0;  // bytes cut from the last slab
+  size_t kept = 0;       // blocks cut and not yet given back
+  size_t next_slab = kGranule;
   GeomStore *prev = nullptr, *next = nullptr;  // every store, for the statistics
 
   size_t live() const {
@@ -331,6 +342,14 @@ void close_chunk(Chunk *c) {
   delete c;
 }
 
+// Gives the slabs of kept blocks back.
+void drop_slabs(GeomStore *s) {
+  for (const GeomStore::Slab &slab : s->slabs) memory_put(slab.base, slab.bytes);
+  s->slabs.clear();
+  s->slab_used = 0;
+  s->kept = 0;
+}
+
 // Gives every chunk back; the store stays, empty.
 void store_empty(GeomStore *s) {
   for (GeomStore::Part &part : s->part) {
@@ -344,6 +363,7 @@ void store_empty(GeomStore *s) {
     part.next_bytes = next_bytes;
   }
   s->extra = 0;
+  drop_slabs(s);
 }
 
 void store_destroy(GeomStore *s) {
@@ -637,6 +657,49 @@ void geom_store_reserve(GeomStore *s, GeomKind kind, size_t count) {
   open_chunk(s, kind, count * kind_info[kind].size);
 }
 
+namespace {
+
+// Backs [begin, end) with memory, pages the system has already given
+// staying as they are. Pieces of 2 MB go to the threads.
+void back_with_memory(char *begin, char *end) {
+#ifdef QUIB_STORE_ASAN
+  (void)begin;
+  (void)end;  // heap blocks, backed already
+#else
+  constexpr size_t kPage = 4096, kPiece = kHuge;
+  char *first = (char *)((uintptr_t)begin & ~(uintptr_t)(kPage - 1));
+  if (end <= first) return;
+  const size_t pieces = ((size_t)(end - first) + kPiece - 1) / kPiece;
+  auto back = [first, end](size_t k) {
+    char *a = first + k * kPiece, *b = std::min(end, a + kPiece);
+#ifdef MADV_POPULATE_WRITE
+    b = (char *)(((uintptr_t)b + kPage - 1) & ~(uintptr_t)(kPage - 1));
+    if (madvise(a, (size_t)(b - a), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // An older system: a write of what each page holds.
+    for (volatile char *p = a; p < b; p += kPage) *p = *p;
+  };
+  if (pieces < 4) {
+    for (size_t k = 0; k < pieces; k++) back(k);
+    return;
+  }
+  parallel_tasks(pieces, back);
+#endif
+}
+
+}  // namespace
+
+void geom_store_reserve_backed(GeomStore *s, GeomKind kind, size_t count) {
+  if (count == 0) return;
+  geom_store_reserve(s, kind, count);
+  GeomStore::Part &part = s->part[kind];
+  Chunk *c = part.current;
+  // Free records are reused first: only a chunk's fresh end is backed.
+  if (!c || part.free_count > count || c->capacity - c->used < count) return;
+  char *begin = c->base + c->used * c->record;
+  back_with_memory(begin, begin + count * c->record);
+}
+
 void geom_store_merge(GeomStore *into, GeomStore *from) {
   if (!from || from == into) return;
   for (int k = 0; k < GEOM_KINDS; k++) {
@@ -671,6 +734,23 @@ void geom_store_merge(GeomStore *into, GeomStore *from) {
   }
   into->extra += from->extra;
   from->extra = 0;
+  // Blocks kept with `from` live on with `into`; cutting goes on from
+  // whichever last slab has more room.
+  if (!from->slabs.empty()) {
+    const size_t room_into = into->slabs.empty() ? 0 : into->slabs.back().bytes - into->slab_used;
+    const size_t room_from = from->slabs.back().bytes - from->slab_used;
+    if (room_into >= room_from) {
+      into->slabs.insert(into->slabs.begin(), from->slabs.begin(), from->slabs.end());
+    } else {
+      into->slabs.insert(into->slabs.end(), from->slabs.begin(), from->slabs.end());
+      into->slab_used = from->slab_used;
+    }
+    if (from->next_slab > into->next_slab) into->next_slab = from->next_slab;
+    into->kept += from->kept;
+    from->slabs.clear();
+    from->slab_used = 0;
+    from->kept = 0;
+  }
   if (from->holds == 0) store_destroy(from);
 }
 
@@ -709,6 +789,37 @@ GeomScope::~GeomScope() {
   if (!store_) return;
   current_store = previous_;
   let_go(store_);
+}
+
+void *geom_store_block(const void *record, size_t bytes) {
+  Chunk *c = page_lookup(record);
+  if (!c || c->store == &shared_store()) return nullptr;
+  GeomStore *s = c->store;
+  bytes = (bytes + 15) & ~size_t(15);
+  if (s->slabs.empty() || s->slabs.back().bytes - s->slab_used < bytes) {
+    size_t size = std::max(s->next_slab, bytes);
+    if (s->next_slab < kMaxGrowth) s->next_slab *= 2;
+    size = round_chunk(size);
+    char *base = memory_get(&size);
+    // A big slab is backed with memory over the threads before it is
+    // written block by block.
+    if (size >= kHuge) back_with_memory(base, base + size);
+    s->slabs.push_back({base, size});
+    s->slab_used = 0;
+  }
+  char *p = s->slabs.back().base + s->slab_used;
+  s->slab_used += bytes;
+  s->kept++;
+  return p;
+}
+
+void geom_store_block_done(const void *record) {
+  Chunk *c = page_lookup(record);
+  if (!c) return;
+  GeomStore *s = c->store;
+  // The last block given back: the slabs go (a subdivided copy made an
+  // ordinary mesh keeps no memory for weights it no longer has).
+  if (s->kept > 0 && --s->kept == 0) drop_slabs(s);
 }
 
 void geom_note_extra_block(const void *record, int delta) {
@@ -923,6 +1034,7 @@ GeomStats geom_stats(void) {
   std::lock_guard<std::mutex> lock(registry_mutex);
   for (GeomStore *s = registry; s; s = s->next) {
     st.stores++;
+    for (const GeomStore::Slab &slab : s->slabs) st.kept_bytes += slab.bytes;
     for (int k = 0; k < GEOM_KINDS; k++) {
       st.kind[k].live += s->part[k].live;
       st.live_bytes += s->part[k].live * kind_info[k].size;

@@ -55,6 +55,11 @@ void geom_store_hold(GeomStore *store);
 void geom_store_let_go(GeomStore *store);
 // Makes room for `count` more records of the kind in one chunk.
 void geom_store_reserve(GeomStore *store, GeomKind kind, size_t count);
+// The same, and has the system back that room with memory now, over the
+// threads: a big build that writes hundreds of megabytes of fresh records
+// on one thread pays most of its time in page faults otherwise. The
+// records' contents are left as they are.
+void geom_store_reserve_backed(GeomStore *store, GeomKind kind, size_t count);
 // Moves every chunk, record and free slot of `from` into `into`; `from` is
 // left empty (and goes away unless something holds it).
 void geom_store_merge(GeomStore *into, GeomStore *from);
@@ -138,11 +143,21 @@ struct GeomStats {
   size_t stores;        // stores in existence
   size_t chunk_bytes;   // bytes of chunks held by stores
   size_t live_bytes;    // bytes of live records
+  size_t kept_bytes;    // bytes of slabs held for blocks kept with stores
 };
 GeomStats geom_stats(void);
 // Gives the memory of emptied big chunks, kept for reuse (up to 1 GB), back
 // to the system.
 void geom_trim(void);
+
+// A block of `bytes` (16-byte aligned) kept with the store of the record
+// at `record` until the store is emptied or goes, so that a store whose
+// vertices hold weights can still be emptied in one go; null when the
+// record is in the shared store or in none.
+void *geom_store_block(const void *record, size_t bytes);
+// A block geom_store_block gave for the record is no longer used; when it
+// was the store's last, the store gives their memory back.
+void geom_store_block_done(const void *record);
 
 // Called by a vertex's weights when they take or give back their block
 // (a store holding such a vertex cannot be emptied in bulk).

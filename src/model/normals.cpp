@@ -6,8 +6,10 @@
 // surface order), in two walks over the surface lists. A corner's normal is its
 // surface's normal plus the normals of the other surfaces at its vertex that
 // meet it within the crease angle, added from the last surface to the first,
-// then normalised. The full and the incremental pass add in that same order,
-// so an incremental refresh gives exactly what a full one gives.
+// then normalised; a crease of 0 keeps the surface's normal and one of 180
+// takes the sum of every surface at the vertex. The full and the
+// incremental pass follow the same rule and add in the same order, so an
+// incremental refresh gives exactly what a full one gives.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -99,12 +101,34 @@ Around surfaces_around(QBObject *o, int slots, SlotOf slot_of) {
   return a;
 }
 
+// The crease rule of an object: its angle and the cosine the normals of
+// two surfaces must pass to be smoothed together.
+struct Crease {
+  float angle, limit;
+  explicit Crease(const QBObject *o) : angle(o->crease_angle), limit(crease_limit(o)) {}
+};
+
 // The smoothed normal of the corners of surface f at a vertex whose
 // surfaces are [around_b, around_e): f's normal plus every other surface's
-// that meets it within the limit, from the last to the first.
+// that meets it within the limit, from the last to the first. A crease of
+// exactly 0 keeps f's normal, one of exactly 180 takes the normalised sum
+// of every surface at the vertex (once per corner, first to last), as the
+// full pass does, so a refresh of some vertices gives what a full one
+// gives.
 Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const int *around_e, int f,
-                float limit) {
+                const Crease &crease) {
   const Point3 &n = normals[(size_t)f];
+  if (crease.angle == 0.0f) return n;
+  if (crease.angle == 180.0f) {
+    Point3 sum{0, 0, 0};
+    for (const int *r = around_b; r != around_e; r++) {
+      const Point3 &m = normals[(size_t)*r];
+      sum.x += m.x, sum.y += m.y, sum.z += m.z;
+    }
+    normalize_point(&sum);
+    return sum;
+  }
+  const float limit = crease.limit;
   Point3 sum = n;
   for (const int *r = around_e; r != around_b;) {
     int other = *--r;
@@ -132,7 +156,7 @@ std::vector<Point3> surface_normals(QBObject *o) {
 template <typename SlotOf>
 void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
   std::vector<Point3> normals = surface_normals(o);
-  float limit = crease_limit(o);
+  const Crease crease(o);
   int f = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next, f++)
     for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
@@ -141,7 +165,7 @@ void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
       if (v < 0) continue;
       const int *b = around.surface.data() + around.first[(size_t)v];
       const int *e = around.surface.data() + around.first[(size_t)v + 1];
-      c->normal = smoothed(normals, b, e, f, limit);
+      c->normal = smoothed(normals, b, e, f, crease);
     }
 }
 
@@ -385,9 +409,9 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     clear_dirty();
     return;
   }
-  const float limit = crease_limit(o);
+  const Crease rule(o);
   each_corner([&](size_t f, int v) {
-    return smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1], (int)f, limit);
+    return smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1], (int)f, rule);
   });
   clear_dirty();
 }
@@ -420,14 +444,14 @@ void smooth_dirty_corners_parallel(QBObject *o, int count) {
   parallel_for(nf, kGrain, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
   });
-  const float limit = crease_limit(o);
+  const Crease crease(o);
   each_surface([&](size_t f, Surface *s) {
     for (listitem *l = s->svlist; l; l = l->next) {
       SVertex *c = (SVertex *)l->data;
       int v = DirtyVertices::slot(c->vertex);
       if (v < 0) continue;
       c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
-                           (int)f, limit);
+                           (int)f, crease);
     }
   });
 }

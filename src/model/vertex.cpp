@@ -62,7 +62,23 @@ VertexWeights::~VertexWeights() { clear(); }
 
 size_t VertexWeights::size() const { return block ? block->count : 0; }
 
-// Moves the weights into a block of the given capacity.
+// A block cut from the vertex's store (see geom_store_block) carries this
+// bit in its capacity: it is never freed on its own.
+static const unsigned kKeptBlock = 1u << 31;
+
+static unsigned capacity_of(const VertexWeights::Block *block) { return block ? block->capacity & ~kKeptBlock : 0; }
+
+// Gives the block back to where it came from.
+static void release_weights(VertexWeights *weights, VertexWeights::Block *block) {
+  if (block->capacity & kKeptBlock) {
+    geom_store_block_done(weights);
+  } else {
+    std::free(block);
+    geom_note_extra_block(weights, -1);
+  }
+}
+
+// Moves the weights into a heap block of the given capacity.
 static VertexWeights::Block *grow_weights(VertexWeights *weights, VertexWeights::Block *block,
                                           unsigned capacity) {
   VertexWeights::Block *grown =
@@ -72,27 +88,37 @@ static VertexWeights::Block *grow_weights(VertexWeights *weights, VertexWeights:
   grown->capacity = capacity;
   if (block) {
     std::memcpy(grown->items(), block->items(), block->count * sizeof(VertexWeight));
-    std::free(block);
-  } else {
-    geom_note_extra_block(weights, 1);  // the vertex's store must free it
+    release_weights(weights, block);
   }
+  geom_note_extra_block(weights, 1);  // the vertex's store must free it
   return grown;
 }
 
 void VertexWeights::push_back(const VertexWeight &weight) {
-  if (!block || block->count == block->capacity) block = grow_weights(this, block, block ? block->capacity * 2 : 4);
+  if (!block || block->count == capacity_of(block)) block = grow_weights(this, block, block ? capacity_of(block) * 2 : 4);
   block->items()[block->count++] = weight;
 }
 
 void VertexWeights::reserve(size_t count) {
-  if (count > (block ? block->capacity : 0)) block = grow_weights(this, block, (unsigned)count);
+  if (count <= capacity_of(block)) return;
+  if (!block && count < kKeptBlock) {
+    // A vertex of a store of its own (a big subdivided copy's) takes its
+    // first block from the store: no heap call per vertex, and the store
+    // can still be emptied in one go.
+    if (void *p = geom_store_block(this, sizeof(Block) + count * sizeof(VertexWeight))) {
+      block = (Block *)p;
+      block->count = 0;
+      block->capacity = (unsigned)count | kKeptBlock;
+      return;
+    }
+  }
+  block = grow_weights(this, block, (unsigned)count);
 }
 
 void VertexWeights::clear() {
   if (!block) return;
-  std::free(block);
+  release_weights(this, block);
   block = nullptr;
-  geom_note_extra_block(this, -1);
 }
 
 VertexWeight *VertexWeights::begin() { return block ? block->items() : nullptr; }

@@ -444,6 +444,15 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   // Every entry of a vertex lies at its position: the vertex overlay draws
   // from the same positions (a drag's arrays keep their own points).
   if (!moving && !last.entry_of_each(&c->point_entries)) std::vector<unsigned>().swap(c->point_entries);
+  if (is_copy && !c->point_entries.empty()) {
+    // The copy's dots: the entries of its vertices with a proxy, in list
+    // order (a walk each view would otherwise make over every vertex).
+    size_t kept = 0, i = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, i++)
+      if (((Vertex *)l->data)->proxy) c->point_entries[kept++] = c->point_entries[i];
+    c->point_entries.resize(kept);
+    c->point_entries.shrink_to_fit();
+  }
   c->shape = shape.h;
   return true;
 }

@@ -64,6 +64,8 @@ struct QBDrawCache {
   // For each vertex of the object, in list order, an entry of the arrays
   // at its position, for the vertex overlay; empty for the arrays of a drag
   // and when a vertex is in no shown surface (then vertex_points are used).
+  // A subdivided copy's overlay shows only the vertices that stand for a
+  // control vertex (those with a proxy): its arrays hold only theirs.
   std::vector<unsigned> point_entries;
   // The object's vertex positions, 3 floats each, for the vertex overlay
   // when there are no point_entries: made by draw_cache_vertex_points when

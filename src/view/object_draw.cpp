@@ -27,6 +27,7 @@
 #include "view/draw_cache.h"
 #include "view/draw_pieces.h"
 #include "view/render_internal.h"
+#include "view/selected_arrays.h"
 
 namespace {
 
@@ -537,12 +538,23 @@ void draw_object_vertices(QBObject *object, int selected, QBViewWin *view) {
   set_col(selected ? 5 : 4);
   glPointSize((float)prefs_vert_size);
   if (QBObject *copy = render_shown_copy(object, view)) {
-    glBegin(GL_POINTS);
-    for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
-      Vertex *v = (Vertex *)l->data;
-      if (v->proxy) vertex_at(v);
+    // The copy's vertices standing for control vertices: from the arrays
+    // the copy is drawn from, else one by one.
+    QBDrawCache *c = cache_usable(copy) ? draw_cache_get_for_lines(copy) : nullptr;
+    if (c && !c->point_entries.empty()) {
+      glEnableClientState(GL_VERTEX_ARRAY);
+      glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
+      draw_elements_in_pieces(GL_POINTS, 1, (unsigned)c->point_entries.size(), c->point_entries.data());
+      draw_pieces_end();
+      glDisableClientState(GL_VERTEX_ARRAY);
+    } else {
+      glBegin(GL_POINTS);
+      for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+        Vertex *v = (Vertex *)l->data;
+        if (v->proxy) vertex_at(v);
+      }
+      glEnd();
     }
-    glEnd();
   } else if (QBDrawCache *c = render_object_arrays(object, false, false); c && !c->point_entries.empty()) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, c->positions.data());
@@ -613,72 +625,18 @@ void each_selected_surface(QBObject *o, QBViewWin *view, F f) {
 
 }  // namespace
 
-namespace {
-
-// The selected surfaces' fill and lines from client arrays, a batch of
-// surfaces at a time (the arrays are read when each call is made, so one
-// small set of arrays serves every batch). Everything is drawn in one
-// colour, so the picture does not depend on the order: triangles and quads
-// are the triangles their strips make, lines the same pairs as before.
-struct SelectedArrays {
-  static constexpr size_t kSurfaces = 4096;
-  std::vector<float> positions;  // 3 per corner of a surface of the batch
-  std::vector<unsigned> triangles, lines;
-  std::vector<Surface *> tessellated;  // polygons the tessellator fills
-  size_t surfaces = 0;
-  bool stipple = false;
-
-  void add(Surface *s, bool from_copy) {
-    const unsigned base = (unsigned)(positions.size() / 3);
-    unsigned n = 0;
-    for (listitem *l = s->svlist; l; l = l->next, n++) {
-      Point3 p;
-      vertex_draw_position(((SVertex *)l->data)->vertex, &p);
-      positions.insert(positions.end(), {p.x, p.y, p.z});
-    }
-    if (stipple && s->type != SURFACE_LINE && s->numvert >= 3) {
-      // Triangles and quads fill as the main pass draws them; larger
-      // polygons go through the tessellator.
-      if (s->numvert == 3 || (s->numvert == 4 && !prefs_triangulate_quads)) {
-        if (n == (unsigned)s->numvert) {
-          // The strip 0 1 (3) 2.
-          if (n == 3) triangles.insert(triangles.end(), {base, base + 1, base + 2});
-          else triangles.insert(triangles.end(), {base, base + 1, base + 3, base + 3, base + 1, base + 2});
-        }
-      } else {
-        tessellated.push_back(s);
-      }
-    }
-    unsigned k = 0;
-    for (listitem *l = s->svlist; l; l = l->next, k++) {
-      if (!l->next && s->type == SURFACE_LINE) break;
-      const unsigned next = l->next ? k + 1 : 0;
-      if (from_copy) {
-        Vertex *a = ((SVertex *)l->data)->vertex;
-        Vertex *b = ((SVertex *)(l->next ? l->next : s->svlist)->data)->vertex;
-        if (!(a->flags & VERTEX_CONTROL) || !(b->flags & VERTEX_CONTROL)) continue;
-      }
-      lines.insert(lines.end(), {base + k, base + next});
-    }
-    if (++surfaces == kSurfaces) flush();
+void SelectedArrays::flush() {
+  if (!positions.empty()) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    if (!triangles.empty()) draw_elements_in_pieces(GL_TRIANGLES, 3, (unsigned)triangles.size(), triangles.data());
+    if (!lines.empty()) draw_elements_in_pieces(GL_LINES, 2, (unsigned)lines.size(), lines.data());
+    draw_pieces_end();
+    glDisableClientState(GL_VERTEX_ARRAY);
   }
-
-  void flush() {
-    if (!positions.empty()) {
-      glEnableClientState(GL_VERTEX_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 0, positions.data());
-      if (!triangles.empty()) draw_elements_in_pieces(GL_TRIANGLES, 3, (unsigned)triangles.size(), triangles.data());
-      if (!lines.empty()) draw_elements_in_pieces(GL_LINES, 2, (unsigned)lines.size(), lines.data());
-      draw_pieces_end();
-      glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    for (Surface *s : tessellated) tessellate_surface(s, 0, 0);
-    positions.clear(), triangles.clear(), lines.clear(), tessellated.clear();
-    surfaces = 0;
-  }
-};
-
-}  // namespace
+  for (Surface *s : tessellated) tessellate_surface(s, 0, 0);
+  reset();
+}
 
 void draw_selected_surfaces(QBViewWin *view, int cull) {
   QBObject *world = qb_get_world();

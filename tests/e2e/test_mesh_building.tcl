@@ -36,6 +36,29 @@ check_eq "reduce keeps half the vertices" [vertices_of $grid] 18
 check_eq "reduce undo label" $undo_label "Undo reduce"
 quib undo
 check_eq "undo restores the grid" [list [vertices_of [named grid]] [surfaces_of [named grid]]] {36 25}
+# A percentage out of range keeps the dialog open with a note (-5 kept
+# nothing of the grid); Escape then leaves the grid as it was.
+set grid [named grid]
+quib object_select $grid
+set ::reduce_note ""
+proc reduce_look {d} {
+    set ::reduce_still_open [winfo exists $d]
+    if {$::reduce_still_open} {
+        set ::reduce_note [$d.body.problem cget -text]
+        key $d.body.e0 Escape
+    }
+}
+when_shown [next_dialog] {
+    set d [dialog]
+    set_field $d.body.e0 -5
+    key $d.body.e0 Return
+    after 500 [list reduce_look $d]
+}
+menu_entry object reduce
+wait_until {[info exists ::reduce_still_open]} "the reduce dialog looked at after Enter"
+check_eq "negative percentage refused" $::reduce_still_open 1
+check_match "the range is named" {*Vertices to keep*0 to 100*} $::reduce_note
+check_eq "the grid is untouched" [list [vertices_of $grid] [surfaces_of $grid]] {36 25}
 
 # ---- Extrude Along Path: profile then path
 load mesh_building.qb

@@ -68,6 +68,13 @@ check_eq "refused" [ttfont_create $values] 0
 check_eq "no step" $undo_count $undos
 check_match "the user is told" {*No text was made*notes.ttf*} [lindex [e2e_messages] end]
 
+# Blanks alone are no text: the user is told, nothing made.
+dict set values file $ttfont(file)
+dict set values text "  \t "
+check_eq "blanks refused" [ttfont_create $values] 0
+check_eq "blanks: no step" $undo_count $undos
+check_match "blanks: the user is told" {Type the text*} [lindex [e2e_messages] end]
+
 # Escape cancels the dialog.
 when_shown .ttfont { key .ttfont.body.text Escape }
 check_eq "escape cancels" [ttfont_dialog] 0

@@ -1,14 +1,19 @@
 // Shared pieces of the exchange-format tests: a scene fixture with a scratch
 // folder (from the model-file tests), outside programs run and read back,
 // the test models that Debian ships for the import library, counts over an
-// object tree and small scene builders.
+// object tree and small scene builders, random scenes for the writers.
 #ifndef QUIB_TESTS_EXCHANGE_FIXTURES_H
 #define QUIB_TESTS_EXCHANGE_FIXTURES_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "qb_file_fixtures.h"
 #include "quib/hierarchy.h"
@@ -114,5 +119,93 @@ class ExchangeTest : public QbFileTest {
     object_calc_normals_force(world);
   }
 };
+
+// ---- Random scenes for the writers read back by our readers ----
+
+// A random scene under `world`: polygon objects (triangles, quads and
+// polygons of up to eight corners over shared places, values of many
+// magnitudes, any material; some moved), in groups and in each other; names
+// with markup characters.
+inline void add_random_polygon_scene(std::mt19937 &rng, QBObject *world) {
+  auto value = [&] {
+    switch (rng() % 4) {
+      case 0: return (float)(int)(rng() % 9) - 4;
+      case 1: return std::ldexp((float)(rng() % 1000) / 1000 - 0.5f, (int)(rng() % 30) - 15);
+      default: return std::uniform_real_distribution<float>(-100, 100)(rng);
+    }
+  };
+  std::vector<QBObject *> parents = {world};
+  for (int k = 1 + (int)(rng() % 5); k > 0; k--) {
+    QBObject *parent = parents[rng() % parents.size()];
+    if (rng() % 4 == 0) {
+      QBObject *g = qb_new_group();
+      qb_object_set_name(g, ("g<&\"" + std::to_string(k)).c_str());
+      object_add_child(parent, g);
+      parents.push_back(g);
+      continue;
+    }
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, ("o " + std::to_string(k) + "'>").c_str());
+    std::vector<Vertex *> v;
+    for (int n = 3 + (int)(rng() % 10); n > 0; n--) {
+      v.push_back(new_vertex_set(value(), value(), value()));
+      object_add_vertex(o, v.back());
+    }
+    for (int f = 1 + (int)(rng() % 6); f > 0; f--) {
+      Surface *s = new_surface();
+      std::vector<Vertex *> corners = v;
+      std::shuffle(corners.begin(), corners.end(), rng);
+      corners.resize(std::min(corners.size(), (size_t)(3 + rng() % 6)));
+      for (Vertex *c : corners) surface_add_vertex(s, c, 0, 0);
+      surface_set_col(s, 1 + (int)(rng() % 6));
+      object_add_surface(o, s);
+    }
+    if (rng() % 2) {
+      Point3 by{value(), value(), value()};
+      o->translate(&by);
+    }
+    object_add_child(parent, o);
+    parents.push_back(o);
+  }
+  object_calc_normals_force(world);
+}
+
+// Every surface of the tree as its corners' places, each cycle started at
+// its least corner, the surfaces sorted.
+using CornerCycle = std::vector<std::array<float, 3>>;
+inline void collect_corner_cycles(QBObject *o, std::vector<CornerCycle> *out) {
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    CornerCycle c;
+    for (listitem *k = ((Surface *)l->data)->svlist; k; k = k->next) {
+      const Vertex *v = ((SVertex *)k->data)->vertex;
+      c.push_back({v->x, v->y, v->z});
+    }
+    std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+    out->push_back(c);
+  }
+  for (listitem *k = o->children; k; k = k->next) collect_corner_cycles((QBObject *)k->data, out);
+}
+inline std::vector<CornerCycle> corner_cycles(QBObject *top) {
+  std::vector<CornerCycle> out;
+  collect_corner_cycles(top, &out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The same surfaces at the same places, within six significant digits of
+// the scene's largest value (what a text format of six digits keeps of
+// places written relative to their node).
+inline void expect_same_corner_cycles(const std::vector<CornerCycle> &before, const std::vector<CornerCycle> &after) {
+  ASSERT_EQ(before.size(), after.size());
+  float largest = 1;
+  for (const CornerCycle &c : before)
+    for (const auto &p : c) largest = std::max({largest, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+  for (size_t i = 0; i < before.size(); i++) {
+    ASSERT_EQ(before[i].size(), after[i].size()) << "surface " << i;
+    for (size_t c = 0; c < before[i].size(); c++)
+      for (size_t a = 0; a < 3; a++)
+        ASSERT_NEAR(before[i][c][a], after[i][c][a], 2e-5 * largest) << "surface " << i << " corner " << c;
+  }
+}
 
 #endif

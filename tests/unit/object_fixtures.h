@@ -17,6 +17,7 @@
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
+#include "quib/messages.h"
 #include "quib/object.h"
 #include "quib/palette.h"
 #include "quib/primitives.h"
@@ -134,6 +135,9 @@ class SceneTest : public ::testing::Test {
     }
     release_scene();
     world = nullptr;
+    // Passes called without their command (which hides the progress bar
+    // when it ends) may leave it showing for the next test.
+    if (progress_bar_is_visible()) set_progress_bar(0);
   }
 
   QBObject *add_cube(const char *name = "box") {

@@ -6,12 +6,18 @@
 #include <tcl.h>
 
 #include "object_fixtures.h"
+#include "quib/messages.h"
 #include "shell/prefs/pref_table.h"
 
 namespace {
 
 class ReleaseSceneAfterEachTest : public testing::EmptyTestEventListener {
-  void OnTestEnd(const testing::TestInfo &) override { release_scene(); }
+  void OnTestEnd(const testing::TestInfo &) override {
+    release_scene();
+    // Tests of the steps inside a long command (splitting, reading a chunk)
+    // tick the progress bar that the command would take down at its end.
+    if (progress_bar_is_visible()) set_progress_bar(0);
+  }
 };
 
 }  // namespace

@@ -639,6 +639,38 @@ class LevelBuilder {
   }
 };
 
+// How many records of each kind a step over the mesh makes at most (a
+// vertex, edge and polygon each give one vertex at most), so that a big
+// copy's store is backed with memory before the walk writes it.
+void back_copy_store(const SourceMesh &m) {
+  GeomStore *store = geom_current_store();
+  if (!store) return;
+  size_t vertices = m.verts.size() + m.edge_count(), surfaces = 0, corners = 0;
+  for (size_t si = 0; si < m.surfaces.size(); si++) {
+    const size_t k = m.surface_first[si + 1] - m.surface_first[si];
+    if (k == 0) continue;
+    switch (m.surfaces[si]->type & SURFACE_FILE_TYPE_MASK) {
+      case SURFACE_LINE:
+        surfaces++, corners += 2 * k - 1;
+        break;
+      case SURFACE_CLOSED_LINE:
+        surfaces++, corners += 2 * k;
+        break;
+      default:
+        if (k >= 3) surfaces += k, corners += 4 * k, vertices++;
+        break;
+    }
+  }
+  // Small copies fault in little memory: not worth waking the threads.
+  const size_t bytes = vertices * sizeof(Vertex) + surfaces * sizeof(Surface) + corners * sizeof(SVertex) +
+                       (vertices + surfaces + corners) * sizeof(listitem);
+  if (bytes < (size_t(16) << 20)) return;
+  geom_store_reserve_backed(store, GEOM_VERTEX, vertices);
+  geom_store_reserve_backed(store, GEOM_SURFACE, surfaces);
+  geom_store_reserve_backed(store, GEOM_CORNER, corners);
+  geom_store_reserve_backed(store, GEOM_NODE, vertices + surfaces + corners);
+}
+
 }  // namespace
 
 QBObject *QBObject::subdivide_level() {
@@ -653,6 +685,7 @@ QBObject *QBObject::subdivide_level() {
     // A big copy gets a record store of its own, emptied in one go when
     // the copy is freed.
     GeomScope scope(copy, 11 * mesh.corner_vertex.size());
+    back_copy_store(mesh);
     LevelBuilder builder(mesh, this, copy);
     builder.build();
   }

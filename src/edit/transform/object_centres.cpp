@@ -22,12 +22,15 @@ listitem *locations_of(listitem *objects) {
   return out;
 }
 
+// The selection's box follows: a selected light or empty object is boxed
+// at its location.
 void set_locations(listitem *objects, listitem *locations) {
   for (listitem *o = objects, *p = locations; o && p; o = o->next, p = p->next) {
     QBObject *object = static_cast<QBObject *>(o->data);
     qb_object_set_centre(object, static_cast<Point3 *>(p->data));
     qb_object_touch(object);
   }
+  find_bounding_box();
 }
 
 // Every object of the selected objects' trees, each once: the centre
@@ -59,6 +62,7 @@ void change_selected_centres(const char *name, void (*calculate)(QBObject *)) {
     qb_object_touch(static_cast<QBObject *>(l->data));
   }
   list_free(&selected);
+  find_bounding_box();
   model_feedback.redraw_all();
   model_feedback.status();
 }

@@ -6,6 +6,8 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "fileio/isolation/reader_process.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
+#include "fileio/textures/texture_url.h"
 #include "model/geometry_store.h"
 #include "model/normals_pass.h"
 #include "model/parallel.h"
@@ -73,6 +76,38 @@ std::string texture_name_to_search(const char *file_name, const char *texture_na
   return bare + std::strrchr(kUnnamedSkin, '.');
 }
 
+// X3D and VRML give a texture as a list of quoted URLs, of which the
+// library hands on the text between the outer quotes ("a.png"" "b.gif"):
+// the first name the texture search finds, else the first name. Any other
+// name is kept.
+std::string first_texture_of_list(const char *file_name, const char *texture_name) {
+  std::string text = texture_name;
+  if (text.find('"') == std::string::npos) return text;
+  std::vector<std::string> names;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('"', at);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(at, end - at);
+    size_t first = name.find_first_not_of(" \t\r\n,");
+    size_t last = name.find_last_not_of(" \t\r\n,");
+    if (first != std::string::npos) names.push_back(name.substr(first, last - first + 1));
+    at = end + 1;
+  }
+  if (names.empty()) return text;
+  for (const std::string &name : names)
+    if (search_texture(file_name, name.c_str())) return name;
+  return names[0];
+}
+
+// Whether a texture name may be a file URL: any name of a COLLADA model,
+// and names that start with the scheme.
+bool names_by_url(const char *file_name, const std::string &texture_name) {
+  if (strncasecmp(texture_name.c_str(), "file:", 5) == 0) return true;
+  const char *dot = std::strrchr(file_name, '.');
+  return dot && (strcasecmp(dot, ".dae") == 0 || strcasecmp(dot, ".zae") == 0);
+}
+
 void read_material(const aiMaterial *material, const char *file_name) {
   material_template_t t;
   qb_material_template_init(&t);
@@ -108,8 +143,14 @@ void read_material(const aiMaterial *material, const char *file_name) {
   material_palette_index.push_back(qb_palette_get_new_material_index2(&t, named ? name.C_Str() : ""));
   aiString path;
   int id = -1;
-  if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS)
-    id = search_and_load_texture(file_name, texture_name_to_search(file_name, path.C_Str()).c_str());
+  if (aiGetMaterialTexture(material, aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) {
+    std::string searched = texture_name_to_search(file_name, first_texture_of_list(file_name, path.C_Str()).c_str());
+    // COLLADA names its images by URL ("file://..\maps\wood.jpg", escapes
+    // such as %20): the path it stands for is found from the model.
+    if (names_by_url(file_name, searched))
+      if (const char *found = search_texture_url(file_name, searched.c_str())) searched = found;
+    id = search_and_load_texture(file_name, searched.c_str());
+  }
   material_texture_id.push_back(id);
 }
 
@@ -134,7 +175,34 @@ struct FacePiece {
   listitem *head = nullptr, *tail = nullptr;
   std::vector<Surface *> made;
   long bad_indices = 0;
+  long degenerate = 0;
 };
+
+// Faces left out of the import in progress because they have too few
+// different corners to be a surface.
+long degenerate_faces = 0;
+
+// Whether a face names enough different points of its mesh to be a
+// surface: two for a line (a face of two indices), three for a polygon.
+// Corners naming a point the mesh does not have are not counted. The
+// points are the mesh's, as the reader joined equal ones; the close-vertex
+// join below leaves every corner of a face that passes.
+bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh) {
+  const unsigned needed = face.mNumIndices == 2 ? 2 : 3;
+  uint32_t seen[2] = {0, 0};
+  unsigned distinct = 0;
+  for (unsigned k = 0; k < face.mNumIndices; k++) {
+    unsigned a = face.mIndices[k];
+    if (a >= mesh->mNumVertices) continue;
+    uint32_t v = a;
+    bool repeat = false;
+    for (unsigned i = 0; i < distinct; i++) repeat |= seen[i] == v;
+    if (repeat) continue;
+    if (++distinct == needed) return true;
+    seen[distinct - 1] = v;
+  }
+  return false;
+}
 constexpr unsigned kFacesPerPiece = 16384;
 // Vertices: fewer than this are made on the calling thread alone, more in
 // runs of kVerticesPerRun.
@@ -248,6 +316,12 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       const aiFace &face = mesh->mFaces[f];
       // A surface counts its corners in 16 bits.
       if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
+      // A polygon of fewer than three different corners (or a line whose
+      // two ends are one vertex) encloses nothing: it makes no surface.
+      if (!face_has_enough_corners(face, mesh)) {
+        piece.degenerate++;
+        continue;
+      }
       Surface *s = new_surface();
       if (face.mNumIndices == 2) surface_set_type(s, SURFACE_LINE);
       // The corners in order, each after the last (new_surface flags the
@@ -299,9 +373,10 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   // The pieces' lists after the object's surfaces, in order.
   listitem *tail = object->geom.surfacelist;
   while (tail && tail->next) tail = tail->next;
-  long bad_indices = 0;
+  long bad_indices = 0, degenerate = 0;
   for (FacePiece &piece : pieces) {
     bad_indices += piece.bad_indices;
+    degenerate += piece.degenerate;
     if (!piece.head) continue;
     if (tail) tail->next = piece.head;
     else object->geom.surfacelist = piece.head;
@@ -313,6 +388,8 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   qb_object_touch(object);
   if (bad_indices)
     std::printf("%ld face corners name vertices the mesh does not have; left out\n", bad_indices);
+  if (degenerate) std::printf("%ld faces have fewer than three different corners; left out\n", degenerate);
+  degenerate_faces += degenerate;
 }
 
 }  // namespace
@@ -327,6 +404,18 @@ QBObject *assimp_mesh_to_object(const aiMesh *mesh, QBObject *object) {
 QBObject *assimp_meshes_to_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   fill_object(meshes, object);
   return object;
+}
+
+// A filled object goes under the parent; one whose faces all came to
+// nothing is dropped with its loose vertices.
+static bool add_filled_object(QBObject *parent, QBObject *o) {
+  if (!o->geom.surfacelist) {
+    if (filled_lists) filled_lists->erase(o);
+    object_delete(o);
+    return false;
+  }
+  object_add_child(parent, o);
+  return true;
 }
 
 int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *scene) {
@@ -345,16 +434,14 @@ int assimp_node_to_objects(const aiNode *node, QBObject *parent, const aiScene *
       qb_object_set_name(o, node->mName.C_Str());
       set_node_transform(o, node);
       assimp_mesh_to_object(mesh, o);
-      object_add_child(parent, o);
-      added++;
+      if (add_filled_object(parent, o)) added++;
     }
     if (!plain.empty()) {
       QBObject *o = qb_new_object();
       qb_object_set_name(o, node->mName.C_Str());
       set_node_transform(o, node);
       assimp_meshes_to_object(plain, o);
-      object_add_child(parent, o);
-      added++;
+      if (add_filled_object(parent, o)) added++;
     }
   }
   if (node->mNumChildren) {
@@ -389,6 +476,7 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
 
   std::unordered_map<QBObject *, FilledLists> lists;
   filled_lists = &lists;
+  degenerate_faces = 0;
   QBObject *world = qb_new_world();
   const aiNode *root = scene->mRootNode;
   if (root && root->mNumChildren) {
@@ -402,7 +490,7 @@ QBObject *assimp_scene_to_world(const aiScene *scene, const char *file_name) {
       if (!scene->mMeshes[i] || scene->mMeshes[i]->mNumFaces == 0) continue;
       QBObject *o = qb_new_object();
       assimp_mesh_to_object(scene->mMeshes[i], o);
-      object_add_child(world, o);
+      add_filled_object(world, o);
     }
   }
   filled_lists = nullptr;
@@ -452,7 +540,14 @@ QBObject *assimp_build_world(const char *file_name) {
   }
   QBObject *world = assimp_scene_to_world(scene, file_name);
   delete scene;
-  if (!world) note_import_failure("the file holds no objects");
+  if (!world) {
+    if (degenerate_faces)
+      note_import_failure("the file holds no objects: its " + std::to_string(degenerate_faces) +
+                          (degenerate_faces == 1 ? " face has" : " faces have") +
+                          " fewer than three different corners");
+    else
+      note_import_failure("the file holds no objects");
+  }
   return world;
 }
 

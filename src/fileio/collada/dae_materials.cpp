@@ -10,6 +10,7 @@
 
 #include "fileio/collada/dae_reader.h"
 #include "fileio/textures/missing_textures.h"
+#include "fileio/textures/texture_url.h"
 #include "quib/material.h"
 #include "quib/palette.h"
 #include "quib/texture.h"
@@ -44,7 +45,7 @@ static std::string file_url_path(const std::string &url) {
 
 // The texture of an image's first init_from text: a "file:///" name is
 // loaded as it stands, any other goes through the texture search from the
-// model file.
+// model file (URLs understood).
 static int image_texture(dae_read_context &ctx, const std::string &name) {
   if (name.compare(0, 8, "file:///") == 0) {
     std::string path = file_url_path(name);
@@ -53,10 +54,9 @@ static int image_texture(dae_read_context &ctx, const std::string &name) {
     return id;
   }
   // Names written on Windows separate folders with backslashes
-  // (..\maps\wood.jpg), as the other model readers' searches allow.
-  std::string searched = name;
-  std::replace(searched.begin(), searched.end(), '\\', '/');
-  const char *found = name.empty() ? nullptr : search_texture(ctx.model_file.c_str(), searched.c_str());
+  // (..\maps\wood.jpg), and relative URLs ("file://..\maps\wood.jpg")
+  // are found from the model's folder.
+  const char *found = name.empty() ? nullptr : search_texture_url(ctx.model_file.c_str(), name.c_str());
   if (!found) {
     ctx.say("unable to find texture file '%s' for model '%s'\n", name.c_str(), ctx.model_file.c_str());
     if (!name.empty()) note_missing_texture(name.c_str());

@@ -33,6 +33,7 @@
 #include "fileio/images/image_stream.h"
 #include "fileio/isolation/reader_protocol.h"
 #include "fileio/assimp/scene_stream.h"
+#include "fileio/assimp/vertex_join.h"
 #include "fileio/studio3ds/studio_stream.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -194,6 +195,25 @@ void warm_up() {
 // An importer made while a reader started ahead of need waited for its job.
 Assimp::Importer *warm_importer = nullptr;
 
+// The importer's first read pays for setting up what every read then uses
+// (the reading and post-processing machinery, their tables and heap): a
+// reader that waits for its job reads one triangle first, from memory.
+void warm_importer_up() {
+  static const char header[] =
+      "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+      "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+  const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const unsigned char three = 3;
+  const int32_t face[3] = {0, 1, 2};
+  std::string file(header);
+  file.append(reinterpret_cast<const char *>(corners), sizeof corners);
+  file.append(reinterpret_cast<const char *>(&three), 1);
+  file.append(reinterpret_cast<const char *>(face), sizeof face);
+  warm_importer->ReadFileFromMemory(file.data(), file.size(), kAssimpReadFlags & ~aiProcess_JoinIdenticalVertices,
+                                    "ply");
+  warm_importer->FreeScene();
+}
+
 [[noreturn]] void read_scene(const char *file_name, bool debug) {
   Assimp::Importer &importer = warm_importer ? *warm_importer : *new Assimp::Importer();
   if (debug) Assimp::DefaultLogger::create(nullptr, Assimp::Logger::VERBOSE, aiDefaultLogStream_STDOUT);
@@ -201,8 +221,15 @@ Assimp::Importer *warm_importer = nullptr;
   // The file's own node tree, without the library's helper nodes for
   // pivots.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-  const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags);
+  // The library's join of identical vertices costs most of a large read;
+  // our own pass gives the same meshes where it can be sure of them, and
+  // the library's step runs where it cannot.
+  const aiScene *scene = importer.ReadFile(file_name, kAssimpReadFlags & ~aiProcess_JoinIdenticalVertices);
   if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
+  if (!join_identical_vertices(const_cast<aiScene *>(scene))) {
+    scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
+    if (!scene || !scene->mRootNode) refuse(importer.GetErrorString());
+  }
   answer_scene(scene);
 }
 
@@ -298,6 +325,7 @@ int main(int argc, char **argv) {
     // The library's importers are set up before the job comes.
     warm_importer = new Assimp::Importer();
     warm_up();
+    warm_importer_up();
     if (!wait_for_job(&fields)) return kReaderExitUsage;
     // Says that it took the job (a reader that dies before is replaced).
     unsigned char none = 0;

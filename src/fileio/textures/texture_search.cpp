@@ -15,6 +15,7 @@
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
 #include "fileio/textures/missing_textures.h"
+#include "fileio/textures/texture_url.h"
 
 // Noted only while an import runs; a file naming thousands of missing
 // textures keeps the first few hundred names (the message shows three).
@@ -183,4 +184,55 @@ int search_and_set_texture(QBObject *object, const char *model_file, const char 
   // Finds the loaded texture again, or reads it, and sets it when its id
   // fits the object.
   return object_set_init_texture(object, full.c_str(), texture_copy.c_str());
+}
+
+std::string texture_url_path(const std::string &name) {
+  size_t at = 0;
+  if (name.size() >= 5 && strncasecmp(name.c_str(), "file:", 5) == 0) {
+    at = 5;
+    // "file://host/path" names no host here: "file:///a" is "/a", and
+    // "file://..\a" the relative "..\a".
+    if (name.compare(at, 2, "//") == 0) at += 2;
+  }
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  std::string path;
+  for (size_t i = at; i < name.size(); i++) {
+    int hi, lo;
+    if (at && name[i] == '%' && i + 2 < name.size() && (hi = hex(name[i + 1])) >= 0 && (lo = hex(name[i + 2])) >= 0 &&
+        (hi | lo) != 0) {
+      path += (char)(hi * 16 + lo);
+      i += 2;
+    } else {
+      path += name[i];
+    }
+  }
+  std::replace(path.begin(), path.end(), '\\', '/');
+  // "file:///C:/maps/a.jpg" names a drive path.
+  if (at && path.size() > 3 && path[0] == '/' && path[2] == ':' && path[3] == '/') path.erase(0, 1);
+  return path;
+}
+
+const char *search_texture_url(const char *model_file, const char *texture_name) {
+  static std::string result;
+  std::string copy;
+  if (const char *found = search_unbackslashed(model_file, texture_name, copy)) return (result = found).c_str();
+  const std::string path = texture_url_path(texture_name ? texture_name : "");
+  if (path.empty()) return nullptr;
+  std::vector<char> name(path.size() + std::strlen(model_file ? model_file : "") + 4);
+  if (qb_filename_has_abs_path(path.c_str())) {
+    std::snprintf(name.data(), name.size(), "%s", path.c_str());
+  } else {
+    std::string model = model_file ? model_file : "";
+    std::replace(model.begin(), model.end(), '\\', '/');
+    size_t slash = model.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : model.substr(0, slash);
+    std::snprintf(name.data(), name.size(), "%s/%s", folder.c_str(), path.c_str());
+  }
+  if (try_name(name.data(), "search_texture_url - trying '%s'\n")) return (result = name.data()).c_str();
+  if (path != copy) {
+    if (const char *found = search_texture(model_file, path.c_str())) return (result = found).c_str();
+  }
+  return nullptr;
 }

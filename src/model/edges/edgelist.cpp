@@ -1,6 +1,7 @@
 // Queries over lists of edges. Results are new lists; the edges stay the
 // caller's.
 #include <cstdio>
+#include <unordered_set>
 
 #include "model/edges/edge_table.h"
 #include "quib/edge.h"
@@ -53,10 +54,14 @@ listitem *qb_edgelist_get_edges_with_vertex(listitem *edges, Vertex *vertex) {
   return result;
 }
 
+// Each surface once, in the order first met; a table of those met keeps
+// this linear (a list search per surface took ~10 s at 10^5 quads).
 listitem *qb_edgelist_get_surfaces(listitem *edges) {
-  listitem *result = nullptr;
+  listitem *result = nullptr, *tail = nullptr;
+  std::unordered_set<void *> met;
   for (listitem *l = edges; l; l = l->next)
-    for (listitem *s = ((QBEdge_t *)l->data)->surfaces; s; s = s->next) list_add_item_unique(&result, s->data);
+    for (listitem *s = ((QBEdge_t *)l->data)->surfaces; s; s = s->next)
+      if (met.insert(s->data).second) tail = list_add_item_fast(&result, tail, s->data);
   return result;
 }
 

@@ -207,23 +207,26 @@ long double hull_area2(std::vector<std::array<double, 2>> p) {
   return area;
 }
 
-// What makes the triangles a Delaunay triangulation of the points (a, b):
-// every triangle counter-clockwise with no point strictly inside its circle
-// (exact tests), together covering the points' hull, and of points at one
-// place exactly the first in the list used.
-void expect_delaunay(const std::vector<double> &a, const std::vector<double> &b, const std::vector<int> &triangles) {
-  std::vector<std::array<double, 2>> p;
-  for (size_t i = 0; i < a.size(); i++) p.push_back({1000 * a[i], 1000 * b[i]});
+// What makes the triangles a Delaunay triangulation of the points (a, b)
+// as given: every triangle counter-clockwise with no point strictly inside
+// its circle (exact tests), together covering the points' hull, and of
+// points at one place exactly the first in the list used. (ox, oy), a place
+// near the points, keeps the hull's area exact far from the origin.
+void expect_delaunay(const std::vector<double> &a, const std::vector<double> &b, const std::vector<int> &triangles,
+                     double ox = 0, double oy = 0) {
+  std::vector<std::array<double, 2>> p, near;
+  for (size_t i = 0; i < a.size(); i++) p.push_back({a[i], b[i]}), near.push_back({a[i] - ox, b[i] - oy});
   long double area = 0;
   for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
     const double *u = p[(size_t)triangles[t]].data(), *v = p[(size_t)triangles[t + 1]].data(),
                  *w = p[(size_t)triangles[t + 2]].data();
     ASSERT_GT(orient_2d(u, v, w), 0) << "triangle " << t / 3 << " turns clockwise or is flat";
-    area += (long double)(v[0] - u[0]) * (w[1] - u[1]) - (long double)(v[1] - u[1]) * (w[0] - u[0]);
+    area += ((long double)v[0] - u[0]) * ((long double)w[1] - u[1]) -
+            ((long double)v[1] - u[1]) * ((long double)w[0] - u[0]);
     for (size_t i = 0; i < p.size(); i++)
       ASSERT_LE(in_circle_2d(u, v, w, p[i].data(), 0), 0) << "point " << i << " inside triangle " << t / 3;
   }
-  const long double hull = hull_area2(p);
+  const long double hull = hull_area2(near);
   EXPECT_LE(std::fabs((double)(area - hull)), 1e-9 * (double)hull) << "the triangles do not cover the hull";
   std::vector<bool> used(p.size(), false);
   for (int v : triangles) used[(size_t)v] = true;
@@ -287,6 +290,11 @@ TEST(DelaunayTriangles, DegeneratePointSetsGiveADelaunayTriangulation) {
       {"a square grid (every cell on one circle)", {}, {}},
       {"a regular dodecagon and its centre", {}, {}},
       {"two columns of points and a twin", {0, 0, 0, 0, 1, 1, 1, 0.5, 0}, {0, 1, 2, 3, 0, 1, 2, 1.5, 2}},
+      // Four points rounded off one circle and one beside them: scaled
+      // before they were triangulated, the points crossed the circle.
+      {"points rounded off one circle",
+       {0.25, 0.091909453580852091, 0.056887668399001848, -0.038716906605310943, -0.098812847348345001},
+       {0, -0.039403709755163857, -0.082242283432095969, 0.092200873872841524, -0.015362981446082339}},
   };
   for (int j = 0; j < 5; j++)
     for (int i = 0; i < 6; i++) cases[2].a.push_back(0.1 * i), cases[2].b.push_back(0.1 * j);
@@ -345,5 +353,53 @@ TEST(DelaunayTriangles, TiesOnACircleDependOnThePlacesAlone) {
       first = places;
     else
       EXPECT_EQ(places, first);
+  }
+}
+
+// Random point sets of every kind the command meets: scattered, with twins,
+// with runs along a line (rounded, so nearly collinear), on a coarse grid,
+// far from the origin, stretched thin. Each gives a Delaunay triangulation
+// of the points as given; scattered, far and thin sets give qdelaunay's
+// triangles (far sets moved back near the origin for qdelaunay, exactly).
+// More sets with QUIB_DELAUNAY_SEEDS (times ten).
+TEST(DelaunayTriangles, RandomPointSetsOfEveryKind) {
+  const char *more = std::getenv("QUIB_DELAUNAY_SEEDS");
+  const unsigned seeds = more ? 10 * (unsigned)std::atoi(more) : 36u;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    std::mt19937 rng(seed);
+    enum { kScattered, kTwins, kLine, kGrid, kFar, kThin, kKinds };
+    const int kind = (int)(seed % kKinds);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
+    std::vector<double> a, b;
+    const int n = 8 + (int)(rng() % 300);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const double far = kind == kFar ? std::ldexp(1.0, 10 + (int)(rng() % 14)) : 0;
+    for (int i = 0; i < n; i++) {
+      double x = u(rng), y = u(rng);
+      if (kind == kTwins && i > 0 && rng() % 3 == 0) {
+        const size_t j = rng() % a.size();
+        x = a[j], y = b[j];
+      } else if (kind == kLine && rng() % 2) {
+        const double t = u(rng);
+        x = 0.3 + t * 0.7, y = -0.2 + t * 0.4;
+      } else if (kind == kGrid) {
+        x = (double)(rng() % 9) * 0.125, y = (double)(rng() % 9) * 0.125;
+      } else if (kind == kFar) {
+        x += far, y += far / 2;
+      } else if (kind == kThin) {
+        x = (float)(x * 1e3), y = (float)(y * 1e-3);
+      }
+      a.push_back(x), b.push_back(y);
+    }
+    std::vector<int> triangles;
+    const char *message = nullptr;
+    ASSERT_EQ(delaunay_triangles(a, b, &triangles, &message), 1) << (message ? message : "");
+    expect_delaunay(a, b, triangles, far, far / 2);
+    if (kind == kScattered || kind == kFar || kind == kThin) {
+      std::vector<double> near_a = a, near_b = b;
+      for (double &x : near_a) x -= far;
+      for (double &y : near_b) y -= far / 2;
+      EXPECT_EQ(sorted_triples(triangles), qdelaunay_triples(near_a, near_b));
+    }
   }
 }

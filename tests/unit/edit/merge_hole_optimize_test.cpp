@@ -136,6 +136,9 @@ TEST_F(MergeHoleOptimizeTest, MergeRefusals) {
   EXPECT_TRUE(said(edit_dialogs, "Merge: error - select two or more objects"));
   EXPECT_EQ(world->numchildren, 1);
   EXPECT_EQ(edit_undo_label, "");
+  // The status line does not stay on "merging...".
+  ASSERT_FALSE(edit_messages.empty());
+  EXPECT_EQ(edit_messages.back(), "Merge: select two or more objects; nothing changed");
 }
 
 // ---- Holes ----

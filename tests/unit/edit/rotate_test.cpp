@@ -6,6 +6,7 @@
 #include "quib/align.h"
 #include "quib/rotate.h"
 #include "quib/translate.h"
+#include "view/draw_tools.h"
 
 namespace {
 
@@ -255,6 +256,29 @@ TEST_F(EditTest, RecentreAndMincentreSwapLocationsOnly) {
   EXPECT_EQ(group->loc.x, -0.5f);  // the least of its children's
   // Undo puts back every location of the tree, the children's too.
   expect_undo_redo(before, take_scene_snapshot());
+}
+
+// A selected light is boxed at its location: when a centre step moves it
+// (to the origin: it has no bound), the selection's box moves with it, on
+// undo and redo too.
+TEST_F(EditTest, CentresOfASelectedLightMoveTheSelectionBox) {
+  Point3 at{0.375f, 1, -2};
+  ASSERT_EQ(draw_light_at(&at), 1);
+  for (const char *command : {"object_recentre", "object_mincentre"}) {
+    SCOPED_TRACE(command);
+    run_command({command});
+    auto box_is_fresh = [] {
+      SceneSnapshot kept = take_scene_snapshot();
+      find_bounding_box();
+      return scene_difference(take_scene_snapshot(), kept, 0);
+    };
+    EXPECT_EQ(box_is_fresh(), "");
+    UNDO();
+    EXPECT_EQ(box_is_fresh(), "");
+    REDO();
+    EXPECT_EQ(box_is_fresh(), "");
+    UNDO();
+  }
 }
 
 TEST(PointHelpers, DistanceAndNearest) {

@@ -243,6 +243,13 @@ TEST_F(SurfaceArrangeTest, ExplodeRefusesLightsBeforeRecording) {
   EXPECT_EQ(undo_count, 0);
   EXPECT_FALSE(progress_bar_is_visible());
   EXPECT_EQ(world->numchildren, 2);
+  // The status line does not stay on "explode..." as if the work went on.
+  ASSERT_FALSE(edit_messages.empty());
+  EXPECT_EQ(edit_messages.back(), "Explode: a selected object is a light; nothing changed");
+  edit_messages.clear();
+  selected_object_fragment();
+  ASSERT_FALSE(edit_messages.empty());
+  EXPECT_EQ(edit_messages.back(), "Fragment: a selected object is a light; nothing changed");
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 #include "exchange_fixtures.h"
 #include "fileio/assimp/assimp_import.h"
+#include "fileio/isolation/import_failure.h"
+#include "fileio/textures/missing_textures.h"
+#include "image_fixtures.h"
 #include "model/parallel.h"
 #include "quib/material.h"
 #include "quib/palette.h"
@@ -78,9 +81,29 @@ Expected expected_from_library(const std::string &file) {
   return e;
 }
 
+// Faces that name fewer different points than a surface needs (two for a
+// line, three for a polygon) once the library has joined equal points, as
+// the import reads files: these make no surface.
+long faces_too_few_corners(const std::string &file) {
+  Assimp::Importer importer;
+  const aiScene *scene = importer.ReadFile(file, aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure);
+  long n = 0;
+  if (!scene) return n;
+  for (unsigned i = 0; i < scene->mNumMeshes; i++) {
+    const aiMesh *m = scene->mMeshes[i];
+    for (unsigned f = 0; f < m->mNumFaces; f++) {
+      const aiFace &face = m->mFaces[f];
+      std::set<unsigned> points(face.mIndices, face.mIndices + face.mNumIndices);
+      if (points.size() < (face.mNumIndices == 2 ? 2u : 3u)) n++;
+    }
+  }
+  return n;
+}
+
 // One or two files per format family. The face count comes from running
 // `assimp info -r` on the file at test time (the library's own tool, no
-// post-processing): every face becomes one surface.
+// post-processing): every face becomes one surface, but for faces that close
+// up once equal points are joined.
 const char *const kModels[] = {
     "OFF/Cube.off",
     "PLY/cube.ply",
@@ -119,7 +142,7 @@ TEST_F(AssimpImportTest, TestModelsMatchTheLibrarysReport) {
     EXPECT_EQ(loaded->type, OBJECT_TYPE_WORLD);
     EXPECT_EQ(tree_inconsistency(loaded), "");
     TreeCounts c = counts_of(loaded);
-    EXPECT_EQ(c.surfaces, faces);
+    EXPECT_EQ(c.surfaces, faces - faces_too_few_corners(file));
     EXPECT_EQ(c.polygon_objects, e.objects);
     EXPECT_EQ(c.vertices, e.vertices);
     EXPECT_LE(c.vertices, raw_vertices);
@@ -145,23 +168,72 @@ TEST_F(AssimpImportTest, AFileCutShortInItsVerticesIsRefused) {
   EXPECT_EQ(assimp_import_file(write_text("cut.ply", head).c_str()), nullptr);
 }
 
+// Faces with too few different corners to enclose anything make no surface
+// (a line needs two, a polygon three; equal points joined on reading count
+// once); a file of nothing else is refused with a message that says so.
+TEST_F(AssimpImportTest, FacesOfTooFewDifferentCornersMakeNoSurface) {
+  struct Case {
+    const char *name;
+    const char *faces;  // OFF face lines after four points: 3 is 1e-7 from 0
+    int nfaces;
+    int surfaces;  // -1: the file is refused
+    int corners;
+  } cases[] = {
+      {"one repeated corner", "3 0 0 0\n", 1, -1, 0},
+      {"two different corners", "3 0 1 0\n4 0 1 1 0\n", 2, -1, 0},
+      {"one index", "1 2\n", 1, -1, 0},
+      {"line with one end twice", "2 1 1\n", 1, -1, 0},
+      {"points joined as one", "3 0 3 1\n", 1, -1, 0},
+      {"a line is kept", "2 0 1\n", 1, 1, 2},
+      {"a repeat among three different is kept", "4 0 1 1 2\n", 1, 1, 4},
+      {"only the good faces are kept", "3 0 1 2\n3 2 2 2\n2 1 1\n", 3, 1, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "OFF\n4 " + std::to_string(c.nfaces) + " 0\n0 0 0\n1 0 0\n0 1 0\n1e-7 0 0\n" + c.faces;
+    take_import_failure();
+    QBObject *loaded = assimp_import_file(write_text("few.off", text).c_str());
+    if (c.surfaces < 0) {
+      EXPECT_EQ(loaded, nullptr);
+      EXPECT_NE(take_import_failure().reason.find("fewer than three different corners"), std::string::npos);
+      if (loaded) object_delete(loaded);
+      continue;
+    }
+    ASSERT_NE(loaded, nullptr);
+    TreeCounts n = counts_of(loaded);
+    EXPECT_EQ(n.surfaces, c.surfaces);
+    EXPECT_EQ(n.corners, c.corners);
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    object_delete(loaded);
+  }
+}
+
+// The library's test model whose faces all name one point: refused, not
+// loaded as an object of one vertex and two one-corner surfaces.
+TEST_F(AssimpImportTest, AFileOfDegenerateFacesIsRefused) {
+  take_import_failure();
+  EXPECT_EQ(assimp_import_file((std::string(ASSIMP_MODELS) + "OFF/invalid.off").c_str()), nullptr);
+  EXPECT_NE(take_import_failure().reason.find("holds no objects"), std::string::npos);
+}
+
 // Vertices of one object closer than 1e-6 on every axis are joined; a chain
-// of such vertices joins its first, so every face keeps all its corners.
+// of such vertices joins its first, so every face keeps all its corners
+// (each face holds one of the close points, so none of them closes up).
 TEST_F(AssimpImportTest, CloseVerticesJoinAndChainsKeepEveryCorner) {
   struct Case {
     const char *name;
     float second_x, third_x;
     int vertices;
   } cases[] = {
-      {"5e-7 apart", 5e-7f, 1.0f, 3},
-      {"2e-6 apart", 2e-6f, 1.0f, 4},
-      {"chain of three", 8e-7f, 1.6e-6f, 2},
+      {"5e-7 apart", 5e-7f, 1.0f, 4},
+      {"2e-6 apart", 2e-6f, 1.0f, 5},
+      {"chain of three", 8e-7f, 1.6e-6f, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     char text[512];
     std::snprintf(text, sizeof text,
-                  "o thing\nv 0 0 0\nv %.9g 0 0\nv %.9g 0 0\nv 0 1 0\nf 1 4 2\nf 2 4 3\nf 1 3 4\n", c.second_x,
+                  "o thing\nv 0 0 0\nv %.9g 0 0\nv %.9g 0 0\nv 0 1 0\nv 0 0 1\nf 1 4 5\nf 2 5 4\nf 3 4 5\n", c.second_x,
                   c.third_x);
     QBObject *loaded = assimp_import_file(write_text("close.obj", text).c_str());
     ASSERT_NE(loaded, nullptr);
@@ -275,6 +347,47 @@ TEST_F(AssimpImportTest, UnnamedSkinIsTheImageOfTheModelsName) {
     ASSERT_EQ(loaded->numchildren, 1);
     EXPECT_EQ(((QBObject *)loaded->children->data)->has_texture, c.textured) << (c.image ? c.image : "no image");
     object_delete(loaded);
+  }
+}
+
+int textured_objects(const QBObject *o) {
+  int n = o->has_texture ? 1 : 0;
+  for (const listitem *l = o->children; l; l = l->next) n += textured_objects((const QBObject *)l->data);
+  return n;
+}
+
+// Texture names given as file URLs (relative or absolute, with backslashes
+// or percent escapes) find the image they name.
+TEST_F(AssimpImportTest, TextureFileUrlsFindTheImage) {
+  {
+    QBObject *loaded = assimp_import_file((std::string(ASSIMP_MODELS) + "Collada/teapots.DAE").c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_GT(textured_objects(loaded), 0) << "teapots.DAE";
+    object_delete(loaded);
+  }
+}
+
+// An X3D texture given as a list of URLs is the first of them found beside
+// the model (the library runs the list together); when none is found, the
+// first name is the one the user is told of.
+TEST_F(AssimpImportTest, ATextureListTakesTheFirstNameFound) {
+  const std::string model = path("hello.x3d");
+  std::filesystem::copy_file(std::string(ASSIMP_MODELS) + "X3D/HelloX3dTrademark.x3d", model);
+  struct Case {
+    const char *image;  // put beside the model
+    bool textured;
+  } cases[] = {{nullptr, false}, {"earth-topo.gif", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.image ? c.image : "no image");
+    if (c.image) std::filesystem::copy_file(image_fixture("rgb.gif"), path(c.image));
+    start_noting_missing_textures();
+    QBObject *loaded = assimp_import_file(model.c_str());
+    std::vector<std::string> missing = take_missing_textures();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(textured_objects(loaded) > 0, c.textured);
+    if (!c.textured) EXPECT_EQ(missing, std::vector<std::string>{"earth-topo.png"});
+    object_delete(loaded);
+    if (c.image) std::filesystem::remove(path(c.image));
   }
 }
 

@@ -2,12 +2,18 @@
 // nodes for small scenes, checked in the text, against the 1.4.1 schema
 // (xmllint, offline) and by the import library's own tool, whose meshes,
 // faces and bounding box must be the scene's.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 
 #include "dae_writer.h"
 #include "exchange_fixtures.h"
+#include "fileio/collada/dae_reader.h"
 #include "quib/texture.h"
 
 namespace {
@@ -241,6 +247,28 @@ TEST_F(DaeWriter, SchemaAndImportLibraryAgreeWithTheScene) {
     EXPECT_EQ(r.minimum, want);
     std::snprintf(want, sizeof want, "(%f %f %f)", hi.x, hi.y, hi.z);
     EXPECT_EQ(r.maximum, want);
+  }
+}
+
+// Random scenes (exchange_fixtures.h) read back by our own reader: the same
+// surfaces at the same places. More scenes with QUIB_DAE_SEEDS.
+TEST_F(DaeWriter, RandomScenesReadBackWithTheSameSurfaces) {
+  const char *more = std::getenv("QUIB_DAE_SEEDS");
+  const unsigned seeds = more ? (unsigned)std::atoi(more) : 10u;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    while (world->children) object_delete((QBObject *)world->children->data);
+    add_random_polygon_scene(rng, world);
+    const std::vector<CornerCycle> before = corner_cycles(world);
+    const std::string file = write("random.dae");
+    testing::internal::CaptureStdout();
+    QBWorld *read = dae_read_file(file.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read, nullptr) << DaeWriter::read(file);
+    const std::vector<CornerCycle> after = corner_cycles(read);
+    object_free(read);
+    expect_same_corner_cycles(before, after);
   }
 }
 

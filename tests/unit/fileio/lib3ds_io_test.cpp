@@ -8,7 +8,10 @@
 #include <lib3ds/mesh.h>
 #include <lib3ds/node.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 
 #include "exchange_fixtures.h"
@@ -85,6 +88,85 @@ TEST_F(Lib3dsTest, RoundTripGivesTheSameScene) {
 
     ASSERT_EQ(lib3ds_export(path("scene.3ds").c_str(), world), 1);
     QBObject *loaded = do_lib3ds_load(path("scene.3ds").c_str());
+    ASSERT_NE(loaded, nullptr);
+    map_materials_to_first_equal(loaded);
+    QBWorld *other = qb_new_world();
+    while (loaded->children) {
+      QBObject *kid = (QBObject *)loaded->children->data;
+      object_remove_child_nocleanup(loaded, kid);
+      object_add_child(other, kid);
+    }
+    object_delete(loaded);
+    object_calc_normals_force(other);
+    EXPECT_EQ(scene_difference(before, without_selection(take_scene_snapshot(other))), "");
+    object_delete(other);
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
+}
+
+// Random scenes of triangle objects (shared and repeated places, values of
+// every magnitude, any material, objects at the top and in groups) written
+// and read back: the same tree, vertices and triangles, with either axis
+// order. More scenes with QUIB_3DS_SEEDS.
+TEST_F(Lib3dsTest, RandomScenesRoundTrip) {
+  const char *more = std::getenv("QUIB_3DS_SEEDS");
+  const unsigned seeds = more ? (unsigned)std::atoi(more) : 12u;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    prefs_swap_3ds_yz = (int)(rng() % 2);
+    auto value = [&] {
+      switch (rng() % 5) {
+        case 0: return (float)(int)(rng() % 9) - 4;
+        case 1: return std::ldexp((float)(rng() % 1000) / 1000 - 0.5f, (int)(rng() % 60) - 30);
+        default: return std::uniform_real_distribution<float>(-100, 100)(rng);
+      }
+    };
+    QBObject *group = qb_new_group();
+    qb_object_set_name(group, "grp");
+    object_add_child(world, group);
+    const int objects = 1 + (int)(rng() % 4);
+    for (int k = 0; k < objects; k++) {
+      std::vector<float> xyz;
+      std::vector<float> places;
+      for (int t = 1 + (int)(rng() % 20); t > 0; t--)
+        for (int c = 0; c < 3; c++) {
+          // Now and then a corner at a place used before.
+          if (places.size() >= 3 && rng() % 3 == 0) {
+            const size_t at = 3 * (rng() % (places.size() / 3));
+            xyz.insert(xyz.end(), places.begin() + (long)at, places.begin() + (long)at + 3);
+          } else {
+            const float p[3] = {value(), value(), value()};
+            xyz.insert(xyz.end(), p, p + 3);
+            places.insert(places.end(), p, p + 3);
+          }
+        }
+      // Triangles with a repeated place are not triangles: dropped here.
+      std::vector<float> kept;
+      for (size_t t = 0; t + 9 <= xyz.size(); t += 9) {
+        auto same = [&](int a, int b) {
+          return std::equal(xyz.begin() + (long)(t + 3 * a), xyz.begin() + (long)(t + 3 * a + 3),
+                            xyz.begin() + (long)(t + 3 * b));
+        };
+        if (!same(0, 1) && !same(1, 2) && !same(0, 2)) kept.insert(kept.end(), xyz.begin() + (long)t, xyz.begin() + (long)t + 9);
+      }
+      if (kept.empty()) continue;
+      const std::string name = "m" + std::to_string(k);
+      add_triangles(rng() % 2 ? group : world, name.c_str(), kept, 1 + (int)(rng() % 6));
+    }
+    std::function<void(QBObject *)> settle = [&](QBObject *o) {
+      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+        surface_set_shading((Surface *)l->data, 1);
+        surface_set_twosided((Surface *)l->data, 0);
+      }
+      for (listitem *k = o->children; k; k = k->next) settle((QBObject *)k->data);
+    };
+    settle(world);
+    if (!group->children) object_delete(group);
+    object_calc_normals_force(world);
+    SceneSnapshot before = without_selection(take_scene_snapshot(world));
+    ASSERT_EQ(lib3ds_export(path("random.3ds").c_str(), world), 1);
+    QBObject *loaded = do_lib3ds_load(path("random.3ds").c_str());
     ASSERT_NE(loaded, nullptr);
     map_materials_to_first_equal(loaded);
     QBWorld *other = qb_new_world();

@@ -1,10 +1,14 @@
 // Model files written and read back: a table of scenes that together use
 // every record of the format. Each is saved, loaded, compared with the
 // scene it came from and saved again, which must give the same bytes.
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "qb_file_fixtures.h"
@@ -261,3 +265,118 @@ TEST_F(QbFileTest, NumbersIgnoreTheLocale) {
 }
 
 }  // namespace
+
+// Random scenes: a tree of groups and objects with names of any bytes
+// (spaces, quotes, backslashes, UTF-8), empty groups kept, polygons, lines and polylines of
+// any size over positions and texture coordinates of every magnitude
+// (zeros, signed zeros, tiny and huge values, the float limit), any
+// material. Read back line by line and over the cores alike, each value
+// within the six significant digits written of what was saved, the tree
+// sound; saved again, the same bytes. More scenes with QUIB_QB_SEEDS.
+namespace {
+
+// (A vertex read as -0 is kept as 0: positions take no negative zero.)
+float any_float(std::mt19937 &rng, bool position = false) {
+  switch (rng() % 8) {
+    case 0: return 0.0f;
+    case 1: return position ? 0.0f : -0.0f;
+    case 2: return (float)(int)(rng() % 200) - 100;
+    case 3: return std::ldexp((float)(rng() % 100000) / 100000 - 0.5f, (int)(rng() % 250) - 125);
+    case 4: return rng() % 2 ? 3.4028e38f : -3.4028e38f;
+    default: return std::uniform_real_distribution<float>(-1000, 1000)(rng);
+  }
+}
+
+std::string any_name(std::mt19937 &rng) {
+  static const char *const bits[] = {"a", "B", " ", "\"", "\\", "\xc3\xa9", "{", "}", "#", "9", "_", "$", "["};
+  std::string name;  // never empty: a nameless object reads back named after its class
+  for (int k = 1 + (int)(rng() % 8); k > 0; k--) name += bits[rng() % (sizeof bits / sizeof *bits)];
+  return name;
+}
+
+void add_random_tree(std::mt19937 &rng, QBObject *parent, int depth) {
+  for (int n = (int)(rng() % 4); n > 0; n--) {
+    if (depth < 3 && rng() % 3 == 0) {
+      QBObject *g = (QBObject *)qb_new_group();
+      qb_object_set_name(g, any_name(rng).c_str());
+      object_add_child(parent, g);
+      add_random_tree(rng, g, depth + 1);
+      continue;
+    }
+    QBObject *o = qb_new_object();
+    qb_object_set_name(o, any_name(rng).c_str());
+    std::vector<Vertex *> v;
+    for (int k = 3 + (int)(rng() % 12); k > 0; k--) {
+      v.push_back(new_vertex_set(any_float(rng, true), any_float(rng, true), any_float(rng, true)));
+      object_add_vertex(o, v.back());
+    }
+    for (int f = (int)(rng() % 6); f > 0; f--) {
+      Surface *s = new_surface();
+      const int type = rng() % 5 == 0 ? (int)(1 + rng() % 2) : 0;  // now and then a line or polyline
+      const int corners = type == 1 ? 2 : 3 + (int)(rng() % 5);
+      surface_set_type(s, type);
+      for (int k = 0; k < corners; k++) surface_add_vertex(s, v[rng() % v.size()], any_float(rng), any_float(rng));
+      surface_set_col(s, 1 + (int)(rng() % 4));
+      object_add_surface(o, s);
+    }
+    object_add_child(parent, o);
+  }
+}
+
+// Every vertex and texture coordinate of b within the digits written of a's.
+std::string value_difference(QBObject *a, QBObject *b) {
+  auto near = [](float x, float y) {
+    return x == y || std::fabs((double)x - y) <= 5e-6 * std::max(std::fabs((double)x), std::fabs((double)y));
+  };
+  const std::string name = a->name ? a->name : "";
+  for (listitem *k = a->geom.vertexlist, *l = b->geom.vertexlist; k || l; k = k->next, l = l->next) {
+    if (!k || !l) return name + ": vertex count";
+    const Vertex *p = (Vertex *)k->data, *q = (Vertex *)l->data;
+    if (!near(p->x, q->x) || !near(p->y, q->y) || !near(p->z, q->z))
+      return name + ": vertex " + std::to_string(p->x) + " " + std::to_string(p->y) + " " + std::to_string(p->z) +
+             " read as " + std::to_string(q->x) + " " + std::to_string(q->y) + " " + std::to_string(q->z);
+  }
+  for (listitem *k = a->geom.surfacelist, *l = b->geom.surfacelist; k || l; k = k->next, l = l->next) {
+    if (!k || !l) return name + ": surface count";
+    const Surface *s = (Surface *)k->data, *t = (Surface *)l->data;
+    if (s->numvert != t->numvert || s->type != t->type) return name + ": surface corners or type";
+    for (listitem *c = s->svlist, *d = t->svlist; c && d; c = c->next, d = d->next) {
+      const SVertex *p = (SVertex *)c->data, *q = (SVertex *)d->data;
+      if (!near(p->u, q->u) || !near(p->v, q->v)) return name + ": texture coordinates";
+    }
+  }
+  if (std::string(a->name ? a->name : "") != std::string(b->name ? b->name : "")) return name + ": name";
+  for (listitem *k = a->children, *l = b->children; k || l; k = k->next, l = l->next) {
+    if (!k || !l) return name + ": child count";
+    std::string d = value_difference((QBObject *)k->data, (QBObject *)l->data);
+    if (!d.empty()) return d;
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST_F(QbFileTest, RandomScenesReadBackWithinTheDigitsWritten) {
+  const char *more = std::getenv("QUIB_QB_SEEDS");
+  const unsigned seeds = more ? (unsigned)std::atoi(more) : 20u;
+  prefs_qb_file_output_hier_status = 1;
+  prefs_qb_import_discard_empty_groups = 0;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    prefs_export_quib_version_c = (int)(rng() % 2);
+    for (listitem *k; (k = world->children);) object_delete((QBObject *)k->data);
+    qb_object_set_name(world, "world");
+    add_random_tree(rng, world, 0);
+    const std::string first = path("random1.qb"), second = path("random2.qb");
+    ASSERT_EQ(write_qb_object(first.c_str(), world), 1);
+    const std::string bytes = read_bytes(first);
+    QBObject *loaded = read_both_ways(readfile_qb2, first).top;
+    ASSERT_NE(loaded, nullptr) << bytes;
+    EXPECT_EQ(value_difference(world, loaded), "") << bytes;
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    ASSERT_EQ(write_qb_object(second.c_str(), loaded), 1);
+    EXPECT_EQ(read_bytes(second), bytes);
+    object_free(loaded);
+  }
+}

@@ -15,6 +15,7 @@
 #include "quib/texture.h"
 #include "quib/texture_loader.h"
 #include "shell/startup.h"
+#include "fileio/textures/texture_url.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,48 @@ TEST(TextureSearch, EachStepInOrder) {
     } else {
       ASSERT_NE(found, nullptr);
       EXPECT_EQ(std::string(found), tree.path(c.found));
+    }
+  }
+}
+
+// COLLADA names its images as file URLs: relative to the model (".."
+// included), with backslashes or percent escapes, or absolute. The search
+// answers for the name as written come first.
+TEST(TextureSearch, FileUrlsFindTheFileTheyName) {
+  setup_textures();
+  struct Case {
+    const char *what;
+    std::vector<const char *> files;
+    const char *name;   // '@' stands for the test folder
+    const char *found;  // relative to the test folder; null for none
+  } cases[] = {
+      {"relative URL with backslashes", {"maps/wood.png"}, "file://..\\maps\\wood.png", "maps/wood.png"},
+      {"relative path with backslashes", {"maps/wood.png"}, "..\\maps\\wood.png", "maps/wood.png"},
+      {"escapes decoded", {"maps/wood grain.png"}, "file:../maps/wood%20grain.png", "maps/wood grain.png"},
+      {"below the model", {"models/tex/wood.png"}, "file://tex/wood.png", "models/tex/wood.png"},
+      {"absolute URL with escapes", {"elsewhere/a b.png"}, "file:///@/elsewhere/a%20b.png", "elsewhere/a b.png"},
+      {"gone: found by its bare name", {"models/wood grain.png"}, "file:///gone/wood%20grain.png",
+       "models/wood grain.png"},
+      {"beside the model first", {"maps/wood.png", "models/wood.png"}, "file://..\\maps\\wood.png",
+       "models/wood.png"},
+      {"nowhere", {"models/other.png"}, "file://..\\maps\\wood.png", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree("url");
+    fs::create_directories(tree.path("models"));
+    for (const char *f : c.files) tree.put(f);
+    HomeFolder home(tree.path("home"));
+    std::string name = c.name;
+    size_t at = name.find('@');
+    if (at != std::string::npos) name = name.substr(0, at) + tree.root.string().substr(1) + name.substr(at + 1);
+    const char *found = search_texture_url(tree.path("models/scene.dae").c_str(), name.c_str());
+    if (!c.found) {
+      EXPECT_EQ(found, nullptr);
+    } else if (!found) {
+      ADD_FAILURE() << "not found";
+    } else {
+      EXPECT_TRUE(fs::equivalent(found, tree.path(c.found))) << found;
     }
   }
 }

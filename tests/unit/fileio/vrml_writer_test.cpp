@@ -3,7 +3,9 @@
 // (ivcat of Coin for VRML 1.0 and Inventor, tovrmlx3d for all four forms).
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <regex>
 
 #include "exchange_fixtures.h"
@@ -314,6 +316,33 @@ TEST_F(VrmlPeers, Tovrmlx3dReadsVrmlFormsWithoutWarnings) {
     CommandResult r = run_command("tovrmlx3d " + shell_quote(file) + " >/dev/null 2>" + shell_quote(err));
     EXPECT_EQ(r.status, 0) << r.output << read_bytes(err);
     EXPECT_EQ(read_bytes(err), "");
+  }
+}
+
+// Random scenes (exchange_fixtures.h) written as VRML 1.0 and read back by
+// our reader: the same surfaces at the same places. More scenes with
+// QUIB_VRML_SEEDS.
+TEST_F(VrmlWriterTest, RandomScenesReadBackWithTheSameSurfaces) {
+  const char *more = std::getenv("QUIB_VRML_SEEDS");
+  const unsigned seeds = more ? (unsigned)std::atoi(more) : 10u;
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    while (world->children) object_delete((QBObject *)world->children->data);
+    add_random_polygon_scene(rng, world);
+    const std::vector<CornerCycle> before = corner_cycles(world);
+    const std::string text = written(write_vrml1, "random.wrl");
+    testing::internal::CaptureStdout();
+    QBObject *read = qb_import_vrml(path("random.wrl").c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read, nullptr) << text;
+    const std::vector<CornerCycle> after = corner_cycles(read);
+    object_free(read);
+    expect_same_corner_cycles(before, after);
+    if (HasFatalFailure()) {
+      ADD_FAILURE() << text;
+      return;
+    }
   }
 }
 

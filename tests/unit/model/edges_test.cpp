@@ -411,6 +411,16 @@ TEST(EdgeLists, Queries) {
   list_free(&l);
   l = qb_edgelist_get_surfaces(edges);
   EXPECT_EQ(list_count(l), 3);
+  {
+    // Each surface once, in the order the edges first name it.
+    std::vector<void *> want;
+    for (listitem *e = edges; e; e = e->next)
+      for (listitem *s = ((QBEdge_t *)e->data)->surfaces; s; s = s->next)
+        if (std::find(want.begin(), want.end(), s->data) == want.end()) want.push_back(s->data);
+    std::vector<void *> got;
+    for (listitem *k = l; k; k = k->next) got.push_back(k->data);
+    EXPECT_EQ(got, want);
+  }
   list_free(&l);
 
   l = qb_edgelist_get_connected_surfaces(edges, left);

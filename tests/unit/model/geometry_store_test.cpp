@@ -247,6 +247,60 @@ TEST_F(GeometryStoreTest, VertexWeightsGoWithTheirVertex) {
   EXPECT_LT(geom_stats().live_bytes, before.live_bytes);
 }
 
+// A big subdivided copy's weights are cut from its store: they go with it,
+// and when every vertex has given its weights back (the copy made an
+// ordinary mesh) their memory goes at once. A block grown past its first
+// size moves to the heap with its weights.
+TEST_F(GeometryStoreTest, SubdividedCopyWeightsLiveWithItsStore) {
+  GeomStats before = geom_stats();
+  QBObject *o = grid(40);
+  QBObject *copy = o->subdivide_level();
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->store, nullptr);
+  GeomStats built = geom_stats();
+  EXPECT_GT(built.kept_bytes, before.kept_bytes);
+  size_t weighted = 0;
+  Vertex *grown = nullptr;
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    if (v->weights.empty()) continue;
+    weighted++;
+    float sum = 0;
+    for (const VertexWeight &w : v->weights) sum += w.weight;
+    EXPECT_NEAR(sum, 1.0f, 1e-5f);
+    if (!grown && v->weights.size() >= 4) grown = v;
+  }
+  EXPECT_EQ(weighted, (size_t)copy->geom.numvert);
+  ASSERT_NE(grown, nullptr);
+  std::vector<VertexWeight> first(grown->weights.begin(), grown->weights.end());
+  for (int i = 0; i < 20; i++) grown->weights.push_back(VertexWeight{grown, (float)i});
+  ASSERT_EQ(grown->weights.size(), first.size() + 20);
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_EQ(grown->weights[i].source, first[i].source);
+    EXPECT_EQ(grown->weights[i].weight, first[i].weight);
+  }
+  EXPECT_EQ(grown->weights[first.size() + 19].weight, 19.0f);
+  // Every vertex gives its weights back: the slabs go, the records stay.
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->weights.clear();
+  GeomStats cleared = geom_stats();
+  EXPECT_EQ(cleared.kept_bytes, before.kept_bytes);
+  EXPECT_EQ(cleared.live_bytes, built.live_bytes);
+  // Weighted again, then freed with its store.
+  Vertex *w = (Vertex *)o->geom.vertexlist->data;
+  for (listitem *l = copy->geom.vertexlist; l; l = l->next) {
+    Vertex *v = (Vertex *)l->data;
+    v->weights.reserve(2);
+    v->weights.push_back(VertexWeight{w, 1.0f});
+  }
+  EXPECT_GT(geom_stats().kept_bytes, before.kept_bytes);
+  object_free(copy);
+  object_free(o);
+  GeomStats after = geom_stats();
+  EXPECT_EQ(after.stores, before.stores);
+  EXPECT_EQ(after.kept_bytes, before.kept_bytes);
+  EXPECT_EQ(after.live_bytes, before.live_bytes);
+}
+
 TEST_F(GeometryStoreTest, EachThreadBuildsIntoItsOwnScope) {
   GeomStore *stores[2] = {geom_store_new(), geom_store_new()};
   Vertex *made[2][100];

@@ -465,3 +465,65 @@ TEST_F(ParallelNormals, FullPassLeavesNoVertexDirtyAtAnyCreaseAngle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Corner normals by the crease rule: 0 keeps each corner's surface normal,
+// 180 gives every corner at a vertex the sum of all its surfaces (a surface
+// facing exactly the other way and one passing the vertex twice included),
+// any other angle adds the surfaces within it. A new object's refresh over
+// its dirty vertices gives the same bits as the full pass, one by one and
+// with enough vertices for the threads.
+TEST_F(ParallelNormals, DirtyVertexRefreshEqualsTheFullPassAtEveryCreaseAngle) {
+  struct Case {
+    int grid;
+    int workers;
+  } sizes[] = {{8, 1}, {130, 8}};  // 131 x 131 = 17,161 dirty vertices: the spread pass
+  for (const Case &size : sizes)
+    for (float crease : {0.0f, 1e-3f, 30.0f, 91.0f, 179.0f, 180.0f}) {
+      SCOPED_TRACE(testing::Message() << "grid " << size.grid << " crease " << crease);
+      QBObject *o = bumpy_grid(size.grid);
+      // Each of a few quads again the other way round: normals exactly
+      // opposite at the same vertices.
+      int n = 0;
+      std::vector<Surface *> originals;
+      for (listitem *l = o->geom.surfacelist; l && n < 5; l = l->next, n++) originals.push_back((Surface *)l->data);
+      for (Surface *s : originals) {
+        Surface *back = new_surface();
+        std::vector<Vertex *> corners;
+        for (listitem *c = s->svlist; c; c = c->next) corners.push_back(((SVertex *)c->data)->vertex);
+        for (size_t k = corners.size(); k-- > 0;) surface_add_vertex(back, corners[k], 0, 0);
+        object_add_surface(o, back);
+      }
+      object_add_child(world, o);
+      qb_set_worker_count(size.workers);
+      o->crease_angle = crease;
+      o->flags |= OBJECT_NORMALS_DIRTY;
+      o->refresh();
+      auto corner_bits = [o] {
+        std::vector<uint32_t> bits;
+        for (listitem *l = o->geom.surfacelist; l; l = l->next)
+          for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) {
+            const Point3 &p = ((SVertex *)c->data)->normal;
+            for (float f : {p.x, p.y, p.z}) {
+              uint32_t u;
+              std::memcpy(&u, &f, 4);
+              bits.push_back(u);
+            }
+          }
+        return bits;
+      };
+      std::vector<uint32_t> full = corner_bits();
+      // As made: every vertex and surface out of date, the corners unknown.
+      for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags |= VERTEX_NORMALS_DIRTY;
+      for (listitem *l = o->geom.surfacelist; l; l = l->next)
+        for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) ((SVertex *)c->data)->normal = Point3{9, 9, 9};
+      o->flags &= ~OBJECT_NORMALS_DIRTY;
+      o->refresh();
+      EXPECT_TRUE(full == corner_bits());
+      object_remove_child(world, o);
+      object_free(o);
+    }
+}
+
+}  // namespace

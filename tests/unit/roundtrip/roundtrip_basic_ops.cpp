@@ -251,6 +251,33 @@ std::string add_box(Walk &walk) {
 }
 ROUNDTRIP_OP(add_box);
 
+// Now and then a grid of up to 16 x 16 quads at heights of its own, so
+// that selections and the steps over them grow large.
+std::string add_grid(Walk &walk) {
+  if (any(walk.rng, 0, 7)) return "";
+  const int nx = any(walk.rng, 2, 16), ny = any(walk.rng, 2, 16);
+  QBObject *o = qb_new_object();
+  std::vector<Vertex *> v;
+  const Point3 at = {coord(walk.rng), coord(walk.rng), coord(walk.rng)};
+  for (int j = 0; j <= ny; j++)
+    for (int i = 0; i <= nx; i++) {
+      v.push_back(new_vertex_set(at.x + i * 0.25f, at.y + (float)any(walk.rng, 0, 2) / 8, at.z + j * 0.25f));
+      object_add_vertex(o, v.back());
+    }
+  for (int j = 0; j < ny; j++)
+    for (int i = 0; i < nx; i++) {
+      Surface *s = new_surface();
+      const int a = j * (nx + 1) + i;
+      for (int c : {a, a + nx + 1, a + nx + 2, a + 1})
+        surface_add_vertex(s, v[(size_t)c], (float)(c % (nx + 1)) / nx, (float)(c / (nx + 1)) / ny);
+      object_add_surface(o, s);
+    }
+  object_calc_normals_force(o);
+  if (!must(add_undoable_world_add_object("add grid", o) == 1, "add grid")) return "";
+  return "add grid";
+}
+ROUNDTRIP_OP(add_grid);
+
 std::string add_two_objects(Walk &) {
   listitem *list = nullptr;
   list_add_item(&list, create_regular_cube());

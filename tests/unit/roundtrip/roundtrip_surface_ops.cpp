@@ -1,5 +1,5 @@
 // Round-trip steps: edge flip, facing, corner order, combine, flatten,
-// unweld, fragment and explode; grouping, hiding and locking.
+// unweld, fragment and explode; grouping, hiding and locking; lights.
 #include <cstdlib>
 
 #include "quib/group.h"
@@ -10,6 +10,7 @@
 #include "quib/undo.h"
 #include "model/feedback.h"
 #include "roundtrip_ops.h"
+#include "view/draw_tools.h"
 
 namespace {
 
@@ -142,5 +143,12 @@ std::string tree_and_flags(roundtrip::Walk &walk) {
   }
 }
 ROUNDTRIP_OP(tree_and_flags);
+
+// A light put in the scene at a point, as the light drawing tool puts it.
+std::string add_a_light(roundtrip::Walk &walk) {
+  Point3 at = {roundtrip::coord(walk.rng), roundtrip::coord(walk.rng), roundtrip::coord(walk.rng)};
+  return draw_light_at(&at) ? "add light" : "";
+}
+ROUNDTRIP_OP(add_a_light);
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include "model/feedback.h"
 #include "quib/lscm.h"
+#include "quib/selection.h"
 #include "roundtrip_ops.h"
+#include "view/uv/uv_commands.h"
 #include "view/uv/uv_edit_model.h"
 
 namespace {
@@ -50,5 +52,23 @@ std::string edit_coordinates(roundtrip::Walk &walk) {
   return undo_count == before ? "" : name;
 }
 ROUNDTRIP_OP(edit_coordinates);
+
+// Some of the surfaces the texture-coordinate editor shows picked there and
+// selected in the model ("Select in Model"), in surface mode.
+std::string select_in_model(roundtrip::Walk &walk) {
+  if (qb_get_select_mode() != SELECT_MODE_SURFACE) return "";
+  UVEditModel editor;
+  uv_edit_model = &editor;
+  editor.rebuild();
+  std::vector<Surface *> some;
+  for (Surface *s : editor.edited)
+    if (walk.rng() % 3 == 0) some.push_back(s);
+  editor.selected_surfaces = some;
+  const int before = undo_count;
+  uv_select_surfaces_in_primary();
+  uv_edit_model = nullptr;
+  return undo_count == before ? "" : "Select TCE surfaces";
+}
+ROUNDTRIP_OP(select_in_model);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/feedback.h"
@@ -193,8 +194,13 @@ class RoundTrip {
       }
     }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
+    // The selection's box is where the selected items are: working it out
+    // again changes nothing.
+    SceneSnapshot after = take_scene_snapshot();
+    find_bounding_box();
+    ASSERT_EQ(scene_change(take_scene_snapshot(), after), "") << "step " << name << " left the selection's box behind";
     names.push_back(name);
-    history.push_back(take_scene_snapshot());
+    history.push_back(std::move(after));
   }
 
   void check_round_trip() {

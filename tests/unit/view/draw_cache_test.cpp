@@ -495,6 +495,39 @@ TEST_F(DrawCacheTest, EachVertexPointIsAnEntryAtItsPositionInListOrder) {
   }
 }
 
+// A subdivided copy's overlay shows the vertices that stand for control
+// vertices: its arrays hold an entry at each one's position, in the copy's
+// list order, and none for the others; at every level.
+TEST_F(DrawCacheTest, CopyPointsAreItsProxyVerticesInListOrder) {
+  QBObject *o = grid_object(6, Normals::PerVertex, Uvs::PerVertex, true);
+  object_add_child(world, o);
+  o->subdivision_level = 2;  // the first step is taken from the control mesh
+  QBObject *first = o->subdivide_level();
+  ASSERT_NE(first, nullptr);
+  QBObject *second = first->subdivide_level();
+  ASSERT_NE(second, nullptr);
+  for (QBObject *copy : {first, second}) {
+    SCOPED_TRACE(copy == first ? "level 1" : "level 2");
+    for (bool textured : {false, true}) {
+      QBDrawCache *c = draw_cache_get(copy, textured, true);
+      std::vector<const Vertex *> proxied;
+      for (listitem *l = copy->geom.vertexlist; l; l = l->next)
+        if (((Vertex *)l->data)->proxy) proxied.push_back((const Vertex *)l->data);
+      ASSERT_EQ(proxied.size(), (size_t)o->geom.numvert);
+      ASSERT_EQ(c->point_entries.size(), proxied.size());
+      for (size_t i = 0; i < proxied.size(); i++) {
+        const Vertex *v = proxied[i];
+        const size_t e = c->point_entries[i];
+        ASSERT_LT(e * 3 + 2, c->positions.size());
+        ASSERT_TRUE(c->positions[e * 3] == v->x && c->positions[e * 3 + 1] == v->y && c->positions[e * 3 + 2] == v->z)
+            << "dot " << i;
+      }
+    }
+  }
+  object_free(second);
+  object_free(first);
+}
+
 // While a drag preview moves the selected vertices of one object, an
 // object none of whose vertices moves is drawn from its usual arrays: not
 // built again at the first step nor written at each, and its vertex points
