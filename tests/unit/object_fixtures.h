@@ -17,7 +17,6 @@
 #include "quib/command.h"
 #include "quib/entity.h"
 #include "quib/hierarchy.h"
-#include "quib/messages.h"
 #include "quib/object.h"
 #include "quib/palette.h"
 #include "quib/primitives.h"
@@ -135,9 +134,6 @@ class SceneTest : public ::testing::Test {
     }
     release_scene();
     world = nullptr;
-    // Passes called without their command (which hides the progress bar
-    // when it ends) may leave it showing for the next test.
-    if (progress_bar_is_visible()) set_progress_bar(0);
   }
 
   QBObject *add_cube(const char *name = "box") {

@@ -98,11 +98,11 @@ double BLine::distance(double x, double y, double z) const {
   return ux * dx + uy * dy + uz * dz < 0 ? -len : len;
 }
 
-bool BLine::plane_intersection(const double n[3], const double c[3], double out[3]) const {
+bool BLine::plane_intersection(const double n[3], const double c[3], double out[3], double eps) const {
   double den = n[0] * dx + n[1] * dy + n[2] * dz;
   double num = n[0] * px + n[1] * py + n[2] * pz - (n[0] * c[0] + n[1] * c[1] + n[2] * c[2]);
   if (std::fabs(den) < kTolerance) {
-    if (std::fabs(num) < kTolerance) {
+    if (std::fabs(num) < eps) {
       out[0] = px, out[1] = py, out[2] = pz;
       return true;
     }
@@ -230,8 +230,8 @@ BVertex *BSolid::add_vertex(double x, double y, double z, int status) {
   return v;
 }
 
-BFace *BSolid::make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source) {
-  if (same_vertex(a, b) || same_vertex(b, c) || same_vertex(a, c)) return nullptr;
+BFace *BSolid::make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source, double eps) {
+  if (same_vertex(a, b, eps) || same_vertex(b, c, eps) || same_vertex(a, c, eps)) return nullptr;
   BFace *f = new BFace;
   f->k1 = a, f->k2 = b, f->k3 = c;
   f->source = source;
@@ -239,7 +239,7 @@ BFace *BSolid::make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source) {
   f->bound.grow(b->x, b->y, b->z);
   f->bound.grow(c->x, c->y, c->z);
   f->compute_normal();
-  if (!(f->thickness() > kTolerance)) {
+  if (!(f->thickness() > eps)) {
     delete f;
     return nullptr;
   }
@@ -307,8 +307,13 @@ void set_join_distance(BSolid *a, BSolid *b) {
   // A float step is 2^-23 of the coordinate's power of two: about 1.2e-7 of
   // the largest coordinate covers one step either way.
   const double join = std::max(kTolerance, 1.2e-7 * largest);
+  // The tolerance of lengths stays 1e-8 up to 10 units out, and grows with
+  // the coordinates past that (1e-6 at 1,000 units, still well below the
+  // join distance).
+  const double eps = std::max(kTolerance, 1e-9 * largest);
   for (BSolid *s : {a, b}) {
     s->join = join;
+    s->eps = eps;
     // Cells of at least four times the join distance: a look-up meets at
     // most two per axis.
     const double side = std::max(1.0 / 1024, 4 * join);

@@ -1,7 +1,9 @@
 // The boolean solid: a double-precision triangle copy of one operand of the
 // solid boolean, with the boxes, lines and segments that splitting its faces
-// along the other operand needs. One tolerance, 1e-8, is used throughout;
-// two positions are equal when every coordinate differs by less than it.
+// along the other operand needs. Directions are compared with 1e-8; lengths
+// with the solids' own tolerance (eps: 1e-8 near the origin, growing with
+// the largest coordinate far from it), and two positions are equal when
+// every coordinate differs by less than it.
 //
 // A solid owns its vertices, faces and retired faces (faces that splitting
 // replaced: they stay alive until the solid goes, because the split loop
@@ -76,7 +78,9 @@ struct BLine {
   // Signed distance along the line of a point.
   double distance(double x, double y, double z) const;
   // Intersection with the plane of normal n through c; false when none.
-  bool plane_intersection(const double n[3], const double c[3], double out[3]) const;
+  // A line parallel to the plane lies in it when its point is within eps.
+  bool plane_intersection(const double n[3], const double c[3], double out[3],
+                          double eps = kTolerance) const;
   void dump() const;
 };
 
@@ -134,6 +138,12 @@ struct BSolid {
   // worked out from different faces, land up to a few float steps apart,
   // and kept apart they leave slivers that no cut can break.
   double join = kTolerance;
+  // Lengths below this are nothing: points this close on every axis are
+  // one, a face thinner than it is none, a corner this close to a face's
+  // plane lies in it. 1e-8 near the origin; on a model far out it grows
+  // with the largest coordinate, where the float positions of the
+  // operands and the joined cut points are coarser.
+  double eps = kTolerance;
   // Faces made by splitting so far (each face keeps its number), and what
   // the last finished split of this solid along another saw: that solid,
   // its birth count, and this one's.
@@ -149,21 +159,22 @@ struct BSolid {
   // The vertex rule: the first vertex within `join` of the position takes the status
   // (1 to 4 only) and is used; else a new vertex is appended.
   BVertex *add_vertex(double x, double y, double z, int status);
-  // The face rule: null when two corners are equal or the area is not above
-  // 1e-8; the caller owns the face it gets.
-  static BFace *make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source);
+  // The face rule: null when two corners are equal or the face is not
+  // thicker than eps; the caller owns the face it gets.
+  static BFace *make_face(BVertex *a, BVertex *b, BVertex *c, Surface *source,
+                          double eps = kTolerance);
   // The box of all vertices (prints a message and stays zero without any).
   void compute_bound();
 };
 
-// Points are equal when each coordinate differs by less than 1e-8.
-inline bool same_position(double ax, double ay, double az, double bx, double by, double bz) {
+// Points are equal when each coordinate differs by less than eps.
+inline bool same_position(double ax, double ay, double az, double bx, double by, double bz,
+                          double eps = kTolerance) {
   double dx = ax - bx, dy = ay - by, dz = az - bz;
-  return (dx < kTolerance && dx > -kTolerance) && (dy < kTolerance && dy > -kTolerance) &&
-         (dz < kTolerance && dz > -kTolerance);
+  return (dx < eps && dx > -eps) && (dy < eps && dy > -eps) && (dz < eps && dz > -eps);
 }
-inline bool same_vertex(const BVertex *a, const BVertex *b) {
-  return same_position(a->x, a->y, a->z, b->x, b->y, b->z);
+inline bool same_vertex(const BVertex *a, const BVertex *b, double eps = kTolerance) {
+  return same_position(a->x, a->y, a->z, b->x, b->y, b->z, eps);
 }
 
 // Sets the mark bit of the surfaces of a and b that may touch the other
@@ -195,7 +206,8 @@ BLine faces_line(const BFace *f1, const BFace *f2);
 // Intersection of two lines; false when no denominator exceeds 1e-8.
 bool lines_intersection(const BLine &l, const BLine &m, double out[3]);
 // Whether face g contains point p (projected on the plane its normal picks).
-bool face_contains(const BFace *g, const double p[3]);
+// (A point within eps of an edge is in.)
+bool face_contains(const BFace *g, const double p[3], double eps = kTolerance);
 // Status of face f by a ray along its normal against o: against every face
 // of o, or only those whose boxes the ray passes through when a tree over
 // o's face boxes (in face order) is given.

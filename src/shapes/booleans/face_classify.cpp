@@ -38,7 +38,7 @@ void perturb(BLine &ray, unsigned *seed) {
 
 }  // namespace
 
-bool face_contains(const BFace *g, const double p[3]) {
+bool face_contains(const BFace *g, const double p[3], double eps) {
   // In the plane of the two axes the normal leans on least (dropping its
   // largest component keeps the triangle's shape), the point is in when it
   // is on the inner side of every edge or within the tolerance of it. An
@@ -61,7 +61,7 @@ bool face_contains(const BFace *g, const double p[3]) {
     if (len == 0) return false;
     // Distance of the point from the edge's line, positive on the inner side.
     const double side = way * (eu * (p[w] - cw[e]) - ew * (p[u] - cu[e])) / len;
-    if (side < -kTolerance) return false;
+    if (side < -eps) return false;
   }
   return true;
 }
@@ -71,6 +71,7 @@ int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTr
   double cy = (f->k1->y + f->k2->y + f->k3->y) / 3;
   double cz = (f->k1->z + f->k2->z + f->k3->z) / 3;
   BLine ray = BLine::make(cx, cy, cz, f->nx, f->ny, f->nz);
+  const double eps = o->eps;
   const BFace *closest = nullptr;
   double closest_dist = 1e9;
   std::vector<int> met;
@@ -92,21 +93,21 @@ int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTr
       const BFace *g = o->faces[tree ? met[at] : at];
       double dot = g->nx * ray.dx + g->ny * ray.dy + g->nz * ray.dz;
       double n[3] = {g->nx, g->ny, g->nz}, c[3] = {g->k1->x, g->k1->y, g->k1->z}, hit[3];
-      if (!ray.plane_intersection(n, c, hit)) continue;
+      if (!ray.plane_intersection(n, c, hit, eps)) continue;
       double d = ray.distance(hit[0], hit[1], hit[2]);
-      if (std::fabs(d) < kTolerance && std::fabs(dot) < kTolerance) {
+      if (std::fabs(d) < eps && std::fabs(dot) < kTolerance) {
         again = true;
         break;
       }
-      if (std::fabs(d) < kTolerance && std::fabs(dot) > kTolerance) {
-        if (face_contains(g, hit)) {
+      if (std::fabs(d) < eps && std::fabs(dot) > kTolerance) {
+        if (face_contains(g, hit, eps)) {
           closest = g;
           closest_dist = 0;
           break;
         }
         continue;
       }
-      if (std::fabs(dot) > kTolerance && d > kTolerance && d < closest_dist && face_contains(g, hit)) {
+      if (std::fabs(dot) > kTolerance && d > eps && d < closest_dist && face_contains(g, hit, eps)) {
         closest = g;
         closest_dist = d;
       }
@@ -116,7 +117,7 @@ int classify_by_ray(const BFace *f, const BSolid *o, unsigned *seed, const BoxTr
   }
   if (!closest) return F_OUTSIDE;
   double dot = closest->nx * ray.dx + closest->ny * ray.dy + closest->nz * ray.dz;
-  if (std::fabs(closest_dist) < kTolerance) {
+  if (std::fabs(closest_dist) < eps) {
     if (dot > kTolerance) return F_SAME;
     if (dot < -kTolerance) return F_OPPOSITE;
     return f->status;
@@ -139,6 +140,11 @@ void classify_faces(BSolid *s, BSolid *o, unsigned *seed) {
     if (st2 == V_INSIDE || st2 == V_OUTSIDE) { f->status = st2; continue; }
     if (st3 == V_INSIDE || st3 == V_OUTSIDE) { f->status = st3; continue; }
     f->status = classify_by_ray(f, o, seed, &tree);
+    // A face no thicker than twice the join distance (one that splitting
+    // would not have made) lies along the other solid's surface within the
+    // rounding of its points: its ray may find either side, and handed to
+    // its corners that status would decide every face around them.
+    if (!(f->thickness() > 2 * s->join)) continue;
     for (BVertex *k : {f->k1, f->k2, f->k3})
       if (k->status == V_UNKNOWN) k->status = f->status;
   }

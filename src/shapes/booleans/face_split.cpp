@@ -87,8 +87,8 @@ void set_edge(BSegment &s, BVertex *v1, BVertex *v2) {
   order_ends(s);
 }
 
-bool segments_overlap(const BSegment &a, const BSegment &b) {
-  return a.end_dist >= b.start_dist + kTolerance && b.end_dist >= a.start_dist + kTolerance;
+bool segments_overlap(const BSegment &a, const BSegment &b, double eps) {
+  return a.end_dist >= b.start_dist + eps && b.end_dist >= a.start_dist + eps;
 }
 
 // The corners of face f rotated so that `first` (1, 2 or 3) leads.
@@ -101,17 +101,18 @@ Corners rotated(const BFace *f, int first) {
   return {f->k3, f->k1, f->k2};
 }
 // The corner of f equal to v: k1 first, then k2, else k3.
-int corner_of(const BFace *f, const BVertex *v) {
-  if (same_vertex(f->k1, v)) return 1;
-  if (same_vertex(f->k2, v)) return 2;
+int corner_of(const BFace *f, const BVertex *v, double eps) {
+  if (same_vertex(f->k1, v, eps)) return 1;
+  if (same_vertex(f->k2, v, eps)) return 2;
   return 3;
 }
 
 // Makes all the triangles, or none (null when one is refused).
-bool make_all(BFace *f, std::initializer_list<Corners> triangles, BFace **made, int *count) {
+bool make_all(const BSolid *s, BFace *f, std::initializer_list<Corners> triangles, BFace **made,
+              int *count) {
   int n = 0;
   for (const Corners &t : triangles) {
-    BFace *g = BSolid::make_face(t.a, t.b, t.c, f->source);
+    BFace *g = BSolid::make_face(t.a, t.b, t.c, f->source, s->eps);
     if (!g) {
       for (int k = 0; k < n; k++) delete made[k];
       return false;
@@ -159,13 +160,21 @@ int edge_near(const BSolid *s, const BFace *f, const BVertex *v) {
 // cut goes on instead of leaving the face whole (and the seam open).
 bool put_point_in(BSolid *s, int i, BVertex *v) {
   BFace *f = s->faces[i];
-  if (same_vertex(v, f->k1) || same_vertex(v, f->k2) || same_vertex(v, f->k3)) return false;
-  // Only points on the face's plane and within it (tolerance included).
-  if (std::fabs(f->plane_distance(v->x, v->y, v->z)) > kTolerance) return false;
+  if (same_vertex(v, f->k1, s->eps) || same_vertex(v, f->k2, s->eps) || same_vertex(v, f->k3, s->eps))
+    return false;
+  // Only points on the face's plane and within it (tolerance included). A
+  // point joined to a vertex lies up to the join distance from where it was
+  // worked out: far from the origin, where that distance is many times
+  // 1e-8, a point up to half of it off the plane may go in across an edge
+  // (into pieces not thinner than a quarter of it: thinner ones, bent out
+  // of the plane, were cut again and again, each cut making the last
+  // piece anew).
+  const double off_plane = std::fabs(f->plane_distance(v->x, v->y, v->z));
+  if (off_plane > std::max(kTolerance, s->join / 2)) return false;
   BFace *made[5];
   int n = 0;
-  if (!edge_near(s, f, v) &&
-      make_all(f, {{f->k1, f->k2, v}, {f->k2, f->k3, v}, {f->k3, f->k1, v}}, made, &n)) {
+  if (!edge_near(s, f, v) && off_plane <= kTolerance &&
+      make_all(s, f, {{f->k1, f->k2, v}, {f->k2, f->k3, v}, {f->k3, f->k1, v}}, made, &n)) {
     // Inside only when all three face the same way as the face.
     bool inside = true;
     for (int k = 0; k < n; k++)
@@ -189,10 +198,12 @@ bool put_point_in(BSolid *s, int i, BVertex *v) {
     // that is larger (see edge_near).
     const double near = std::max(100 * kTolerance, s->join);
     if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > near * near) continue;
-    if (!make_all(f, {{k.a, v, k.c}, {v, k.b, k.c}}, made, &n)) continue;
+    if (!make_all(s, f, {{k.a, v, k.c}, {v, k.b, k.c}}, made, &n)) continue;
     bool facing = true;
     for (int m = 0; m < n; m++)
-      if (made[m]->nx * f->nx + made[m]->ny * f->ny + made[m]->nz * f->nz < 0.5) facing = false;
+      if (made[m]->nx * f->nx + made[m]->ny * f->ny + made[m]->nz * f->nz < 0.5 ||
+          (off_plane > kTolerance && !(made[m]->thickness() > s->join / 4)))
+        facing = false;
     if (facing) {
       put_in_place(s, i, made, n);
       return true;
@@ -215,7 +226,7 @@ void replace_face(BSolid *s, int i, std::initializer_list<Corners> triangles,
   BFace *made[5];
   int n = 0;
   BFace *f = s->faces[i];
-  if (make_all(f, triangles, made, &n)) {
+  if (make_all(s, f, triangles, made, &n)) {
     bool sound = true;
     for (int k = 0; k < n && sound; k++)
       sound = made[k]->thickness() > 2 * s->join &&
@@ -262,11 +273,11 @@ void break_three_two_corners(BSolid *s, int i, const BVertex *sv, const BVertex 
   BVertex *k1 = f->k1, *k2 = f->k2, *k3 = f->k3;
   BVertex *a, *b, *c;
   bool e_follows_s;
-  if (same_vertex(sv, k1) && same_vertex(ev, k2)) a = k1, b = k2, c = k3, e_follows_s = true;
-  else if (same_vertex(sv, k2) && same_vertex(ev, k1)) a = k1, b = k2, c = k3, e_follows_s = false;
-  else if (same_vertex(sv, k2) && same_vertex(ev, k3)) a = k2, b = k3, c = k1, e_follows_s = true;
-  else if (same_vertex(sv, k3) && same_vertex(ev, k2)) a = k2, b = k3, c = k1, e_follows_s = false;
-  else if (same_vertex(sv, k3) && same_vertex(ev, k1)) a = k3, b = k1, c = k2, e_follows_s = true;
+  if (same_vertex(sv, k1, s->eps) && same_vertex(ev, k2, s->eps)) a = k1, b = k2, c = k3, e_follows_s = true;
+  else if (same_vertex(sv, k2, s->eps) && same_vertex(ev, k1, s->eps)) a = k1, b = k2, c = k3, e_follows_s = false;
+  else if (same_vertex(sv, k2, s->eps) && same_vertex(ev, k3, s->eps)) a = k2, b = k3, c = k1, e_follows_s = true;
+  else if (same_vertex(sv, k3, s->eps) && same_vertex(ev, k2, s->eps)) a = k2, b = k3, c = k1, e_follows_s = false;
+  else if (same_vertex(sv, k3, s->eps) && same_vertex(ev, k1, s->eps)) a = k3, b = k1, c = k2, e_follows_s = true;
   else a = k3, b = k1, c = k2, e_follows_s = false;  // (k1, k3)
   BVertex *p = point(s, pp), *q = point(s, qp);
   if (e_follows_s)
@@ -294,7 +305,7 @@ double dist3(const BVertex *v, const double p[3]) {
 
 void break_face_to_face(BSolid *s, int i, const double sp[3], const double ep[3]) {
   const BFace *f = s->faces[i];
-  if (same_position(sp[0], sp[1], sp[2], ep[0], ep[1], ep[2])) {
+  if (same_position(sp[0], sp[1], sp[2], ep[0], ep[1], ep[2], s->eps)) {
     break_three_around(s, i, 1, sp);
     return;
   }
@@ -319,11 +330,11 @@ void break_face_to_face(BSolid *s, int i, const double sp[3], const double ep[3]
     break_five(s, i, lined, ep, sp);
 }
 
-bool same_face(const BFace *f, const BFace *g) {
+bool same_face(const BFace *f, const BFace *g, double eps) {
   const BVertex *a[3] = {f->k1, f->k2, f->k3}, *b[3] = {g->k1, g->k2, g->k3};
   for (int shift = 0; shift < 3; shift++) {
     bool all = true;
-    for (int c = 0; c < 3 && all; c++) all = same_vertex(a[c], b[(c + shift) % 3]);
+    for (int c = 0; c < 3 && all; c++) all = same_vertex(a[c], b[(c + shift) % 3], eps);
     if (all) return true;
   }
   return false;
@@ -399,7 +410,8 @@ void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
   const BFace *f = s->faces[i];
   double start_dist, end_dist, sp[3], ep[3];
   int start_type, end_type;
-  if (s2.start_dist > s1.start_dist + kTolerance) {
+  const double eps = s->eps;
+  if (s2.start_dist > s1.start_dist + eps) {
     start_dist = s2.start_dist;
     for (int k = 0; k < 3; k++) sp[k] = s2.start_pos[k];
     start_type = s1.middle_type;
@@ -408,7 +420,7 @@ void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
     for (int k = 0; k < 3; k++) sp[k] = s1.start_pos[k];
     start_type = s1.start_type;
   }
-  if (s2.end_dist < s1.end_dist - kTolerance) {
+  if (s2.end_dist < s1.end_dist - eps) {
     end_dist = s2.end_dist;
     for (int k = 0; k < 3; k++) ep[k] = s2.end_pos[k];
     end_type = s1.middle_type;
@@ -443,19 +455,19 @@ void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
   }
   if (s1.middle_type != END_FACE) return;
   if (start_type == END_VERTEX && end_type == END_EDGE) {
-    break_two(s, i, corner_of(f, ev), ep);
+    break_two(s, i, corner_of(f, ev, eps), ep);
   } else if (start_type == END_VERTEX && end_type == END_FACE) {
-    break_three_around(s, i, corner_of(f, sv), ep);
+    break_three_around(s, i, corner_of(f, sv, eps), ep);
   } else if (start_type == END_EDGE && end_type == END_VERTEX) {
-    break_two(s, i, corner_of(f, sv), sp);
+    break_two(s, i, corner_of(f, sv, eps), sp);
   } else if (start_type == END_EDGE && end_type == END_EDGE) {
     break_three_two_corners(s, i, sv, ev, sp, ep);
   } else if (start_type == END_EDGE && end_type == END_FACE) {
-    break_four(s, i, corner_of(f, sv), sp, ep);
+    break_four(s, i, corner_of(f, sv, eps), sp, ep);
   } else if (start_type == END_FACE && end_type == END_VERTEX) {
-    break_three_around(s, i, corner_of(f, ev), sp);
+    break_three_around(s, i, corner_of(f, ev, eps), sp);
   } else if (start_type == END_FACE && end_type == END_EDGE) {
-    break_four(s, i, corner_of(f, ev), ep, sp);
+    break_four(s, i, corner_of(f, ev, eps), ep, sp);
   } else if (start_type == END_FACE && end_type == END_FACE) {
     break_face_to_face(s, i, sp, ep);
   }
@@ -520,7 +532,7 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
       BLine line = faces_line(f1, f2);
       BSegment seg1 = face_segment(f1, line, a1, a2, a3);
       BSegment seg2 = face_segment(f2, line, b1, b2, b3);
-      if (!segments_overlap(seg1, seg2)) continue;
+      if (!segments_overlap(seg1, seg2, s->eps)) continue;
       if (model_feedback.escape_pressed()) {
         std::printf("interupted\n");
         return 0;
@@ -528,7 +540,7 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
       split_face(s, (int)i, seg1, seg2);
       if (s->faces[i] == f1) continue;
       BFace *last = s->faces.back();
-      if (same_face(f1, last)) {
+      if (same_face(f1, last, s->eps)) {
         if (i != s->faces.size() - 1) std::printf("*** removing end and inserting at i %d\n", (int)i);
         s->faces.pop_back();
         s->faces.insert(s->faces.begin() + i, last);

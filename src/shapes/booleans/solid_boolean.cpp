@@ -285,7 +285,13 @@ int command_do_boolean(int argc, char **argv) {
       object_free(first);
       first = second, second = nullptr;
     }
-    if (!first) return 0;  // nothing of A to keep: nothing changes
+    if (!first) {
+      // Nothing of A to keep (no face of it with an area): nothing
+      // changes, and the status line says so instead of the last step of
+      // the work.
+      model_message("Knife: the first object has no faces to cut; nothing was changed");
+      return 0;
+    }
   }
   model_message("Boolean done");
   return add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, first, second));

@@ -385,7 +385,9 @@ TEST_F(AssimpImportTest, ATextureListTakesTheFirstNameFound) {
     std::vector<std::string> missing = take_missing_textures();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(textured_objects(loaded) > 0, c.textured);
-    if (!c.textured) EXPECT_EQ(missing, std::vector<std::string>{"earth-topo.png"});
+    if (!c.textured) {
+      EXPECT_EQ(missing, std::vector<std::string>{"earth-topo.png"});
+    }
     object_delete(loaded);
     if (c.image) std::filesystem::remove(path(c.image));
   }

@@ -285,6 +285,40 @@ TEST_F(BooleanCommand, KnifecutLeavesNoEmptyPart) {
   }
 }
 
+// A knife or knifecut whose first object has no face with an area (one
+// flat triangle) leaves nothing of it: the scene, the selection and the undo
+// list stay as they were, and the status line says what happened (it kept
+// the last step of the work, "getting new object").
+TEST_F(BooleanCommand, KnifeWithNothingLeftChangesNothingAndSaysSo) {
+  static std::string status;
+  model_feedback.message = [](const char *text) { status = text; };
+  for (const char *word : {"knife", "knifecut"}) {
+    SCOPED_TRACE(word);
+    QBObject *a = add(new_object(0), "a");
+    Vertex *v[3];
+    for (int i = 0; i < 3; i++) {
+      v[i] = new_vertex_set(0.25f * (float)i, 0.25f * (float)i, 0.25f * (float)i);
+      object_add_vertex(a, v[i]);
+    }
+    qb_object_add_triangle(a, v[0], v[1], v[2]);
+    QBObject *b = add(box_between(-1, -1, -1, 2, 2, 2), "b");
+    select(a, b);
+    status.clear();
+    EXPECT_EQ(run(word), 0) << said;
+    EXPECT_EQ(status, "Knife: the first object has no faces to cut; nothing was changed");
+    EXPECT_EQ(said, "");
+    std::vector<QBObject *> kids = children();
+    ASSERT_EQ(kids.size(), 2u);
+    EXPECT_EQ(kids[0], a);
+    EXPECT_EQ(kids[1], b);
+    EXPECT_EQ(a->geom.numsurface, 1);
+    EXPECT_EQ(selection_get_num_objects(), 2);
+    EXPECT_EQ(undo_count, 0);
+    clear_selection();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
+}
+
 TEST_F(BooleanCommand, DisjointOperands) {
   QBObject *a = add(box_between(0, 0, 0, 1, 1, 1), "a");
   QBObject *b = add(box_between(5, 5, 5, 6, 6, 6), "b");

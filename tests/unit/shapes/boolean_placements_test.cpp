@@ -3,11 +3,17 @@
 // solids again, and their volumes keep the laws
 //   vol(A u B) + vol(A n B) = vol(A) + vol(B),  vol(A - B) = vol(A) - vol(A n B).
 // CI runs a few hundred placements; QUIB_BOOLEAN_PLACEMENTS=n runs n.
+// QUIB_BOOLEAN_DIGEST=file appends a digest of every result (the corners'
+// positions and order) to the file, to compare two builds placement by
+// placement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <map>
@@ -28,7 +34,10 @@ namespace {
 
 using namespace boolean_shapes;
 
-void silent(const char *) {}
+// Message boxes are not shown; with QUIB_BOOLEAN_SEED they are printed.
+void silent(const char *text) {
+  if (std::getenv("QUIB_BOOLEAN_SEED")) std::printf("dialog: %s\n", text);
+}
 
 // QUIB_BOOLEAN_SCALE=s grows the placed shapes and their moves s times;
 // QUIB_BOOLEAN_SHIFT=d, and `away`, then move both along every axis (the
@@ -67,6 +76,25 @@ void dump_faults(QBObject *o) {
   }
 }
 
+// A hash of the result's surfaces: each corner's position and order.
+uint64_t digest(QBObject *o) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint32_t w) { h = (h ^ w) * 1099511628211ull; };
+  for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    mix(0xFFFFFFFFu);
+    for (listitem *c = s->svlist; c; c = c->next) {
+      Vertex *v = ((SVertex *)c->data)->vertex;
+      for (float f : {v->x, v->y, v->z}) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        mix(w);
+      }
+    }
+  }
+  return h;
+}
+
 class BooleanPlacements : public SceneTest {
  protected:
   ModelFeedback saved;
@@ -85,6 +113,7 @@ class BooleanPlacements : public SceneTest {
     SceneTest::TearDown();
   }
 
+  unsigned seed_ = 0;  // of the placement being run
   struct Outcome {
     bool ran = false;
     std::string fault;  // empty when closed
@@ -127,6 +156,14 @@ class BooleanPlacements : public SceneTest {
         dump_faults(r);
       }
       out.volume = object_volume(r);
+      // QUIB_BOOLEAN_DIGEST=file appends a line per result, to compare
+      // the results of two builds.
+      if (const char *file = std::getenv("QUIB_BOOLEAN_DIGEST"))
+        if (FILE *f = std::fopen(file, "a")) {
+          std::fprintf(f, "%u %s%s %016llx %s\n", seed_, word, copies ? " copies" : "",
+                       (unsigned long long)digest(r), out.fault.empty() ? "closed" : "open");
+          std::fclose(f);
+        }
     }
     clear_all_undos();
     while (world->children) object_delete((QBObject *)world->children->data);
@@ -138,6 +175,7 @@ class BooleanPlacements : public SceneTest {
   // (both moved `away` along every axis).
   std::string check_seed(unsigned seed, bool copies, double away = 0) {
     const Placement p = placement_of_seed(seed);
+    seed_ = seed;
     const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
     const Motion pa = scaled(p.a, away), pb = scaled(p.b, away);
     QBObject *a = build(ma, pa), *b = build(mb, pb);
@@ -183,11 +221,17 @@ int placements() {
 const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 14490};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
-// QUIB_BOOLEAN_SEED=n runs seed n alone and prints the faulty edges.
+// QUIB_BOOLEAN_SEED=n runs seed n alone (n,m,... those seeds) and prints the
+// faulty edges.
 void check_seeds(std::function<std::string(unsigned)> check) {
   std::vector<unsigned> seeds;
   if (const char *one = std::getenv("QUIB_BOOLEAN_SEED")) {
-    seeds.push_back((unsigned)std::atoi(one));
+    // One seed, or a list separated by commas.
+    for (const char *at = one; *at; at++) {
+      seeds.push_back((unsigned)std::atoi(at));
+      at = std::strchr(at, ',');
+      if (!at) break;
+    }
   } else {
     for (int seed = 1; seed <= placements(); seed++) seeds.push_back((unsigned)seed);
     seeds.insert(seeds.end(), std::begin(kFixedSeeds), std::end(kFixedSeeds));
@@ -227,6 +271,33 @@ TEST_F(BooleanPlacements, ResultsFarFromTheOriginAreClosed) {
     }
   }
   if (failures) std::printf("%d of 100 placements failed\n", failures);
+}
+
+// Placements 1,000 units from the origin that came out open, refused or
+// with volumes that did not add up, where a float step of a coordinate
+// (6.1e-5) is near a ten-thousandth of the shapes' size and cut points are
+// joined to vertices up to 1.2e-4 away. Three kinds of fault:
+// - lengths compared with a fixed 1e-8 (equal points, thin faces, the
+//   overlap of two segments): slivers split again and again until the
+//   bound on faces refused the operation (218, 328, 450);
+// - a point joined to a vertex a hair off the face's plane was refused by
+//   a 1e-8 plane test, leaving the face whole across the seam;
+// - a sliver along the other solid's surface, no thicker than the join
+//   distance, handed the status its ray found to its corners, and a corner
+//   status decides every face around it (a missing triangle in one result
+//   and the same one in the other: 584, on the grid).
+TEST_F(BooleanPlacements, ResultsAThousandUnitsOutAreClosed) {
+  const struct {
+    unsigned seed;
+    bool copies;
+  } cases[] = {{206, false}, {450, false}, {468, false}, {584, false}, {926, false}, {965, false},
+               {17, true},   {194, true},  {218, true},  {254, true},  {310, true},
+               {328, true},  {468, true},  {471, true},  {664, true},  {729, true},  {761, true},
+               {857, true},  {926, true},  {965, true},  {2789, true}};
+  for (const auto &c : cases) {
+    std::string fault = check_seed(c.seed, c.copies, 1000);
+    EXPECT_EQ(fault, "") << "seed " << c.seed;
+  }
 }
 
 // Two cylinders on the grid, side by side along y and a quarter apart in

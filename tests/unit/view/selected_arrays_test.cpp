@@ -51,7 +51,9 @@ TEST_F(SelectedArraysTest, RoomOfAHugeBatchIsGivenBackAndAUsualOneKept) {
     EXPECT_GT(used, 0u);
     arrays.reset();
     EXPECT_LE(arrays.bytes_kept(), c.most_kept);
-    if (c.corners == 4) EXPECT_EQ(arrays.bytes_kept(), used);  // the usual room stays for the next frame
+    if (c.corners == 4) {
+      EXPECT_EQ(arrays.bytes_kept(), used);  // the usual room stays for the next frame
+    }
   }
 }
 
