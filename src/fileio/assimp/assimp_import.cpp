@@ -182,19 +182,19 @@ struct FacePiece {
 // different corners to be a surface.
 long degenerate_faces = 0;
 
-// Whether a face names enough different points of its mesh to be a
-// surface: two for a line (a face of two indices), three for a polygon.
-// Corners naming a point the mesh does not have are not counted. The
-// points are the mesh's, as the reader joined equal ones; the close-vertex
-// join below leaves every corner of a face that passes.
-bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh) {
+// Whether a face names enough different vertices to be a surface: two for
+// a line (a face of two indices), three for a polygon. Corners naming a
+// point the mesh does not have are not counted. The vertices are those the
+// close-position join leaves (`root`, by the mesh's point number), so a
+// face whose corners that join makes one closes up too.
+bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh, const uint32_t *root) {
   const unsigned needed = face.mNumIndices == 2 ? 2 : 3;
   uint32_t seen[2] = {0, 0};
   unsigned distinct = 0;
   for (unsigned k = 0; k < face.mNumIndices; k++) {
     unsigned a = face.mIndices[k];
     if (a >= mesh->mNumVertices) continue;
-    uint32_t v = a;
+    uint32_t v = root[a];
     bool repeat = false;
     for (unsigned i = 0; i < distinct; i++) repeat |= seen[i] == v;
     if (repeat) continue;
@@ -318,7 +318,7 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
       if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
       // A polygon of fewer than three different corners (or a line whose
       // two ends are one vertex) encloses nothing: it makes no surface.
-      if (!face_has_enough_corners(face, mesh)) {
+      if (!face_has_enough_corners(face, mesh, root.data() + piece.offset)) {
         piece.degenerate++;
         continue;
       }

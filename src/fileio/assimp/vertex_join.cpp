@@ -1,15 +1,18 @@
-// The library's step joins a vertex to the first vertex before it that
-// stands at the same position (within a few units in the last place of the
-// coordinates) and whose normal, tangents, texture coordinates and colours
-// each differ by at most 1e-5; the joined mesh keeps the first vertex of
-// each such set, in the order of the sets' first vertices, and faces name
-// the kept vertex. This pass reaches the same outcome whenever it is not in
-// doubt: with every coordinate zero or at least 2^-47 in size, positions a
-// few units in the last place apart are equal positions, so vertices are
-// filed under their exact position (a hash table), and at each position
-// vertices with exactly the same attributes form one set while any two sets
-// must differ by clearly more than the tolerance; anything else is left to
-// the library.
+// The library's step joins a vertex to the first vertex before it that its
+// search around the vertex's position finds (the same position, and at
+// times one up to 1e-5 away, depending on how the two fall in its sort)
+// and whose normal, tangents and first texture coordinates each differ by
+// at most 1e-5; the joined mesh keeps the first vertex of each such set, in
+// the order of the sets' first vertices, and faces name the kept vertex.
+// The library version in use joins vertices whose colours differ, however
+// far (an OBJ or PLY file of coloured points), so colours never tell sets
+// apart here. This pass reaches the same outcome whenever it is not in
+// doubt: when no two different positions lie within that distance (and no
+// coordinate is tiny), vertices are filed under their exact position (a
+// hash table), and at each position vertices with exactly the same
+// attributes form one set while any two sets must differ by clearly more
+// than the tolerance in normal or first texture coordinates; anything else
+// is left to the library.
 #include "fileio/assimp/vertex_join.h"
 
 #include <cmath>
@@ -51,26 +54,11 @@ uint32_t bits_of(float f) {
   return b;
 }
 
-size_t hash_position(float x, float y, float z) {
-  // -0 and 0 are one position.
-  uint64_t h = bits_of(x + 0.0f);
-  h = h * 0x9E3779B97F4A7C15ull ^ bits_of(y + 0.0f);
-  h = h * 0x9E3779B97F4A7C15ull ^ bits_of(z + 0.0f);
-  h *= 0xD6E8FEB86659FD93ull;
-  return (size_t)(h ^ (h >> 32));
-}
-
 bool same_position(const aiVector3D &a, const aiVector3D &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 bool vectors_apart(const aiVector3D *array, uint32_t a, uint32_t b) {
   const aiVector3D d = array[a] - array[b];
   return d.x * d.x + d.y * d.y + d.z * d.z > kClearlyApartSquared;
-}
-
-bool colours_apart(const aiColor4D *array, uint32_t a, uint32_t b) {
-  const aiColor4D &p = array[a], &q = array[b];
-  const float r = p.r - q.r, g = p.g - q.g, l = p.b - q.b;
-  return r * r > kClearlyApartSquared || g * g > kClearlyApartSquared || l * l > kClearlyApartSquared;
 }
 
 // Every attribute of two vertices the same, bit for bit.
@@ -91,15 +79,62 @@ bool identical(const aiMesh *m, int uvs, int colours, uint32_t a, uint32_t b) {
 }
 
 // Two vertices at one position that the library surely keeps apart: their
-// normals, texture coordinates or colours differ by clearly more than its
-// tolerance.
-bool clearly_apart(const aiMesh *m, int uvs, int colours, uint32_t a, uint32_t b) {
+// normals or first texture coordinates differ by clearly more than its
+// tolerance. Colours do not count (see above), nor, to be safe, further
+// sets of texture coordinates.
+bool clearly_apart(const aiMesh *m, int uvs, uint32_t a, uint32_t b) {
   if (m->mNormals && vectors_apart(m->mNormals, a, b)) return true;
-  for (int c = 0; c < uvs; c++)
-    if (vectors_apart(m->mTextureCoords[c], a, b)) return true;
-  for (int c = 0; c < colours; c++)
-    if (colours_apart(m->mColors[c], a, b)) return true;
-  return false;
+  return uvs > 0 && vectors_apart(m->mTextureCoords[0], a, b);
+}
+
+// Places are filed by cells of a grid, so that two different positions
+// close enough for the library to join (1e-5 apart; its search joins such
+// points or not depending on how they fall in its sort) are found: such a
+// mesh is in doubt. A close partner lies in a point's own cell or, on an
+// axis where the point is near its cell's side, in the cell beyond; when
+// two positions are close the later one finds the earlier. A coordinate of
+// 256 or more, whose neighbouring values are further apart than that, has
+// a cell of its own.
+constexpr float kClose = 1.05e-5f;  // the library's 1e-5, with room
+constexpr double kCell = 64.0 * kClose, kEdge = 2.0 * kClose;
+// Different positions filed in one cell (or cells sharing a table entry)
+// looked at before giving up.
+constexpr int kMostInACell = 64;
+
+struct Cell {
+  int64_t at[3];
+  int side[3];  // -1 or 1: the neighbouring cell to look in too; 0 none
+  bool operator==(const Cell &o) const { return at[0] == o.at[0] && at[1] == o.at[1] && at[2] == o.at[2]; }
+};
+
+Cell cell_of(const aiVector3D &p) {
+  Cell c;
+  const float xyz[3] = {p.x, p.y, p.z};
+  for (int k = 0; k < 3; k++) {
+    if (!(std::fabs(xyz[k]) < 256.0f)) {
+      c.at[k] = (int64_t)bits_of(xyz[k] + 0.0f) | (int64_t(1) << 40);
+      c.side[k] = 0;
+      continue;
+    }
+    const double at = (double)xyz[k] * (1.0 / kCell);
+    int64_t floor = (int64_t)at;
+    floor -= at < (double)floor;
+    const double within = (at - (double)floor) * kCell;
+    c.at[k] = floor;
+    c.side[k] = within < kEdge ? -1 : kCell - within < kEdge ? 1 : 0;
+  }
+  return c;
+}
+
+uint64_t hash_cell(const int64_t at[3]) {
+  uint64_t h = (uint64_t)at[0] * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (uint64_t)at[1]) * 0xD6E8FEB86659FD93ull;
+  h = (h ^ (uint64_t)at[2]) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+bool close_positions(const aiVector3D &a, const aiVector3D &b) {
+  return std::fabs(a.x - b.x) <= kClose && std::fabs(a.y - b.y) <= kClose && std::fabs(a.z - b.z) <= kClose;
 }
 
 // For each vertex the index it gets in the joined mesh; empty when the
@@ -130,24 +165,55 @@ std::vector<uint32_t> joined_indices(const aiMesh *m, uint32_t *kept) {
   }
   size_t slots = 16;
   while (slots < 2 * (size_t)n) slots *= 2;
-  // The first kept vertex at each position; after it, each kept vertex at
-  // that position names the next.
-  std::vector<uint32_t> table(slots, kNone), next_kept(n, kNone), index(n);
+  // Per cell of places, the first vertex at the first position filed there
+  // (low 32 bits) beside 32 bits of the cell's hash (cells alike in those
+  // share an entry); after it, the first vertex at each other position there
+  // names the next (next_place), and each kept vertex at a position the next
+  // kept one there (next_kept).
+  constexpr uint64_t kEmpty = ~uint64_t(0);
+  std::vector<uint64_t> table(slots, kEmpty);
+  std::vector<uint32_t> next_place(n, kNone), next_kept(n, kNone), index(n);
+  auto head = [&table](size_t s) { return (uint32_t)table[s]; };
+  const aiVector3D *v = m->mVertices;
+  // The table entry of a cell: its own, or the empty one where it goes.
+  auto slot_of = [&](uint64_t key) {
+    size_t s = (size_t)(key >> 7) & (slots - 1);
+    while (table[s] != kEmpty && (table[s] >> 32) != (key >> 32)) s = (s + 1) & (slots - 1);
+    return s;
+  };
   uint32_t made = 0;
   for (uint32_t a = 0; a < n; a++) {
-    const aiVector3D &p = m->mVertices[a];
-    size_t s = hash_position(p.x, p.y, p.z) & (slots - 1);
-    while (table[s] != kNone && !same_position(m->mVertices[table[s]], p)) s = (s + 1) & (slots - 1);
-    if (table[s] == kNone) {
-      table[s] = a;
+    const aiVector3D &p = v[a];
+    const Cell cell = cell_of(p);
+    const uint64_t key = hash_cell(cell.at);
+    const size_t s = slot_of(key);
+    // The position among the cell's, or a different one close to it.
+    uint32_t r = head(s);
+    for (int looked = 0; r != kNone && !same_position(v[r], p); r = next_place[r]) {
+      if (++looked > kMostInACell || close_positions(v[r], p)) return {};
+    }
+    if (r == kNone) {
+      // A new position: none close to it in the neighbouring cells either.
+      for (int dx = 0; dx <= (cell.side[0] != 0); dx++)
+        for (int dy = 0; dy <= (cell.side[1] != 0); dy++)
+          for (int dz = 0; dz <= (cell.side[2] != 0); dz++) {
+            if (!dx && !dy && !dz) continue;
+            const int64_t at[3] = {cell.at[0] + dx * cell.side[0], cell.at[1] + dy * cell.side[1],
+                                   cell.at[2] + dz * cell.side[2]};
+            int looked = 0;
+            for (uint32_t q = head(slot_of(hash_cell(at))); q != kNone; q = next_place[q])
+              if (++looked > kMostInACell || close_positions(v[q], p)) return {};
+          }
+      next_place[a] = head(s);
+      table[s] = (key & ~uint64_t(0xFFFFFFFF)) | a;
       index[a] = made++;
       continue;
     }
-    uint32_t r = table[s], last = kNone;
+    uint32_t last = kNone;
     int sets = 0;
     for (; r != kNone; last = r, r = next_kept[r], sets++) {
       if (identical(m, uvs, colours, a, r)) break;
-      if (!clearly_apart(m, uvs, colours, a, r) || sets >= kMostSetsAtAPosition) return {};
+      if (!clearly_apart(m, uvs, a, r) || sets >= kMostSetsAtAPosition) return {};
     }
     if (r != kNone) {
       index[a] = index[r];

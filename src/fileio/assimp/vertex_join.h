@@ -14,10 +14,11 @@
 // returns false, changing nothing, when a mesh is one whose outcome this
 // pass cannot be sure of (bones, animated shapes, a mesh without faces or
 // with vertices no face uses, gaps in its coordinate or colour sets,
-// coordinates that are not finite or so small that positions a few units
-// of the last place apart count as one, or two vertices at one position
-// whose attributes are within the library's tolerance without being
-// equal): the caller then runs the library's own step.
+// coordinates that are not finite or tiny, two different positions within
+// the distance the library may join, or two vertices at one position
+// that are not equal but whose normals and first texture coordinates are
+// within the library's tolerance, as when only their colours differ): the
+// caller then runs the library's own step.
 bool join_identical_vertices(aiScene *scene);
 
 #endif

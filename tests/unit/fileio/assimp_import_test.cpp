@@ -174,7 +174,7 @@ TEST_F(AssimpImportTest, AFileCutShortInItsVerticesIsRefused) {
 TEST_F(AssimpImportTest, FacesOfTooFewDifferentCornersMakeNoSurface) {
   struct Case {
     const char *name;
-    const char *faces;  // OFF face lines after four points: 3 is 1e-7 from 0
+    const char *faces;  // OFF face lines after five points: 3 is 1e-7 from 0, 4 is 5e-7 from it
     int nfaces;
     int surfaces;  // -1: the file is refused
     int corners;
@@ -187,10 +187,14 @@ TEST_F(AssimpImportTest, FacesOfTooFewDifferentCornersMakeNoSurface) {
       {"a line is kept", "2 0 1\n", 1, 1, 2},
       {"a repeat among three different is kept", "4 0 1 1 2\n", 1, 1, 4},
       {"only the good faces are kept", "3 0 1 2\n3 2 2 2\n2 1 1\n", 3, 1, 3},
+      // Points the import's own joining makes one (1e-6 on every axis).
+      {"points the import joins", "3 0 4 1\n", 1, -1, 0},
+      {"a line whose ends the import joins", "2 4 0\n", 1, -1, 0},
+      {"three different places among four joined corners", "4 0 4 1 2\n", 1, 1, 4},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::string text = "OFF\n4 " + std::to_string(c.nfaces) + " 0\n0 0 0\n1 0 0\n0 1 0\n1e-7 0 0\n" + c.faces;
+    std::string text = "OFF\n5 " + std::to_string(c.nfaces) + " 0\n0 0 0\n1 0 0\n0 1 0\n1e-7 0 0\n5e-7 0 0\n" + c.faces;
     take_import_failure();
     QBObject *loaded = assimp_import_file(write_text("few.off", text).c_str());
     if (c.surfaces < 0) {

@@ -97,11 +97,32 @@ TEST_F(VertexJoinTest, EdgeCasesGiveTheLibrarysStream) {
       {"close_normals.obj",
        "v 0 0 0\nv 1 0 0\nv 1 1 0\nvn 0 0 1\nvn 0 0.000001 1\nf 1//1 2//1 3//1\nf 1//2 3//2 2//2\n", false},
       {"colours.obj", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nv 0 1 0 1 1 1\nf 1 2 3\nf 1 3 4\n", true},
+      // Two points at one place that differ only in colour, by far: the
+      // library joins them (its colours are not compared), so ours may not
+      // keep them apart; with texture coordinates far apart they stay apart.
+      {"colour_apart.obj", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nv 0 0 0 0 0 1\nf 1 2 3\nf 4 3 2\n", false},
+      {"colour_apart.ply",
+       "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+       "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+       "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+       "0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 0 0 0 0 255\n3 0 1 2\n3 3 2 1\n",
+       false},
+      {"colour_and_seam.obj",
+       "v 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 1 1 0 0 0 1\nv 0 0 0 0 0 1\nvt 0 0\nvt 0.5 0\nvt 1 1\n"
+       "f 1/1 2/2 3/3\nf 4/2 3/3 2/2\n",
+       true},
       // -0 and 0 are one position to the library.
       {"signed_zero.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv -0 0 0\nf 1 2 3\nf 4 3 2\n", false},
       // Tiny coordinates: positions a few units in the last place apart.
       {"tiny.obj", "v 1e-30 0 0\nv 1 0 0\nv 1 1 0\nv 1.0000001e-30 0 0\nf 1 2 3\nf 4 3 2\n", false},
       {"huge.obj", "v 1e30 0 0\nv 1 0 0\nv 1 1 0\nv 1.0000001e30 0 0\nf 1 2 3\nf 4 3 2\n", true},
+      // Places 1e-7 and 4e-6 apart, which the library's search joins (the
+      // second further apart than the import's own joining distance).
+      {"close_places.obj", "v 0 0 0\nv 3 5 0\nv -2 7 1\nv 1e-07 0 0\nf 1 2 3\nf 4 3 2\n", false},
+      {"close_places_far_out.obj",
+       "v 5.44644928 8.79039001 3.46127033\nv 15.4464493 8.79039001 3.46127033\nv 5.44644928 18.79039 13.4612703\n"
+       "v 5.44644833 8.7903862 3.46126866\nf 1 2 3\nf 4 3 2\n",
+       false},
       // A vertex no face uses (the library drops it).
       {"unused.ply",
        "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\nproperty float z\n"
