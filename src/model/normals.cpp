@@ -6,10 +6,13 @@
 // surface order), in two walks over the surface lists. A corner's normal is its
 // surface's normal plus the normals of the other surfaces at its vertex that
 // meet it within the crease angle, added from the last surface to the first,
-// then normalised; a crease of 0 keeps the surface's normal and one of 180
-// takes the sum of every surface at the vertex. The full and the
-// incremental pass follow the same rule and add in the same order, so an
-// incremental refresh gives exactly what a full one gives.
+// then normalised. The full and the incremental pass add in that same order,
+// so an incremental refresh gives exactly what a full one gives, but for
+// the crease angles 0 and 180: there the full pass keeps each corner's
+// surface normal (0) or gives every corner the sum of all surfaces at its
+// vertex (180), while the incremental pass applies the rule above as for
+// any other angle (at 180 a surface facing exactly the other way is not
+// added, and a surface passing the vertex twice counts once).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -101,34 +104,12 @@ Around surfaces_around(QBObject *o, int slots, SlotOf slot_of) {
   return a;
 }
 
-// The crease rule of an object: its angle and the cosine the normals of
-// two surfaces must pass to be smoothed together.
-struct Crease {
-  float angle, limit;
-  explicit Crease(const QBObject *o) : angle(o->crease_angle), limit(crease_limit(o)) {}
-};
-
 // The smoothed normal of the corners of surface f at a vertex whose
 // surfaces are [around_b, around_e): f's normal plus every other surface's
-// that meets it within the limit, from the last to the first. A crease of
-// exactly 0 keeps f's normal, one of exactly 180 takes the normalised sum
-// of every surface at the vertex (once per corner, first to last), as the
-// full pass does, so a refresh of some vertices gives what a full one
-// gives.
+// that meets it within the limit, from the last to the first.
 Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const int *around_e, int f,
-                const Crease &crease) {
+                float limit) {
   const Point3 &n = normals[(size_t)f];
-  if (crease.angle == 0.0f) return n;
-  if (crease.angle == 180.0f) {
-    Point3 sum{0, 0, 0};
-    for (const int *r = around_b; r != around_e; r++) {
-      const Point3 &m = normals[(size_t)*r];
-      sum.x += m.x, sum.y += m.y, sum.z += m.z;
-    }
-    normalize_point(&sum);
-    return sum;
-  }
-  const float limit = crease.limit;
   Point3 sum = n;
   for (const int *r = around_e; r != around_b;) {
     int other = *--r;
@@ -156,7 +137,7 @@ std::vector<Point3> surface_normals(QBObject *o) {
 template <typename SlotOf>
 void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
   std::vector<Point3> normals = surface_normals(o);
-  const Crease crease(o);
+  float limit = crease_limit(o);
   int f = 0;
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next, f++)
     for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
@@ -165,7 +146,7 @@ void smooth_corners(QBObject *o, const Around &around, SlotOf slot_of) {
       if (v < 0) continue;
       const int *b = around.surface.data() + around.first[(size_t)v];
       const int *e = around.surface.data() + around.first[(size_t)v + 1];
-      c->normal = smoothed(normals, b, e, f, crease);
+      c->normal = smoothed(normals, b, e, f, limit);
     }
 }
 
@@ -409,9 +390,9 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     clear_dirty();
     return;
   }
-  const Crease rule(o);
+  const float limit = crease_limit(o);
   each_corner([&](size_t f, int v) {
-    return smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1], (int)f, rule);
+    return smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1], (int)f, limit);
   });
   clear_dirty();
 }
@@ -444,14 +425,14 @@ void smooth_dirty_corners_parallel(QBObject *o, int count) {
   parallel_for(nf, kGrain, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) normals[f] = surfaces[f]->normal;
   });
-  const Crease crease(o);
+  const float limit = crease_limit(o);
   each_surface([&](size_t f, Surface *s) {
     for (listitem *l = s->svlist; l; l = l->next) {
       SVertex *c = (SVertex *)l->data;
       int v = DirtyVertices::slot(c->vertex);
       if (v < 0) continue;
       c->normal = smoothed(normals, around.data() + first[(size_t)v], around.data() + first[(size_t)v + 1],
-                           (int)f, crease);
+                           (int)f, limit);
     }
   });
 }

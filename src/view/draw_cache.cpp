@@ -436,6 +436,10 @@ bool build(QBDrawCache *c, QBObject *o, bool textured, bool is_copy, bool moving
   // The corner arrays were sized for one entry per corner: cut to size when
   // corners shared entries (a copy; not worth it for a few).
   trim(c->positions), trim(c->normals), trim(c->short_normals), trim(c->uvs);
+  // Once the heap cuts large blocks itself (after the first large one was
+  // freed) the cut arrays' old blocks stay in it, filled; give their pages
+  // back before the outline's working arrays are made.
+  if (c->positions.size() >= kTrimAfter) malloc_trim(0);
   drop_repeated_edges(c, entry_vertex, last.size());
   // Every entry of a vertex lies at its position: the vertex overlay draws
   // from the same positions (a drag's arrays keep their own points).

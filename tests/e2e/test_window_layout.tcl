@@ -71,8 +71,12 @@ quib object_select $cube
 set_progress_bar 20
 set qb_escape_pending 1
 set_progress_bar 0
-after 400 {set ::no_press_came 1}
-vwait ::no_press_came
+# (Waited for in steps: on a busy machine the queued redraws can hold the
+# forgetting back well past its 100 ms.)
+for {set i 0} {$i < 200 && $::qb_escape_pending} {incr i} {
+    after 50 {set ::no_press_came 1}
+    vwait ::no_press_came
+}
 event generate $gl <Key-Escape>
 check_eq "a pending escape whose press never came is forgotten" [quib object_is_selected $cube] false
 # A new piece of work forgets an escape seen before it.

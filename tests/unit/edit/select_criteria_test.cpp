@@ -468,18 +468,24 @@ TEST_F(SelectCriteriaTest, ConnectedGivesItsArraysBackWhenTheSceneIsCleared) {
     world = qb_get_world();
     quad_at.clear();
   };
-  // The heap after Clear All, without a walk and after one.
+  // What Clear All gives back, without a walk and after one. Only the
+  // clearing itself is measured: the worker threads that building a grid
+  // wakes keep scratch room of their own, more or less of it with how the
+  // work fell to them, and that must not count here.
   add_grid(kSide, kSide);
+  long long before_clear = heap_in_use();
   clear_all();
-  const long long without_walk = heap_in_use();
+  const long long freed_without_walk = before_clear - heap_in_use();
   big_walk();
   const size_t kept = select_connected_kept_bytes();
   EXPECT_GE(kept, (size_t)kSide * kSide * 100);
   big_walk();  // the same size again: the same room
   EXPECT_EQ(select_connected_kept_bytes(), kept);
+  before_clear = heap_in_use();
   clear_all();
   EXPECT_EQ(select_connected_kept_bytes(), 0u);
-  EXPECT_LT(heap_in_use() - without_walk, (long long)kept / 4);
+  const long long freed_after_walk = before_clear - heap_in_use();
+  EXPECT_GT(freed_after_walk - freed_without_walk, (long long)kept * 3 / 4);
 
   // A much smaller walk after a big one lets the big room go.
   big_walk();

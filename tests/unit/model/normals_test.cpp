@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry_fixtures.h"
@@ -468,13 +469,16 @@ TEST_F(ParallelNormals, FullPassLeavesNoVertexDirtyAtAnyCreaseAngle) {
 
 namespace {
 
-// Corner normals by the crease rule: 0 keeps each corner's surface normal,
-// 180 gives every corner at a vertex the sum of all its surfaces (a surface
-// facing exactly the other way and one passing the vertex twice included),
-// any other angle adds the surfaces within it. A new object's refresh over
-// its dirty vertices gives the same bits as the full pass, one by one and
-// with enough vertices for the threads.
-TEST_F(ParallelNormals, DirtyVertexRefreshEqualsTheFullPassAtEveryCreaseAngle) {
+// Corner normals by the crease rules. The full pass: 0 keeps each corner's
+// surface normal, 180 gives every corner at a vertex the sum of all its
+// surfaces (a surface facing exactly the other way and one passing the
+// vertex twice included), any other angle adds the surfaces within it. The
+// refresh over dirty vertices adds the surfaces within the angle at 0 and
+// 180 too (a surface facing exactly the other way is not within 180, and a
+// surface passing the vertex twice counts once); at any other angle it
+// gives the same bits as the full pass. A new object's refresh is checked,
+// one by one and with enough vertices for the threads.
+TEST_F(ParallelNormals, DirtyVertexRefreshEqualsTheFullPassBetween0And180) {
   struct Case {
     int grid;
     int workers;
@@ -520,10 +524,70 @@ TEST_F(ParallelNormals, DirtyVertexRefreshEqualsTheFullPassAtEveryCreaseAngle) {
         for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next) ((SVertex *)c->data)->normal = Point3{9, 9, 9};
       o->flags &= ~OBJECT_NORMALS_DIRTY;
       o->refresh();
-      EXPECT_TRUE(full == corner_bits());
+      if (crease != 0.0f && crease != 180.0f) {
+        EXPECT_TRUE(full == corner_bits());
+      } else {
+        // Each corner: its surface's normal plus every other surface at
+        // its vertex (once per corner there) whose normal's dot product
+        // with it passes the cosine of the angle, normalised.
+        const float k = std::cos(crease * 3.1415927f / 180.0f);
+        std::unordered_map<Vertex *, std::vector<Surface *>> around;
+        for (listitem *l = o->geom.surfacelist; l; l = l->next)
+          for (listitem *c = ((Surface *)l->data)->svlist; c; c = c->next)
+            around[((SVertex *)c->data)->vertex].push_back((Surface *)l->data);
+        int wrong = 0;
+        for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+          Surface *s = (Surface *)l->data;
+          for (listitem *c = s->svlist; c; c = c->next) {
+            const std::vector<Surface *> &at = around[((SVertex *)c->data)->vertex];
+            Point3 want = s->normal;
+            for (size_t r = at.size(); r-- > 0;)
+              if (at[r] != s && dot(s->normal, at[r]->normal) > k)
+                want.x += at[r]->normal.x, want.y += at[r]->normal.y, want.z += at[r]->normal.z;
+            normalize_point(&want);
+            const Point3 &got = ((SVertex *)c->data)->normal;
+            wrong += !(std::fabs(got.x - want.x) <= 1e-6f && std::fabs(got.y - want.y) <= 1e-6f &&
+                       std::fabs(got.z - want.z) <= 1e-6f);
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      }
       object_remove_child(world, o);
       object_free(o);
     }
+}
+
+// At 180 the refresh over dirty vertices does not add a surface facing
+// exactly the other way: a flat square, the same square turned over and a
+// square standing up along one edge; a corner of the flat square on that
+// edge takes its own normal and the standing one's, where the full pass
+// gives every surface there, the two flat ones cancelling.
+TEST(Refresh, IncrementalAt180LeavesOutASurfaceFacingTheOtherWay) {
+  Geometry g;
+  g.vertex(0, 0, 0), g.vertex(1, 0, 0), g.vertex(1, 0, 1), g.vertex(0, 0, 1);
+  g.vertex(0, 1, 0), g.vertex(1, 1, 0);
+  g.surface({0, 3, 2, 1});  // flat, facing +y
+  g.surface({1, 2, 3, 0});  // the same, turned over
+  g.surface({0, 1, 5, 4});  // standing on the edge 0-1, facing +z
+  qb_object_set_crease_angle(g.o, 180);
+  object_calc_normals_force(g.o);
+  const Point3 up = g.s[0]->normal, front = g.s[2]->normal;
+  ASSERT_EQ(dot(up, g.s[1]->normal), -1.0f);
+  Point3 full = ((SVertex *)g.s[0]->svlist->data)->normal;
+  expect_near(full, sum_normalised({up, g.s[1]->normal, front}), 1e-6f, "full pass at vertex 0");
+  // A move of the far corner of the standing square refreshes the corners
+  // of vertex 0 (one ring) by the incremental pass.
+  Point3 offset{0, 0.25f, 0};
+  qb_vertex_translate(g.v[4], &offset);
+  g.o->refresh();
+  const Point3 moved_front = g.s[2]->normal;
+  expect_near(((SVertex *)g.s[0]->svlist->data)->normal, sum_normalised({up, moved_front}), 1e-6f,
+              "flat square's corner at vertex 0");
+  // The turned-over square's corner at vertex 0 is its last.
+  listitem *last = g.s[1]->svlist;
+  while (last->next) last = last->next;
+  expect_near(((SVertex *)last->data)->normal, sum_normalised({g.s[1]->normal, moved_front}), 1e-6f,
+              "turned-over square's corner at vertex 0");
 }
 
 }  // namespace

@@ -12,13 +12,15 @@ namespace {
 
 class SelectedArraysTest : public SceneTest {};
 
-// A polygon of n corners along a zigzag.
-Surface *polygon(QBObject *o, int n) {
+// A polygon of n corners along a zigzag; `tail` is the last node of the
+// object's vertex list (null for an empty list), kept across calls so that
+// no call walks the list.
+Surface *polygon(QBObject *o, int n, listitem **tail) {
   Surface *s = new_surface();
-  listitem *tail = nullptr, *last = nullptr;
+  listitem *last = nullptr;
   for (int i = 0; i < n; i++) {
     Vertex *v = new_vertex_set((float)i, (float)(i % 7), 0.0f);
-    tail = qb_object_add_vertex_fast(o, v, tail);
+    *tail = qb_object_add_vertex_fast(o, v, *tail);
     last = list_add_item_fast(&s->svlist, last, new_svertex(v, 0, 0));
     s->numvert++;
   }
@@ -29,6 +31,7 @@ Surface *polygon(QBObject *o, int n) {
 TEST_F(SelectedArraysTest, RoomOfAHugeBatchIsGivenBackAndAUsualOneKept) {
   QBObject *o = qb_new_object();
   object_add_child(world, o);
+  listitem *tail = nullptr;
   struct Case {
     const char *what;
     int polygons, corners;
@@ -42,7 +45,7 @@ TEST_F(SelectedArraysTest, RoomOfAHugeBatchIsGivenBackAndAUsualOneKept) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Surface *> surfaces;
-    for (int i = 0; i < c.polygons; i++) surfaces.push_back(polygon(o, c.corners));
+    for (int i = 0; i < c.polygons; i++) surfaces.push_back(polygon(o, c.corners, &tail));
     SelectedArrays arrays;
     arrays.stipple = c.stipple;
     // Short of a full batch, so that adding does not draw it.
