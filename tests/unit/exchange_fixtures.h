@@ -208,4 +208,33 @@ inline void expect_same_corner_cycles(const std::vector<CornerCycle> &before, co
   }
 }
 
+// Random scenes (seeds 1 to `seeds`, or to the number in the variable
+// `more`) written and read back: `read_back(&text)` writes `world`, reads
+// the file with our reader and returns what it made (freed here), with the
+// file's text in `text` for a failure's note. The same surfaces at the same
+// places are expected.
+template <class ReadBack>
+void expect_random_scenes_read_back(QBObject *world, const char *more, unsigned seeds, ReadBack read_back) {
+  if (const char *n = std::getenv(more)) seeds = (unsigned)std::atoi(n);
+  for (unsigned seed = 1; seed <= seeds; seed++) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    while (world->children) object_delete((QBObject *)world->children->data);
+    add_random_polygon_scene(rng, world);
+    const std::vector<CornerCycle> before = corner_cycles(world);
+    std::string text;
+    testing::internal::CaptureStdout();
+    QBObject *read = read_back(&text);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read, nullptr) << text;
+    const std::vector<CornerCycle> after = corner_cycles(read);
+    object_free(read);
+    expect_same_corner_cycles(before, after);
+    if (testing::Test::HasFatalFailure()) {
+      ADD_FAILURE() << text;
+      return;
+    }
+  }
+}
+
 #endif

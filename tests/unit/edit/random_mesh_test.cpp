@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,21 @@ unsigned seed_count(unsigned normal) {
   return more ? (unsigned)std::atoi(more) : normal;
 }
 
+// A subdivision seed's draw: its generator, a torus or an open mesh, the
+// level, and hard or soft borders (set in the preferences).
+struct SubdivSeed {
+  std::mt19937 rng;
+  bool torus;
+  int level;
+  std::string name;
+  explicit SubdivSeed(unsigned seed) : rng(seed), torus(seed % 3 == 0) {
+    level = 1 + (int)(rng() % 2);
+    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
+    name = "seed " + std::to_string(seed) + (torus ? " torus" : " open") + " level " + std::to_string(level) +
+           (prefs_subdiv_hard_boundaries ? " hard" : " soft");
+  }
+};
+
 struct Prefs {
   int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys,
       hard = prefs_subdiv_hard_boundaries;
@@ -181,6 +197,14 @@ struct Prefs {
     prefs_subdiv_max_level = max_level;
     prefs_subdivision_max_polys = max_polys;
     prefs_subdiv_hard_boundaries = hard;
+  }
+};
+
+// Levels up to 2, meshes of any size.
+struct SubdivPrefs : Prefs {
+  SubdivPrefs() {
+    prefs_subdiv_max_level = 2;
+    prefs_subdivision_max_polys = 1 << 20;
   }
 };
 
@@ -226,18 +250,12 @@ TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
 }
 
 TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
-  Prefs prefs;
-  prefs_subdiv_max_level = 2;
-  prefs_subdivision_max_polys = 1 << 20;
+  SubdivPrefs prefs;
   for (unsigned seed = 1; seed <= seed_count(60); seed++) {
-    std::mt19937 rng(seed);
-    const bool torus = seed % 3 == 0;
-    const int level = 1 + (int)(rng() % 2);
-    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
-                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
+    SubdivSeed c(seed);
+    SCOPED_TRACE(c.name);
     Geometry g;
-    Built b = random_mesh(rng, g, torus);
+    Built b = random_mesh(c.rng, g, c.torus);
     object_calc_normals_force(g.o);
     // One step: a vertex per control vertex used, per edge and per polygon;
     // a quad per corner.
@@ -253,11 +271,11 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
         edges.insert({std::min(a, z), std::max(a, z)});
       }
     }
-    ASSERT_EQ(qb_object_set_subdivision_level(g.o, level), 1);
+    ASSERT_EQ(qb_object_set_subdivision_level(g.o, c.level), 1);
     QBObject *copy = qb_object_get_subdivision(g.o);
     ASSERT_NE(copy, nullptr);
     expect_sound(copy);
-    if (level == 1) {
+    if (c.level == 1) {
       EXPECT_EQ(copy->geom.numsurface, corners);
       EXPECT_EQ(copy->geom.numvert, (int)(used.size() + edges.size()) + g.o->geom.numsurface);
     }
@@ -271,27 +289,21 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
 // Moving some control vertices of a random mesh repositions its copy (the
 // same records) where a rebuild puts them, normals too.
 TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
-  Prefs prefs;
-  prefs_subdiv_max_level = 2;
-  prefs_subdivision_max_polys = 1 << 20;
+  SubdivPrefs prefs;
   for (unsigned seed = 1; seed <= seed_count(40); seed++) {
-    std::mt19937 rng(seed);
-    const bool torus = seed % 3 == 0;
-    const int level = 1 + (int)(rng() % 2);
-    prefs_subdiv_hard_boundaries = (int)(rng() % 2);
-    SCOPED_TRACE(testing::Message() << "seed " << seed << (torus ? " torus" : " open") << " level " << level
-                                    << (prefs_subdiv_hard_boundaries ? " hard" : " soft"));
+    SubdivSeed c(seed);
+    SCOPED_TRACE(c.name);
     Geometry g;
-    random_mesh(rng, g, torus);
+    random_mesh(c.rng, g, c.torus);
     object_calc_normals_force(g.o);
-    ASSERT_EQ(qb_object_set_subdivision_level(g.o, level), 1);
+    ASSERT_EQ(qb_object_set_subdivision_level(g.o, c.level), 1);
     QBObject *copy = qb_object_get_subdivision(g.o);
     ASSERT_NE(copy, nullptr);
     std::uniform_real_distribution<float> step(-0.5f, 0.5f);
     for (int round = 0; round < 3; round++) {
-      for (int k = 1 + (int)(rng() % 4); k > 0; k--) {
-        Point3 by{step(rng), step(rng), step(rng)};
-        qb_vertex_translate(g.v[rng() % g.v.size()], &by);
+      for (int k = 1 + (int)(c.rng() % 4); k > 0; k--) {
+        Point3 by{step(c.rng), step(c.rng), step(c.rng)};
+        qb_vertex_translate(g.v[c.rng() % g.v.size()], &by);
       }
       qb_object_refresh(g.o);
       ASSERT_EQ(qb_object_get_subdivision(g.o), copy) << "the copy was rebuilt, not repositioned";

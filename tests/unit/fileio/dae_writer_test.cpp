@@ -253,23 +253,11 @@ TEST_F(DaeWriter, SchemaAndImportLibraryAgreeWithTheScene) {
 // Random scenes (exchange_fixtures.h) read back by our own reader: the same
 // surfaces at the same places. More scenes with QUIB_DAE_SEEDS.
 TEST_F(DaeWriter, RandomScenesReadBackWithTheSameSurfaces) {
-  const char *more = std::getenv("QUIB_DAE_SEEDS");
-  const unsigned seeds = more ? (unsigned)std::atoi(more) : 10u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
-    while (world->children) object_delete((QBObject *)world->children->data);
-    add_random_polygon_scene(rng, world);
-    const std::vector<CornerCycle> before = corner_cycles(world);
+  expect_random_scenes_read_back(world, "QUIB_DAE_SEEDS", 10, [&](std::string *text) {
     const std::string file = write("random.dae");
-    testing::internal::CaptureStdout();
-    QBWorld *read = dae_read_file(file.c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(read, nullptr) << DaeWriter::read(file);
-    const std::vector<CornerCycle> after = corner_cycles(read);
-    object_free(read);
-    expect_same_corner_cycles(before, after);
-  }
+    *text = DaeWriter::read(file);
+    return (QBObject *)dae_read_file(file.c_str());
+  });
 }
 
 }  // namespace

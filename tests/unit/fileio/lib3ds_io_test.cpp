@@ -61,6 +61,29 @@ class Lib3dsTest : public ExchangeTest {
     }
     for (listitem *k = o->children; k; k = k->next) map_materials_to_first_equal((QBObject *)k->data);
   }
+  // What the reader gives every surface: smooth, one-sided.
+  static void settle_as_read(QBObject *o) {
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+      surface_set_shading((Surface *)l->data, 1);
+      surface_set_twosided((Surface *)l->data, 0);
+    }
+    for (listitem *k = o->children; k; k = k->next) settle_as_read((QBObject *)k->data);
+  }
+  // What a file read back as `loaded` (freed here) holds, moved into a
+  // world of its own, equals `before`.
+  static void expect_loaded_scene(const SceneSnapshot &before, QBObject *loaded) {
+    map_materials_to_first_equal(loaded);
+    QBWorld *other = qb_new_world();
+    while (loaded->children) {
+      QBObject *kid = (QBObject *)loaded->children->data;
+      object_remove_child_nocleanup(loaded, kid);
+      object_add_child(other, kid);
+    }
+    object_delete(loaded);
+    object_calc_normals_force(other);
+    EXPECT_EQ(scene_difference(before, without_selection(take_scene_snapshot(other))), "");
+    object_delete(other);
+  }
 };
 
 // A scene of triangle objects, one material each, in a group and at the
@@ -76,32 +99,14 @@ TEST_F(Lib3dsTest, RoundTripGivesTheSameScene) {
     for (size_t i = 0; i < moved.size(); i++) moved[i] += (float)(i % 3) * 2.5f - 1;
     add_triangles(group, "inner", kTetra, 3);
     add_triangles(world, "outer", moved, 5);
-    // What the reader gives every surface: smooth, one-sided.
-    std::function<void(QBObject *)> settle = [&](QBObject *o) {
-      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
-        surface_set_shading((Surface *)l->data, 1);
-        surface_set_twosided((Surface *)l->data, 0);
-      }
-      for (listitem *k = o->children; k; k = k->next) settle((QBObject *)k->data);
-    };
-    settle(world);
+    settle_as_read(world);
     object_calc_normals_force(world);
     SceneSnapshot before = without_selection(take_scene_snapshot(world));
 
     ASSERT_EQ(lib3ds_export(path("scene.3ds").c_str(), world), 1);
     QBObject *loaded = do_lib3ds_load(path("scene.3ds").c_str());
     ASSERT_NE(loaded, nullptr);
-    map_materials_to_first_equal(loaded);
-    QBWorld *other = qb_new_world();
-    while (loaded->children) {
-      QBObject *kid = (QBObject *)loaded->children->data;
-      object_remove_child_nocleanup(loaded, kid);
-      object_add_child(other, kid);
-    }
-    object_delete(loaded);
-    object_calc_normals_force(other);
-    EXPECT_EQ(scene_difference(before, without_selection(take_scene_snapshot(other))), "");
-    object_delete(other);
+    expect_loaded_scene(before, loaded);
     while (world->children) object_delete((QBObject *)world->children->data);
   }
 }
@@ -156,14 +161,7 @@ TEST_F(Lib3dsTest, RandomScenesRoundTrip) {
       const std::string name = "m" + std::to_string(k);
       add_triangles(rng() % 2 ? group : world, name.c_str(), kept, 1 + (int)(rng() % 6));
     }
-    std::function<void(QBObject *)> settle = [&](QBObject *o) {
-      for (listitem *l = o->geom.surfacelist; l; l = l->next) {
-        surface_set_shading((Surface *)l->data, 1);
-        surface_set_twosided((Surface *)l->data, 0);
-      }
-      for (listitem *k = o->children; k; k = k->next) settle((QBObject *)k->data);
-    };
-    settle(world);
+    settle_as_read(world);
     if (!group->children) object_delete(group);
     object_calc_normals_force(world);
     SceneSnapshot before = without_selection(take_scene_snapshot(world));
@@ -175,17 +173,7 @@ TEST_F(Lib3dsTest, RandomScenesRoundTrip) {
       continue;
     }
     ASSERT_NE(loaded, nullptr);
-    map_materials_to_first_equal(loaded);
-    QBWorld *other = qb_new_world();
-    while (loaded->children) {
-      QBObject *kid = (QBObject *)loaded->children->data;
-      object_remove_child_nocleanup(loaded, kid);
-      object_add_child(other, kid);
-    }
-    object_delete(loaded);
-    object_calc_normals_force(other);
-    EXPECT_EQ(scene_difference(before, without_selection(take_scene_snapshot(other))), "");
-    object_delete(other);
+    expect_loaded_scene(before, loaded);
     while (world->children) object_delete((QBObject *)world->children->data);
   }
 }

@@ -323,27 +323,10 @@ TEST_F(VrmlPeers, Tovrmlx3dReadsVrmlFormsWithoutWarnings) {
 // our reader: the same surfaces at the same places. More scenes with
 // QUIB_VRML_SEEDS.
 TEST_F(VrmlWriterTest, RandomScenesReadBackWithTheSameSurfaces) {
-  const char *more = std::getenv("QUIB_VRML_SEEDS");
-  const unsigned seeds = more ? (unsigned)std::atoi(more) : 10u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
-    while (world->children) object_delete((QBObject *)world->children->data);
-    add_random_polygon_scene(rng, world);
-    const std::vector<CornerCycle> before = corner_cycles(world);
-    const std::string text = written(write_vrml1, "random.wrl");
-    testing::internal::CaptureStdout();
-    QBObject *read = qb_import_vrml(path("random.wrl").c_str());
-    testing::internal::GetCapturedStdout();
-    ASSERT_NE(read, nullptr) << text;
-    const std::vector<CornerCycle> after = corner_cycles(read);
-    object_free(read);
-    expect_same_corner_cycles(before, after);
-    if (HasFatalFailure()) {
-      ADD_FAILURE() << text;
-      return;
-    }
-  }
+  expect_random_scenes_read_back(world, "QUIB_VRML_SEEDS", 10, [&](std::string *text) {
+    *text = written(write_vrml1, "random.wrl");
+    return qb_import_vrml(path("random.wrl").c_str());
+  });
 }
 
 }  // namespace
