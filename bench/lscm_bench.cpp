@@ -31,6 +31,7 @@ QBObject *curved_patch(int k) {
 
 int side_for(int64_t triangles) { return (int)std::lround(std::sqrt((double)triangles / 2)); }
 
+// Timed by the clock: a large unwrap factorises beside the calling thread.
 void BM_LscmUnwrap(benchmark::State &state) {
   QBObject *o = curved_patch(side_for(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(surfaces_do_lscm(o->geom.surfacelist));
@@ -74,6 +75,6 @@ void BM_EigenSolveSameSystem(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_LscmUnwrap)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LscmUnwrap)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 BENCHMARK(BM_LscmAssembly)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EigenSolveSameSystem)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
