@@ -3,6 +3,9 @@
 // midpoints and the surfaces around them are rebuilt.
 #include "ringsplit_step.h"
 
+#include <chrono>
+#include <functional>
+
 #include "edge_split.h"
 
 namespace {
@@ -27,11 +30,25 @@ void copy_settings(QBObject *from, QBObject *to) {
     qb_object_set_subdivision_level(to, qb_object_get_subdivision_level(from));
 }
 
+// Below this many items of work the tool shows no bar and asks for no
+// Escape; above it Escape is asked for every `escape_every` items and no
+// sooner than `escape_gap_ms` after the last ask (each ask goes to the
+// display).
+const int progress_threshold = 2000;
+const int escape_every = 256;
+const long long escape_gap_ms = 25;
+
+long long now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Makes the copy; an old item counts as selected when `all` is set or the
-// sets hold it.
-void copy_object(wynringsplit_copy_object *record, QBObject *old, bool all,
+// sets hold it. False when `go_on` says stop (the copy is left to the
+// caller, out of the scene).
+bool copy_object(wynringsplit_copy_object *record, QBObject *old, bool all,
                  const wynringsplit_sorted_array<Surface> &selected_surfaces,
-                 const wynringsplit_sorted_array<Vertex> &selected_vertices) {
+                 const wynringsplit_sorted_array<Vertex> &selected_vertices, const std::function<bool()> &go_on) {
   QBObject *copy = qb_new_object();
   record->object = copy;
   copy_settings(old, copy);
@@ -55,8 +72,10 @@ void copy_object(wynringsplit_copy_object *record, QBObject *old, bool all,
     }
     object_add_surface_head(copy, n);
     if (all || selected_surfaces.has(s)) record->selected_surfaces.push_back(n);
+    if (!go_on()) return false;
   }
   object_calc_normals_force(copy);
+  return true;
 }
 
 template <typename T>
@@ -108,6 +127,34 @@ void WYNUndoableRingSplit::swap_in(bool copies_in) {
   }
 }
 
+bool WYNUndoableRingSplit::go_on() {
+  if (stopped) return false;
+  ++progress_done;
+  if (progress_total < progress_threshold) return true;
+  set_progress_bar_tick(progress_total, progress_done < progress_total ? progress_done : progress_total);
+  progress_shown = progress_shown || progress_bar_is_visible();
+  if (progress_done % escape_every != 0) return true;
+  const long long now = now_ms();
+  if (last_escape_check_ms >= 0 && now - last_escape_check_ms < escape_gap_ms) return true;
+  last_escape_check_ms = now;
+  stopped = user_break() != 0;
+  return !stopped;
+}
+
+void WYNUndoableRingSplit::take_back_copies() {
+  if (!new_objects.empty()) {
+    clear_selection();
+    swap_in(false);
+    qb_selection_restore_from_snapshot(selection_before);
+  }
+  for (const auto &p : new_objects) object_free(p.second);
+  new_objects.clear();
+  old_objects.clear();  // they stay in the scene
+  if (progress_shown) set_progress_bar(0);
+  display_message("divide loop cancelled");
+  abort();
+}
+
 void WYNUndoableRingSplit::execute() {
   listitem *whole = qb_selection_get_whole_surfaces_all();
   if (!whole) {
@@ -148,9 +195,21 @@ void WYNUndoableRingSplit::execute() {
   list_free(&whole);
   const bool all = select_mode != SELECT_MODE_SURFACE && select_mode != SELECT_MODE_VERTEX;
 
+  // The work counted for the bar: every surface copied, and about three
+  // items (cross edges and rebuilt surfaces) per selected surface.
+  progress_total = 0;
+  for (const auto &p : old_objects) progress_total += p.second->geom.numsurface;
+  progress_total += 3 * (int)(select_mode == SELECT_MODE_SURFACE ? surfaces.items.size() : (size_t)progress_total);
   std::vector<wynringsplit_copy_object> records(old_objects.size());
+  const std::function<bool()> keep_going = [this] { return go_on(); };
   for (size_t i = 0; i < old_objects.size(); i++) {
-    copy_object(&records[i], old_objects[i].second, all, surfaces, vertices);
+    const bool whole = copy_object(&records[i], old_objects[i].second, all, surfaces, vertices, keep_going);
+    if (!whole) {
+      // Not yet in the scene: the copies made so far just go.
+      for (size_t j = 0; j <= i; j++) object_free(records[j].object);
+      take_back_copies();
+      return;
+    }
     new_objects.push_back({old_objects[i].first, records[i].object});
   }
   clear_selection();
@@ -178,19 +237,23 @@ void WYNUndoableRingSplit::execute() {
   }
   list_free(&items);
 
-  divide();
+  if (!divide()) {
+    take_back_copies();
+    return;
+  }
+  if (progress_shown) set_progress_bar(0);
   selection_after = qb_selection_get_snapshot();
   for (const auto &p : new_objects) object_calc_normals_force(p.second);
   redraw_all();
 }
 
-void WYNUndoableRingSplit::divide() {
+bool WYNUndoableRingSplit::divide() {
   listitem *whole = qb_selection_get_whole_surfaces_all();
   if (!whole) {
     message_dialog(
         "ringsplit : an internal error occurred (cannot re-establish new selection).  Please Undo the operation "
         "and contact the author for support.");
-    return;
+    return true;
   }
   std::vector<Surface *> order;
   for (listitem *l = whole; l; l = l->next) order.push_back((Surface *)l->data);
@@ -255,6 +318,10 @@ void WYNUndoableRingSplit::divide() {
   wynringsplit_sorted_array<Vertex> inserted;
   std::vector<Vertex *> made_vertices;
   for (QBEdge_t *e : cross) {
+    if (!go_on()) {
+      qb_edgelist_free(&edge_list);
+      return false;
+    }
     const Point3 mid = {(e->v1->x + e->v2->x) * 0.5f, (e->v1->y + e->v2->y) * 0.5f, (e->v1->z + e->v2->z) * 0.5f};
     if (Vertex *v = edge_split_at(e, mid, 0.5f)) {
       inserted.add(v);
@@ -269,6 +336,10 @@ void WYNUndoableRingSplit::divide() {
   // The replaced surfaces by owner, owners in the order first met.
   std::vector<std::pair<QBObject *, listitem *>> replaced;
   for (Surface *g : order) {
+    if (!go_on()) {
+      for (auto &r : replaced) list_free(&r.second);
+      return false;
+    }
     const int at = w.find(g);
     const int m = g->numvert;
     std::vector<SVertex *> c;
@@ -375,6 +446,7 @@ void WYNUndoableRingSplit::divide() {
     qb_selection_select_objectlist(items);
     list_free(&items);
   }
+  return true;
 }
 
 void WYNUndoableRingSplit::undo() {

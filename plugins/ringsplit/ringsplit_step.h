@@ -59,11 +59,21 @@ class WYNUndoableRingSplit : public Undoable {
   QBSelection *selection_before = nullptr, *selection_after = nullptr;
   int made = 0;
 
-  void divide();  // execute's work once the copies are in
+  // Progress over the copying and the division, and Escape. False once the
+  // user asked to stop (it stays false from then on).
+  bool go_on();
+  int progress_total = 0, progress_done = 0;
+  bool progress_shown = false, stopped = false;
+  long long last_escape_check_ms = -1;
+
+  bool divide();  // execute's work once the copies are in; false when stopped
+  void take_back_copies();  // a stopped run: the scene as it was
   void swap_in(bool copies_in);
 };
 
 // `wynringsplit_go`: divides the selected loop as the step "divide loop".
+// Escape during the work takes it all back and records no step ("divide
+// loop cancelled").
 void wynringsplit_go(void);
 
 #endif

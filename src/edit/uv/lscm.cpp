@@ -6,10 +6,13 @@
 // refused or failed unwrap leaves neither changed coordinates nor an empty
 // step behind.
 #include "quib/lscm.h"
+#include "quib/messages.h"
 
 #include <Eigen/SparseCholesky>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <numeric>
 
 #include "edit/uv/lscm_mesh.h"
@@ -296,9 +299,39 @@ void lscm_assemble(const LSCMMesh &mesh, LSCMSystem &system) {
   system.matrix.setFromTriplets(triplets.begin(), triplets.end());
 }
 
-int lscm_solve(const LSCMSystem &system, LSCMMesh &mesh) {
+LscmProgress::LscmProgress(size_t triangles) : shown(triangles >= lscm_progress_threshold) {}
+
+LscmProgress::~LscmProgress() {
+  if (shown && progress_bar_is_visible()) set_progress_bar(0);
+}
+
+bool LscmProgress::go_on(int percent) {
+  if (stopped) return false;
+  if (!shown) return true;
+  set_progress_bar(percent < 1 ? 1 : percent);
+  stopped = model_feedback.escape_pressed() != 0;
+  return !stopped;
+}
+
+int lscm_solve(const LSCMSystem &system, LSCMMesh &mesh, LscmProgress *progress) {
   if (system.free_variables == 0) return 1;
-  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower> solver(system.matrix);
+  using Solver = Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Lower>;
+  Solver solver;
+  if (!progress || !progress->shown) {
+    solver.compute(system.matrix);
+  } else {
+    // The factorisation is most of a large unwrap and cannot stop part way:
+    // it runs beside this thread, which keeps the bar moving and the
+    // interface answering. After Escape the result is thrown away.
+    std::future<void> done = std::async(std::launch::async, [&] { solver.compute(system.matrix); });
+    int percent = 30;
+    do {
+      if (!progress->stopped) progress->go_on(percent);
+      if (percent < 89) percent++;
+    } while (done.wait_for(std::chrono::milliseconds(progress->stopped ? 1000 : 40)) != std::future_status::ready);
+    done.get();
+    if (progress->stopped) return 0;
+  }
   if (solver.info() != Eigen::Success) return 0;
   Eigen::VectorXd x = solver.solve(system.rhs);
   if (solver.info() != Eigen::Success || !x.allFinite()) return 0;
@@ -318,17 +351,28 @@ void lscm_write_back(const LSCMMesh &mesh) {
   }
 }
 
-int lscm_unwrap_mesh(LSCMMesh &mesh) {
+int lscm_unwrap_mesh(LSCMMesh &mesh, bool *stopped) {
+  if (stopped) *stopped = false;
   if (!lscm_prepare(mesh)) {
     model_message("Nothing to unwrap: the surfaces have no area");
     return 0;
   }
+  LscmProgress progress(mesh.triangles.size());
+  auto cancelled = [&] {
+    if (stopped) *stopped = true;
+    model_message("LSCM unwrap cancelled");
+    return 0;
+  };
+  if (!progress.go_on(10)) return cancelled();
   LSCMSystem system;
   lscm_assemble(mesh, system);
-  if (!lscm_solve(system, mesh)) {
+  if (!progress.go_on(25)) return cancelled();
+  if (!lscm_solve(system, mesh, &progress)) {
+    if (progress.stopped) return cancelled();
     model_dialog("Unwrapping failed: the solver found no solution. The texture coordinates were left as they were.");
     return 0;
   }
+  if (!progress.go_on(95)) return cancelled();
   lscm_place_leftovers(mesh);
   return 1;
 }
@@ -357,7 +401,7 @@ QBObject *single_owner(listitem *surfaces) {
 int lscm_unwrap_surfaces(listitem *surfaces, LSCMMesh &mesh) {
   if (!single_owner(surfaces)) return 0;
   lscm_mesh_from_surfaces(surfaces, mesh);
-  return lscm_unwrap_mesh(mesh);
+  return lscm_unwrap_mesh(mesh, nullptr);
 }
 
 int surfaces_do_lscm(listitem *surfaces) {
@@ -388,9 +432,13 @@ void selected_object_lscm(void) {
     std::fprintf(stderr, "Loading ...\n");
     meshes.emplace_back();
     lscm_mesh_from_object(o, meshes.back());
-    if (!lscm_unwrap_mesh(meshes.back())) {
+    bool stopped = false;
+    if (!lscm_unwrap_mesh(meshes.back(), &stopped)) {
       meshes.pop_back();
-      continue;
+      if (!stopped) continue;
+      // Escape: the objects unwrapped before keep their coordinates too.
+      meshes.clear();
+      break;
     }
     std::fprintf(stderr, "Saving ...\n");
     for (listitem *s = o->geom.surfacelist; s; s = s->next) list_add_item_head(&surfaces, s->data);

@@ -60,17 +60,33 @@ void lscm_mesh_from_surfaces(listitem *surfaces, LSCMMesh &mesh);
 int lscm_prepare(LSCMMesh &mesh);
 // The normal equations of the prepared mesh.
 void lscm_assemble(const LSCMMesh &mesh, LSCMSystem &system);
+// Progress of one unwrap: from this many triangles on, the bar shows the
+// stages and Escape is asked for between them and while the factorisation
+// runs. `stopped` holds once the user asked to stop.
+const size_t lscm_progress_threshold = 4000;
+struct LscmProgress {
+  explicit LscmProgress(size_t triangles);
+  ~LscmProgress();  // hides the bar it showed
+  // Shows the percentage and asks for Escape; false once stopped.
+  bool go_on(int percent);
+  bool shown;
+  bool stopped = false;
+};
+
 // Solves the system into the free vertices' coordinates; 0 when the solver
-// fails or gives a value that is not finite (the mesh keeps its projection).
-int lscm_solve(const LSCMSystem &system, LSCMMesh &mesh);
+// fails or gives a value that is not finite (the mesh keeps its projection),
+// and when the progress (if any) was stopped.
+int lscm_solve(const LSCMSystem &system, LSCMMesh &mesh, LscmProgress *progress = nullptr);
 // Vertices that no triangle with area uses take their place between the
 // placed corners around them on their polygons' outlines.
 void lscm_place_leftovers(LSCMMesh &mesh);
 // The mesh's coordinates into the corners, each from its own mesh vertex.
 void lscm_write_back(const LSCMMesh &mesh);
-// prepare, assemble, solve, place the leftovers; 0 with a message when there is nothing to solve
-// or the solve failed. Writes nothing.
-int lscm_unwrap_mesh(LSCMMesh &mesh);
+// prepare, assemble, solve, place the leftovers, with progress and Escape
+// for a large mesh; 0 with a message when there is nothing to solve, the
+// solve failed or the user stopped it ("LSCM unwrap cancelled"; `stopped`,
+// when given, says which). Writes nothing.
+int lscm_unwrap_mesh(LSCMMesh &mesh, bool *stopped = nullptr);
 // The surfaces' mesh, unwrapped; 0 with the user told why (no surfaces,
 // several owners, nothing to solve, a failed solve). Writes nothing.
 int lscm_unwrap_surfaces(listitem *surfaces, LSCMMesh &mesh);

@@ -258,4 +258,50 @@ TEST_F(LscmTest, AFailedSolveLeavesTheMeshAlone) {
   EXPECT_EQ(after, tex);
 }
 
+// Escape before the solve and while the factorisation runs, for both
+// commands: the coordinates stay, no step is recorded, and the status says
+// why.
+TEST_F(LscmTest, EscapeLeavesTheCoordinatesAndRecordsNothing) {
+  QBObject *grid = add_quad_grid(world, "grid", 50);  // enough triangles for progress
+  set_all_uv(grid, 0.25f, 0.75f);
+  static int asks, stop_at;
+  struct Case {
+    const char *name;
+    int ask;  // the first ask answered "stop"
+    bool objects;
+  };
+  const Case cases[] = {
+      {"surfaces, before the assembly", 1, false},
+      {"surfaces, during the factorisation", 3, false},
+      {"objects, during the factorisation", 3, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.objects) {
+      select_objects({grid});
+    } else {
+      select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+      qb_selection_select_surfacelist(grid->geom.surfacelist);
+    }
+    const SceneSnapshot before = take_scene_snapshot();
+    const int steps = undo_count;
+    const std::string label = edit_undo_label;
+    asks = 0;
+    stop_at = c.ask;
+    int (*saved)(void) = model_feedback.escape_pressed;
+    model_feedback.escape_pressed = [] { return ++asks >= stop_at ? 1 : 0; };
+    if (c.objects)
+      selected_object_lscm();
+    else
+      selected_surfaces_lscm();
+    model_feedback.escape_pressed = saved;
+    EXPECT_GE(asks, c.ask);
+    EXPECT_EQ(undo_count, steps);
+    EXPECT_EQ(edit_undo_label, label);
+    ASSERT_FALSE(edit_messages.empty());
+    EXPECT_EQ(edit_messages.back(), "LSCM unwrap cancelled");
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+  }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The divide-loop tool: cross edges found by the two rules, midpoints
 // inserted, triangles and quads rebuilt, and the step that swaps copies of
 // the objects in and out.
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "polygon_fixtures.h"
 #include "ringsplit_step.h"
@@ -179,6 +181,56 @@ TEST_F(RingSplitTest, NothingSelectedIsRefused) {
   EXPECT_EQ(boxes_of([] { wynringsplit_go(); }), "ringsplit : no surfaces selected\n");
   EXPECT_EQ(undo_count, steps);
   EXPECT_EQ(scene_difference(before, take_scene_snapshot()), "");
+}
+
+// Escape while the copies are made (first case) and while the swapped-in
+// copies are divided (second case): the scene, its tree and its selection
+// are as they were, and no step is recorded.
+TEST_F(RingSplitTest, EscapeLeavesTheSceneAsItWasAndRecordsNothing) {
+  const int side = 50;  // enough surfaces for the tool to ask for Escape
+  std::vector<Point3> p;
+  std::vector<std::vector<int>> f;
+  for (int j = 0; j <= side; j++)
+    for (int i = 0; i <= side; i++) p.push_back({(float)i, (float)j, 0});
+  for (int j = 0; j < side; j++)
+    for (int i = 0; i < side; i++) {
+      const int a = j * (side + 1) + i;
+      f.push_back({a, a + 1, a + side + 2, a + side + 1});
+    }
+  static QBObject *grid;
+  static QBWorld *scene;
+  grid = add_mesh("grid", p, f);
+  scene = world;
+  struct Case {
+    const char *name;
+    int (*escape)(void);
+  };
+  const Case cases[] = {
+      {"while copying", [] { return 1; }},
+      {"while dividing",
+       [] {
+         if (scene->children->data != grid) return 1;
+         // The next ask comes only after a pause: make one.
+         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+         return 0;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    select_all_surfaces(grid);
+    const SceneSnapshot before = take_scene_snapshot();
+    const std::vector<QBObject *> objects_before = all_objects();
+    const int steps = undo_count;
+    int (*saved)(void) = model_feedback.escape_pressed;
+    model_feedback.escape_pressed = c.escape;
+    wynringsplit_go();
+    model_feedback.escape_pressed = saved;
+    EXPECT_EQ(undo_count, steps);
+    EXPECT_EQ(all_objects(), objects_before);
+    EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");
+    EXPECT_EQ(selection_count_mismatch(), "");
+    EXPECT_EQ(first_child(), grid);
+  }
 }
 
 }  // namespace
