@@ -340,6 +340,49 @@ bool same_face(const BFace *f, const BFace *g, double eps) {
   return false;
 }
 
+// A plane that crosses face f where the face is thinner than eps (near the
+// tip of a sliver) cuts both edges at its lone corner within eps of each
+// other: the face's segment is a point, and no segment of the other face
+// overlaps it by eps, though the other face passes through it. Faces
+// beside those edges are cut there and meet in one point; the face keeps
+// its lone corner across the plane and leaves them a T on each edge (an
+// open seam, and a corner status from beyond the plane). When the other
+// face's segment takes the point in, the lone corner moves to the point:
+// the tip dropped is thinner than eps, and the two faces beside it share
+// its edge. True when the face was replaced.
+bool cut_off_tip(BSolid *s, int i, const BSegment &s1, const BSegment &s2, int a1, int a2, int a3) {
+  if (s1.unusable || s2.unusable) return false;
+  if (s1.start_type != END_EDGE || s1.end_type != END_EDGE || s1.middle_type != END_FACE) return false;
+  if (!(s1.end_dist - s1.start_dist < s->eps)) return false;
+  if (!(s2.start_dist <= s1.start_dist + s->eps && s2.end_dist >= s1.end_dist - s->eps)) return false;
+  // Both ends on edges: no corner on the plane, one alone on its side.
+  const int lone = a2 == a3 ? 1 : (a1 == a3 ? 2 : 3);
+  BFace *f = s->faces[i];
+  Corners k = rotated(f, lone);
+  // The piece is tried on the point as worked out, then on the vertex it
+  // joins; a refused piece leaves no new vertex behind.
+  double mid[3];
+  for (int c = 0; c < 3; c++) mid[c] = (s1.start_pos[c] + s1.end_pos[c]) / 2;
+  BVertex at{mid[0], mid[1], mid[2], V_BOUNDARY};
+  auto piece = [&](BVertex *p) -> BFace * {
+    if (same_vertex(p, k.a, s->eps) || same_vertex(p, k.b, s->eps) || same_vertex(p, k.c, s->eps)) return nullptr;
+    BFace *g = BSolid::make_face(p, k.b, k.c, f->source, s->eps);
+    if (g && (!(g->thickness() > 2 * s->join) || g->nx * f->nx + g->ny * f->ny + g->nz * f->nz < 0.5)) {
+      delete g;
+      g = nullptr;
+    }
+    return g;
+  };
+  BFace *g = piece(&at);
+  if (!g) return false;
+  delete g;
+  BFace *made[1] = {piece(point(s, mid))};
+  if (!made[0]) return false;
+  const int n = 1;
+  put_in_place(s, i, made, n);
+  return true;
+}
+
 }  // namespace
 
 bool lines_intersection(const BLine &l, const BLine &m, double out[3]) {
@@ -532,12 +575,13 @@ int split_solid(BSolid *s, BSolid *o, size_t max_faces) {
       BLine line = faces_line(f1, f2);
       BSegment seg1 = face_segment(f1, line, a1, a2, a3);
       BSegment seg2 = face_segment(f2, line, b1, b2, b3);
-      if (!segments_overlap(seg1, seg2, s->eps)) continue;
+      const bool overlap = segments_overlap(seg1, seg2, s->eps);
+      if (!overlap && !cut_off_tip(s, (int)i, seg1, seg2, a1, a2, a3)) continue;
       if (model_feedback.escape_pressed()) {
         std::printf("interupted\n");
         return 0;
       }
-      split_face(s, (int)i, seg1, seg2);
+      if (overlap) split_face(s, (int)i, seg1, seg2);
       if (s->faces[i] == f1) continue;
       BFace *last = s->faces.back();
       if (same_face(f1, last, s->eps)) {

@@ -217,8 +217,12 @@ int placements() {
 // 1e-7 wide, closed up when the seams were sealed (its own corner put into
 // its long edge) and passed that corner twice. 9040, 14490 (copies): a face
 // of the box whose centre lay in the plane of the cylinder's cap took the
-// status of a face its ray met before the ray was turned.
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 14490};
+// status of a face its ray met before the ray was turned. 9369 (copies): the
+// plane of a face of one cylinder crossed a sliver of the other 6.5e-6 wide
+// near its far corner, where the sliver was thinner than the tolerance: no
+// segment overlapped the sliver's, so it kept that corner beyond the plane
+// while the faces beside it were cut there.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 9369, 14490};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone (n,m,... those seeds) and prints the
