@@ -485,7 +485,8 @@ TEST_F(SelectCriteriaTest, ConnectedGivesItsArraysBackWhenTheSceneIsCleared) {
   clear_all();
   EXPECT_EQ(select_connected_kept_bytes(), 0u);
   const long long freed_after_walk = before_clear - heap_in_use();
-  EXPECT_GT(freed_after_walk - freed_without_walk, (long long)kept * 3 / 4);
+  // (A sanitizer's allocator reports no heap here: nothing to compare.)
+  if (before_clear > 0) EXPECT_GT(freed_after_walk - freed_without_walk, (long long)kept * 3 / 4);
 
   // A much smaller walk after a big one lets the big room go.
   big_walk();
