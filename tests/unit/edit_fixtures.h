@@ -8,17 +8,30 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/feedback.h"
 #include "quib/normals.h"
+#include "quib/pref_values.h"
 #include "selection_fixtures.h"
 
 using Position = std::array<float, 3>;
 
 inline std::vector<std::string> edit_messages, edit_dialogs;
 inline std::string edit_undo_label;  // the name of the newest undo step
+
+// Preferences the subdivision reads, restored when this goes.
+struct SubdivPrefs {
+  int hard = prefs_subdiv_hard_boundaries, max_level = prefs_subdiv_max_level,
+      max_polys = prefs_subdivision_max_polys;
+  ~SubdivPrefs() {
+    prefs_subdiv_hard_boundaries = hard;
+    prefs_subdiv_max_level = max_level;
+    prefs_subdivision_max_polys = max_polys;
+  }
+};
 
 // The first child of the parent with the name, or null.
 inline QBObject *child_named(QBObject *parent, const std::string &name) {
@@ -116,6 +129,21 @@ class EditTest : public SelectionTest {
     object_add_child(world, o);
     object_calc_normals_force(o);
     return o;
+  }
+  // Surface mode, with every surface of `o` selected.
+  static void select_every_surface(QBObject *o) {
+    select_mode_raw_and_clear(SELECT_MODE_SURFACE);
+    listitem *all = nullptr;
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&all, l->data);
+    qb_selection_select_surfacelist(all);
+    list_free(&all);
+  }
+  // Runs `work` as if the user held Escape down all along.
+  static void with_escape_pressed(const std::function<void()> &work) {
+    int (*saved)(void) = model_feedback.escape_pressed;
+    model_feedback.escape_pressed = [] { return 1; };
+    work();
+    model_feedback.escape_pressed = saved;
   }
   // The object's vertex positions, sorted.
   static std::vector<Position> positions(QBObject *o) {

@@ -276,17 +276,10 @@ TEST_F(EditTest, ThickenOfAClosedLineMakesPolygonWalls) {
 
 TEST_F(EditTest, EscapeDuringABevelRecordsNothing) {
   QBObject *o = add_quad_grid(world, "grid", 50);
-  listitem *all = nullptr;
-  for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&all, l->data);
-  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
-  qb_selection_select_surfacelist(all);
-  list_free(&all);
+  select_every_surface(o);
   SceneSnapshot before = take_scene_snapshot();
   const int steps = undo_count;
-  int (*saved)(void) = model_feedback.escape_pressed;
-  model_feedback.escape_pressed = [] { return 1; };
-  EXPECT_EQ(selected_surfaces_bevel(), 0);
-  model_feedback.escape_pressed = saved;
+  with_escape_pressed([] { EXPECT_EQ(selected_surfaces_bevel(), 0); });
   EXPECT_EQ(undo_count, steps);
   EXPECT_TRUE(said(edit_messages, "operation cancelled."));
   EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");

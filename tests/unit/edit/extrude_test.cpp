@@ -330,10 +330,7 @@ TEST_F(EditTest, EscapeCancelsALongExtrusionAndLeavesTheSceneAsItWas) {
   qb_selection_select_surfacelist(o->geom.surfacelist);
   find_bounding_box();
   SceneSnapshot before = take_scene_snapshot();
-  int (*saved)(void) = model_feedback.escape_pressed;
-  model_feedback.escape_pressed = [] { return 1; };
-  EXPECT_EQ(selected_extrude_dist(0, 1, 0, 1), 0);
-  model_feedback.escape_pressed = saved;
+  with_escape_pressed([] { EXPECT_EQ(selected_extrude_dist(0, 1, 0, 1), 0); });
   EXPECT_TRUE(said(edit_messages, "operation cancelled."));
   EXPECT_EQ(undo_count, 0);
   EXPECT_EQ(scene_difference(take_scene_snapshot(), before), "");

@@ -190,19 +190,9 @@ struct SubdivSeed {
   }
 };
 
-struct Prefs {
-  int max_level = prefs_subdiv_max_level, max_polys = prefs_subdivision_max_polys,
-      hard = prefs_subdiv_hard_boundaries;
-  ~Prefs() {
-    prefs_subdiv_max_level = max_level;
-    prefs_subdivision_max_polys = max_polys;
-    prefs_subdiv_hard_boundaries = hard;
-  }
-};
-
 // Levels up to 2, meshes of any size.
-struct SubdivPrefs : Prefs {
-  SubdivPrefs() {
+struct LargeSubdivPrefs : SubdivPrefs {
+  LargeSubdivPrefs() {
     prefs_subdiv_max_level = 2;
     prefs_subdivision_max_polys = 1 << 20;
   }
@@ -250,7 +240,7 @@ TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
 }
 
 TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
-  SubdivPrefs prefs;
+  LargeSubdivPrefs prefs;
   for (unsigned seed = 1; seed <= seed_count(60); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);
@@ -289,7 +279,7 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
 // Moving some control vertices of a random mesh repositions its copy (the
 // same records) where a rebuild puts them, normals too.
 TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
-  SubdivPrefs prefs;
+  LargeSubdivPrefs prefs;
   for (unsigned seed = 1; seed <= seed_count(40); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);

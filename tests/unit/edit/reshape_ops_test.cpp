@@ -596,17 +596,10 @@ TEST_F(ReshapeTest, SplineOfSharedMeshMatchesOneSurfaceAtATime) {
 TEST_F(ReshapeTest, SplineEscapeLeavesTheSceneAndRecordsNothing) {
   prefs_spline_steps = 4;
   QBObject *o = add_quad_grid(world, "grid", 50);
-  select_mode_raw_and_clear(SELECT_MODE_SURFACE);
-  listitem *all = nullptr;
-  for (listitem *l = o->geom.surfacelist; l; l = l->next) list_add_item(&all, l->data);
-  qb_selection_select_surfacelist(all);
-  list_free(&all);
+  select_every_surface(o);
   SceneSnapshot before = take_scene_snapshot();
   const int steps = undo_count;
-  int (*saved)(void) = model_feedback.escape_pressed;
-  model_feedback.escape_pressed = [] { return 1; };
-  spline_selected();
-  model_feedback.escape_pressed = saved;
+  with_escape_pressed([] { spline_selected(); });
   EXPECT_EQ(undo_count, steps);
   EXPECT_EQ(edit_undo_label, "");
   EXPECT_EQ(edit_messages.back(), "spline cancelled");

@@ -19,16 +19,6 @@
 
 namespace {
 
-// Preferences the subdivision reads, restored after each test.
-struct SubdivPrefs {
-  int hard = prefs_subdiv_hard_boundaries, max_level = prefs_subdiv_max_level,
-      max_polys = prefs_subdivision_max_polys;
-  ~SubdivPrefs() {
-    prefs_subdiv_hard_boundaries = hard;
-    prefs_subdiv_max_level = max_level;
-    prefs_subdivision_max_polys = max_polys;
-  }
-};
 
 // The copy vertex that stands for a control vertex.
 Vertex *copy_of(QBObject *copy, Vertex *control) {
