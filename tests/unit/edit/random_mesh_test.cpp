@@ -29,6 +29,7 @@
 #include "quib/prefs.h"
 #include "quib/reduce.h"
 #include "quib/subdivision.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ struct LargeSubdivPrefs : SubdivPrefs {
 }  // namespace
 
 TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
-  for (unsigned seed = 1; seed <= seed_count(60); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(60); seed++) {
     std::mt19937 rng(seed);
     const bool torus = seed % 3 == 0;
     const int percentage = (int)(rng() % 101);
@@ -241,7 +242,7 @@ TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
 
 TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
   LargeSubdivPrefs prefs;
-  for (unsigned seed = 1; seed <= seed_count(60); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(60); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);
     Geometry g;
@@ -280,7 +281,7 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
 // same records) where a rebuild puts them, normals too.
 TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
   LargeSubdivPrefs prefs;
-  for (unsigned seed = 1; seed <= seed_count(40); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(40); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);
     Geometry g;
@@ -362,7 +363,7 @@ TEST_F(EditTest, EditsOfRandomMeshesKeepThemSound) {
       {{"extrude_edges"}, SELECT_MODE_VERTEX, false},
       {{"delete"}, SELECT_MODE_VERTEX, false},
   };
-  for (unsigned seed = 1; seed <= seed_count(12); seed++)
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(12); seed++)
     for (const Case &c : cases) {
       std::mt19937 rng(seed);
       SCOPED_TRACE(testing::Message() << "seed " << seed << " " << c.command[0]);

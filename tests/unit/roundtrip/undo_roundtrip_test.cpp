@@ -23,6 +23,7 @@
 #include "quib/normals.h"
 #include "quib/prefs.h"
 #include "quib/subdivision.h"
+#include "random_seeds.h"
 #include "roundtrip_ops.h"
 #include "selection_fixtures.h"
 #include "shapes/font_model_text.h"
@@ -265,8 +266,9 @@ struct SubdivLimits {
 }  // namespace
 
 // The seeds of the random walks: those listed in QUIB_ROUNDTRIP_SEEDS (for
-// hunting a failure found with another seed), else 1 to QUIB_ROUNDTRIP_WALKS
-// (a thousand for the long run outside CI), else 1 to 4.
+// hunting a failure found with another seed), else QUIB_ROUNDTRIP_WALKS of
+// them from QUIB_SEED_FROM or 1 (a thousand for the long run outside CI),
+// else 1 to 4.
 std::vector<unsigned> roundtrip_seeds() {
   std::vector<unsigned> seeds;
   if (const char *list = std::getenv("QUIB_ROUNDTRIP_SEEDS")) {
@@ -275,7 +277,8 @@ std::vector<unsigned> roundtrip_seeds() {
   }
   if (seeds.empty())
     if (const char *walks = std::getenv("QUIB_ROUNDTRIP_WALKS"))
-      for (unsigned seed = 1, n = (unsigned)std::strtoul(walks, nullptr, 10); seed <= n; seed++) seeds.push_back(seed);
+      for (unsigned seed = first_seed(), n = (unsigned)std::strtoul(walks, nullptr, 10); seed < first_seed() + n; seed++)
+        seeds.push_back(seed);
   if (seeds.empty()) seeds = {1u, 2u, 3u, 4u};
   return seeds;
 }
