@@ -6,12 +6,14 @@
 // selection cleared, as its undo does).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -105,6 +107,40 @@ std::string scene_change(const SceneSnapshot &now, const SceneSnapshot &then, fl
   return scene_difference_in_scene(now, then, kShareOfSize, size);
 }
 
+// Every object's lists hold what it counts, each item once, owned by it and
+// live; each corner's vertex is one of its surface's object's own; positions
+// are finite. The first fault found, or "".
+std::string unsound_object() {
+  std::string fault;
+  walk_tree(qb_get_world(), [&](QBObject *o) {
+    if (!fault.empty()) return;
+    auto say = [&](const char *what) { fault = std::string(what) + " in object " + (o->name ? o->name : "(no name)"); };
+    std::set<Vertex *> own;
+    int vertices = 0, surfaces = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, vertices++) {
+      Vertex *v = (Vertex *)l->data;
+      if (!qb_vertex_is_live(v)) return say("a freed vertex");
+      if (!own.insert(v).second) return say("a vertex listed twice");
+      if (v->owner != o) return say("a vertex owned by another object");
+      if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return say("a vertex off the numbers");
+    }
+    if (vertices != o->geom.numvert) return say("a vertex count unlike the list's");
+    std::set<Surface *> listed;
+    for (listitem *l = o->geom.surfacelist; l; l = l->next, surfaces++) {
+      Surface *f = (Surface *)l->data;
+      if (!qb_surface_is_live(f)) return say("a freed surface");
+      if (!listed.insert(f).second) return say("a surface listed twice");
+      if (f->owner != o) return say("a surface owned by another object");
+      int corners = 0;
+      for (listitem *c = f->svlist; c; c = c->next, corners++)
+        if (!own.count(((SVertex *)c->data)->vertex)) return say("a corner at a vertex not of its object");
+      if (corners != f->numvert) return say("a corner count unlike the list's");
+    }
+    if (surfaces != o->geom.numsurface) return say("a surface count unlike the list's");
+  });
+  return fault;
+}
+
 class RoundTrip {
  public:
   std::mt19937 rng;
@@ -195,6 +231,7 @@ class RoundTrip {
       }
     }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
+    ASSERT_EQ(unsound_object(), "") << "step " << name;
     // The selection's box is where the selected items are: working it out
     // again changes nothing.
     SceneSnapshot after = take_scene_snapshot();
@@ -213,6 +250,7 @@ class RoundTrip {
       UNDO();
       note("undo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "undo of " << names[i - 1];
+      ASSERT_EQ(unsound_object(), "") << "undo of " << names[i - 1];
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
         EXPECT_TRUE(nothing_is_selected());
@@ -227,6 +265,7 @@ class RoundTrip {
       REDO();
       note("redo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
+      ASSERT_EQ(unsound_object(), "") << "redo of " << names[i - 1];
       ASSERT_EQ(scene_change(take_scene_snapshot(), history[i], size), "") << "redo of step " << i << " " << names[i - 1];
     }
     EXPECT_EQ(redo_count, 0);
