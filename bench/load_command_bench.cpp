@@ -7,7 +7,9 @@
 //
 // Each size runs in a fresh program: the first load (the figure compared),
 // then clear_all, then a number of further load/clear cycles (10, or
-// QUIB_BENCH_LOAD_CYCLES). Counters: resident memory at start, after the
+// QUIB_BENCH_LOAD_CYCLES). Counters: the program's start-up time (until
+// every view has drawn the empty scene, counted from the process's start,
+// to 10 ms) and resident memory at start, after the
 // first load (bytes per quad, over the start) and after clearing it (over
 // the start), and the peak after the cycles over the peak of the first
 // load and clear (1.0 when the cycles do not raise it); redraw_s is one
@@ -192,7 +194,7 @@ Run run_bench_script(const std::string &home_name, const std::string &prefs, con
 struct CommandFigures {
   bool ok = false;
   std::string error;
-  double first_s = 0, warm_s = 0, redraw_s = 0;
+  double first_s = 0, warm_s = 0, redraw_s = 0, start_s = 0;
   long start_kb = 0, load_kb = 0, clear_kb = 0, first_peak_kb = 0, cycles_peak_kb = 0;
   int cycles = 0;
 };
@@ -217,7 +219,7 @@ CommandFigures run_program(const std::string &file, long cycles, const std::stri
     std::string what;
     words >> what;
     long hwm = 0;
-    if (what == "start") words >> fig.start_kb;
+    if (what == "start") words >> fig.start_kb >> fig.start_s;
     else if (what == "load") words >> fig.first_s >> fig.load_kb;
     else if (what == "redraw") words >> fig.redraw_s;
     else if (what == "clear") words >> fig.clear_kb >> fig.first_peak_kb;
@@ -261,6 +263,7 @@ void load_qb_command(benchmark::State &state, const std::string &build, bool bas
   state.counters["redraw_s"] = fig.redraw_s;
   state.counters["MB/s"] = mb / fig.first_s;
   state.counters["start_MB"] = fig.start_kb / 1024.0;
+  state.counters["start_s"] = fig.start_s;
   state.counters["load_MB"] = fig.load_kb / 1024.0;
   state.counters["B/quad"] = (double)(fig.load_kb - fig.start_kb) * 1024.0 / quads;
   state.counters["clear/start"] = (double)fig.clear_kb / (double)fig.start_kb;
