@@ -11,8 +11,9 @@
 // every view has drawn the empty scene, counted from the process's start,
 // to 10 ms) and resident memory at start, after the
 // first load (bytes per quad, over the start) and after clearing it (over
-// the start), and the peak after the cycles over the peak of the first
-// load and clear (1.0 when the cycles do not raise it); redraw_s is one
+// the start), the peak of the first load and clear, the peak after the
+// cycles, and the second over the first (1.0 when the cycles do not raise
+// it); redraw_s is one
 // redraw of every view with the loaded scene. The program is killed after
 // QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size. With
 // QUIB_BENCH_BASELINE set to another build folder (holding quib and home),
@@ -268,6 +269,8 @@ void load_qb_command(benchmark::State &state, const std::string &build, bool bas
   state.counters["B/quad"] = (double)(fig.load_kb - fig.start_kb) * 1024.0 / quads;
   state.counters["clear/start"] = (double)fig.clear_kb / (double)fig.start_kb;
   state.counters["cycles"] = fig.cycles;
+  state.counters["peak_first_MB"] = fig.first_peak_kb / 1024.0;
+  state.counters["peak_cycles_MB"] = fig.cycles_peak_kb / 1024.0;
   state.counters["peak_cycles/first"] =
       fig.cycles > 0 && fig.first_peak_kb > 0 ? (double)fig.cycles_peak_kb / (double)fig.first_peak_kb : 0;
 }
