@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -341,6 +342,34 @@ bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
 bool object_closed(QBObject *r) {
   const int n = qb_object_vertexlist_set_indexes(r);
   return all_closed(count_edges(r, n));
+}
+
+bool seams_sound(QBObject *r) {
+  const int n = qb_object_vertexlist_set_indexes(r);
+  std::vector<uint64_t> uses;
+  uses.reserve((size_t)r->geom.numsurface * 4);
+  std::vector<int> seen_in((size_t)n, -1);
+  int ordinal = 0;
+  for (listitem *l = r->geom.surfacelist; l; l = l->next, ordinal++) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const int a = ((SVertex *)c->data)->vertex->index;
+      const int b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex->index;
+      if (seen_in[(size_t)a] == ordinal) return false;  // through a vertex twice
+      seen_in[(size_t)a] = ordinal;
+      uses.push_back((uint64_t)(uint32_t)a << 32 | (uint32_t)b);
+    }
+  }
+  std::sort(uses.begin(), uses.end());
+  for (size_t i = 0; i < uses.size();) {
+    size_t j = i;
+    while (j < uses.size() && uses[j] == uses[i]) j++;
+    const uint64_t back = uses[i] << 32 | uses[i] >> 32;
+    auto range = std::equal_range(uses.begin(), uses.end(), back);
+    if ((size_t)(range.second - range.first) != j - i) return false;
+    i = j;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- 2-edge vertices

@@ -313,12 +313,12 @@ int command_do_boolean(int argc, char **argv) {
   // with every point on a face's edge put into the face across the edge
   // before the faces are classified. A closed result is kept as it is, and
   // the first result stays when the second is not closed either.
-  if (op != KNIFE && op != KNIFECUT && !(object_closed(first) && (!second || object_closed(second)))) {
+  if (op != KNIFE && op != KNIFECUT && !(seams_sound(first) && (!second || seams_sound(second)))) {
     BModeller again;
     QBObject *first2 = nullptr, *second2 = nullptr;
     if (split_both(again, a, b, true, &stopped, &being_split) == 1) {
       compose_results(again, a, b, op, &first2, &second2);
-      if (object_closed(first2) && (!second2 || object_closed(second2))) {
+      if (seams_sound(first2) && (!second2 || seams_sound(second2))) {
         std::swap(first, first2);
         std::swap(second, second2);
       }
