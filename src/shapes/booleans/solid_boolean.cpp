@@ -311,8 +311,8 @@ int command_do_boolean(int argc, char **argv) {
   // the other solid that only those points bound is left without the piece
   // between them: the seal cannot close that. Such a result is made again,
   // with every point on a face's edge put into the face across the edge
-  // before the faces are classified. A closed result is kept as it is, and
-  // the first result stays when the second is not closed either.
+  // before the faces are classified. A result whose seams are sound is kept
+  // as it is, and the first result stays when the second is unsound too.
   if (op != KNIFE && op != KNIFECUT && !(seams_sound(first) && (!second || seams_sound(second)))) {
     BModeller again;
     QBObject *first2 = nullptr, *second2 = nullptr;
