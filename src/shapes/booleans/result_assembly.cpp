@@ -346,9 +346,11 @@ bool object_closed(QBObject *r) {
 
 bool seams_sound(QBObject *r) {
   const int n = qb_object_vertexlist_set_indexes(r);
-  std::vector<uint64_t> uses;
-  uses.reserve((size_t)r->geom.numsurface * 4);
-  std::vector<int> seen_in((size_t)n, -1);
+  // Each use of an edge as (low, high, +1 going up or -1 going down),
+  // grouped by low vertex (counting sort): an edge used as often one way
+  // as the other sums to 0.
+  std::vector<int> start((size_t)n + 2, 0), seen_in((size_t)n, -1);
+  size_t uses = 0;
   int ordinal = 0;
   for (listitem *l = r->geom.surfacelist; l; l = l->next, ordinal++) {
     Surface *s = (Surface *)l->data;
@@ -357,17 +359,32 @@ bool seams_sound(QBObject *r) {
       const int b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex->index;
       if (seen_in[(size_t)a] == ordinal) return false;  // through a vertex twice
       seen_in[(size_t)a] = ordinal;
-      uses.push_back((uint64_t)(uint32_t)a << 32 | (uint32_t)b);
+      start[(size_t)std::min(a, b) + 2]++;
+      uses++;
     }
   }
-  std::sort(uses.begin(), uses.end());
-  for (size_t i = 0; i < uses.size();) {
-    size_t j = i;
-    while (j < uses.size() && uses[j] == uses[i]) j++;
-    const uint64_t back = uses[i] << 32 | uses[i] >> 32;
-    auto range = std::equal_range(uses.begin(), uses.end(), back);
-    if ((size_t)(range.second - range.first) != j - i) return false;
-    i = j;
+  for (size_t i = 2; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses);  // (high, +1 or -1)
+  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const int a = ((SVertex *)c->data)->vertex->index;
+      const int b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex->index;
+      // (A surface of one corner goes from it to itself and back.)
+      grouped[(size_t)start[(size_t)std::min(a, b) + 1]++] = {std::max(a, b), a < b ? 1 : (a > b ? -1 : 0)};
+    }
+  }
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    // Groups are small: insertion sort.
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && *k < *(k - 1); --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int sum = 0;
+      const int high = it->first;
+      for (; it != last && it->first == high; ++it) sum += it->second;
+      if (sum != 0) return false;
+    }
   }
   return true;
 }
