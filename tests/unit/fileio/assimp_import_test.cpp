@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <cmath>
@@ -210,6 +211,68 @@ TEST_F(AssimpImportTest, FacesOfTooFewDifferentCornersMakeNoSurface) {
     EXPECT_EQ(tree_inconsistency(loaded), "");
     object_delete(loaded);
   }
+}
+
+// The points of the faces left out go with them, unless a surface that was
+// made uses them too: they would stay as loose vertices and widen the box
+// of the selection. Points 3 and 4 lie far from the good triangle.
+TEST_F(AssimpImportTest, PointsOfFacesLeftOutGoWithThem) {
+  struct Case {
+    const char *name;
+    const char *faces;  // OFF face lines after six points
+    int nfaces;
+    int vertices;
+    float box_max;  // the largest coordinate of any vertex
+  } cases[] = {
+      {"a face of two different far points", "3 0 1 2\n3 3 3 4\n", 2, 3, 1.0f},
+      {"a line whose two ends are one far point", "3 0 1 2\n2 4 4\n", 2, 3, 1.0f},
+      {"a left-out face shares a point with a good one", "3 0 1 2\n3 2 2 3\n", 2, 3, 1.0f},
+      {"a far point of a good face stays", "3 0 1 3\n3 3 3 2\n", 2, 3, 5.0f},
+      {"a far point named by both a good and a left-out face", "3 0 1 2\n3 1 2 4\n3 4 4 4\n", 3, 4, 6.0f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "OFF\n6 " + std::to_string(c.nfaces) + " 0\n0 0 0\n1 0 0\n0 1 0\n5 5 5\n6 6 6\n-4 -4 -4\n" + c.faces;
+    QBObject *loaded = assimp_import_file(write_text("far.off", text).c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    ASSERT_EQ(loaded->numchildren, 1);
+    QBObject *o = (QBObject *)loaded->children->data;
+    EXPECT_EQ(o->geom.numvert, c.vertices);
+    float high = -1e30f, low = 1e30f;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      const Vertex *v = (const Vertex *)l->data;
+      high = std::max({high, v->x, v->y, v->z});
+      low = std::min({low, v->x, v->y, v->z});
+    }
+    EXPECT_EQ(high, c.box_max);
+    EXPECT_EQ(low, 0.0f);
+    object_delete(loaded);
+  }
+}
+
+// A point that no face of the mesh names is kept as the mesh has it, also
+// when a face left out is dropped beside it.
+TEST_F(AssimpImportTest, APointNoFaceNamesStays) {
+  aiMesh mesh;
+  mesh.mNumVertices = 5;
+  mesh.mVertices = new aiVector3D[5]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {7, 7, 7}, {5, 5, 5}};
+  mesh.mNumFaces = 2;
+  mesh.mFaces = new aiFace[2];
+  const unsigned good[3] = {0, 1, 2}, bad[3] = {4, 4, 4};
+  for (unsigned f = 0; f < 2; f++) {
+    mesh.mFaces[f].mNumIndices = 3;
+    mesh.mFaces[f].mIndices = new unsigned[3];
+    std::copy(f ? bad : good, (f ? bad : good) + 3, mesh.mFaces[f].mIndices);
+  }
+  QBObject *o = qb_new_object();
+  assimp_mesh_to_object(&mesh, o);
+  EXPECT_EQ(o->geom.numsurface, 1);
+  std::set<float> xs;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) xs.insert(((Vertex *)l->data)->x);
+  EXPECT_EQ(xs, (std::set<float>{0.0f, 1.0f, 7.0f}));
+  EXPECT_EQ(o->geom.numvert, 4);
+  object_delete(o);
 }
 
 // The library's test model whose faces all name one point: refused, not
