@@ -80,7 +80,8 @@ std::string texture_name_to_search(const char *file_name, const char *texture_na
 // X3D and VRML give a texture as a list of quoted URLs, of which the
 // library hands on the text between the outer quotes ("a.png"" "b.gif"):
 // the first name the texture search finds, else the first name. Any other
-// name is kept.
+// name is kept. Names are looked for with slashes for backslashes, as the
+// texture is then loaded.
 std::string first_texture_of_list(const char *file_name, const char *texture_name) {
   std::string text = texture_name;
   if (text.find('"') == std::string::npos) return text;
@@ -96,8 +97,13 @@ std::string first_texture_of_list(const char *file_name, const char *texture_nam
     at = end + 1;
   }
   if (names.empty()) return text;
-  for (const std::string &name : names)
-    if (search_texture(file_name, name.c_str())) return name;
+  std::string model = file_name;
+  std::replace(model.begin(), model.end(), '\\', '/');
+  for (const std::string &name : names) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (search_texture(model.c_str(), slashed.c_str())) return name;
+  }
   return names[0];
 }
 

@@ -7,6 +7,7 @@
 #include <assimp/Importer.hpp>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <cmath>
 
@@ -458,6 +459,39 @@ TEST_F(AssimpImportTest, ATextureListTakesTheFirstNameFound) {
     object_delete(loaded);
     if (c.image) std::filesystem::remove(path(c.image));
   }
+}
+
+// A name of the list written with backslashes ("maps\\earth.png") is
+// looked for with slashes, as every other texture name is: the first name
+// of the list is taken when its file is there, not a later one.
+TEST_F(AssimpImportTest, ATextureListNameWithBackslashesIsFound) {
+  std::ifstream in(std::string(ASSIMP_MODELS) + "X3D/HelloX3dTrademark.x3d");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t from = text.find("url='");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = text.find('\'', from + 5);
+  text.replace(from, to + 1 - from, "url='\"maps\\earth.png\" \"earth-topo.gif\"'");
+  const std::string model = write_text("list.x3d", text);
+  std::filesystem::create_directory(path("maps"));
+  std::filesystem::copy_file(image_fixture("rgb.png"), path("maps/earth.png"));
+  std::filesystem::copy_file(image_fixture("rgb.gif"), path("earth-topo.gif"));
+  QBObject *loaded = assimp_import_file(model.c_str());
+  ASSERT_NE(loaded, nullptr);
+  std::vector<const QBObject *> textured;
+  std::vector<const QBObject *> todo{loaded};
+  while (!todo.empty()) {
+    const QBObject *o = todo.back();
+    todo.pop_back();
+    if (o->has_texture) textured.push_back(o);
+    for (const listitem *l = o->children; l; l = l->next) todo.push_back((const QBObject *)l->data);
+  }
+  ASSERT_FALSE(textured.empty());
+  for (const QBObject *o : textured) {
+    const char *name = texture_id_to_name(o->texture_index);
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(std::string(name).find("maps/earth.png"), std::string::npos) << name;
+  }
+  object_delete(loaded);
 }
 
 // A node's matrix places its object: the vertices end up in world
