@@ -3,13 +3,17 @@
 //
 // The software GL builds machine code for each kind of drawing the first
 // time a context draws it (a shaded object, its outlines and vertex dots,
-// the selection box's lines, cones and handles) and keeps that code, and
-// the working memory of the largest batches it has drawn, with the context
-// for the rest of the run: 6-10 MB over the four views. Drawn at start-up,
-// this is paid once, before any scene is there. Otherwise it came in the
-// middle of the first large load, after that load's peak, so every later
-// load of the same scene peaked higher; and the first load waited for the
-// code to be built.
+// the selection box's lines, cones and handles) and keeps that code with
+// the context for the rest of the run: about 7 MB over the four views.
+// Drawn at start-up, this is paid once, before any scene is there.
+// Otherwise it came in the middle of the first large load, after that
+// load's peak, so every later load of the same scene peaked higher; and the
+// first load waited for the code to be built.
+//
+// What the GL keeps from the batches of a large scene (a few MB, see
+// draw_pieces.cpp) is left to the first such scene: drawing a grid of two
+// batches here took 3-4 MB more at start-up and raised the peaks of later
+// loads by 3 MB.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -17,58 +21,33 @@
 
 #include "model/world.h"
 #include "quib/hierarchy.h"
-#include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/primitives.h"
 #include "quib/render.h"
 #include "quib/selection.h"
 #include "quib/vertex.h"
 #include "quib/view.h"
-#include "shapes/shape_builder.h"
 #include "view/render_internal.h"
 #include "view/view_internal.h"
 
 namespace {
 
-// Two of the batches a large scene is drawn in (draw_pieces.cpp): 8,192
-// triangles.
-const int kGridSide = 64;
-
 std::vector<QBViewWin *> warmed;
 
-// One frame of `view` with a world holding only a selected unit cube (of
-// one-sided surfaces) and a selected grid of kGridSide x kGridSide
-// two-sided quads across the same box (their outlines go different ways;
-// the grid's batches are as large as those of a large scene), in place of
-// the scene and its selection, which are put back as they were.
+// One frame of `view` with a world holding only two selected unit cubes,
+// one of one-sided and one of two-sided surfaces (their outlines are drawn
+// different ways), in place of the scene and its selection, which are put
+// back as they were.
 void draw_warm_up_frame(QBViewWin *view) {
   QBWorld *scene = new_world();
   if (!scene) return;
   const bool hierarchy_was_changed = hier_has_changed() != 0;
-  if (QBObject *cube = create_regular_cube()) {
+  for (int twosided = 0; twosided < 2; twosided++) {
+    QBObject *cube = create_regular_cube();
+    if (!cube) continue;
+    for (listitem *l = cube->geom.surfacelist; l; l = l->next) surface_set_twosided((Surface *)l->data, twosided);
     cube->flags |= OBJECT_SELECTED;
     object_add_child(scene, cube);
-  }
-  if (QBObject *grid = qb_new_object()) {
-    const int n = kGridSide;
-    ShapeAppender add(grid);
-    std::vector<Vertex *> v((size_t)(n + 1) * (n + 1));
-    for (int j = 0; j <= n; j++)
-      for (int i = 0; i <= n; i++) {
-        const float x = (float)i / n - 0.5f, y = (float)j / n - 0.5f;
-        v[(size_t)j * (n + 1) + i] = add.vertex(x, y, 0.5f * (x + y));
-      }
-    for (int j = 0; j < n; j++)
-      for (int i = 0; i < n; i++) {
-        Surface *s = new_surface();
-        const size_t a = (size_t)j * (n + 1) + i;
-        surface_add_quad_refs(s, v[a], v[a + 1], v[a + n + 2], v[a + n + 1]);
-        surface_set_twosided(s, 1);
-        add.surface(s);
-      }
-    object_calc_normals_force(grid);
-    grid->flags |= OBJECT_SELECTED;
-    object_add_child(scene, grid);
   }
 
   QBSelection *selection = qb_get_selection();
