@@ -7,10 +7,13 @@
 //
 // Each size runs in a fresh program: the first load (the figure compared),
 // then clear_all, then a number of further load/clear cycles (10, or
-// QUIB_BENCH_LOAD_CYCLES). Counters: resident memory at start, after the
+// QUIB_BENCH_LOAD_CYCLES). Counters: the program's start-up time (until
+// every view has drawn the empty scene, counted from the process's start,
+// to 10 ms) and resident memory at start, after the
 // first load (bytes per quad, over the start) and after clearing it (over
-// the start), and the peak after the cycles over the peak of the first
-// load and clear (1.0 when the cycles do not raise it); redraw_s is one
+// the start), the peak of the first load and clear, the peak after the
+// cycles, and the second over the first (1.0 when the cycles do not raise
+// it); redraw_s is one
 // redraw of every view with the loaded scene. The program is killed after
 // QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size. With
 // QUIB_BENCH_BASELINE set to another build folder (holding quib and home),
@@ -192,7 +195,7 @@ Run run_bench_script(const std::string &home_name, const std::string &prefs, con
 struct CommandFigures {
   bool ok = false;
   std::string error;
-  double first_s = 0, warm_s = 0, redraw_s = 0;
+  double first_s = 0, warm_s = 0, redraw_s = 0, start_s = 0;
   long start_kb = 0, load_kb = 0, clear_kb = 0, first_peak_kb = 0, cycles_peak_kb = 0;
   int cycles = 0;
 };
@@ -217,7 +220,7 @@ CommandFigures run_program(const std::string &file, long cycles, const std::stri
     std::string what;
     words >> what;
     long hwm = 0;
-    if (what == "start") words >> fig.start_kb;
+    if (what == "start") words >> fig.start_kb >> fig.start_s;
     else if (what == "load") words >> fig.first_s >> fig.load_kb;
     else if (what == "redraw") words >> fig.redraw_s;
     else if (what == "clear") words >> fig.clear_kb >> fig.first_peak_kb;
@@ -261,10 +264,13 @@ void load_qb_command(benchmark::State &state, const std::string &build, bool bas
   state.counters["redraw_s"] = fig.redraw_s;
   state.counters["MB/s"] = mb / fig.first_s;
   state.counters["start_MB"] = fig.start_kb / 1024.0;
+  state.counters["start_s"] = fig.start_s;
   state.counters["load_MB"] = fig.load_kb / 1024.0;
   state.counters["B/quad"] = (double)(fig.load_kb - fig.start_kb) * 1024.0 / quads;
   state.counters["clear/start"] = (double)fig.clear_kb / (double)fig.start_kb;
   state.counters["cycles"] = fig.cycles;
+  state.counters["peak_first_MB"] = fig.first_peak_kb / 1024.0;
+  state.counters["peak_cycles_MB"] = fig.cycles_peak_kb / 1024.0;
   state.counters["peak_cycles/first"] =
       fig.cycles > 0 && fig.first_peak_kb > 0 ? (double)fig.cycles_peak_kb / (double)fig.first_peak_kb : 0;
 }

@@ -75,6 +75,7 @@ QBViewWin::QBViewWin(const char *tk_path, int view_id, int proj) : QBWin(tk_path
 
 QBViewWin::~QBViewWin() {
   forget_behind(this);
+  view_warm_up_forget(this);
   view_mouse_forget(this);
   timer_off();
   list_remove_item(&view_list, this);
@@ -86,6 +87,7 @@ QBViewWin::~QBViewWin() {
 
 void QBViewWin::widget_destroyed() {
   forget_behind(this);
+  view_warm_up_forget(this);
   view_mouse_forget(this);
   timer_off();
   if (current_view == this) current_view = nullptr;
@@ -276,6 +278,7 @@ void QBViewWin::redraw_noswap() {
 
 void QBViewWin::redraw() {
   forget_behind(this);
+  view_warm_up(this);
   redraw_noswap();
   if (view_render_mode != GL_SELECT && is_mapped()) swap_buffers();
 }
