@@ -74,7 +74,7 @@ RoughObject rough_object(std::mt19937 &rng) {
         m.faces.push_back({p(i, j), p(i + 1, j), m.add(at.x + i * 0.5f + 0.25f, at.y + 1, at.z + j * 0.5f)});
         break;
       case 1: {  // a triangle meeting the grid at one corner only
-        const Point &q = m.points[(size_t)p(i, j)];
+        const Point q = m.points[(size_t)p(i, j)];  // a copy: adding points moves them
         m.faces.push_back({p(i, j), m.add(q.x - 0.25f, q.y - 0.5f, q.z), m.add(q.x - 0.5f, q.y - 0.5f, q.z - 0.25f)});
         break;
       }
@@ -84,7 +84,7 @@ RoughObject rough_object(std::mt19937 &rng) {
         break;
       }
       case 3: {  // a surface through one vertex twice (a bow tie)
-        const Point &q = m.points[(size_t)p(i, j)];
+        const Point q = m.points[(size_t)p(i, j)];  // a copy: adding points moves them
         const int e = m.add(q.x - 0.5f, q.y + 0.25f, q.z), f = m.add(q.x - 0.5f, q.y + 0.25f, q.z - 0.5f);
         m.faces.push_back({p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j), e, f});
         break;
