@@ -32,6 +32,9 @@ struct BModeller {
   unsigned seed = 1;  // drives the turning of rays (face classification)
 };
 
+// The join distance of the second try (see command_do_boolean), in times
+// the first's: cut points up to four float steps apart are one.
+constexpr double kSecondTryJoin = 4;
 // Rounds of splitting again after the first split of each solid.
 constexpr int kMaxSeamRounds = 8;
 // The bound of each solid's faces while splitting: a base and a share per
@@ -114,7 +117,8 @@ void finish(QBObject *r, QBObject *attributes_of) {
 // Builds the solids of a and b and splits each along the other until
 // neither changes; with close_gaps, a point on one face's edge is then put
 // into the face across the edge where that face lacks it (see
-// close_edge_gaps), and the splitting goes on. 1 when done, 0 when Escape
+// close_edge_gaps), and the splitting goes on, and split points join
+// vertices kSecondTryJoin times as far away. 1 when done, 0 when Escape
 // stopped it, -1 when a solid grew too large (`stopped_at` and
 // `being_split_at` then say which).
 int split_both(BModeller &m, QBObject *a, QBObject *b, bool close_gaps, const char **stopped_at,
@@ -123,7 +127,7 @@ int split_both(BModeller &m, QBObject *a, QBObject *b, bool close_gaps, const ch
   mark_candidate_surfaces(a, b);
   m.a.reset(build_solid(a));
   m.b.reset(build_solid(b));
-  set_join_distance(m.a.get(), m.b.get());
+  set_join_distance(m.a.get(), m.b.get(), close_gaps ? kSecondTryJoin : 1);
 
   model_message("splitting a");
   // Each solid may grow to this many faces: room for any ordinary pair, and
@@ -311,8 +315,11 @@ int command_do_boolean(int argc, char **argv) {
   // the other solid that only those points bound is left without the piece
   // between them: the seal cannot close that. Such a result is made again,
   // with every point on a face's edge put into the face across the edge
-  // before the faces are classified. A result whose seams are sound is kept
-  // as it is, and the first result stays when the second is unsound too.
+  // before the faces are classified, and with split points joined to
+  // vertices four times as far away (a cut through one point worked out
+  // from faces at a narrow angle lands several float steps off). A result
+  // whose seams are sound is kept as it is, and the first result stays when
+  // the second is unsound too.
   if (op != KNIFE && op != KNIFECUT && !(seams_sound(first) && (!second || seams_sound(second)))) {
     BModeller again;
     QBObject *first2 = nullptr, *second2 = nullptr;

@@ -323,6 +323,24 @@ TEST_F(BooleanPlacements, PointsCutOnEitherSideOfAnEdgeFarOutAreJoined) {
   }
 }
 
+// Placements far out whose seams stayed open where one cut point was worked
+// out from faces meeting at a narrow angle and landed several float steps
+// from its twin (three copies of one point 7e-5 apart at 100 units, where
+// the join distance is 1.2e-5): the second try joins split points four
+// times as far away.
+TEST_F(BooleanPlacements, CutPointsSeveralFloatStepsApartFarOutAreJoined) {
+  const struct {
+    unsigned seed;
+    bool copies;
+    double away;
+  } cases[] = {{963, true, 100}, {310, false, 1000}, {539, false, 1000},
+               {211, true, 1000}, {624, true, 1000}};
+  for (const auto &c : cases) {
+    std::string fault = check_seed(c.seed, c.copies, c.away);
+    EXPECT_EQ(fault, "") << "seed " << c.seed << " at " << c.away;
+  }
+}
+
 // Two cylinders on the grid, side by side along y and a quarter apart in
 // z, intersected on copies of the placed shapes: a cut point on the first
 // one's side edge, worked out from the other's cap and 5e-8 off the edge,
