@@ -341,6 +341,14 @@ TEST_F(BooleanPlacements, CutPointsSeveralFloatStepsApartFarOutAreJoined) {
   }
 }
 
+// Two spheres 100 units out, on copies: the split grew past its bound of
+// faces (cut points a hair apart, kept apart, cut slivers again and again)
+// and the operation was refused. The second try, with the wider join,
+// ends and gives sound results.
+TEST_F(BooleanPlacements, ASplitThatGrewTooLargeIsTriedAgainWithTheWiderJoin) {
+  EXPECT_EQ(check_seed(211, true, 100), "");
+}
+
 // Two cylinders on the grid, side by side along y and a quarter apart in
 // z, intersected on copies of the placed shapes: a cut point on the first
 // one's side edge, worked out from the other's cap and 5e-8 off the edge,
