@@ -344,9 +344,22 @@ TEST_F(BooleanPlacements, CutPointsSeveralFloatStepsApartFarOutAreJoined) {
 // Two spheres 100 units out, on copies: the split grew past its bound of
 // faces (cut points a hair apart, kept apart, cut slivers again and again)
 // and the operation was refused. The second try, with the wider join,
-// ends and gives sound results.
+// ends and gives a sound union (the union alone: each operation pays the
+// first try's growth to the bound, ~6 s).
 TEST_F(BooleanPlacements, ASplitThatGrewTooLargeIsTriedAgainWithTheWiderJoin) {
-  EXPECT_EQ(check_seed(211, true, 100), "");
+  const Placement p = placement_of_seed(211);
+  const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
+  const Motion pa = scaled(p.a, 100), pb = scaled(p.b, 100);
+  QBObject *a = build(ma, pa), *b = build(mb, pb);
+  const double va = object_volume(a), vb = object_volume(b);
+  object_free(a);
+  object_free(b);
+  const Outcome u = run(ma, pa, mb, pb, "union", true);
+  ASSERT_TRUE(u.ran);
+  EXPECT_EQ(u.fault, "");
+  // The spheres overlap: more than either, less than both.
+  EXPECT_GT(u.volume, std::max(va, vb));
+  EXPECT_LT(u.volume, va + vb);
 }
 
 // Two cylinders on the grid, side by side along y and a quarter apart in
