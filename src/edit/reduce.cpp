@@ -22,6 +22,7 @@
 #include "edit/position_index.h"
 #include "model/feedback.h"
 #include "model/geometry_store.h"
+#include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
@@ -273,13 +274,19 @@ class Reduction {
   // object. A corner is the object's first vertex at its place, as a scan
   // of the vertex list would find it (so two vertices at one place share
   // the one put in last).
-  QBObject *build() const {
+  // The object's vertices and surfaces are given back in list order too.
+  QBObject *build(std::vector<Vertex *> &vertex_list, std::vector<Surface *> &surface_list) const {
     QBObject *o = qb_new_object();
     // A vertex and its node, a surface, its node and three corners with theirs.
     GeomScope scope(o, 2 * vertices.size() + 8 * triangles.size());
+    // Both lists are filled at their heads: the records go in back to front.
+    vertex_list.clear();
+    vertex_list.reserve(vertices.size());
+    surface_list.clear();
+    surface_list.reserve(triangles.size());
     for (const PMVertex *v : vertices) {
       Point3 p = position(v);
-      object_add_new_vertex_head(o, &p);
+      vertex_list.push_back(object_add_new_vertex_head(o, &p));
     }
     // Each remaining vertex's corner vertex, looked up once.
     PositionIndex places(o);
@@ -307,12 +314,18 @@ class Reduction {
         if (!c[k]) {
           Point3 p = position(t->vertex[k]);
           c[k] = object_add_new_vertex_head(o, &p);
+          vertex_list.push_back(c[k]);
         }
       }
       Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
                                              t->uv[1][1], t->uv[2][0], t->uv[2][1]);
-      if (s) qb_surface_set_flags(s, flags[(size_t)(t - triangle_store.data())]);
+      if (s) {
+        qb_surface_set_flags(s, flags[(size_t)(t - triangle_store.data())]);
+        surface_list.push_back(s);
+      }
     }
+    std::reverse(vertex_list.begin(), vertex_list.end());
+    std::reverse(surface_list.begin(), surface_list.end());
     return o;
   }
 
@@ -728,6 +741,21 @@ struct Totals {
   int vertices = 0, triangles = 0;
 };
 
+// The normals of the new object, as qb_object_refresh gives them: with its
+// lists at hand, every normal is worked out in one pass without walking
+// the lists to find what is out of date. The pass that follows only the
+// dirty vertices applies the crease rule at 0 and 180 degrees as at any
+// other angle, where the full one has rules of its own: there the refresh
+// itself runs. That refresh leaves the vertices' index fields at 0.
+void refresh_new(QBObject *o, const std::vector<Vertex *> &vertex_list, const std::vector<Surface *> &surface_list) {
+  if (o->crease_angle == 0.0f || o->crease_angle == 180.0f) {
+    qb_object_refresh(o);
+    return;
+  }
+  qb_object_refresh_all(o, surface_list, vertex_list);
+  for (Vertex *v : vertex_list) v->index = 0;
+}
+
 // Progress of the collapses of one object; true when Escape was pressed.
 bool reduce_stopped(int done, int total) {
   if (total < 2000 || done % 256 != 0) return false;
@@ -760,9 +788,11 @@ QBObject *reduce_one(QBObject *object, int percentage, ReduceSearch search, Tota
     totals->vertices += start_vertices - r.vertex_count();
     totals->triangles += start_triangles - r.triangle_count();
   }
-  QBObject *result = r.build();
+  std::vector<Vertex *> vertex_list;
+  std::vector<Surface *> surface_list;
+  QBObject *result = r.build(vertex_list, surface_list);
   object_copy_data(object, result);
-  qb_object_refresh(result);
+  refresh_new(result, vertex_list, surface_list);
   qb_mesh_free(mesh);
   return result;
 }
