@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 
 #include "edit/position_index.h"
 #include "model/feedback.h"
@@ -152,29 +155,88 @@ inline void zero_four(float *p) { p[0] = p[1] = p[2] = p[3] = 0; }
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The records of one reduction in one block, made and unmade side by side
+// over the threads. A big block is asked for in huge pages: a few faults in
+// place of thousands, and the collapses' scattered reads miss the address
+// cache less.
+template <typename T>
+class Store {
+ public:
+  Store() = default;
+  Store(const Store &) = delete;
+  Store &operator=(const Store &) = delete;
+  ~Store() { release(); }
+
+  // n records, each as T() makes it (zeroed, then the members' defaults).
+  void reset(size_t n) {
+    release();
+    if (n == 0) return;
+    size_t bytes = n * sizeof(T);
+    size_t align = alignof(T) > 64 ? alignof(T) : 64;
+    const bool huge = bytes >= 4 * kHugePage;
+    if (huge) align = kHugePage;
+    bytes = (bytes + align - 1) / align * align;
+    void *room = std::aligned_alloc(align, bytes);
+    if (!room) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge) madvise(room, bytes, MADV_HUGEPAGE);
+#endif
+    items_ = static_cast<T *>(room);
+    parallel_for(n, 4096, [this](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) new (items_ + i) T();
+    });
+    size_ = n;
+  }
+  T *data() const { return items_; }
+  size_t size() const { return size_; }
+  T &operator[](size_t i) const { return items_[i]; }
+
+ private:
+  static constexpr size_t kHugePage = (size_t)2 << 20;
+  void release() {
+    if (!items_) return;
+    if (!std::is_trivially_destructible_v<T>)
+      parallel_for(size_, 4096, [this](size_t b, size_t e) {
+        for (size_t i = b; i < e; i++) items_[i].~T();
+      });
+    std::free(items_);
+    items_ = nullptr;
+    size_ = 0;
+  }
+  T *items_ = nullptr;
+  size_t size_ = 0;
+};
+
 class Reduction {
  public:
   Reduction(const QBMesh_t *mesh, ReduceSearch how) : search(how) {
     const size_t nv = (size_t)mesh->num_vertices, nt = (size_t)mesh->num_triangles;
-    vertex_store = std::vector<PMVertex>(nv);
+    vertex_store.reset(nv);
     at.assign(mesh->vertices, mesh->vertices + nv);
     vertices.resize(nv);
     for (size_t i = 0; i < nv; i++) {
       vertex_store[i].index = (int)i;
       vertices[i] = &vertex_store[i];
     }
-    triangle_store = std::vector<PMTriangle>(nt);
+    triangle_store.reset(nt);
     flags.resize(nt);
     triangles.reserve(nt);
-    for (size_t t = 0; t < nt; t++) {
-      const QBMeshTriangle_t &m = mesh->triangles[t];
-      PMTriangle *tri = &triangle_store[t];
-      for (int k = 0; k < 3; k++) {
-        tri->vertex[k] = vertices[(size_t)m.v[k]];
-        tri->uv[k][0] = m.u[k];
-        tri->uv[k][1] = m.tv[k];
+    // Each triangle's own fields side by side; then, in list order, the
+    // list of all triangles and each corner's face list.
+    parallel_for(nt, 8192, [&](size_t b, size_t e) {
+      for (size_t t = b; t < e; t++) {
+        const QBMeshTriangle_t &m = mesh->triangles[t];
+        PMTriangle *tri = &triangle_store[t];
+        for (int k = 0; k < 3; k++) {
+          tri->vertex[k] = vertices[(size_t)m.v[k]];
+          tri->uv[k][0] = m.u[k];
+          tri->uv[k][1] = m.tv[k];
+        }
+        flags[t] = m.flags;
       }
-      flags[t] = m.flags;
+    });
+    for (size_t t = 0; t < nt; t++) {
+      PMTriangle *tri = &triangle_store[t];
       if (tri->vertex[0] == tri->vertex[1] || tri->vertex[1] == tri->vertex[2] || tri->vertex[0] == tri->vertex[2]) {
         std::printf("triangle vertices are not unique\n");
         continue;
@@ -331,8 +393,8 @@ class Reduction {
 
  private:
   ReduceSearch search;
-  std::vector<PMVertex> vertex_store;
-  std::vector<PMTriangle> triangle_store;
+  Store<PMVertex> vertex_store;
+  Store<PMTriangle> triangle_store;
   // Each vertex's position and each triangle's surface flags, by place in
   // the stores.
   std::vector<Point3> at;
