@@ -8,17 +8,6 @@
 # where "drawn" is until every view has drawn the result and redraw is one
 # redraw of every view. The program exits when done, or at the first error.
 
-# The command as a menu entry runs it, timed alone and until every view
-# has drawn it (Tk's update waits for the X server too).
-proc bench_drawn {command} {
-  set t0 [clock microseconds]
-  quib {*}$command
-  set alone [expr {([clock microseconds] - $t0) / 1e6}]
-  object_redraw
-  update
-  return [list $alone [expr {([clock microseconds] - $t0) / 1e6}]]
-}
-
 bench_main {
   update
   quib load_qb $::env(QUIB_BENCH_FILE)

@@ -2,7 +2,9 @@
 # command of the running program, waits until every view has drawn the
 # loaded scene, then clears it, and repeats the load and clear a number of
 # times. Writes one line per figure to the file named by QUIB_BENCH_OUT:
-#   start <rss kB>
+#   start <rss kB> <seconds>            (once every view has drawn the
+#                                        empty scene: seconds since the
+#                                        program started)
 #   load <seconds> <rss kB> <peak kB>   (the first load, drawn)
 #   redraw <seconds>                    (every view drawn again)
 #   clear <rss kB> <peak kB>            (after the first clear, drawn)
@@ -19,6 +21,20 @@ proc bench_status {} {
   return [list $rss $hwm]
 }
 
+# Seconds since the program started (to 10 ms): the age of this process.
+proc bench_age {} {
+  set f [open /proc/self/stat]
+  set stat [read $f]
+  close $f
+  set f [open /proc/uptime]
+  set up [lindex [read $f] 0]
+  close $f
+  # The fields after the name in parentheses; the start time is field 22.
+  set fields [string range $stat [expr {[string last ")" $stat] + 2}] end]
+  set ticks [exec getconf CLK_TCK]
+  return [expr {$up - double([lindex $fields 19]) / $ticks}]
+}
+
 # Tk's update waits for every pending redraw and X request, and for the X
 # server, so each view's picture has been put on screen when it returns.
 proc bench_clear {} {
@@ -30,7 +46,7 @@ bench_main {
   set file $::env(QUIB_BENCH_FILE)
   set cycles $::env(QUIB_BENCH_CYCLES)
   update
-  puts $out "start [lindex [bench_status] 0]"
+  puts $out "start [lindex [bench_status] 0] [bench_age]"
   set s [bench_seconds {quib load_qb $file; update}]
   puts $out "load $s [bench_status]"
   puts $out "redraw [bench_seconds {quib redraw_all; update}]"

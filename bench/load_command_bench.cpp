@@ -7,10 +7,13 @@
 //
 // Each size runs in a fresh program: the first load (the figure compared),
 // then clear_all, then a number of further load/clear cycles (10, or
-// QUIB_BENCH_LOAD_CYCLES). Counters: resident memory at start, after the
+// QUIB_BENCH_LOAD_CYCLES). Counters: the program's start-up time (until
+// every view has drawn the empty scene, counted from the process's start,
+// to 10 ms) and resident memory at start, after the
 // first load (bytes per quad, over the start) and after clearing it (over
-// the start), and the peak after the cycles over the peak of the first
-// load and clear (1.0 when the cycles do not raise it); redraw_s is one
+// the start), the peak of the first load and clear, the peak after the
+// cycles, and the second over the first (1.0 when the cycles do not raise
+// it); redraw_s is one
 // redraw of every view with the loaded scene. The program is killed after
 // QUIB_BENCH_LOAD_TIMEOUT seconds (default 600) per size. With
 // QUIB_BENCH_BASELINE set to another build folder (holding quib and home),
@@ -192,7 +195,7 @@ Run run_bench_script(const std::string &home_name, const std::string &prefs, con
 struct CommandFigures {
   bool ok = false;
   std::string error;
-  double first_s = 0, warm_s = 0, redraw_s = 0;
+  double first_s = 0, warm_s = 0, redraw_s = 0, start_s = 0;
   long start_kb = 0, load_kb = 0, clear_kb = 0, first_peak_kb = 0, cycles_peak_kb = 0;
   int cycles = 0;
 };
@@ -217,7 +220,7 @@ CommandFigures run_program(const std::string &file, long cycles, const std::stri
     std::string what;
     words >> what;
     long hwm = 0;
-    if (what == "start") words >> fig.start_kb;
+    if (what == "start") words >> fig.start_kb >> fig.start_s;
     else if (what == "load") words >> fig.first_s >> fig.load_kb;
     else if (what == "redraw") words >> fig.redraw_s;
     else if (what == "clear") words >> fig.clear_kb >> fig.first_peak_kb;
@@ -261,10 +264,13 @@ void load_qb_command(benchmark::State &state, const std::string &build, bool bas
   state.counters["redraw_s"] = fig.redraw_s;
   state.counters["MB/s"] = mb / fig.first_s;
   state.counters["start_MB"] = fig.start_kb / 1024.0;
+  state.counters["start_s"] = fig.start_s;
   state.counters["load_MB"] = fig.load_kb / 1024.0;
   state.counters["B/quad"] = (double)(fig.load_kb - fig.start_kb) * 1024.0 / quads;
   state.counters["clear/start"] = (double)fig.clear_kb / (double)fig.start_kb;
   state.counters["cycles"] = fig.cycles;
+  state.counters["peak_first_MB"] = fig.first_peak_kb / 1024.0;
+  state.counters["peak_cycles_MB"] = fig.cycles_peak_kb / 1024.0;
   state.counters["peak_cycles/first"] =
       fig.cycles > 0 && fig.first_peak_kb > 0 ? (double)fig.cycles_peak_kb / (double)fig.first_peak_kb : 0;
 }
@@ -303,14 +309,12 @@ const bool baseline_registered = register_baseline_rows(
 struct EditFigures {
   bool ok = false;
   std::string error;
-  std::vector<std::vector<double>> rounds;  // the seven figures of each round
+  std::vector<std::vector<double>> rounds;  // the figures of each round
 };
 
-EditFigures run_edits(const std::string &file, int rounds, const std::string &build) {
+// The rounds of a run's figures file: lines "round" and their numbers.
+EditFigures read_rounds(const std::string &out, const Run &run) {
   EditFigures fig;
-  std::string out;
-  Run run = run_bench_script("home", "", "edit_command", build,
-                             {"QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(rounds)}, out);
   std::ifstream in(out);
   std::string line;
   bool done = false;
@@ -319,8 +323,8 @@ EditFigures run_edits(const std::string &file, int rounds, const std::string &bu
     std::string what;
     words >> what;
     if (what == "round") {
-      std::vector<double> r(7, 0);
-      for (double &x : r) words >> x;
+      std::vector<double> r;
+      for (double x; words >> x;) r.push_back(x);
       fig.rounds.push_back(r);
     } else if (what == "done") {
       done = true;
@@ -332,6 +336,13 @@ EditFigures run_edits(const std::string &file, int rounds, const std::string &bu
   if (!fig.ok && fig.error.empty())
     fig.error = run.status < 0 ? "the program did not finish in time" : "the program gave no figures";
   return fig;
+}
+
+EditFigures run_edits(const std::string &file, int rounds, const std::string &build) {
+  std::string out;
+  Run run = run_bench_script("home", "", "edit_command", build,
+                             {"QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(rounds)}, out);
+  return read_rounds(out, run);
 }
 
 double median_of(const EditFigures &fig, size_t k) {
@@ -363,6 +374,79 @@ void BM_EditCommand(benchmark::State &state) { edit_command(state, QUIB_BINARY_D
 
 const bool edit_baseline_registered =
     register_baseline_rows("BM_EditCommandBaseline", {32, 100, 316, 1000}, edit_command);
+
+// ---- Steps, their undo and redo in the program ----
+//
+// One undoable step on every surface of a side x side grid (surface mode,
+// all selected), run as a user runs it, then Edit > Undo, Redo and Undo
+// again, in a fresh program per size (bench/step_command.tcl): medians over
+// the rounds (3; one at 10^6 quads but for the copy and paste). The kinds:
+//   0 Edit > Copy, then Edit > Paste (the copy is the preparing step);
+//   1 Tools > Divide loop;
+//   2 Surface > Extrude as its dialog's OK runs it (0 0 1, one section).
+// Each is timed as the program's commands alone (ms) and until every view
+// has drawn the result (drawn_ms); the copy and the paste also per surface
+// of the grid (ns), which should stay flat over the sizes. An undo or a
+// redo should cost no more than the step. With QUIB_BENCH_BASELINE the
+// baseline build runs the same rows in the same run.
+
+struct StepKind {
+  const char *prep, *step;
+};
+const StepKind step_kinds[] = {{"bench_menu edit Copy", "bench_menu edit Paste"},
+                               {"", "bench_menu tools {Divide loop}"},
+                               {"", "qb_edit_run extrude_dist 0 0 1 1"}};
+
+void step_command(benchmark::State &state, const std::string &build) {
+  const int side = (int)state.range(0);
+  const StepKind &kind = step_kinds[state.range(1)];
+  const std::string &file = files_for(side, ".qb");
+  EditFigures fig;
+  for (auto _ : state) {
+    std::string out;
+    Run run = run_bench_script("home", "", "step_command", build,
+                               {"QUIB_BENCH_FILE=" + file, "QUIB_BENCH_ROUNDS=" + std::to_string(side >= 1000 && state.range(1) != 0 ? 1 : 3),
+                                "QUIB_BENCH_MODE=2", std::string("QUIB_BENCH_PREP=") + kind.prep,
+                                std::string("QUIB_BENCH_STEP=") + kind.step},
+                               out);
+    fig = read_rounds(out, run);
+    if (fig.ok && fig.rounds[0].size() != 10) fig = EditFigures{false, "the rounds have not ten figures", {}};
+    if (!fig.ok) {
+      state.SkipWithError(fig.error.c_str());
+      return;
+    }
+    state.SetIterationTime(median_of(fig, 3));
+  }
+  const double quads = (double)side * side;
+  const char *names[10] = {"prep_ms", "prep_drawn_ms", "step_ms", "step_drawn_ms", "undo_ms",
+                           "undo_drawn_ms", "redo_ms", "redo_drawn_ms", "undo2_ms", "undo2_drawn_ms"};
+  state.counters["quads"] = quads;
+  for (size_t k = 0; k < 10; k++)
+    if (*kind.prep || k >= 2) state.counters[names[k]] = median_of(fig, k) * 1e3;
+  if (*kind.prep) state.counters["prep_ns/quad"] = median_of(fig, 0) * 1e9 / quads;
+  state.counters["step_ns/quad"] = median_of(fig, 2) * 1e9 / quads;
+  // The first round writes into fresh memory; later ones reuse what the
+  // round before gave back.
+  if (*kind.prep) state.counters["first_prep_ns/quad"] = fig.rounds[0][0] * 1e9 / quads;
+  state.counters["first_step_ns/quad"] = fig.rounds[0][2] * 1e9 / quads;
+}
+
+void BM_StepCommand(benchmark::State &state) { step_command(state, QUIB_BINARY_DIR); }
+
+#define STEP_ARGS                                                                                             \
+  ->Args({32, 0})->Args({100, 0})->Args({316, 0})->Args({1000, 0})->Args({32, 1})->Args({100, 1})->Args({316, 1}) \
+      ->Args({1000, 1})->Args({32, 2})->Args({100, 2})->Args({316, 2})->Args({1000, 2})
+
+const bool step_baseline_registered = [] {
+  const char *build = std::getenv("QUIB_BENCH_BASELINE");
+  if (!build || !*build) return false;
+  std::string dir = build;
+  benchmark::RegisterBenchmark("BM_StepCommandBaseline", [dir](benchmark::State &state) { step_command(state, dir); })
+      STEP_ARGS->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return true;
+}();
 
 // ---- Subdivision levels in the program ----
 //
@@ -474,5 +558,6 @@ BENCHMARK(BM_AssimpInfo)
 BENCHMARK(BM_LoadCommandRatio) LOAD_SIZES->Iterations(1);
 // It needs an X display and xvfb-run, as the load rows.
 BENCHMARK(BM_EditCommand)->Arg(32)->Arg(100)->Arg(316)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StepCommand) STEP_ARGS->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 // About 6,250 and 10^5 quads (1.6 * 10^6 at level 2).
 BENCHMARK(BM_SubdivLevelMenu)->Arg(79)->Arg(316)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

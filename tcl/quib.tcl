@@ -87,7 +87,8 @@ qb_menu_entry edit undo "Undo" {quib undo} "Ctrl+Z"
 qb_menu_entry edit redo "Redo" {quib redo} "Ctrl+Y"
 qb_menu_separator edit
 qb_menu_entry edit cut "Cut" {qb_edit_run clipboard_cut} "Ctrl+X"
-qb_menu_entry edit copy "Copy" {qb_edit_run clipboard_copy} "Ctrl+C"
+# A copy leaves the scene as it is: the views are not drawn again.
+qb_menu_entry edit copy "Copy" {quib clipboard_copy} "Ctrl+C"
 qb_menu_entry edit paste "Paste" {qb_edit_run clipboard_paste} "Ctrl+V"
 qb_menu_entry edit duplicate "Duplicate" {qb_edit_run duplicate}
 qb_menu_entry edit delete "Delete" {qb_edit_run delete} "Del"

@@ -437,6 +437,12 @@ proc qb_menu_set_state {menu tag enabled} {
     set menu [qb_menu_home $menu $tag]
     if {![info exists ::qb_menu_record($menu,$tag)]} return
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
+    # The interface refreshes every entry's state after each command: an
+    # entry already in that state is left alone (finding it in its menu and
+    # configuring it costs more than many a command). A cascade's state also
+    # follows its submenu, outside the record.
+    if {[dict get $record type] ne "cascade" &&
+        [dict get $record state] eq [expr {$enabled ? "normal" : "disabled"}]} return
     qb_menu_set_label $menu $tag [dict get $record label] $enabled
 }
 

@@ -69,5 +69,10 @@ extern int render_colour_picking;  /* 1 while picking draws names as colours */
 extern int render_orthographic;    /* 1 while an orthographic frame is drawn */
 extern int render_drag_preview;    /* 1 while a preview redraw runs */
 extern int render_material_cache;  /* palette index set last, -1 none */
+/* How the filled arrays are lit while two-sided lighting is on: 1 (the
+   usual) one-sided for runs whose back faces are culled, which gives the
+   same picture for less work; 0 two-sided for every run; 2 one-sided for
+   every run. Tests compare the pictures of the three. */
+extern int render_cull_lit_one_sided;
 
 #endif

@@ -15,6 +15,12 @@
 
 namespace {
 
+// The records a copy of part of an object makes, counted before it is made.
+struct CopyCounts {
+  size_t vertices = 0, surfaces = 0, corners = 0;
+  size_t records() const { return 2 * vertices + 2 * surfaces + 2 * corners; }  // with their list nodes
+};
+
 // The part of one object a copy of the selection takes, by select mode:
 // group mode and a selected object in object mode everything; surface mode
 // the marked vertices (those of selected surfaces) and the selected
@@ -25,27 +31,44 @@ CopyGeometryRule selection_rule(int mode) {
   return [mode](QBObject *object, QBObject *copy) {
     const bool all = mode == SELECT_MODE_GROUP || (mode == SELECT_MODE_OBJECT && (object->flags & OBJECT_SELECTED));
     if (!all && mode != SELECT_MODE_SURFACE && mode != SELECT_MODE_VERTEX) return true;
-    // A big copy gets a store of its own, as a whole clone does: its
-    // records are cut in address order from fresh or kept chunks instead of
-    // being taken one by one from the shared free list (scattered by earlier
-    // frees), and deleting it (the clipboard's copy, at the next copy)
-    // empties that store at once. Records as object_clone counts them: two
-    // per vertex, ten per surface of about four corners (in vertex mode a
-    // selected vertex stands for a surface too).
-    size_t records = 0;
+    auto takes = [&](const Vertex *v) {
+      return all || (mode == SELECT_MODE_SURFACE ? (v->flags & VERTEX_MARKED) : (v->flags & VERTEX_SELECTED)) != 0;
+    };
+    // What the copy will hold. A big copy gets a store of its own, as a
+    // whole clone does: its records are cut in address order from fresh or
+    // kept chunks instead of being taken one by one from the shared free
+    // list (scattered by earlier frees), and deleting it (the clipboard's
+    // copy, at the next copy) empties that store at once. Its chunks are
+    // made to size and backed with memory over the threads first: the
+    // first touch of hundreds of megabytes of fresh pages, one by one as
+    // the copy writes them, would cost about as much as the copy itself.
+    CopyCounts count;
     if (all) {
-      records = 2 * (size_t)object->geom.numvert + 10 * (size_t)object->geom.numsurface;
-    } else if (mode == SELECT_MODE_SURFACE) {
+      count.vertices = (size_t)object->geom.numvert;
+      count.surfaces = (size_t)object->geom.numsurface;
       for (listitem *l = object->geom.surfacelist; l; l = l->next)
-        if (static_cast<Surface *>(l->data)->flags & SURFACE_SELECTED) records += 12;
+        count.corners += (size_t)static_cast<Surface *>(l->data)->numvert;
     } else {
       for (listitem *l = object->geom.vertexlist; l; l = l->next)
-        if (static_cast<Vertex *>(l->data)->flags & VERTEX_SELECTED) records += 12;
+        if (takes(static_cast<Vertex *>(l->data))) count.vertices++;
+      for (listitem *l = object->geom.surfacelist; l; l = l->next) {
+        const Surface *s = static_cast<Surface *>(l->data);
+        bool whole = mode == SELECT_MODE_SURFACE ? (s->flags & SURFACE_SELECTED) != 0 : true;
+        if (mode == SELECT_MODE_VERTEX)
+          for (listitem *c = s->svlist; c && whole; c = c->next) whole = takes(static_cast<SVertex *>(c->data)->vertex);
+        if (!whole) continue;
+        count.surfaces++;
+        count.corners += (size_t)s->numvert;
+      }
     }
-    GeomScope scope(copy, records);
-    edit_copy_vertices(object, copy, false, [&](Vertex *v) {
-      return all || (mode == SELECT_MODE_SURFACE ? (v->flags & VERTEX_MARKED) : (v->flags & VERTEX_SELECTED)) != 0;
-    });
+    GeomScope scope(copy, count.records());
+    if (GeomStore *store = scope.store()) {
+      geom_store_reserve_backed(store, GEOM_VERTEX, count.vertices);
+      geom_store_reserve_backed(store, GEOM_SURFACE, count.surfaces);
+      geom_store_reserve_backed(store, GEOM_CORNER, count.corners);
+      geom_store_reserve_backed(store, GEOM_NODE, count.vertices + count.surfaces + count.corners);
+    }
+    edit_copy_vertices(object, copy, false, [&](Vertex *v) { return takes(v); });
     for (listitem *l = object->geom.surfacelist; l; l = l->next) {
       Surface *s = static_cast<Surface *>(l->data);
       if (mode == SELECT_MODE_SURFACE && !all && !(s->flags & SURFACE_SELECTED)) continue;

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/math/unit_length.h"
 #include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "quib/normals.h"
@@ -28,8 +29,16 @@
 #include "quib/vector.h"
 #include "quib/vertex.h"
 
-void surface_calc_normal(Surface *s) {
+namespace {
+
+// A surface's normal and centre; `visit(k, vertex)` is called for each
+// corner k on the same walk (the full pass notes the corners' vertices
+// there instead of walking the list again).
+template <typename Visit>
+inline void calc_normal_visiting(Surface *s, Visit visit) {
   if (s->numvert < 3) {
+    int k = 0;
+    for (listitem *l = s->svlist; l; l = l->next) visit(k++, ((const SVertex *)l->data)->vertex);
     s->flags &= ~SURFACE_NORMAL_DIRTY;
     return;
   }
@@ -40,6 +49,7 @@ void surface_calc_normal(Surface *s) {
   int count = 0;
   for (listitem *l = s->svlist; l; l = l->next, count++) {
     const Vertex *v = ((const SVertex *)l->data)->vertex;
+    visit(count, v);
     cx += v->x, cy += v->y, cz += v->z;
     double *q = p[count % 3];
     q[0] = v->x + v->pending.x;
@@ -62,6 +72,12 @@ void surface_calc_normal(Surface *s) {
   else
     s->normal = Point3{0.0f, 0.0f, 0.0f};
   s->flags &= ~SURFACE_NORMAL_DIRTY;
+}
+
+}  // namespace
+
+void surface_calc_normal(Surface *s) {
+  calc_normal_visiting(s, [](int, const Vertex *) {});
 }
 
 namespace {
@@ -121,7 +137,7 @@ Point3 smoothed(const std::vector<Point3> &normals, const int *around_b, const i
       sum.z += m.z;
     }
   }
-  normalize_point(&sum);
+  scale_to_unit_length(&sum);
   return sum;
 }
 
@@ -185,7 +201,7 @@ void full_corner_pass(QBObject *o) {
       }
     }
     for (int v = 0; v < count; v++)
-      if (used[(size_t)v]) normalize_point(&sums[(size_t)v]);
+      if (used[(size_t)v]) scale_to_unit_length(&sums[(size_t)v]);
     for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next)
       for (listitem *l = ((Surface *)sl->data)->svlist; l; l = l->next) {
         SVertex *c = (SVertex *)l->data;
@@ -290,12 +306,15 @@ void file_surfaces_around(size_t nf, int count, SlotsOf slots_of, std::vector<in
 }
 
 // `vertices` may be null: then the list is walked when the pass needs it.
+// With `serial` everything runs on the calling thread (a small object:
+// handing its pieces to the threads costs more than they save).
 //
 // Each surface's corner list is walked twice: once to compute its normal and
 // note the slot of each corner's vertex in a flat array (the surfaces
 // around each vertex are then filed from that array, without the lists),
 // and once more to write the corners' normals.
-void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> *given) {
+void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const std::vector<Vertex *> *given,
+                    bool serial) {
   const size_t nf = surfaces.size();
   if (nf == 0) return;
   const float crease = o->crease_angle;
@@ -305,13 +324,19 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     for (listitem *l = o->geom.vertexlist; l; l = l->next) walked.push_back((Vertex *)l->data);
   }
   const std::vector<Vertex *> &vertices = given ? *given : walked;
-  auto clear_dirty = [&vertices] {
-    parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+  auto ranges = [serial](size_t n, const std::function<void(size_t, size_t)> &body) {
+    if (serial)
+      body(0, n);
+    else
+      parallel_for(n, kGrain, body);
+  };
+  auto clear_dirty = [&] {
+    ranges(vertices.size(), [&](size_t b, size_t e) {
       for (size_t i = b; i < e; i++) vertices[i]->flags &= ~VERTEX_NORMALS_DIRTY;
     });
   };
   if (crease == 0.0f) {
-    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    ranges(nf, [&](size_t b, size_t e) {
       for (size_t f = b; f < e; f++) {
         Surface *s = surfaces[f];
         surface_calc_normal(s);
@@ -321,7 +346,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     clear_dirty();
     return;
   }
-  parallel_for(vertices.size(), kGrain, [&](size_t b, size_t e) {
+  ranges(vertices.size(), [&](size_t b, size_t e) {
     for (size_t i = b; i < e; i++) vertices[i]->index = (int)i;
   });
   const int count = (int)vertices.size();
@@ -336,15 +361,19 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
   std::vector<int> slots(start[nf]);
   std::vector<Point3> normals(nf);
   std::atomic<bool> uneven{false};
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+  ranges(nf, [&](size_t b, size_t e) {
     for (size_t f = b; f < e; f++) {
       Surface *s = surfaces[f];
-      surface_calc_normal(s);
+      int *at = slots.data() + start[f];
+      const int have = (int)(start[f + 1] - start[f]);
+      int walked_corners = 0;
+      // The slots are noted on the walk that computes the normal.
+      calc_normal_visiting(s, [&](int k, const Vertex *v) {
+        if (k < have) at[k] = slot_of(v);
+        walked_corners = k + 1;
+      });
       normals[f] = s->normal;
-      size_t k = start[f];
-      listitem *l = s->svlist;
-      for (; l && k < start[f + 1]; l = l->next, k++) slots[k] = slot_of(((SVertex *)l->data)->vertex);
-      if (l || k < start[f + 1]) uneven.store(true, std::memory_order_relaxed);
+      if (walked_corners != have) uneven.store(true, std::memory_order_relaxed);
     }
   });
   if (uneven) {
@@ -354,16 +383,29 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     return;
   }
   std::vector<int> first, around;
-  file_surfaces_around(
-      nf, count,
-      [&](size_t f, auto add) {
-        for (size_t k = start[f]; k < start[f + 1]; k++)
-          if (slots[k] >= 0) add(slots[k]);
-      },
-      first, around);
+  if (serial) {
+    // Filed in surface order, so each vertex's run needs no sort.
+    first.assign((size_t)count + 2, 0);
+    for (size_t k = 0; k < start[nf]; k++)
+      if (slots[k] >= 0) first[(size_t)slots[k] + 2]++;
+    for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
+    around.resize((size_t)first.back());
+    for (size_t f = 0; f < nf; f++)
+      for (size_t k = start[f]; k < start[f + 1]; k++)
+        if (slots[k] >= 0) around[(size_t)first[(size_t)slots[k] + 1]++] = (int)f;
+    first.pop_back();
+  } else {
+    file_surfaces_around(
+        nf, count,
+        [&](size_t f, auto add) {
+          for (size_t k = start[f]; k < start[f + 1]; k++)
+            if (slots[k] >= 0) add(slots[k]);
+        },
+        first, around);
+  }
   // The corners' normals, from their vertex slots noted above.
   auto each_corner = [&](auto normal_at) {
-    parallel_for(nf, kGrain, [&](size_t b, size_t e) {
+    ranges(nf, [&](size_t b, size_t e) {
       for (size_t f = b; f < e; f++) {
         size_t k = start[f];
         for (listitem *l = surfaces[f]->svlist; l && k < start[f + 1]; l = l->next, k++) {
@@ -375,7 +417,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
   };
   if (crease == 180.0f) {
     std::vector<Point3> sums((size_t)count, Point3{0, 0, 0});
-    parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
+    ranges((size_t)count, [&](size_t b, size_t e) {
       for (size_t v = b; v < e; v++) {
         if (first[v] == first[v + 1]) continue;
         Point3 &sum = sums[v];
@@ -383,7 +425,7 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
           const Point3 &n = normals[(size_t)around[(size_t)k]];
           sum.x += n.x, sum.y += n.y, sum.z += n.z;
         }
-        normalize_point(&sum);
+        scale_to_unit_length(&sum);
       }
     });
     each_corner([&](size_t, int v) { return sums[(size_t)v]; });
@@ -452,7 +494,7 @@ void full_refresh_parallel(QBObject *o) {
   std::vector<Surface *> surfaces;
   surfaces.reserve((size_t)o->geom.numsurface);
   for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surfaces.push_back((Surface *)sl->data);
-  full_pass_over(o, surfaces, nullptr);
+  full_pass_over(o, surfaces, nullptr, false);
 }
 
 QBObject *highest_built_copy(QBObject *o) {
@@ -511,11 +553,12 @@ static void refresh_object(QBObject *o, const std::vector<Surface *> *surfaces,
   // changed topology are rebuilt when next asked for.
   if (o->subdivision_level != 0 && !(o->flags & OBJECT_SUBDIV_DIRTY)) o->refresh_subdivision();
   if (o->flags & OBJECT_NORMALS_DIRTY) {
-    if (o->geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1) {
-      if (surfaces)
-        full_pass_over(o, *surfaces, vertices);
-      else
-        full_refresh_parallel(o);
+    const bool big = o->geom.numsurface >= kParallelSurfaces && qb_worker_count() > 1;
+    if (surfaces) {
+      // The lists at hand spare the walks that find each corner's vertex.
+      full_pass_over(o, *surfaces, vertices, !big);
+    } else if (big) {
+      full_refresh_parallel(o);
     } else {
       for (listitem *sl = o->geom.surfacelist; sl; sl = sl->next) surface_calc_normal((Surface *)sl->data);
       full_corner_pass(o);
@@ -611,7 +654,15 @@ void object_calc_normals_force_with(QBObject *object, const ListsAtHand &at_hand
       small_surfaces += o->geom.numsurface;
     }
   }
-  auto refresh = [&](size_t i) { small[i]->refresh(); };
+  auto refresh = [&](size_t i) {
+    QBObject *o = small[i];
+    const std::vector<Surface *> *surfaces = nullptr;
+    const std::vector<Vertex *> *vertices = nullptr;
+    if (at_hand && at_hand(o, &surfaces, &vertices))
+      qb_object_refresh_all(o, *surfaces, *vertices);
+    else
+      o->refresh();
+  };
   // Handing work to the threads costs more than a few small objects' pass.
   if (small.size() >= 16 && small_surfaces >= kParallelSurfaces / 4)
     parallel_tasks(small.size(), refresh);

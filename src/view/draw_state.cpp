@@ -20,6 +20,7 @@ int render_colour_picking = 0;
 int render_orthographic = 0;
 int render_drag_preview = 0;
 int render_material_cache = -1;
+int render_cull_lit_one_sided = 1;
 PreviewTransform render_preview = {};
 unsigned render_preview_serial = 0;
 

@@ -161,12 +161,23 @@ void draw_cached_filled(QBDrawCache *c, bool textured, int selected, int is_copy
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, c->uvs.data());
     }
+    // A run whose back faces are culled shows only front faces, which
+    // two-sided lighting colours as one-sided lighting does: such runs are
+    // lit one-sided, so the vertex stage works out one colour per vertex
+    // instead of a front and a back one (the picture is the same).
+    GLint two_sided = 0;
+    glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &two_sided);
+    GLint lit_two_sided = two_sided;
     for (const DrawRun &run : c->triangle_runs) {
       set_culling(run.cull);
+      const GLint wanted = two_sided && (render_cull_lit_one_sided == 0 ||
+                                         (render_cull_lit_one_sided == 1 && !run.cull));
+      if (wanted != lit_two_sided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, lit_two_sided = wanted);
       set_material(run.material, textured);
       draw_elements_in_pieces(GL_TRIANGLES, 3, run.count, c->triangles.data() + run.first);
     }
     draw_pieces_end();
+    if (lit_two_sided != two_sided) glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, two_sided);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

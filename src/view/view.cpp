@@ -75,6 +75,7 @@ QBViewWin::QBViewWin(const char *tk_path, int view_id, int proj) : QBWin(tk_path
 
 QBViewWin::~QBViewWin() {
   forget_behind(this);
+  view_warm_up_forget(this);
   view_mouse_forget(this);
   timer_off();
   list_remove_item(&view_list, this);
@@ -86,6 +87,7 @@ QBViewWin::~QBViewWin() {
 
 void QBViewWin::widget_destroyed() {
   forget_behind(this);
+  view_warm_up_forget(this);
   view_mouse_forget(this);
   timer_off();
   if (current_view == this) current_view = nullptr;
@@ -276,15 +278,24 @@ void QBViewWin::redraw_noswap() {
 
 void QBViewWin::redraw() {
   forget_behind(this);
+  view_warm_up(this);
   redraw_noswap();
   if (view_render_mode != GL_SELECT && is_mapped()) swap_buffers();
 }
 
+static void draw_behind(QBViewWin *view);
+
+// While an undo step runs (its execute, undo or redo), the views are drawn
+// once it has finished instead: Undo and Redo redraw every view after the
+// step anyway, and a step's own redraw would draw a big scene twice.
 static void redraw_where(int which) {  // 0 all, 1 3D only, 2 orthographic only
   if (!prefs_allow_redraws) return;
+  const bool later = undo_step_running();
   for (listitem *l = view_list; l; l = l->next) {
     QBViewWin *v = (QBViewWin *)l->data;
-    if (which == 0 || (which == 1) == (v->projection == QB_PROJ_3D)) v->redraw();
+    if (which != 0 && (which == 1) != (v->projection == QB_PROJ_3D)) continue;
+    if (later) draw_behind(v);
+    else v->redraw();
   }
 }
 
@@ -317,16 +328,18 @@ static void draw_views_behind(ClientData) {
   for (QBViewWin *v : due) v->redraw();
 }
 
-void redraw_all_when_idle(void) {
-  if (!prefs_allow_redraws) return;
-  for (listitem *l = view_list; l; l = l->next) {
-    QBViewWin *v = (QBViewWin *)l->data;
-    if (std::find(views_behind.begin(), views_behind.end(), v) == views_behind.end()) views_behind.push_back(v);
-  }
-  if (!behind_posted && !views_behind.empty()) {
+// Puts the view among those drawn when the program is next idle.
+static void draw_behind(QBViewWin *view) {
+  if (std::find(views_behind.begin(), views_behind.end(), view) == views_behind.end()) views_behind.push_back(view);
+  if (!behind_posted) {
     behind_posted = true;
     Tcl_DoWhenIdle(draw_views_behind, nullptr);
   }
+}
+
+void redraw_all_when_idle(void) {
+  if (!prefs_allow_redraws) return;
+  for (listitem *l = view_list; l; l = l->next) draw_behind((QBViewWin *)l->data);
 }
 
 void redraw_all_priority(QBViewWin *view) {

@@ -11,4 +11,11 @@ void views_camera_changed(QBCamera *camera);
 class QBViewWin;
 void view_mouse_forget(QBViewWin *view);
 
+// Before a view's first frame: one frame of a small selected scene drawn
+// into its back buffer and not shown, so the GL builds what it keeps for
+// such drawing now (view_warm_up.cpp). Once per view; the view going away is
+// forgotten.
+void view_warm_up(QBViewWin *view);
+void view_warm_up_forget(QBViewWin *view);
+
 #endif

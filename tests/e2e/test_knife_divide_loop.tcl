@@ -16,6 +16,13 @@ proc edit {tag} {
     update
 }
 proc surface_count {o} { llength [quib object_get_surfaces $o] }
+# What the front view shows, pixel by pixel.
+proc front_view_pixels {} {
+    set img [view_image front]
+    set pixels [$img data]
+    image delete $img
+    return $pixels
+}
 
 set knife_entry [tools_entry "Knife..."]
 set divide_entry [tools_entry "Divide loop"]
@@ -84,16 +91,23 @@ quib clear_selection
 quib object_select $cube
 set before [world_children]
 set steps $undo_count
+set shown_before [front_view_pixels]
 [qb_menu_widget tools] invoke $divide_entry
 update
 check_eq "one divide step" $undo_count [expr {$steps + 1}]
 set copy [lindex [world_children] end]
 check "the cube was replaced" {$copy ne $cube}
 check_eq "every face in four" [surface_count $copy] 24
+set shown_divided [front_view_pixels]
+check "the views show the new edges" {$shown_divided ne $shown_before}
 edit undo
 check_eq "undo: the same cube back" [world_children] $before
+# The step's own redraws wait until it has finished: each view is drawn
+# once, with what the step left.
+check "undo: the views show the cube as it was" {[front_view_pixels] eq $shown_before}
 edit redo
 check_eq "redo: 24 faces" [surface_count [lindex [world_children] end]] 24
+check "redo: the views show the divided cube" {[front_view_pixels] eq $shown_divided}
 
 # Nothing selected: a message, no step.
 quib clear_selection

@@ -18,6 +18,29 @@ after 20 {set ::e2e_tick 1}
 vwait ::e2e_tick
 check "event loop runs" {$::e2e_tick == 1}
 
+# Before its first frame each view draws a small selected scene into its
+# back buffer, unseen, so the GL builds its code for such drawing at
+# start-up.
+# Nothing of it stays: the scene, the selection and the history are empty,
+# and each view's first picture is the one it draws again.
+check_eq "empty scene at start" [world_children] {}
+check_eq "nothing selected at start" [quib get_selected_objects] {}
+check_eq "selection box at start" [list [quib get_selection_size] [quib get_selection_centre]] {{0 0 0} {0 0 0}}
+check_eq "hierarchy unchanged at start" [quib hier_has_changed] false
+check_eq "no undo step at start" $undo_count 0
+set first_pictures {}
+foreach {name label id projection} $qb_view_table {
+    set img [view_image $name]
+    lappend first_pictures [$img data -format png]
+    image delete $img
+}
+quib redraw_all
+foreach {name label id projection} $qb_view_table picture $first_pictures {
+    set img [view_image $name]
+    check "view $name first picture drawn again" {[$img data -format png] eq $picture}
+    image delete $img
+}
+
 # Help > Command List shows what `quib list` gives.
 .mbar.help.menu invoke [qb_menu_find help commands]
 update

@@ -20,6 +20,7 @@
 #include "quib/normals.h"
 #include "quib/object.h"
 #include "quib/vertex.h"
+#include "random_seeds.h"
 
 // Where the package assimp-testmodels puts its files.
 #define ASSIMP_MODELS "/usr/share/assimp/models/"
@@ -216,7 +217,7 @@ inline void expect_same_corner_cycles(const std::vector<CornerCycle> &before, co
 template <class ReadBack>
 void expect_random_scenes_read_back(QBObject *world, const char *more, unsigned seeds, ReadBack read_back) {
   if (const char *n = std::getenv(more)) seeds = (unsigned)std::atoi(n);
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     while (world->children) object_delete((QBObject *)world->children->data);

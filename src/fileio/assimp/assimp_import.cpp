@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "fileio/io/file_transforms.h"
@@ -79,7 +80,8 @@ std::string texture_name_to_search(const char *file_name, const char *texture_na
 // X3D and VRML give a texture as a list of quoted URLs, of which the
 // library hands on the text between the outer quotes ("a.png"" "b.gif"):
 // the first name the texture search finds, else the first name. Any other
-// name is kept.
+// name is kept. Names are looked for with slashes for backslashes, as the
+// texture is then loaded.
 std::string first_texture_of_list(const char *file_name, const char *texture_name) {
   std::string text = texture_name;
   if (text.find('"') == std::string::npos) return text;
@@ -95,8 +97,13 @@ std::string first_texture_of_list(const char *file_name, const char *texture_nam
     at = end + 1;
   }
   if (names.empty()) return text;
-  for (const std::string &name : names)
-    if (search_texture(file_name, name.c_str())) return name;
+  std::string model = file_name;
+  std::replace(model.begin(), model.end(), '\\', '/');
+  for (const std::string &name : names) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    if (search_texture(model.c_str(), slashed.c_str())) return name;
+  }
   return names[0];
 }
 
@@ -176,6 +183,7 @@ struct FacePiece {
   std::vector<Surface *> made;
   long bad_indices = 0;
   long degenerate = 0;
+  long unusable = 0;  // faces of no corners or too many to count
 };
 
 // Faces left out of the import in progress because they have too few
@@ -203,6 +211,52 @@ bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh, const uint3
   }
   return false;
 }
+
+// Whether a face of the mesh makes a surface.
+bool face_makes_surface(const aiFace &face, const aiMesh *mesh, const uint32_t *root) {
+  // A surface counts its corners in 16 bits.
+  if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) return false;
+  // A polygon of fewer than three different corners (or a line whose two
+  // ends are one vertex) encloses nothing.
+  return face_has_enough_corners(face, mesh, root);
+}
+
+// The vertices that only faces left out named: they are taken out of the
+// object again and freed, so they neither stay loose nor widen the box of
+// what was read. A vertex no face names at all stays, as the file has it.
+void drop_vertices_of_dropped_faces(const std::vector<const aiMesh *> &meshes, const std::vector<uint32_t> &root,
+                                    const std::vector<Vertex *> &made, QBObject *object, FilledLists *kept) {
+  enum : unsigned char { kNamedByDropped = 1, kNamedByKept = 2 };
+  std::vector<unsigned char> named(root.size(), 0);
+  size_t offset = 0;
+  for (const aiMesh *mesh : meshes) {
+    const uint32_t *mesh_root = root.data() + offset;
+    for (unsigned f = 0; f < mesh->mNumFaces; f++) {
+      const aiFace &face = mesh->mFaces[f];
+      if (!face.mIndices) continue;
+      const unsigned char mark = face_makes_surface(face, mesh, mesh_root) ? kNamedByKept : kNamedByDropped;
+      for (unsigned k = 0; k < face.mNumIndices; k++)
+        if (face.mIndices[k] < mesh->mNumVertices) named[mesh_root[face.mIndices[k]]] |= mark;
+    }
+    offset += mesh->mNumVertices;
+  }
+  listitem *loose = nullptr;
+  std::unordered_set<Vertex *> gone;
+  for (size_t i = 0; i < root.size(); i++)
+    if (root[i] == i && named[i] == kNamedByDropped && made[i]) {
+      list_add_item_head(&loose, made[i]);
+      gone.insert(made[i]);
+    }
+  if (!loose) return;
+  qb_object_remove_vertexlist(object, loose);
+  for (listitem *l = loose; l; l = l->next) vertex_free((Vertex *)l->data);
+  list_free(&loose);
+  if (kept) {
+    std::vector<Vertex *> &v = kept->vertices;
+    v.erase(std::remove_if(v.begin(), v.end(), [&gone](Vertex *x) { return gone.count(x) != 0; }), v.end());
+  }
+}
+
 constexpr unsigned kFacesPerPiece = 16384;
 // Vertices: fewer than this are made on the calling thread alone, more in
 // runs of kVerticesPerRun.
@@ -314,12 +368,9 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     piece.made.reserve(piece.end - piece.begin);
     for (unsigned f = piece.begin; f < piece.end; f++) {
       const aiFace &face = mesh->mFaces[f];
-      // A surface counts its corners in 16 bits.
-      if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) continue;
-      // A polygon of fewer than three different corners (or a line whose
-      // two ends are one vertex) encloses nothing: it makes no surface.
-      if (!face_has_enough_corners(face, mesh, root.data() + piece.offset)) {
-        piece.degenerate++;
+      if (!face_makes_surface(face, mesh, root.data() + piece.offset)) {
+        if (face.mNumIndices != 0 && face.mNumIndices <= 0xFFFF && face.mIndices) piece.degenerate++;
+        else piece.unusable++;
         continue;
       }
       Surface *s = new_surface();
@@ -373,10 +424,11 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
   // The pieces' lists after the object's surfaces, in order.
   listitem *tail = object->geom.surfacelist;
   while (tail && tail->next) tail = tail->next;
-  long bad_indices = 0, degenerate = 0;
+  long bad_indices = 0, degenerate = 0, unusable = 0;
   for (FacePiece &piece : pieces) {
     bad_indices += piece.bad_indices;
     degenerate += piece.degenerate;
+    unusable += piece.unusable;
     if (!piece.head) continue;
     if (tail) tail->next = piece.head;
     else object->geom.surfacelist = piece.head;
@@ -384,6 +436,7 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     object->geom.numsurface += (int)piece.made.size();
     if (kept) kept->surfaces.insert(kept->surfaces.end(), piece.made.begin(), piece.made.end());
   }
+  if (degenerate || unusable) drop_vertices_of_dropped_faces(meshes, root, made, object, kept);
   if (faces) object->flags |= OBJECT_CHANGED;
   qb_object_touch(object);
   if (bad_indices)

@@ -11,7 +11,9 @@ class QBObject;
 // 3x3 rotation, read as relative to the parent, become world values, and the
 // vertices, read as relative to their object, are rotated and moved into
 // world coordinates. The vertices of objects whose lists are at hand are
-// moved over the threads.
+// moved over the threads. Afterwards a matrix that also scaled or sheared
+// keeps only its rotation (the scale is in the vertices), so that the
+// object's frame can be taken back out of its vertices with the transpose.
 void object_apply_file_transforms(QBObject *object, const ListsAtHand &at_hand = nullptr);
 
 #endif

@@ -485,12 +485,31 @@ QBObject *vrml1_import_text(const char *data, size_t size, const char *file_name
   return assemble(parsed, file_name, echo, log);
 }
 
+// Whether the object or anything below it has a vertex.
+static bool tree_has_vertices(const QBObject *object) {
+  if (object->geom.vertexlist) return true;
+  for (const listitem *l = object->children; l; l = l->next)
+    if (tree_has_vertices((const QBObject *)l->data)) return true;
+  return false;
+}
+
 QBObject *qb_import_vrml(const char *file_name) {
   std::printf("VRML Parsing %s\n", file_name);
   display_message("Importing VRML1 file...");
   WrlParseResult parsed = wrl_parse(file_name, true);
   VrmlImportLog log;
   QBObject *world = assemble(parsed, file_name, true, &log);
+  bool other_heading = false;
+  for (const std::string &m : log.messages) other_heading |= m.find("valid VRML heading") != std::string::npos;
+  if (world && other_heading && !tree_has_vertices(world)) {
+    // A file of another heading (a VRML 2.0 file) read as VRML 1.0 gives
+    // its groups and none of its shapes: refused, so the user is told why
+    // instead of seeing a load that added nothing. A VRML 1.0 file of
+    // empty groups still loads as those groups.
+    object_free(world);
+    world = nullptr;
+    log.failure = "it is not a VRML 1.0 file, and it holds no shape a VRML 1.0 reader knows";
+  }
   if (!world) {
     display_message("Importing VRML1 file FAILED");
     message_dialog("Could not import the VRML file %s:\n%s", file_name, log.failure.c_str());

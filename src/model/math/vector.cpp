@@ -3,19 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/math/unit_length.h"
 #include "quib/pref_values.h"
 #include "quib/vector.h"
 
-void normalize_point(Point3 *p) {
-  float length = std::sqrt(p->x * p->x + p->y * p->y + p->z * p->z);
-  if (length == 0.0f) {
-    *p = {1.0f, 0.0f, 0.0f};
-    return;
-  }
-  p->x /= length;
-  p->y /= length;
-  p->z /= length;
-}
+void normalize_point(Point3 *p) { scale_to_unit_length(p); }
 
 void point_swap_yz(Point3 *p) {
   float y = p->y;

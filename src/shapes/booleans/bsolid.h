@@ -191,6 +191,11 @@ void set_join_distance(BSolid *a, BSolid *b);
 // stopped it, -1 when s reached max_faces faces (the splits done so far stay
 // in both cases).
 int split_solid(BSolid *s, BSolid *o, size_t max_faces = SIZE_MAX);
+// After splitting: where a face's edge is used one way only (the faces
+// across it hold a point on it that the face lacks), puts the first such
+// point from the edge's start in across the edge, the face in two. The
+// number of faces broken.
+int close_edge_gaps(BSolid *s);
 // Sets the status of every face of s against o (and of its unknown corners).
 // `seed` drives the turning of rays that lie in a plane of o; one per
 // command run keeps runs reproducible.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -514,6 +516,64 @@ void split_face(BSolid *s, int i, const BSegment &s1, const BSegment &s2) {
   } else if (start_type == END_FACE && end_type == END_FACE) {
     break_face_to_face(s, i, sp, ep);
   }
+}
+
+int close_edge_gaps(BSolid *s) {
+  // Directed edges of every face; an edge whose reverse no face has is
+  // open: the faces across it hold a point on it that this one lacks.
+  struct EdgeHash {
+    size_t operator()(const std::pair<const BVertex *, const BVertex *> &e) const {
+      return std::hash<const void *>()(e.first) * 31 + std::hash<const void *>()(e.second);
+    }
+  };
+  std::unordered_set<std::pair<const BVertex *, const BVertex *>, EdgeHash> edges;
+  edges.reserve(3 * s->faces.size());
+  for (const BFace *f : s->faces) {
+    edges.insert({f->k1, f->k2});
+    edges.insert({f->k2, f->k3});
+    edges.insert({f->k3, f->k1});
+  }
+  struct Open {
+    BFace *face;
+    BVertex *a, *b;
+  };
+  std::vector<Open> open;
+  for (BFace *f : s->faces) {
+    BVertex *k[3] = {f->k1, f->k2, f->k3};
+    for (int e = 0; e < 3; e++)
+      if (!edges.count({k[(e + 1) % 3], k[e]})) open.push_back({f, k[e], k[(e + 1) % 3]});
+  }
+  if (open.empty()) return 0;
+  // The points on an open edge are the ends of the open edges across it.
+  std::vector<BVertex *> ends;
+  for (const Open &o : open) ends.push_back(o.a), ends.push_back(o.b);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  const double near = std::max(100 * kTolerance, s->join);
+  int changed = 0;
+  for (const Open &o : open) {
+    // The face may have been replaced by an earlier mend of this pass.
+    auto at = std::find(s->faces.begin(), s->faces.end(), o.face);
+    if (at == s->faces.end()) continue;
+    const double ab[3] = {o.b->x - o.a->x, o.b->y - o.a->y, o.b->z - o.a->z};
+    const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+    if (!(len2 > 0)) continue;
+    BVertex *best = nullptr;
+    double best_t = 2;
+    for (BVertex *v : ends) {
+      if (v == o.a || v == o.b || same_vertex(v, o.a, s->eps) || same_vertex(v, o.b, s->eps)) continue;
+      const double av[3] = {v->x - o.a->x, v->y - o.a->y, v->z - o.a->z};
+      const double t = (av[0] * ab[0] + av[1] * ab[1] + av[2] * ab[2]) / len2;
+      if (!(t > 0 && t < 1)) continue;
+      const double off[3] = {av[0] - t * ab[0], av[1] - t * ab[1], av[2] - t * ab[2]};
+      if (off[0] * off[0] + off[1] * off[1] + off[2] * off[2] > near * near) continue;
+      if (t < best_t) best = v, best_t = t;
+    }
+    // One point per edge a pass; the pieces are looked at again by the
+    // next pass.
+    if (best && put_point_in(s, (int)(at - s->faces.begin()), best)) changed++;
+  }
+  return changed;
 }
 
 int split_solid(BSolid *s, BSolid *o, size_t max_faces) {

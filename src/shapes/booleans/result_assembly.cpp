@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -341,6 +342,51 @@ bool drop_two_edge_vertices_of(QBObject *r, int n, const std::vector<EdgeCount> 
 bool object_closed(QBObject *r) {
   const int n = qb_object_vertexlist_set_indexes(r);
   return all_closed(count_edges(r, n));
+}
+
+bool seams_sound(QBObject *r) {
+  const int n = qb_object_vertexlist_set_indexes(r);
+  // Each use of an edge as (low, high, +1 going up or -1 going down),
+  // grouped by low vertex (counting sort): an edge used as often one way
+  // as the other sums to 0.
+  std::vector<int> start((size_t)n + 2, 0), seen_in((size_t)n, -1);
+  size_t uses = 0;
+  int ordinal = 0;
+  for (listitem *l = r->geom.surfacelist; l; l = l->next, ordinal++) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const int a = ((SVertex *)c->data)->vertex->index;
+      const int b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex->index;
+      if (seen_in[(size_t)a] == ordinal) return false;  // through a vertex twice
+      seen_in[(size_t)a] = ordinal;
+      start[(size_t)std::min(a, b) + 2]++;
+      uses++;
+    }
+  }
+  for (size_t i = 2; i < start.size(); i++) start[i] += start[i - 1];
+  std::vector<std::pair<int, int>> grouped(uses);  // (high, +1 or -1)
+  for (listitem *l = r->geom.surfacelist; l; l = l->next) {
+    Surface *s = (Surface *)l->data;
+    for (listitem *c = s->svlist; c; c = c->next) {
+      const int a = ((SVertex *)c->data)->vertex->index;
+      const int b = ((SVertex *)(c->next ? c->next : s->svlist)->data)->vertex->index;
+      // (A surface of one corner goes from it to itself and back.)
+      grouped[(size_t)start[(size_t)std::min(a, b) + 1]++] = {std::max(a, b), a < b ? 1 : (a > b ? -1 : 0)};
+    }
+  }
+  for (int low = 0; low < n; low++) {
+    auto first = grouped.begin() + start[(size_t)low], last = grouped.begin() + start[(size_t)low + 1];
+    // Groups are small: insertion sort.
+    for (auto it = first + 1; it < last; ++it)
+      for (auto k = it; k > first && *k < *(k - 1); --k) std::iter_swap(k, k - 1);
+    for (auto it = first; it != last;) {
+      int sum = 0;
+      const int high = it->first;
+      for (; it != last && it->first == high; ++it) sum += it->second;
+      if (sum != 0) return false;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- 2-edge vertices

@@ -70,6 +70,10 @@ void seal_seams(QBObject *r);
 // Whether every edge of r is used by two surfaces or more (as
 // qb_object_is_closed, without building the edge table).
 bool object_closed(QBObject *r);
+// Whether every edge of r's polygons is used as often one way as the other
+// and no polygon passes through a vertex twice: a sound boundary, also
+// where two parts of a solid touch along an edge.
+bool seams_sound(QBObject *r);
 // Drops 2-edge vertices twice when r is closed.
 void closed_clean_up(QBObject *r);
 

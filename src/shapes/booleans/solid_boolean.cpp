@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "quib/boolean.h"
 
@@ -110,22 +111,16 @@ void finish(QBObject *r, QBObject *attributes_of) {
   object_copy_data(attributes_of, r);
 }
 
-}  // namespace
-
-int command_do_boolean(int argc, char **argv) {
-  if (argc < 2 || !argv || !argv[1]) {
-    model_dialog("usage: boolean <subtract, union or intersect>");
-    return 0;
-  }
-  QBObject *a = nullptr, *b = nullptr;
-  if (!boolean_selected_operands(&a, &b)) return 0;
-  Operation op = UNION;
-  bool known = operation_of(argv[1], &op);
-  if (!operands_closed_enough(a, b, op) || !known) return 0;
-
+// Builds the solids of a and b and splits each along the other until
+// neither changes; with close_gaps, a point on one face's edge is then put
+// into the face across the edge where that face lacks it (see
+// close_edge_gaps), and the splitting goes on. 1 when done, 0 when Escape
+// stopped it, -1 when a solid grew too large (`stopped_at` and
+// `being_split_at` then say which).
+int split_both(BModeller &m, QBObject *a, QBObject *b, bool close_gaps, const char **stopped_at,
+               BSolid **being_split_at) {
   model_message("classifying surfaces");
   mark_candidate_surfaces(a, b);
-  BModeller m;
   m.a.reset(build_solid(a));
   m.b.reset(build_solid(b));
   set_join_distance(m.a.get(), m.b.get());
@@ -173,22 +168,19 @@ int command_do_boolean(int argc, char **argv) {
       if (!split(m.b.get(), m.a.get(), "b stopped")) break;
       remember(after_b);
     }
-    if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces) break;
+    if (m.a->faces.size() == a_faces && m.b->faces.size() == b_faces &&
+        (!close_gaps || close_edge_gaps(m.a.get()) + close_edge_gaps(m.b.get()) == 0))
+      break;
   }
-  if (too_large) {
-    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
-    set_progress_bar(0);
-    return 0;
-  }
-  if (stopped) {
-    std::printf("%s\n", stopped);
-    add_interrupted_solid(being_split);
-    m.interrupted = 1;
-    model_message("Boolean interupted");
-    set_progress_bar(0);
-    return 0;
-  }
+  *stopped_at = stopped, *being_split_at = being_split;
+  if (too_large) return -1;
+  return stopped ? 0 : 1;
+}
 
+// Classifies the faces of both split solids and composes the result
+// objects of the operation (a second one for cut and knifecut).
+void compose_results(BModeller &m, QBObject *a, QBObject *b, Operation op, QBObject **first_at,
+                     QBObject **second_at) {
   model_message("classifying faces from a");
   classify_faces(m.a.get(), m.b.get(), &m.seed);
   model_message("classifying faces from b");
@@ -276,6 +268,64 @@ int command_do_boolean(int argc, char **argv) {
       object_calc_normals_force(second);
       break;
     }
+  }
+  *first_at = first, *second_at = second;
+}
+
+}  // namespace
+
+int command_do_boolean(int argc, char **argv) {
+  if (argc < 2 || !argv || !argv[1]) {
+    model_dialog("usage: boolean <subtract, union or intersect>");
+    return 0;
+  }
+  QBObject *a = nullptr, *b = nullptr;
+  if (!boolean_selected_operands(&a, &b)) return 0;
+  Operation op = UNION;
+  bool known = operation_of(argv[1], &op);
+  if (!operands_closed_enough(a, b, op) || !known) return 0;
+
+  BModeller m;
+  const char *stopped = nullptr;
+  BSolid *being_split = nullptr;
+  const int split = split_both(m, a, b, false, &stopped, &being_split);
+  if (split < 0) {
+    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
+    set_progress_bar(0);
+    return 0;
+  }
+  if (split == 0) {
+    std::printf("%s\n", stopped);
+    add_interrupted_solid(being_split);
+    m.interrupted = 1;
+    model_message("Boolean interupted");
+    set_progress_bar(0);
+    return 0;
+  }
+  QBObject *first = nullptr, *second = nullptr;
+  compose_results(m, a, b, op, &first, &second);
+  // Splitting leaves points on the edges of one side of a seam that the
+  // faces across those edges lack, and the seal of the result puts them in.
+  // Far from the origin two faces on either side of an edge can be cut at
+  // points a little apart, each missing the other's point, and a face of
+  // the other solid that only those points bound is left without the piece
+  // between them: the seal cannot close that. Such a result is made again,
+  // with every point on a face's edge put into the face across the edge
+  // before the faces are classified. A result whose seams are sound is kept
+  // as it is, and the first result stays when the second is unsound too.
+  if (op != KNIFE && op != KNIFECUT && !(seams_sound(first) && (!second || seams_sound(second)))) {
+    BModeller again;
+    QBObject *first2 = nullptr, *second2 = nullptr;
+    if (split_both(again, a, b, true, &stopped, &being_split) == 1) {
+      compose_results(again, a, b, op, &first2, &second2);
+      if (seams_sound(first2) && (!second2 || seams_sound(second2))) {
+        std::swap(first, first2);
+        std::swap(second, second2);
+      }
+      object_free(first2);
+      if (second2) object_free(second2);
+    }
+    set_progress_bar(0);
   }
   if (op == KNIFE || op == KNIFECUT) {
     // A part of A with nothing in it (A wholly inside or wholly outside B)

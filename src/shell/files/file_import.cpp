@@ -141,13 +141,15 @@ static int world_add_loaded(QBObject *top) {
       objectlist_free(&kids);
       return 0;
     }
+    // (Selecting the loaded objects measured the selection's box; a walk
+    // over a big model's vertices is not made twice.)
+    if (!kids) find_bounding_box();
     list_free(&kids);
   } else if (!add_undoable_world_add_object("load file", top)) {
     object_free(top);
     return 0;
   }
   // The loaded objects are the selection now.
-  find_bounding_box();
   // Fitted without drawing: the redraw below draws every view once.
   if (prefs_fit_view_after_load) fit_selected_all_undrawn();
   model_feedback.redraw_all();

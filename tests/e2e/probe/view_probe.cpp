@@ -112,6 +112,21 @@ int scene_pass_counts(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[]) {
   return TCL_OK;
 }
 
+// e2e_lit_sides ?mode?: how the filled arrays are lit while two-sided
+// lighting is on (render_cull_lit_one_sided), set when given; returns the
+// mode before.
+int lit_sides(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[]) {
+  if (objc > 2) return fail(interp, "usage: e2e_lit_sides ?mode?");
+  const int before = render_cull_lit_one_sided;
+  if (objc == 2) {
+    int mode = 0;
+    if (Tcl_GetIntFromObj(interp, objv[1], &mode) != TCL_OK) return TCL_ERROR;
+    render_cull_lit_one_sided = mode;
+  }
+  Tcl_SetObjResult(interp, Tcl_NewIntObj(before));
+  return TCL_OK;
+}
+
 }  // namespace
 
 extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
@@ -120,5 +135,6 @@ extern "C" int Viewprobe_Init(Tcl_Interp *interp) {
   Tcl_CreateObjCommand(interp, "e2e_box_pick", box_pick, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_draw_mode", draw_mode_now, nullptr, nullptr);
   Tcl_CreateObjCommand(interp, "e2e_scene_passes", scene_pass_counts, nullptr, nullptr);
+  Tcl_CreateObjCommand(interp, "e2e_lit_sides", lit_sides, nullptr, nullptr);
   return TCL_OK;
 }

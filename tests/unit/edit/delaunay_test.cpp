@@ -18,6 +18,7 @@
 #include "model/math/plane_predicates.h"
 #include "quib/delaunay.h"
 #include "quib/undo.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST(DelaunayTriangles, MatchQdelaunayOnPointsInGeneralPosition) {
   // seeds with QUIB_DELAUNAY_SEEDS.
   const char *more = std::getenv("QUIB_DELAUNAY_SEEDS");
   const unsigned seeds = more ? (unsigned)std::atoi(more) : 3u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     std::vector<std::pair<std::vector<double>, std::vector<double>>> sets(2);
@@ -365,7 +366,7 @@ TEST(DelaunayTriangles, TiesOnACircleDependOnThePlacesAlone) {
 TEST(DelaunayTriangles, RandomPointSetsOfEveryKind) {
   const char *more = std::getenv("QUIB_DELAUNAY_SEEDS");
   const unsigned seeds = more ? 10 * (unsigned)std::atoi(more) : 36u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     std::mt19937 rng(seed);
     enum { kScattered, kTwins, kLine, kGrid, kFar, kThin, kKinds };
     const int kind = (int)(seed % kKinds);

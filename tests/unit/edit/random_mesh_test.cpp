@@ -1,7 +1,7 @@
 // Reduction and subdivision on random meshes: tori of quads and triangles
 // (closed), and grids with holes, texture seams, fins on an edge shared by
-// three surfaces, repeated surfaces, twin vertices at one place and polygons
-// of many corners. Nothing crashes; every position is finite; every corner's
+// three surfaces, repeated surfaces, twin vertices at one place, loose
+// vertices and polygons of many corners. Nothing crashes; every position is finite; every corner's
 // vertex is one of the result's own; a reduction keeps at most the vertices
 // it started with, in triangles of three distinct vertices (but where two
 // source vertices share a place), and a reduced closed mesh has no border
@@ -29,6 +29,7 @@
 #include "quib/prefs.h"
 #include "quib/reduce.h"
 #include "quib/subdivision.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ Built random_mesh(std::mt19937 &rng, Geometry &g, bool torus) {
   const int extras = (int)(rng() % 4);
   for (int k = 0; k < extras; k++) {
     const int i = (int)(rng() % nx), j = (int)(rng() % ny);
-    switch (rng() % 4) {
+    switch (rng() % 5) {
       case 0: {  // a fin: a third surface on a grid edge
         g.vertex((float)i + 0.5f, (float)j, 2.0f);
         add({at(i, j), at(i + 1, j), (int)g.v.size() - 1});
@@ -106,6 +107,9 @@ Built random_mesh(std::mt19937 &rng, Geometry &g, bool torus) {
         add({(int)g.v.size() - 1, at(i + 1, j), at(i + 1, j + 1)});
         break;
       }
+      case 3:  // a loose vertex, in no surface
+        g.vertex((float)i + 0.5f, (float)j + 0.5f, 1.0f);
+        break;
       default: {  // a polygon of many corners beside the grid
         const int n = 5 + (int)(rng() % 8), first = (int)g.v.size();
         for (int m = 0; m < n; m++)
@@ -201,7 +205,7 @@ struct LargeSubdivPrefs : SubdivPrefs {
 }  // namespace
 
 TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
-  for (unsigned seed = 1; seed <= seed_count(60); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(60); seed++) {
     std::mt19937 rng(seed);
     const bool torus = seed % 3 == 0;
     const int percentage = (int)(rng() % 101);
@@ -241,7 +245,7 @@ TEST(RandomMeshes, ReductionGivesSoundTrianglesAndClosedMeshesKeepNoBorder) {
 
 TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
   LargeSubdivPrefs prefs;
-  for (unsigned seed = 1; seed <= seed_count(60); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(60); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);
     Geometry g;
@@ -280,7 +284,7 @@ TEST(RandomMeshes, SubdivisionHasItsRulesCountsAndKeepsClosedMeshesClosed) {
 // same records) where a rebuild puts them, normals too.
 TEST(RandomMeshes, MovedControlVerticesRepositionTheCopyAsARebuildWould) {
   LargeSubdivPrefs prefs;
-  for (unsigned seed = 1; seed <= seed_count(40); seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(40); seed++) {
     SubdivSeed c(seed);
     SCOPED_TRACE(c.name);
     Geometry g;
@@ -362,7 +366,7 @@ TEST_F(EditTest, EditsOfRandomMeshesKeepThemSound) {
       {{"extrude_edges"}, SELECT_MODE_VERTEX, false},
       {{"delete"}, SELECT_MODE_VERTEX, false},
   };
-  for (unsigned seed = 1; seed <= seed_count(12); seed++)
+  for (unsigned seed = first_seed(); seed < first_seed() + seed_count(12); seed++)
     for (const Case &c : cases) {
       std::mt19937 rng(seed);
       SCOPED_TRACE(testing::Message() << "seed " << seed << " " << c.command[0]);

@@ -5,7 +5,9 @@
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <cmath>
 
@@ -212,6 +214,68 @@ TEST_F(AssimpImportTest, FacesOfTooFewDifferentCornersMakeNoSurface) {
   }
 }
 
+// The points of the faces left out go with them, unless a surface that was
+// made uses them too: they would stay as loose vertices and widen the box
+// of the selection. Points 3 and 4 lie far from the good triangle.
+TEST_F(AssimpImportTest, PointsOfFacesLeftOutGoWithThem) {
+  struct Case {
+    const char *name;
+    const char *faces;  // OFF face lines after six points
+    int nfaces;
+    int vertices;
+    float box_max;  // the largest coordinate of any vertex
+  } cases[] = {
+      {"a face of two different far points", "3 0 1 2\n3 3 3 4\n", 2, 3, 1.0f},
+      {"a line whose two ends are one far point", "3 0 1 2\n2 4 4\n", 2, 3, 1.0f},
+      {"a left-out face shares a point with a good one", "3 0 1 2\n3 2 2 3\n", 2, 3, 1.0f},
+      {"a far point of a good face stays", "3 0 1 3\n3 3 3 2\n", 2, 3, 5.0f},
+      {"a far point named by both a good and a left-out face", "3 0 1 2\n3 1 2 4\n3 4 4 4\n", 3, 4, 6.0f},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "OFF\n6 " + std::to_string(c.nfaces) + " 0\n0 0 0\n1 0 0\n0 1 0\n5 5 5\n6 6 6\n-4 -4 -4\n" + c.faces;
+    QBObject *loaded = assimp_import_file(write_text("far.off", text).c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(tree_inconsistency(loaded), "");
+    ASSERT_EQ(loaded->numchildren, 1);
+    QBObject *o = (QBObject *)loaded->children->data;
+    EXPECT_EQ(o->geom.numvert, c.vertices);
+    float high = -1e30f, low = 1e30f;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) {
+      const Vertex *v = (const Vertex *)l->data;
+      high = std::max({high, v->x, v->y, v->z});
+      low = std::min({low, v->x, v->y, v->z});
+    }
+    EXPECT_EQ(high, c.box_max);
+    EXPECT_EQ(low, 0.0f);
+    object_delete(loaded);
+  }
+}
+
+// A point that no face of the mesh names is kept as the mesh has it, also
+// when a face left out is dropped beside it.
+TEST_F(AssimpImportTest, APointNoFaceNamesStays) {
+  aiMesh mesh;
+  mesh.mNumVertices = 5;
+  mesh.mVertices = new aiVector3D[5]{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {7, 7, 7}, {5, 5, 5}};
+  mesh.mNumFaces = 2;
+  mesh.mFaces = new aiFace[2];
+  const unsigned good[3] = {0, 1, 2}, bad[3] = {4, 4, 4};
+  for (unsigned f = 0; f < 2; f++) {
+    mesh.mFaces[f].mNumIndices = 3;
+    mesh.mFaces[f].mIndices = new unsigned[3];
+    std::copy(f ? bad : good, (f ? bad : good) + 3, mesh.mFaces[f].mIndices);
+  }
+  QBObject *o = qb_new_object();
+  assimp_mesh_to_object(&mesh, o);
+  EXPECT_EQ(o->geom.numsurface, 1);
+  std::set<float> xs;
+  for (listitem *l = o->geom.vertexlist; l; l = l->next) xs.insert(((Vertex *)l->data)->x);
+  EXPECT_EQ(xs, (std::set<float>{0.0f, 1.0f, 7.0f}));
+  EXPECT_EQ(o->geom.numvert, 4);
+  object_delete(o);
+}
+
 // The library's test model whose faces all name one point: refused, not
 // loaded as an object of one vertex and two one-corner surfaces.
 TEST_F(AssimpImportTest, AFileOfDegenerateFacesIsRefused) {
@@ -395,6 +459,39 @@ TEST_F(AssimpImportTest, ATextureListTakesTheFirstNameFound) {
     object_delete(loaded);
     if (c.image) std::filesystem::remove(path(c.image));
   }
+}
+
+// A name of the list written with backslashes ("maps\\earth.png") is
+// looked for with slashes, as every other texture name is: the first name
+// of the list is taken when its file is there, not a later one.
+TEST_F(AssimpImportTest, ATextureListNameWithBackslashesIsFound) {
+  std::ifstream in(std::string(ASSIMP_MODELS) + "X3D/HelloX3dTrademark.x3d");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t from = text.find("url='");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = text.find('\'', from + 5);
+  text.replace(from, to + 1 - from, "url='\"maps\\earth.png\" \"earth-topo.gif\"'");
+  const std::string model = write_text("list.x3d", text);
+  std::filesystem::create_directory(path("maps"));
+  std::filesystem::copy_file(image_fixture("rgb.png"), path("maps/earth.png"));
+  std::filesystem::copy_file(image_fixture("rgb.gif"), path("earth-topo.gif"));
+  QBObject *loaded = assimp_import_file(model.c_str());
+  ASSERT_NE(loaded, nullptr);
+  std::vector<const QBObject *> textured;
+  std::vector<const QBObject *> todo{loaded};
+  while (!todo.empty()) {
+    const QBObject *o = todo.back();
+    todo.pop_back();
+    if (o->has_texture) textured.push_back(o);
+    for (const listitem *l = o->children; l; l = l->next) todo.push_back((const QBObject *)l->data);
+  }
+  ASSERT_FALSE(textured.empty());
+  for (const QBObject *o : textured) {
+    const char *name = texture_id_to_name(o->texture_index);
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(std::string(name).find("maps/earth.png"), std::string::npos) << name;
+  }
+  object_delete(loaded);
 }
 
 // A node's matrix places its object: the vertices end up in world

@@ -22,6 +22,7 @@
 #include "quib/palette.h"
 #include "quib/pref_values.h"
 #include "quib/texture.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ TEST_F(Lib3dsTest, RoundTripGivesTheSameScene) {
 TEST_F(Lib3dsTest, RandomScenesRoundTrip) {
   const char *more = std::getenv("QUIB_3DS_SEEDS");
   const unsigned seeds = more ? (unsigned)std::atoi(more) : 12u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     prefs_swap_3ds_yz = (int)(rng() % 2);

@@ -332,6 +332,54 @@ TEST_F(QbFileTest, ShapeLinesBuildTheirShapes) {
   prefs_cylinder_segments = cylinder;
 }
 
+// A frame given with a matrix that also scales, mirrors or shears: the
+// vertices land where the file puts them, and a save and a load give them
+// back at the same places (the writer takes each object's frame out of its
+// vertices again), also for a child under a scaled parent.
+TEST_F(QbFileTest, ScaledFramesReadBackAtTheSamePlaces) {
+  const char *rots[] = {
+      "rot 100 0 0  0 100 0  0 0 100",
+      "rot 0 2 0  -3 0 0  0 0 0.5",
+      "rot -1 0 0  0 1 0  0 0 1",
+      "rot 1 0.5 0  0 1 0  0 0 1",
+      "rot 0.6 0.8 0  -0.8 0.6 0  0 0 1",
+  };
+  auto world_points = [](QBObject *top) {
+    std::vector<Point3> p;
+    std::function<void(QBObject *)> walk = [&](QBObject *o) {
+      for (listitem *l = o->geom.vertexlist; l; l = l->next) p.push_back(*(Point3 *)(Vertex *)l->data);
+      for (listitem *k = o->children; k; k = k->next) walk((QBObject *)k->data);
+    };
+    walk(top);
+    return p;
+  };
+  for (const char *rot : rots) {
+    SCOPED_TRACE(rot);
+    std::string name = path("scaled.qb");
+    write_bytes(name, std::string("QUIBb\nOBJECT world\nkids 1\nOBJECT group\nloc 1 2 3\n") + rot +
+                          "\nkids 1\nOBJECT poly\nloc 0.5 0 0\n" + rot +
+                          "\nnumvert 3\n1 0 0\n0 1 0\n0 0 1\nnumsurf 1\nSURF 0x30\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nkids 0\nkids 0\n");
+    QBObject *first = read_both_ways(readfile_qb2, name).top;
+    ASSERT_NE(first, nullptr);
+    const std::vector<Point3> want = world_points(first);
+    ASSERT_EQ(want.size(), 3u);
+    std::string again = path("again.qb");
+    ASSERT_EQ(write_qb_object(again.c_str(), first), 1);
+    QBObject *second = read_both_ways(readfile_qb2, again).top;
+    ASSERT_NE(second, nullptr);
+    const std::vector<Point3> got = world_points(second);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++) {
+      const float tolerance = 1e-5f * std::max(1.0f, std::fabs(want[i].x) + std::fabs(want[i].y) + std::fabs(want[i].z));
+      EXPECT_NEAR(got[i].x, want[i].x, tolerance) << i;
+      EXPECT_NEAR(got[i].y, want[i].y, tolerance) << i;
+      EXPECT_NEAR(got[i].z, want[i].z, tolerance) << i;
+    }
+    object_free(first);
+    object_free(second);
+  }
+}
+
 TEST_F(QbFileTest, OldSphereObjectsHoldASphere) {
   int segments = prefs_num_surface_div;
   prefs_num_surface_div = 6;

@@ -14,6 +14,7 @@
 #include "qb_file_fixtures.h"
 #include "quib/material.h"
 #include "quib/vector.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -361,7 +362,7 @@ TEST_F(QbFileTest, RandomScenesReadBackWithinTheDigitsWritten) {
   const unsigned seeds = more ? (unsigned)std::atoi(more) : 20u;
   prefs_qb_file_output_hier_status = 1;
   prefs_qb_import_discard_empty_groups = 0;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     prefs_export_quib_version_c = (int)(rng() % 2);

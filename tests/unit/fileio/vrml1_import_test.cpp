@@ -460,6 +460,38 @@ TEST_F(VrmlImportTest, Vrml2FilesAreRefusedOrReadWithMessages) {
   }
 }
 
+// A file of another heading that gives no shape (a VRML 2.0 file, whose
+// shapes a VRML 1.0 reader does not know) is refused with a message that
+// says why, and adds nothing, instead of loading as empty groups. A VRML 1.0
+// file of empty groups, or a file of another heading whose shapes are read,
+// still loads.
+TEST_F(VrmlImportTest, AFileOfAnotherHeadingAndNoShapeIsRefused) {
+  struct {
+    const char *label;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"VRML 2.0", "#VRML V2.0 utf8\nGroup { children [ Shape { geometry Box { } } ] }\n", true},
+      {"VRML 1.0 empty groups", kHead + "Separator { Group { } Separator { } }\n", false},
+      {"another heading with a cube", "#VRML V2.0 utf8\nSeparator { Cube { } }\n", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.label);
+    write_bytes(path("noshape.wrl"), c.text);
+    SharedState before = SharedState::now();
+    std::string messages;
+    QBObject *top = read_capturing(qb_import_vrml, path("noshape.wrl"), &messages);
+    EXPECT_EQ(top == nullptr, c.refused);
+    if (top) {
+      object_delete(top);
+      continue;
+    }
+    EXPECT_NE(messages.find("not a VRML 1.0 file"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("noshape.wrl"), std::string::npos) << messages;
+    EXPECT_EQ(before.difference(SharedState::now()), "");
+  }
+}
+
 TEST_F(VrmlImportTest, MissingFileFailsWithItsName) {
   std::string messages;
   QBObject *top = read_capturing(qb_import_vrml, path("none.wrl"), &messages);

@@ -284,6 +284,7 @@ TEST(SurfaceNormal, LineOfTwoCornersKeepsNormalAndCentre) {
 
 // ---- Spread over threads ----
 
+#include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "object_fixtures.h"
 
@@ -415,6 +416,58 @@ TEST_F(ParallelNormals, DragPassOverManyFlaggedVerticesMatchesTheFullPass) {
       v->flags &= ~VERTEX_NORMALS_DIRTY;
     }
   }
+}
+
+// A reader that built an object keeps its surfaces and vertices in list
+// order and hands them to the full pass, which then reads the corners' vertices
+// from flat arrays instead of walking the lists again. Small objects take that
+// pass on the calling thread: the same bits as the pass over the lists, at
+// every crease angle, on a grid with a fold, a bow-tie and a surface passing
+// a vertex twice, and with a line and a one-corner surface besides.
+TEST_F(ParallelNormals, SmallObjectPassOverListsAtHandGivesTheListPassBits) {
+  for (int workers : {1, 8})
+    for (float crease : {0.0f, 30.0f, 45.0f, 91.0f, 180.0f}) {
+      SCOPED_TRACE(testing::Message() << "workers " << workers << " crease " << crease);
+      qb_set_worker_count(workers);
+      QBObject *o = bumpy_grid(12);
+      Vertex *a = (Vertex *)o->geom.vertexlist->data, *b = (Vertex *)o->geom.vertexlist->next->data;
+      Surface *line = new_surface();
+      surface_set_type(line, SURFACE_LINE);
+      surface_add_vertex(line, a, 0, 0);
+      surface_add_vertex(line, b, 0, 0);
+      object_add_surface(o, line);
+      Surface *dot = new_surface();
+      surface_add_vertex(dot, b, 0, 0);
+      object_add_surface(o, dot);
+      object_add_child(world, o);
+      qb_object_set_crease_angle(o, crease);
+      auto all_dirty = [o] {
+        for (listitem *l = o->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags |= VERTEX_NORMALS_DIRTY;
+        for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+          Surface *s = (Surface *)l->data;
+          s->flags |= SURFACE_NORMAL_DIRTY;
+          s->normal = s->centre = Point3{5, 5, 5};
+          for (listitem *c = s->svlist; c; c = c->next) ((SVertex *)c->data)->normal = Point3{5, 5, 5};
+        }
+      };
+      all_dirty();
+      object_calc_normals_force(o);
+      const std::vector<uint32_t> walked = normal_bits(o);
+      std::vector<Surface *> surfaces;
+      std::vector<Vertex *> vertices;
+      for (listitem *l = o->geom.surfacelist; l; l = l->next) surfaces.push_back((Surface *)l->data);
+      for (listitem *l = o->geom.vertexlist; l; l = l->next) vertices.push_back((Vertex *)l->data);
+      all_dirty();
+      object_calc_normals_force_with(o, [&](QBObject *, const std::vector<Surface *> **s,
+                                            const std::vector<Vertex *> **v) {
+        *s = &surfaces;
+        *v = &vertices;
+        return true;
+      });
+      EXPECT_TRUE(walked == normal_bits(o));
+      object_remove_child(world, o);
+      object_free(o);
+    }
 }
 
 TEST_F(ParallelNormals, ManySmallObjectsSideBySide) {

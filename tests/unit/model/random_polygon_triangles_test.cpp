@@ -14,6 +14,7 @@
 
 #include "quib/triangulate.h"
 #include "quib/vertex.h"
+#include "random_seeds.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ Polygon random_polygon(std::mt19937 &rng, Kind kind) {
 TEST(RandomPolygonTriangles, CoverThePolygonOnceFromInside) {
   const char *more = std::getenv("QUIB_POLYGON_SEEDS");
   const unsigned seeds = more ? (unsigned)std::atoi(more) : 300u;
-  for (unsigned seed = 1; seed <= seeds; seed++) {
+  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
     std::mt19937 rng(seed);
     const Kind kind = (Kind)(seed % kKinds);
     SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);

@@ -6,12 +6,14 @@
 // selection cleared, as its undo does).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "quib/normals.h"
 #include "quib/prefs.h"
 #include "quib/subdivision.h"
+#include "random_seeds.h"
 #include "roundtrip_ops.h"
 #include "selection_fixtures.h"
 #include "shapes/font_model_text.h"
@@ -102,6 +105,40 @@ const float kShareOfSize = 1e-5f;
 
 std::string scene_change(const SceneSnapshot &now, const SceneSnapshot &then, float size = 0) {
   return scene_difference_in_scene(now, then, kShareOfSize, size);
+}
+
+// Every object's lists hold what it counts, each item once, owned by it and
+// live; each corner's vertex is one of its surface's object's own; positions
+// are finite. The first fault found, or "".
+std::string unsound_object() {
+  std::string fault;
+  walk_tree(qb_get_world(), [&](QBObject *o) {
+    if (!fault.empty()) return;
+    auto say = [&](const char *what) { fault = std::string(what) + " in object " + (o->name ? o->name : "(no name)"); };
+    std::set<Vertex *> own;
+    int vertices = 0, surfaces = 0;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next, vertices++) {
+      Vertex *v = (Vertex *)l->data;
+      if (!qb_vertex_is_live(v)) return say("a freed vertex");
+      if (!own.insert(v).second) return say("a vertex listed twice");
+      if (v->owner != o) return say("a vertex owned by another object");
+      if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return say("a vertex off the numbers");
+    }
+    if (vertices != o->geom.numvert) return say("a vertex count unlike the list's");
+    std::set<Surface *> listed;
+    for (listitem *l = o->geom.surfacelist; l; l = l->next, surfaces++) {
+      Surface *f = (Surface *)l->data;
+      if (!qb_surface_is_live(f)) return say("a freed surface");
+      if (!listed.insert(f).second) return say("a surface listed twice");
+      if (f->owner != o) return say("a surface owned by another object");
+      int corners = 0;
+      for (listitem *c = f->svlist; c; c = c->next, corners++)
+        if (!own.count(((SVertex *)c->data)->vertex)) return say("a corner at a vertex not of its object");
+      if (corners != f->numvert) return say("a corner count unlike the list's");
+    }
+    if (surfaces != o->geom.numsurface) return say("a surface count unlike the list's");
+  });
+  return fault;
 }
 
 class RoundTrip {
@@ -194,6 +231,7 @@ class RoundTrip {
       }
     }
     ASSERT_EQ(selection_count_mismatch(), "") << name;
+    ASSERT_EQ(unsound_object(), "") << "step " << name;
     // The selection's box is where the selected items are: working it out
     // again changes nothing.
     SceneSnapshot after = take_scene_snapshot();
@@ -212,6 +250,7 @@ class RoundTrip {
       UNDO();
       note("undo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "undo of " << names[i - 1];
+      ASSERT_EQ(unsound_object(), "") << "undo of " << names[i - 1];
       SceneSnapshot now = take_scene_snapshot();
       if (i - 1 == base && base_is_whole_world) {
         EXPECT_TRUE(nothing_is_selected());
@@ -226,6 +265,7 @@ class RoundTrip {
       REDO();
       note("redo", i, names[i - 1]);
       ASSERT_EQ(selection_count_mismatch(), "") << "redo of " << names[i - 1];
+      ASSERT_EQ(unsound_object(), "") << "redo of " << names[i - 1];
       ASSERT_EQ(scene_change(take_scene_snapshot(), history[i], size), "") << "redo of step " << i << " " << names[i - 1];
     }
     EXPECT_EQ(redo_count, 0);
@@ -265,8 +305,9 @@ struct SubdivLimits {
 }  // namespace
 
 // The seeds of the random walks: those listed in QUIB_ROUNDTRIP_SEEDS (for
-// hunting a failure found with another seed), else 1 to QUIB_ROUNDTRIP_WALKS
-// (a thousand for the long run outside CI), else 1 to 4.
+// hunting a failure found with another seed), else QUIB_ROUNDTRIP_WALKS of
+// them from QUIB_SEED_FROM or 1 (a thousand for the long run outside CI),
+// else 1 to 4.
 std::vector<unsigned> roundtrip_seeds() {
   std::vector<unsigned> seeds;
   if (const char *list = std::getenv("QUIB_ROUNDTRIP_SEEDS")) {
@@ -275,7 +316,8 @@ std::vector<unsigned> roundtrip_seeds() {
   }
   if (seeds.empty())
     if (const char *walks = std::getenv("QUIB_ROUNDTRIP_WALKS"))
-      for (unsigned seed = 1, n = (unsigned)std::strtoul(walks, nullptr, 10); seed <= n; seed++) seeds.push_back(seed);
+      for (unsigned seed = first_seed(), n = (unsigned)std::strtoul(walks, nullptr, 10); seed < first_seed() + n; seed++)
+        seeds.push_back(seed);
   if (seeds.empty()) seeds = {1u, 2u, 3u, 4u};
   return seeds;
 }

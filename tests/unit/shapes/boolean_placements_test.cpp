@@ -304,6 +304,25 @@ TEST_F(BooleanPlacements, ResultsAThousandUnitsOutAreClosed) {
   }
 }
 
+// Placements far out where two faces on either side of an edge were cut at
+// points a little apart (1.8e-4 at 100 units, where the edge grazes the
+// other solid), each point missing from the face across the edge: a face
+// of the other solid met only those two points, touched by each side's
+// segment at its end and overlapped by neither, and kept the piece between
+// them whole; the seal of the result could not close the gap.
+TEST_F(BooleanPlacements, PointsCutOnEitherSideOfAnEdgeFarOutAreJoined) {
+  const struct {
+    unsigned seed;
+    bool copies;
+    double away;
+  } cases[] = {{568, true, 100}, {603, true, 100}, {353, false, 1000},
+               {422, false, 1000}, {132, true, 1000}, {258, true, 1000}};
+  for (const auto &c : cases) {
+    std::string fault = check_seed(c.seed, c.copies, c.away);
+    EXPECT_EQ(fault, "") << "seed " << c.seed << " at " << c.away;
+  }
+}
+
 // Two cylinders on the grid, side by side along y and a quarter apart in
 // z, intersected on copies of the placed shapes: a cut point on the first
 // one's side edge, worked out from the other's cap and 5e-8 off the edge,

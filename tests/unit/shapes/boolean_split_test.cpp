@@ -4,6 +4,7 @@
 #include <string>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -225,6 +226,32 @@ TEST(BooleanSplit, ASecondCutThroughAPointReusesItsVertex) {
   EXPECT_NEAR(centre->x, 2, 1e-12);
   EXPECT_NEAR(centre->y, 2, 1e-12);
   EXPECT_EQ(centre->status, V_BOUNDARY);
+}
+
+TEST(BooleanSplit, APointOnOneSideOfAnEdgeIsPutIntoTheFaceAcrossIt) {
+  // A square of two triangles whose first half was broken at the middle of
+  // the diagonal they share, the second half not: the second half's
+  // diagonal is used one way only, and the point on it goes in across it.
+  const Tri first_a = {{{0, 0, 0}, {4, 0, 0}, {2, 2, 0}}}, first_b = {{{0, 0, 0}, {2, 2, 0}, {0, 4, 0}}};
+  const Tri second = {{{4, 0, 0}, {4, 4, 0}, {0, 4, 0}}};
+  SolidOf s({first_a, first_b, second});
+  ASSERT_EQ(s.solid.faces.size(), 3u);
+  const BFace *whole = s.solid.faces[2];
+  EXPECT_EQ(close_edge_gaps(&s.solid), 1);
+  ASSERT_EQ(s.solid.faces.size(), 4u);
+  EXPECT_EQ(std::find(s.solid.faces.begin(), s.solid.faces.end(), whole), s.solid.faces.end());
+  EXPECT_NEAR(face_area_sum(s.solid), 16, 1e-12);
+  // Every edge inside the square is now used both ways; its outline alone
+  // stays open, with no point on it to put in.
+  const BVertex *middle = s.solid.vertices[2];
+  ASSERT_NEAR(middle->x, 2, 1e-12);
+  int with_middle = 0;
+  for (const BFace *f : s.solid.faces) {
+    EXPECT_NEAR(f->nz, 1, 1e-12);
+    with_middle += f->k1 == middle || f->k2 == middle || f->k3 == middle;
+  }
+  EXPECT_EQ(with_middle, 4);
+  EXPECT_EQ(close_edge_gaps(&s.solid), 0);
 }
 
 TEST(BooleanSplit, ParallelLinesGiveNoPointAndNoBreak) {
