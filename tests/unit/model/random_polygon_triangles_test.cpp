@@ -6,8 +6,10 @@
 // area once. More polygons with QUIB_POLYGON_SEEDS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <set>
 #include <vector>
@@ -109,10 +111,18 @@ Polygon random_polygon(std::mt19937 &rng, Kind kind) {
 
 }  // namespace
 
+// Seeds past the CI range that once failed: 155488, 160387, 174841, outlines
+// 1/16 across some 50 units out, where a flat triangle between corners a
+// hair off one line turned against the polygon by a float step, within
+// what float corners allow.
+const unsigned kFixedSeeds[] = {155488, 160387, 174841};
+
 TEST(RandomPolygonTriangles, CoverThePolygonOnceFromInside) {
   const char *more = std::getenv("QUIB_POLYGON_SEEDS");
-  const unsigned seeds = more ? (unsigned)std::atoi(more) : 300u;
-  for (unsigned seed = first_seed(); seed < first_seed() + seeds; seed++) {
+  std::vector<unsigned> seeds(std::begin(kFixedSeeds), std::end(kFixedSeeds));
+  for (unsigned seed = first_seed(), n = more ? (unsigned)std::atoi(more) : 300u; seed < first_seed() + n; seed++)
+    seeds.push_back(seed);
+  for (unsigned seed : seeds) {
     std::mt19937 rng(seed);
     const Kind kind = (Kind)(seed % kKinds);
     SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
@@ -151,6 +161,12 @@ TEST(RandomPolygonTriangles, CoverThePolygonOnceFromInside) {
                       (q[0] * w[0] + q[1] * w[1] + q[2] * w[2]) / scale});
     }
     const double whole = area2(seen);
+    // A float step of the largest coordinate, in the plane's units: each
+    // corner lies up to about that far off the plane, where the tessellator's
+    // own projection (onto an axis plane) and this one part.
+    double largest = 0;
+    for (Vertex *v : vertices) largest = std::max({largest, (double)std::fabs(v->x), (double)std::fabs(v->y), (double)std::fabs(v->z)});
+    const double step = std::ldexp(1.0, std::ilogb(largest) - 23) / scale;
     if (std::getenv("QUIB_POLYGON_DUMP") && (unsigned)std::atoi(std::getenv("QUIB_POLYGON_DUMP")) == seed) {
       for (const P2 &p : seen) std::printf("P %.9g %.9g\n", p.x, p.y);
       for (listitem *l = s->svlist; l; l = l->next) {
@@ -179,8 +195,14 @@ TEST(RandomPolygonTriangles, CoverThePolygonOnceFromInside) {
       // Turns the polygon's way (or is flat, between nearly collinear
       // corners), and its centre lies inside.
       // (The float corners leave the outline off its plane by about a
-      // millionth: a flat triangle may turn either way by that much.)
-      EXPECT_GE(a, -1e-5 * std::fabs(whole)) << "a triangle turned against the polygon";
+      // millionth, or by a float step where the polygon is small beside its
+      // distance from the origin: a flat triangle may turn either way by
+      // that much along its longest edge.)
+      double longest = 0;
+      for (int k = 0; k < 3; k++)
+        longest = std::max(longest, std::hypot(corners[(size_t)k].x - corners[(size_t)(k + 1) % 3].x,
+                                               corners[(size_t)k].y - corners[(size_t)(k + 1) % 3].y));
+      EXPECT_GE(a, -std::max(1e-5 * std::fabs(whole), 2 * longest * step)) << "a triangle turned against the polygon";
       // A sliver between corners a hair off one line has its centre a hair
       // from the outline, on either side.
       if (a > 1e-4 * std::fabs(whole)) {
