@@ -75,7 +75,9 @@ Sphere sphere(int faces, float radius, const float centre[3]) {
   return s;
 }
 
-QBObject *to_object(const Sphere &s) {
+// `reversed_every`: every so many triangles go round the other way (a
+// closed mesh wound both ways, as some imported meshes are); 0 none.
+QBObject *to_object(const Sphere &s, int reversed_every = 0) {
   bench_scene_once();
   QBObject *o = new_object(0);
   std::vector<Vertex *> v;
@@ -84,8 +86,11 @@ QBObject *to_object(const Sphere &s) {
     v.push_back(new_vertex_set(s.points[i], s.points[i + 1], s.points[i + 2]));
     tail = qb_object_add_vertex_fast(o, v.back(), tail);
   }
-  for (size_t t = 0; t < s.triangles.size(); t += 3)
-    qb_object_add_triangle(o, v[s.triangles[t]], v[s.triangles[t + 1]], v[s.triangles[t + 2]]);
+  for (size_t t = 0; t < s.triangles.size(); t += 3) {
+    const bool reversed = reversed_every > 0 && (t / 3) % (size_t)reversed_every == 0;
+    qb_object_add_triangle(o, v[s.triangles[t]], v[s.triangles[reversed ? t + 2 : t + 1]],
+                           v[s.triangles[reversed ? t + 1 : t + 2]]);
+  }
   return o;
 }
 
@@ -103,9 +108,9 @@ const float kCentreA[3] = {0, 0, 0}, kCentreB[3] = {0.53f, 0.31f, 0.17f};
 
 void silent(const char *) {}
 
-void BM_BooleanUnion_Quib(benchmark::State &state, int faces) {
+void BM_BooleanUnion_Quib(benchmark::State &state, int faces, int reversed_every) {
   Sphere a = sphere(faces, 1, kCentreA), b = sphere(faces, 0.8f, kCentreB);
-  QBObject *oa = to_object(a), *ob = to_object(b);
+  QBObject *oa = to_object(a, reversed_every), *ob = to_object(b);
   ModelFeedback saved = model_feedback;
   model_feedback.dialog = silent;
   set_new_select_mode(SELECT_MODE_OBJECT);
@@ -159,11 +164,19 @@ void BM_BooleanUnion_Cgal(benchmark::State &state, int faces) {
 const bool kRegistered = [] {
   for (int faces : {1000, 10000, 100000}) {
     const std::string size = "/" + std::to_string(faces);
-    benchmark::RegisterBenchmark(("BM_BooleanUnion_Quib" + size).c_str(), BM_BooleanUnion_Quib, faces)
+    benchmark::RegisterBenchmark(("BM_BooleanUnion_Quib" + size).c_str(), BM_BooleanUnion_Quib, faces, 0)
         ->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_BooleanUnion_Cgal" + size).c_str(), BM_BooleanUnion_Cgal, faces)
         ->UseManualTime()->Unit(benchmark::kMillisecond);
   }
+  // The first sphere wound both ways (one triangle in seven reversed): its
+  // result is not sound, and the second try runs. The peer's union takes
+  // only meshes wound one way, so this row has ours alone, beside ours on
+  // the sphere wound one way above.
+  for (int faces : {10000, 100000})
+    benchmark::RegisterBenchmark(("BM_BooleanUnion_Quib_WoundBothWays/" + std::to_string(faces)).c_str(),
+                                 BM_BooleanUnion_Quib, faces, 7)
+        ->UseManualTime()->Unit(benchmark::kMillisecond);
   return true;
 }();
 

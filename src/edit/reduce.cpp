@@ -13,15 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#include <sys/mman.h>
 
 #include "edit/position_index.h"
 #include "model/feedback.h"
 #include "model/geometry_store.h"
+#include "model/normals_pass.h"
 #include "model/parallel.h"
 #include "quib/mesh.h"
 #include "quib/messages.h"
@@ -151,29 +155,88 @@ inline void zero_four(float *p) { p[0] = p[1] = p[2] = p[3] = 0; }
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The records of one reduction in one block, made and unmade side by side
+// over the threads. A big block is asked for in huge pages: a few faults in
+// place of thousands, and the collapses' scattered reads miss the address
+// cache less.
+template <typename T>
+class Store {
+ public:
+  Store() = default;
+  Store(const Store &) = delete;
+  Store &operator=(const Store &) = delete;
+  ~Store() { release(); }
+
+  // n records, each as T() makes it (zeroed, then the members' defaults).
+  void reset(size_t n) {
+    release();
+    if (n == 0) return;
+    size_t bytes = n * sizeof(T);
+    size_t align = alignof(T) > 64 ? alignof(T) : 64;
+    const bool huge = bytes >= 4 * kHugePage;
+    if (huge) align = kHugePage;
+    bytes = (bytes + align - 1) / align * align;
+    void *room = std::aligned_alloc(align, bytes);
+    if (!room) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge) madvise(room, bytes, MADV_HUGEPAGE);
+#endif
+    items_ = static_cast<T *>(room);
+    parallel_for(n, 4096, [this](size_t b, size_t e) {
+      for (size_t i = b; i < e; i++) new (items_ + i) T();
+    });
+    size_ = n;
+  }
+  T *data() const { return items_; }
+  size_t size() const { return size_; }
+  T &operator[](size_t i) const { return items_[i]; }
+
+ private:
+  static constexpr size_t kHugePage = (size_t)2 << 20;
+  void release() {
+    if (!items_) return;
+    if (!std::is_trivially_destructible_v<T>)
+      parallel_for(size_, 4096, [this](size_t b, size_t e) {
+        for (size_t i = b; i < e; i++) items_[i].~T();
+      });
+    std::free(items_);
+    items_ = nullptr;
+    size_ = 0;
+  }
+  T *items_ = nullptr;
+  size_t size_ = 0;
+};
+
 class Reduction {
  public:
   Reduction(const QBMesh_t *mesh, ReduceSearch how) : search(how) {
     const size_t nv = (size_t)mesh->num_vertices, nt = (size_t)mesh->num_triangles;
-    vertex_store = std::vector<PMVertex>(nv);
+    vertex_store.reset(nv);
     at.assign(mesh->vertices, mesh->vertices + nv);
     vertices.resize(nv);
     for (size_t i = 0; i < nv; i++) {
       vertex_store[i].index = (int)i;
       vertices[i] = &vertex_store[i];
     }
-    triangle_store = std::vector<PMTriangle>(nt);
+    triangle_store.reset(nt);
     flags.resize(nt);
     triangles.reserve(nt);
-    for (size_t t = 0; t < nt; t++) {
-      const QBMeshTriangle_t &m = mesh->triangles[t];
-      PMTriangle *tri = &triangle_store[t];
-      for (int k = 0; k < 3; k++) {
-        tri->vertex[k] = vertices[(size_t)m.v[k]];
-        tri->uv[k][0] = m.u[k];
-        tri->uv[k][1] = m.tv[k];
+    // Each triangle's own fields side by side; then, in list order, the
+    // list of all triangles and each corner's face list.
+    parallel_for(nt, 8192, [&](size_t b, size_t e) {
+      for (size_t t = b; t < e; t++) {
+        const QBMeshTriangle_t &m = mesh->triangles[t];
+        PMTriangle *tri = &triangle_store[t];
+        for (int k = 0; k < 3; k++) {
+          tri->vertex[k] = vertices[(size_t)m.v[k]];
+          tri->uv[k][0] = m.u[k];
+          tri->uv[k][1] = m.tv[k];
+        }
+        flags[t] = m.flags;
       }
-      flags[t] = m.flags;
+    });
+    for (size_t t = 0; t < nt; t++) {
+      PMTriangle *tri = &triangle_store[t];
       if (tri->vertex[0] == tri->vertex[1] || tri->vertex[1] == tri->vertex[2] || tri->vertex[0] == tri->vertex[2]) {
         std::printf("triangle vertices are not unique\n");
         continue;
@@ -273,13 +336,19 @@ class Reduction {
   // object. A corner is the object's first vertex at its place, as a scan
   // of the vertex list would find it (so two vertices at one place share
   // the one put in last).
-  QBObject *build() const {
+  // The object's vertices and surfaces are given back in list order too.
+  QBObject *build(std::vector<Vertex *> &vertex_list, std::vector<Surface *> &surface_list) const {
     QBObject *o = qb_new_object();
     // A vertex and its node, a surface, its node and three corners with theirs.
     GeomScope scope(o, 2 * vertices.size() + 8 * triangles.size());
+    // Both lists are filled at their heads: the records go in back to front.
+    vertex_list.clear();
+    vertex_list.reserve(vertices.size());
+    surface_list.clear();
+    surface_list.reserve(triangles.size());
     for (const PMVertex *v : vertices) {
       Point3 p = position(v);
-      object_add_new_vertex_head(o, &p);
+      vertex_list.push_back(object_add_new_vertex_head(o, &p));
     }
     // Each remaining vertex's corner vertex, looked up once.
     PositionIndex places(o);
@@ -307,19 +376,25 @@ class Reduction {
         if (!c[k]) {
           Point3 p = position(t->vertex[k]);
           c[k] = object_add_new_vertex_head(o, &p);
+          vertex_list.push_back(c[k]);
         }
       }
       Surface *s = qb_object_add_triangle_uv(o, c[0], c[1], c[2], t->uv[0][0], t->uv[0][1], t->uv[1][0],
                                              t->uv[1][1], t->uv[2][0], t->uv[2][1]);
-      if (s) qb_surface_set_flags(s, flags[(size_t)(t - triangle_store.data())]);
+      if (s) {
+        qb_surface_set_flags(s, flags[(size_t)(t - triangle_store.data())]);
+        surface_list.push_back(s);
+      }
     }
+    std::reverse(vertex_list.begin(), vertex_list.end());
+    std::reverse(surface_list.begin(), surface_list.end());
     return o;
   }
 
  private:
   ReduceSearch search;
-  std::vector<PMVertex> vertex_store;
-  std::vector<PMTriangle> triangle_store;
+  Store<PMVertex> vertex_store;
+  Store<PMTriangle> triangle_store;
   // Each vertex's position and each triangle's surface flags, by place in
   // the stores.
   std::vector<Point3> at;
@@ -728,6 +803,21 @@ struct Totals {
   int vertices = 0, triangles = 0;
 };
 
+// The normals of the new object, as qb_object_refresh gives them: with its
+// lists at hand, every normal is worked out in one pass without walking
+// the lists to find what is out of date. The pass that follows only the
+// dirty vertices applies the crease rule at 0 and 180 degrees as at any
+// other angle, where the full one has rules of its own: there the refresh
+// itself runs. That refresh leaves the vertices' index fields at 0.
+void refresh_new(QBObject *o, const std::vector<Vertex *> &vertex_list, const std::vector<Surface *> &surface_list) {
+  if (o->crease_angle == 0.0f || o->crease_angle == 180.0f) {
+    qb_object_refresh(o);
+    return;
+  }
+  qb_object_refresh_all(o, surface_list, vertex_list);
+  for (Vertex *v : vertex_list) v->index = 0;
+}
+
 // Progress of the collapses of one object; true when Escape was pressed.
 bool reduce_stopped(int done, int total) {
   if (total < 2000 || done % 256 != 0) return false;
@@ -760,9 +850,11 @@ QBObject *reduce_one(QBObject *object, int percentage, ReduceSearch search, Tota
     totals->vertices += start_vertices - r.vertex_count();
     totals->triangles += start_triangles - r.triangle_count();
   }
-  QBObject *result = r.build();
+  std::vector<Vertex *> vertex_list;
+  std::vector<Surface *> surface_list;
+  QBObject *result = r.build(vertex_list, surface_list);
   object_copy_data(object, result);
-  qb_object_refresh(result);
+  refresh_new(result, vertex_list, surface_list);
   qb_mesh_free(mesh);
   return result;
 }

@@ -2,6 +2,8 @@
 #ifndef QUIB_VIEW_VIEW_INTERNAL_H
 #define QUIB_VIEW_VIEW_INTERNAL_H
 
+#include <functional>
+
 class QBCamera;
 
 // A camera value was set by name: the view that owns it checks its timer.
@@ -17,5 +19,9 @@ void view_mouse_forget(QBViewWin *view);
 // forgotten.
 void view_warm_up(QBViewWin *view);
 void view_warm_up_forget(QBViewWin *view);
+// Calls `draw` with the warm-up's small selected world in place of the
+// scene, its selection record and the plug-ins' render hooks; all of them
+// are put back afterwards, also when `draw` throws.
+void view_with_stand_in_scene(const std::function<void()> &draw);
 
 #endif

@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "model/world.h"
@@ -34,51 +35,80 @@ namespace {
 
 std::vector<QBViewWin *> warmed;
 
-// One frame of `view` with a world holding only two selected unit cubes,
-// one of one-sided and one of two-sided surfaces (their outlines are drawn
-// different ways), in place of the scene and its selection, which are put
-// back as they were.
-void draw_warm_up_frame(QBViewWin *view) {
-  QBWorld *scene = new_world();
-  if (!scene) return;
-  const bool hierarchy_was_changed = hier_has_changed() != 0;
-  for (int twosided = 0; twosided < 2; twosided++) {
-    QBObject *cube = create_regular_cube();
-    if (!cube) continue;
-    for (listitem *l = cube->geom.surfacelist; l; l = l->next) surface_set_twosided((Surface *)l->data, twosided);
-    cube->flags |= OBJECT_SELECTED;
-    object_add_child(scene, cube);
+// While it lives, a world holding only two selected unit cubes, one of
+// one-sided and one of two-sided surfaces (their outlines are drawn
+// different ways), stands in for the scene and its selection, and the
+// plug-ins' render hooks are off; going, it puts all of it back as it was
+// and frees the stand-in, also when the drawing throws.
+class StandInScene {
+ public:
+  StandInScene() : kept(*qb_get_selection()), hierarchy_was_changed(hier_has_changed() != 0) {
+    scene = new_world();
+    if (!scene) return;
+    for (int twosided = 0; twosided < 2; twosided++) {
+      QBObject *cube = create_regular_cube();
+      if (!cube) continue;
+      for (listitem *l = cube->geom.surfacelist; l; l = l->next) surface_set_twosided((Surface *)l->data, twosided);
+      cube->flags |= OBJECT_SELECTED;
+      object_add_child(scene, cube);
+    }
+    QBSelection *selection = qb_get_selection();
+    selection->numvert = selection->numsurface = 0;
+    selection->numobjects = 2;
+    selection->max = Point3{0.5f, 0.5f, 0.5f};
+    selection->min = Point3{-0.5f, -0.5f, -0.5f};
+    selection->centre = Point3{0, 0, 0};
+    selection->size = Point3{1, 1, 1};
+    selection->valid = 1;
+    // Plug-ins watching the drawing of objects see only the scene's.
+    pre = pre_render_object_callback;
+    draw = render_object_callback;
+    post = post_render_object_callback;
+    pre_render_object_callback = nullptr;
+    render_object_callback = nullptr;
+    post_render_object_callback = nullptr;
+    live = world_swap(scene);
   }
+  StandInScene(const StandInScene &) = delete;
+  StandInScene &operator=(const StandInScene &) = delete;
+  ~StandInScene() {
+    if (!scene) return;
+    world_swap(live);
+    pre_render_object_callback = pre;
+    render_object_callback = draw;
+    post_render_object_callback = post;
+    *qb_get_selection() = kept;
+    object_free(scene);
+    if (!hierarchy_was_changed) hier_reset_changed_flag();
+  }
+  bool ready() const { return scene != nullptr; }
 
-  QBSelection *selection = qb_get_selection();
-  const QBSelection kept = *selection;
-  selection->numvert = selection->numsurface = 0;
-  selection->numobjects = 2;
-  selection->max = Point3{0.5f, 0.5f, 0.5f};
-  selection->min = Point3{-0.5f, -0.5f, -0.5f};
-  selection->centre = Point3{0, 0, 0};
-  selection->size = Point3{1, 1, 1};
-  selection->valid = 1;
+ private:
+  QBWorld *scene = nullptr;
+  QBWorld *live = nullptr;
+  const QBSelection kept;
+  const bool hierarchy_was_changed;
+  pre_render_object_func pre = nullptr;
+  render_object_func draw = nullptr;
+  post_render_object_func post = nullptr;
+};
 
-  // Plug-ins watching the drawing of objects see only the scene's.
-  const auto pre = pre_render_object_callback;
-  const auto draw = render_object_callback;
-  const auto post = post_render_object_callback;
-  pre_render_object_callback = nullptr;
-  render_object_callback = nullptr;
-  post_render_object_callback = nullptr;
+}  // namespace
 
-  QBWorld *live = world_swap(scene);
-  view->redraw_noswap();
-  // The driver draws on threads of its own: what they take is taken now.
-  glFinish();
-  world_swap(live);
-  pre_render_object_callback = pre;
-  render_object_callback = draw;
-  post_render_object_callback = post;
-  *selection = kept;
-  object_free(scene);
-  if (!hierarchy_was_changed) hier_reset_changed_flag();
+void view_with_stand_in_scene(const std::function<void()> &draw) {
+  StandInScene stand_in;
+  if (stand_in.ready()) draw();
+}
+
+namespace {
+
+// One frame of `view` with the stand-in scene.
+void draw_warm_up_frame(QBViewWin *view) {
+  view_with_stand_in_scene([view] {
+    view->redraw_noswap();
+    // The driver draws on threads of its own: what they take is taken now.
+    glFinish();
+  });
 }
 
 }  // namespace

@@ -298,7 +298,7 @@ BSolid *build_solid(QBObject *object) {
   return s;
 }
 
-void set_join_distance(BSolid *a, BSolid *b) {
+void set_join_distance(BSolid *a, BSolid *b, double scale) {
   double largest = 0;
   for (const BSolid *s : {a, b})
     for (double c : {s->bound.xmax, s->bound.xmin, s->bound.ymax, s->bound.ymin, s->bound.zmax,
@@ -306,7 +306,7 @@ void set_join_distance(BSolid *a, BSolid *b) {
       largest = std::max(largest, std::fabs(c));
   // A float step is 2^-23 of the coordinate's power of two: about 1.2e-7 of
   // the largest coordinate covers one step either way.
-  const double join = std::max(kTolerance, 1.2e-7 * largest);
+  const double join = std::max(kTolerance, 1.2e-7 * largest) * scale;
   // The tolerance of lengths stays 1e-8 up to 10 units out, and grows with
   // the coordinates past that (1e-6 at 1,000 units, still well below the
   // join distance).

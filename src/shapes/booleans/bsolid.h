@@ -184,8 +184,8 @@ void mark_candidate_surfaces(QBObject *a, QBObject *b);
 // of its polygons set to 0). The caller owns it.
 BSolid *build_solid(QBObject *object);
 // Sets the join distance of both solids from their size: a few float steps
-// of their largest coordinate (never below the tolerance).
-void set_join_distance(BSolid *a, BSolid *b);
+// of their largest coordinate (never below the tolerance), `scale` times.
+void set_join_distance(BSolid *a, BSolid *b, double scale = 1);
 // Splits the faces of s along the faces of o (a corner within s's join
 // distance of a plane counts as on it): 1 when done, 0 when Escape
 // stopped it, -1 when s reached max_faces faces (the splits done so far stay

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <cstdio>
@@ -550,17 +551,52 @@ int close_edge_gaps(BSolid *s) {
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
   const double near = std::max(100 * kTolerance, s->join);
+  // The ends by x: the points within `near` of an edge lie in the edge's
+  // x range widened by `near` (twice that here, for rounding), so only
+  // those are looked at, in their order in `ends` (the same point is taken
+  // as by a walk over them all).
+  std::vector<uint32_t> by_x(ends.size());
+  for (uint32_t i = 0; i < (uint32_t)ends.size(); i++) by_x[i] = i;
+  std::sort(by_x.begin(), by_x.end(), [&ends](uint32_t p, uint32_t q) { return ends[p]->x < ends[q]->x; });
+  std::vector<double> xs(by_x.size());
+  for (size_t i = 0; i < by_x.size(); i++) xs[i] = ends[by_x[i]]->x;
+  // Where each face stands in s->faces: a mend takes out only the face it
+  // breaks and appends the pieces, so a face's place is its place at the
+  // start less the faces before it that were broken (counted in a Fenwick
+  // tree over the starting places).
+  std::unordered_map<const BFace *, size_t> start_place;
+  start_place.reserve(open.size());
+  for (size_t i = 0; i < s->faces.size(); i++) start_place.emplace(s->faces[i], i);
+  std::vector<uint32_t> broken_before(s->faces.size() + 1, 0);
+  auto broken_below = [&broken_before](size_t place) {
+    size_t n = 0;
+    for (size_t i = place; i > 0; i -= i & (~i + 1)) n += broken_before[i];
+    return n;
+  };
+  std::unordered_set<const BFace *> broken;
+  std::vector<uint32_t> near_edge;
   int changed = 0;
   for (const Open &o : open) {
     // The face may have been replaced by an earlier mend of this pass.
-    auto at = std::find(s->faces.begin(), s->faces.end(), o.face);
-    if (at == s->faces.end()) continue;
+    if (broken.count(o.face)) continue;
+    const size_t first = start_place.at(o.face);
+    size_t place = first - broken_below(first);
+    if (place >= s->faces.size() || s->faces[place] != o.face) {
+      auto at = std::find(s->faces.begin(), s->faces.end(), o.face);
+      if (at == s->faces.end()) continue;
+      place = (size_t)(at - s->faces.begin());
+    }
     const double ab[3] = {o.b->x - o.a->x, o.b->y - o.a->y, o.b->z - o.a->z};
     const double len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
     if (!(len2 > 0)) continue;
+    const double low = std::min(o.a->x, o.b->x) - 2 * near, high = std::max(o.a->x, o.b->x) + 2 * near;
+    near_edge.assign(by_x.begin() + (std::lower_bound(xs.begin(), xs.end(), low) - xs.begin()),
+                     by_x.begin() + (std::upper_bound(xs.begin(), xs.end(), high) - xs.begin()));
+    std::sort(near_edge.begin(), near_edge.end());
     BVertex *best = nullptr;
     double best_t = 2;
-    for (BVertex *v : ends) {
+    for (uint32_t j : near_edge) {
+      BVertex *v = ends[j];
       if (v == o.a || v == o.b || same_vertex(v, o.a, s->eps) || same_vertex(v, o.b, s->eps)) continue;
       const double av[3] = {v->x - o.a->x, v->y - o.a->y, v->z - o.a->z};
       const double t = (av[0] * ab[0] + av[1] * ab[1] + av[2] * ab[2]) / len2;
@@ -571,7 +607,11 @@ int close_edge_gaps(BSolid *s) {
     }
     // One point per edge a pass; the pieces are looked at again by the
     // next pass.
-    if (best && put_point_in(s, (int)(at - s->faces.begin()), best)) changed++;
+    if (best && put_point_in(s, (int)place, best)) {
+      changed++;
+      broken.insert(o.face);
+      for (size_t i = first + 1; i < broken_before.size(); i += i & (~i + 1)) broken_before[i]++;
+    }
   }
   return changed;
 }

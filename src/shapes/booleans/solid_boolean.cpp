@@ -32,6 +32,9 @@ struct BModeller {
   unsigned seed = 1;  // drives the turning of rays (face classification)
 };
 
+// The join distance of the second try (see command_do_boolean), in times
+// the first's: cut points up to four float steps apart are one.
+constexpr double kSecondTryJoin = 4;
 // Rounds of splitting again after the first split of each solid.
 constexpr int kMaxSeamRounds = 8;
 // The bound of each solid's faces while splitting: a base and a share per
@@ -114,7 +117,8 @@ void finish(QBObject *r, QBObject *attributes_of) {
 // Builds the solids of a and b and splits each along the other until
 // neither changes; with close_gaps, a point on one face's edge is then put
 // into the face across the edge where that face lacks it (see
-// close_edge_gaps), and the splitting goes on. 1 when done, 0 when Escape
+// close_edge_gaps), and the splitting goes on, and split points join
+// vertices kSecondTryJoin times as far away. 1 when done, 0 when Escape
 // stopped it, -1 when a solid grew too large (`stopped_at` and
 // `being_split_at` then say which).
 int split_both(BModeller &m, QBObject *a, QBObject *b, bool close_gaps, const char **stopped_at,
@@ -123,7 +127,7 @@ int split_both(BModeller &m, QBObject *a, QBObject *b, bool close_gaps, const ch
   mark_candidate_surfaces(a, b);
   m.a.reset(build_solid(a));
   m.b.reset(build_solid(b));
-  set_join_distance(m.a.get(), m.b.get());
+  set_join_distance(m.a.get(), m.b.get(), close_gaps ? kSecondTryJoin : 1);
 
   model_message("splitting a");
   // Each solid may grow to this many faces: room for any ordinary pair, and
@@ -289,11 +293,6 @@ int command_do_boolean(int argc, char **argv) {
   const char *stopped = nullptr;
   BSolid *being_split = nullptr;
   const int split = split_both(m, a, b, false, &stopped, &being_split);
-  if (split < 0) {
-    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
-    set_progress_bar(0);
-    return 0;
-  }
   if (split == 0) {
     std::printf("%s\n", stopped);
     add_interrupted_solid(being_split);
@@ -303,7 +302,7 @@ int command_do_boolean(int argc, char **argv) {
     return 0;
   }
   QBObject *first = nullptr, *second = nullptr;
-  compose_results(m, a, b, op, &first, &second);
+  if (split == 1) compose_results(m, a, b, op, &first, &second);
   // Splitting leaves points on the edges of one side of a seam that the
   // faces across those edges lack, and the seal of the result puts them in.
   // Far from the origin two faces on either side of an edge can be cut at
@@ -311,21 +310,37 @@ int command_do_boolean(int argc, char **argv) {
   // the other solid that only those points bound is left without the piece
   // between them: the seal cannot close that. Such a result is made again,
   // with every point on a face's edge put into the face across the edge
-  // before the faces are classified. A result whose seams are sound is kept
-  // as it is, and the first result stays when the second is unsound too.
-  if (op != KNIFE && op != KNIFECUT && !(seams_sound(first) && (!second || seams_sound(second)))) {
+  // before the faces are classified, and with split points joined to
+  // vertices four times as far away (a cut through one point worked out
+  // from faces at a narrow angle lands several float steps off). So is a
+  // split that grew too large: points a hair apart that stay apart can
+  // cut slivers again and again. A result whose seams are sound is kept as
+  // it is; the first result stays when the second is unsound too, and a
+  // split too large is refused when the second is not sound.
+  if (op != KNIFE && op != KNIFECUT &&
+      (split < 0 || !(seams_sound(first) && (!second || seams_sound(second))))) {
+    // The first solids are done with (the result holds its own copies).
+    m.a.reset();
+    m.b.reset();
     BModeller again;
     QBObject *first2 = nullptr, *second2 = nullptr;
-    if (split_both(again, a, b, true, &stopped, &being_split) == 1) {
+    const char *stopped2 = nullptr;
+    BSolid *being_split2 = nullptr;
+    if (split_both(again, a, b, true, &stopped2, &being_split2) == 1) {
       compose_results(again, a, b, op, &first2, &second2);
       if (seams_sound(first2) && (!second2 || seams_sound(second2))) {
         std::swap(first, first2);
         std::swap(second, second2);
       }
-      object_free(first2);
+      if (first2) object_free(first2);
       if (second2) object_free(second2);
     }
     set_progress_bar(0);
+  }
+  if (!first) {
+    model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");
+    set_progress_bar(0);
+    return 0;
   }
   if (op == KNIFE || op == KNIFECUT) {
     // A part of A with nothing in it (A wholly inside or wholly outside B)

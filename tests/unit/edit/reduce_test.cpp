@@ -139,6 +139,54 @@ TEST_F(EditTest, ReduceKeepsThePercentageOfVertices) {
   object_free(r);
 }
 
+// The reduced object's normals are worked out in one pass over the lists
+// its build made: they must be exactly what the refresh of a new object
+// (every vertex dirty) gives, with the index fields as it leaves them, at
+// every crease angle (0 and 180 have rules of their own), for an object
+// refreshed over the threads (100 %: 16,562 triangles) and one refreshed on
+// one thread (50 %), on a bumpy grid with a texture seam.
+TEST_F(EditTest, ReducedNormalsAreThoseOfTheRefresh) {
+  QBObject *g = add_grid(world, 92, [](int i, int j) { return 0.25f * (float)((i * 7 + j * 3) % 5); },
+                         [](int i, int j, int ci, int) {
+                           return std::pair<float, float>{i * 0.1f + (ci >= 40 ? 5.0f : 0.0f), j * 0.1f};
+                         });
+  struct Normals {
+    std::vector<float> values;
+    std::vector<int> indexes;
+  };
+  auto normals_of = [](QBObject *o) {
+    Normals n;
+    for (listitem *l = o->geom.vertexlist; l; l = l->next) n.indexes.push_back(((Vertex *)l->data)->index);
+    for (listitem *l = o->geom.surfacelist; l; l = l->next) {
+      Surface *s = (Surface *)l->data;
+      n.values.insert(n.values.end(), {s->normal.x, s->normal.y, s->normal.z, s->centre.x, s->centre.y, s->centre.z});
+      for (listitem *c = s->svlist; c; c = c->next) {
+        const Point3 &m = ((SVertex *)c->data)->normal;
+        n.values.insert(n.values.end(), {m.x, m.y, m.z});
+      }
+    }
+    return n;
+  };
+  for (float crease : {0.0f, 30.0f, 45.0f, 89.5f, 180.0f}) {
+    qb_object_set_crease_angle(g, crease);
+    for (int percentage : {100, 50}) {
+      SCOPED_TRACE(testing::Message() << crease << " degrees, " << percentage << " %");
+      QBObject *r = object_reduce(g, percentage);
+      ASSERT_TRUE(r);
+      const Normals made = normals_of(r);
+      // As a new object comes to its first refresh.
+      for (listitem *l = r->geom.vertexlist; l; l = l->next) ((Vertex *)l->data)->flags |= VERTEX_NORMALS_DIRTY;
+      for (listitem *l = r->geom.surfacelist; l; l = l->next) ((Surface *)l->data)->normal = Point3{0, 0, 0};
+      r->flags |= OBJECT_CHANGED;
+      qb_object_refresh(r);
+      const Normals refreshed = normals_of(r);
+      EXPECT_TRUE(made.values == refreshed.values);
+      EXPECT_EQ(made.indexes, refreshed.indexes);
+      object_free(r);
+    }
+  }
+}
+
 TEST_F(EditTest, ReduceKeepsTheBorderLongest) {
   // 36 of the 100 vertices lie on the border: reducing to 40 keeps them all.
   QBObject *g = add_grid(world, 10, flat, plain_uv);

@@ -323,6 +323,45 @@ TEST_F(BooleanPlacements, PointsCutOnEitherSideOfAnEdgeFarOutAreJoined) {
   }
 }
 
+// Placements far out whose seams stayed open where one cut point was worked
+// out from faces meeting at a narrow angle and landed several float steps
+// from its twin (three copies of one point 7e-5 apart at 100 units, where
+// the join distance is 1.2e-5): the second try joins split points four
+// times as far away.
+TEST_F(BooleanPlacements, CutPointsSeveralFloatStepsApartFarOutAreJoined) {
+  const struct {
+    unsigned seed;
+    bool copies;
+    double away;
+  } cases[] = {{963, true, 100}, {310, false, 1000}, {539, false, 1000},
+               {211, true, 1000}, {624, true, 1000}};
+  for (const auto &c : cases) {
+    std::string fault = check_seed(c.seed, c.copies, c.away);
+    EXPECT_EQ(fault, "") << "seed " << c.seed << " at " << c.away;
+  }
+}
+
+// Two spheres 100 units out, on copies: the split grew past its bound of
+// faces (cut points a hair apart, kept apart, cut slivers again and again)
+// and the operation was refused. The second try, with the wider join,
+// ends and gives a sound union (the union alone: each operation pays the
+// first try's growth to the bound, ~6 s).
+TEST_F(BooleanPlacements, ASplitThatGrewTooLargeIsTriedAgainWithTheWiderJoin) {
+  const Placement p = placement_of_seed(211);
+  const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
+  const Motion pa = scaled(p.a, 100), pb = scaled(p.b, 100);
+  QBObject *a = build(ma, pa), *b = build(mb, pb);
+  const double va = object_volume(a), vb = object_volume(b);
+  object_free(a);
+  object_free(b);
+  const Outcome u = run(ma, pa, mb, pb, "union", true);
+  ASSERT_TRUE(u.ran);
+  EXPECT_EQ(u.fault, "");
+  // The spheres overlap: more than either, less than both.
+  EXPECT_GT(u.volume, std::max(va, vb));
+  EXPECT_LT(u.volume, va + vb);
+}
+
 // Two cylinders on the grid, side by side along y and a quarter apart in
 // z, intersected on copies of the placed shapes: a cut point on the first
 // one's side edge, worked out from the other's cap and 5e-8 off the edge,
