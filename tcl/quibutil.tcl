@@ -439,10 +439,17 @@ proc qb_menu_set_state {menu tag enabled} {
     set record [lindex $::qb_menu_entries $::qb_menu_record($menu,$tag)]
     # The interface refreshes every entry's state after each command: an
     # entry already in that state is left alone (finding it in its menu and
-    # configuring it costs more than many a command). A cascade's state also
-    # follows its submenu, outside the record.
-    if {[dict get $record type] ne "cascade" &&
-        [dict get $record state] eq [expr {$enabled ? "normal" : "disabled"}]} return
+    # configuring it costs more than many a command). Its widget is asked
+    # at the index last seen, as a script may have set its state there. A
+    # cascade's state also follows its submenu, outside the record.
+    set state [expr {$enabled ? "normal" : "disabled"}]
+    if {[dict get $record type] ne "cascade" && [dict get $record state] eq $state} {
+        if {![info exists ::qb_menu_index($menu,$tag)]} return
+        set m [qb_menu_widget $menu]
+        set i $::qb_menu_index($menu,$tag)
+        if {![catch {list [$m entrycget $i -label] [$m entrycget $i -state]} shown]
+                && $shown eq [list [dict get $record label] $state]} return
+    }
     qb_menu_set_label $menu $tag [dict get $record label] $enabled
 }
 

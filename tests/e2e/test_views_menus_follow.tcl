@@ -247,6 +247,13 @@ foreach {menu tag} {object hideunselected object lockunselected} {
 }
 menu_entry edit copy
 check_eq "Paste offered once something is copied" [shown_state edit paste] normal
+# A script that greys or enables entries through their indexes: the next
+# refresh puts them back in the state the scene wants.
+.mbar.edit.menu entryconfigure $::qb_menu_index(edit,paste) -state disabled
+.mbar.surface.menu entryconfigure $::qb_menu_index(surface,divideedge) -state normal
+sync_ui
+check_eq "Paste back after a script greyed it" [shown_state edit paste] normal
+check_eq "Divide Edge greyed again after a script enabled it" [shown_state surface divideedge] disabled
 # Vertex mode: every corner of the cube selected.
 quib set_select_mode 3
 quib select_all
