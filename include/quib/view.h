@@ -181,6 +181,7 @@ QBCamera *qb_views_get_default_camera(void);
 QBViewWin *qb_views_get_current(void);
 int qb_view_get_projection(QBViewWin *view);
 void qb_view_get_size(QBViewWin *view, int *width, int *height);
+/* Draws the view at once, also inside an undo step. */
 void qb_view_redraw(QBViewWin *view);
 /* Sets the projection of the view with that id (command view_set_projection). */
 void qb_view_set_projection(int id, int projection);
@@ -191,7 +192,10 @@ void qb_view_fit_selected(int id);
 int qb_view_exists(void *view);
 
 /* Redraws (nothing while the preference allow_redraws is 0, except a view's
- * own redraw). */
+ * own redraw). While an undo step runs (its execute, undo or redo) the views
+ * are drawn once it has finished, when the program is next idle: a step
+ * that needs a view's picture at once (to read its pixels) draws that view
+ * with qb_view_redraw, which always draws at once. */
 void redraw_all(void);
 void redraw_3d(void);
 void redraw_orth(void);

@@ -221,8 +221,12 @@ int placements() {
 // plane of a face of one cylinder crossed a sliver of the other 6.5e-6 wide
 // near its far corner, where the sliver was thinner than the tolerance: no
 // segment overlapped the sliver's, so it kept that corner beyond the plane
-// while the faces beside it were cut there.
-const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 9369, 14490};
+// while the faces beside it were cut there. 45810 (copies; cylinder and
+// sphere): the first try leaves every result open around a sliver with two
+// corners 1.6e-5 apart on the seam, its short edge used twice one way and
+// once the other; the second try (edge gaps closed, the wider join) gives
+// sound results.
+const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 9369, 14490, 45810};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
 // QUIB_BOOLEAN_SEED=n runs seed n alone (n,m,... those seeds) and prints the
