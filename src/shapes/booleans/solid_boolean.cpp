@@ -326,7 +326,8 @@ int command_do_boolean(int argc, char **argv) {
     QBObject *first2 = nullptr, *second2 = nullptr;
     const char *stopped2 = nullptr;
     BSolid *being_split2 = nullptr;
-    if (split_both(again, a, b, true, &stopped2, &being_split2) == 1) {
+    const int split2 = split_both(again, a, b, true, &stopped2, &being_split2);
+    if (split2 == 1) {
       compose_results(again, a, b, op, &first2, &second2);
       if (seams_sound(first2) && (!second2 || seams_sound(second2))) {
         std::swap(first, first2);
@@ -336,6 +337,16 @@ int command_do_boolean(int argc, char **argv) {
       if (second2) object_free(second2);
     }
     set_progress_bar(0);
+    if (split2 == 0) {
+      // Escape in the second try stops the operation as in the first: the
+      // operands stay, whatever the first try made is dropped.
+      if (first) object_free(first);
+      if (second) object_free(second);
+      std::printf("%s\n", stopped2);
+      add_interrupted_solid(being_split2);
+      model_message("Boolean interupted");
+      return 0;
+    }
   }
   if (!first) {
     model_dialog("Boolean: these objects split each other into too many pieces; nothing was changed.");

@@ -17,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,6 +365,66 @@ TEST_F(BooleanPlacements, ASplitThatGrewTooLargeIsTriedAgainWithTheWiderJoin) {
   // The spheres overlap: more than either, less than both.
   EXPECT_GT(u.volume, std::max(va, vb));
   EXPECT_LT(u.volume, va + vb);
+}
+
+// Escape pressed while a boolean makes its second try (after a first
+// result with open seams, 963 on copies at 100 units, or a first split
+// grown too large, 211 on copies at 100 units) stops it as Escape in the
+// first try does: the operands stay, no step is recorded, the status line
+// says it was interrupted and no dialog blames the objects.
+int second_try_splits = 0;
+std::vector<std::string> second_try_said;
+void count_splits(const char *text) {
+  second_try_said.push_back(text);
+  if (std::strcmp(text, "splitting a") == 0) second_try_splits++;
+}
+int escape_in_second_try() { return second_try_splits >= 2; }
+
+TEST_F(BooleanPlacements, EscapeInTheSecondTryStopsTheOperation) {
+  const struct {
+    unsigned seed;
+    const char *word;
+  } cases[] = {{963, "union"}, {963, "intersect"}, {963, "subtract"}, {211, "union"}};
+  std::set<unsigned> stopped;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << " " << c.word);
+    const Placement p = placement_of_seed(c.seed);
+    const Mesh ma = make_shape(p.ka), mb = make_shape(p.kb);
+    auto [a, b] = place(ma, scaled(p.a, 100), mb, scaled(p.b, 100), true);
+    clear_selection();
+    qb_select_object(a);
+    qb_select_object(b);
+    std::vector<std::string> dialogs;
+    static std::vector<std::string> *dialogs_at;
+    dialogs_at = &dialogs;
+    second_try_splits = 0;
+    second_try_said.clear();
+    model_feedback.message = count_splits;
+    model_feedback.escape_pressed = escape_in_second_try;
+    model_feedback.dialog = [](const char *text) { dialogs_at->push_back(text); };
+    std::string w = c.word;
+    char name[] = "boolean";
+    char *argv[] = {name, &w[0]};
+    const int ran = command_do_boolean(2, argv);
+    model_feedback = saved;
+    model_feedback.dialog = silent;
+    if (second_try_splits >= 2) {
+      stopped.insert(c.seed);
+      EXPECT_EQ(ran, 0);
+      EXPECT_EQ(undo_count, 0);
+      EXPECT_EQ(dialogs, std::vector<std::string>{});
+      EXPECT_NE(std::find(second_try_said.begin(), second_try_said.end(), "Boolean interupted"),
+                second_try_said.end());
+      ASSERT_GE(list_count(world->children), 2);
+      EXPECT_EQ(world->children->data, a);
+      EXPECT_EQ(world->children->next->data, b);
+    }
+    clear_all_undos();
+    clear_selection();
+    while (world->children) object_delete((QBObject *)world->children->data);
+  }
+  // Each seed made a second try in at least one operation.
+  EXPECT_EQ(stopped.size(), 2u);
 }
 
 // Two cylinders on the grid, side by side along y and a quarter apart in
