@@ -223,10 +223,13 @@ int placements() {
 // near its far corner, where the sliver was thinner than the tolerance: no
 // segment overlapped the sliver's, so it kept that corner beyond the plane
 // while the faces beside it were cut there. 45810 (copies; cylinder and
-// sphere): the first try leaves every result open around a sliver with two
-// corners 1.6e-5 apart on the seam, its short edge used twice one way and
-// once the other; the second try (edge gaps closed, the wider join) gives
-// sound results.
+// sphere): one cut point, worked out more than once as faces split, lands
+// 2.1e-7 to 2.4e-7 from its twin (four float steps; the join distance is
+// 1.26e-7 here), and the twins are kept as two points:
+// every result of the first try is open around a sliver whose long edge
+// runs through one of them. The second try's join, four times as far, makes
+// them one (the wider join alone closes it; putting edge points into the
+// faces across, with the first join, does not).
 const unsigned kFixedSeeds[] = {685, 733, 861, 1022, 1325, 1451, 2789, 9040, 9369, 14490, 45810};
 
 // Seeds 1 to QUIB_BOOLEAN_PLACEMENTS (300 by default), then the fixed ones;
