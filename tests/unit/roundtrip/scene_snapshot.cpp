@@ -2,8 +2,10 @@
 #include "scene_snapshot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -115,7 +117,8 @@ bool same_surface(const SnapshotSurface &a, const SnapshotSurface &b) {
   return false;
 }
 
-// How far apart two matching items lie (for choosing among candidates).
+// How far apart two matching items lie (the nearest candidates are paired
+// first).
 float gap(const SnapshotVertex &a, const SnapshotVertex &b) {
   return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
@@ -127,28 +130,117 @@ float gap(const SnapshotSurface &a, const SnapshotSurface &b) {
   return g;
 }
 
-// Index of the first item of a that no item of b matches, item by item in
-// sorted order; with a tolerance, positions that moved by rounding may sort
-// differently, so a miss is looked for again among all unmatched items,
-// taking the nearest match. -1 when every item has its match.
+// A point that moves by at most t along each axis when the item's
+// positions do (in any corner order): where candidates are looked for.
+std::array<float, 3> anchor(const SnapshotVertex &v) { return {v.x, v.y, v.z}; }
+std::array<float, 3> anchor(const SnapshotSurface &f) {
+  std::array<float, 3> low = {0, 0, 0};
+  for (size_t i = 0; i < f.corners.size(); i++) {
+    const SnapshotCorner &c = f.corners[i];
+    low = i == 0 ? std::array<float, 3>{c.x, c.y, c.z}
+                 : std::array<float, 3>{std::min(low[0], c.x), std::min(low[1], c.y), std::min(low[2], c.z)};
+  }
+  return low;
+}
+
+// The largest size of the item's coordinates.
+float extent(const SnapshotVertex &v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float extent(const SnapshotSurface &f) {
+  float e = 0;
+  for (const SnapshotCorner &c : f.corners) e = std::max({e, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+  return e;
+}
+
+// The farthest two positions that compare equal may lie apart along an
+// axis, for items whose coordinates stay within `largest`.
+float reach(float largest) {
+  if (absolute_tolerance > 0) return absolute_tolerance;
+  return position_tolerance * (1 + largest);
+}
+
+// Index of the first item of a that no item of b matches, or -1 when every
+// item has its own match. In sorted order first; with a tolerance, items
+// that moved by rounding may sort differently, and pairing in order may
+// give an item a neighbour within the tolerance that is not its own (three
+// vertices 1e-4 apart on a line, one of them rounded across the sort's
+// tie), so the pairs are then found as a largest matching: candidates within
+// reach, the nearest paired first, then augmenting paths for those left.
 template <typename T, typename Same>
 long first_unmatched(const std::vector<T> &a, const std::vector<T> &b, Same same) {
   size_t i = 0;
   while (i < a.size() && same(a[i], b[i])) i++;
   if (i == a.size()) return -1;
   if (position_tolerance == 0 && absolute_tolerance == 0 && !corner_cycles) return (long)i;
-  std::vector<char> used(b.size(), 0);
-  for (size_t k = 0; k < i; k++) used[k] = 1;
-  for (size_t j = i; j < a.size(); j++) {
-    if (!used[j] && same(a[j], b[j])) {
-      used[j] = 1;
-      continue;
+  float largest = 0;
+  for (const std::vector<T> *side : {&a, &b})
+    for (const T &item : *side)
+      if (std::isfinite(extent(item))) largest = std::max(largest, extent(item));
+  // Cells wider than the reach: two positions within it lie in the same or
+  // neighbouring cells, whatever the division rounds.
+  const float t = reach(largest);
+  const double cell = t > 0 ? 1.5 * (double)t : 1.0;
+  auto cell_of = [&](float c) {
+    if (std::isnan(c)) return 0ll;  // matches nothing anyway
+    double k = std::floor((double)c / cell);
+    return (long long)std::clamp(k, -1e15, 1e15);
+  };
+  using Cell = std::array<long long, 3>;
+  std::map<Cell, std::vector<size_t>> cells;
+  for (size_t m = 0; m < b.size(); m++) {
+    std::array<float, 3> p = anchor(b[m]);
+    cells[{cell_of(p[0]), cell_of(p[1]), cell_of(p[2])}].push_back(m);
+  }
+  struct Pair {
+    float gap;
+    size_t a, b;
+  };
+  std::vector<Pair> pairs;
+  std::vector<std::vector<size_t>> candidates(a.size());
+  for (size_t j = 0; j < a.size(); j++) {
+    std::array<float, 3> p = anchor(a[j]);
+    const Cell c = {cell_of(p[0]), cell_of(p[1]), cell_of(p[2])};
+    for (long long dx = -1; dx <= 1; dx++)
+      for (long long dy = -1; dy <= 1; dy++)
+        for (long long dz = -1; dz <= 1; dz++) {
+          auto found = cells.find({c[0] + dx, c[1] + dy, c[2] + dz});
+          if (found == cells.end()) continue;
+          for (size_t m : found->second)
+            if (same(a[j], b[m])) {
+              candidates[j].push_back(m);
+              pairs.push_back({gap(a[j], b[m]), j, m});
+            }
+        }
+  }
+  const size_t none = (size_t)-1;
+  std::vector<size_t> partner_of_a(a.size(), none), partner_of_b(b.size(), none);
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair &p, const Pair &q) { return p.gap < q.gap; });
+  for (const Pair &p : pairs)
+    if (partner_of_a[p.a] == none && partner_of_b[p.b] == none) partner_of_a[p.a] = p.b, partner_of_b[p.b] = p.a;
+  // An item left over takes a partner from another item that has a second
+  // candidate, and so on (breadth first, so no deep recursion).
+  std::vector<size_t> came_from(b.size()), seen(b.size(), none);
+  for (size_t j = 0; j < a.size(); j++) {
+    if (partner_of_a[j] != none) continue;
+    std::vector<size_t> queue = {j};
+    size_t free_b = none;
+    for (size_t q = 0; q < queue.size() && free_b == none; q++)
+      for (size_t m : candidates[queue[q]]) {
+        if (seen[m] == j) continue;
+        seen[m] = j;
+        came_from[m] = queue[q];
+        if (partner_of_b[m] == none) {
+          free_b = m;
+          break;
+        }
+        queue.push_back(partner_of_b[m]);
+      }
+    if (free_b == none) return (long)j;
+    for (size_t m = free_b; m != none;) {
+      const size_t x = came_from[m], next = partner_of_a[x];
+      partner_of_a[x] = m;
+      partner_of_b[m] = x;
+      m = x == j ? none : next;
     }
-    size_t best = b.size();
-    for (size_t m = 0; m < b.size(); m++)
-      if (!used[m] && same(a[j], b[m]) && (best == b.size() || gap(a[j], b[m]) < gap(a[j], b[best]))) best = m;
-    if (best == b.size()) return (long)j;
-    used[best] = 1;
   }
   return -1;
 }
