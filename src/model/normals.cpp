@@ -638,24 +638,7 @@ static void collect_tree(QBObject *object, std::vector<QBObject *> &out) {
 void object_calc_normals_force_with(QBObject *object, const ListsAtHand &at_hand) {
   std::vector<QBObject *> objects;
   collect_tree(object, objects);
-  std::vector<QBObject *> small;
-  long small_surfaces = 0;
-  for (QBObject *o : objects) {
-    o->flags |= OBJECT_NORMALS_DIRTY;
-    if (o->geom.numsurface >= kParallelSurfaces) {
-      const std::vector<Surface *> *surfaces = nullptr;
-      const std::vector<Vertex *> *vertices = nullptr;
-      if (at_hand && at_hand(o, &surfaces, &vertices))
-        qb_object_refresh_all(o, *surfaces, *vertices);
-      else
-        o->refresh();
-    } else {
-      small.push_back(o);
-      small_surfaces += o->geom.numsurface;
-    }
-  }
-  auto refresh = [&](size_t i) {
-    QBObject *o = small[i];
+  auto refresh_object = [&](QBObject *o) {
     const std::vector<Surface *> *surfaces = nullptr;
     const std::vector<Vertex *> *vertices = nullptr;
     if (at_hand && at_hand(o, &surfaces, &vertices))
@@ -663,6 +646,18 @@ void object_calc_normals_force_with(QBObject *object, const ListsAtHand &at_hand
     else
       o->refresh();
   };
+  std::vector<QBObject *> small;
+  long small_surfaces = 0;
+  for (QBObject *o : objects) {
+    o->flags |= OBJECT_NORMALS_DIRTY;
+    if (o->geom.numsurface >= kParallelSurfaces) {
+      refresh_object(o);
+    } else {
+      small.push_back(o);
+      small_surfaces += o->geom.numsurface;
+    }
+  }
+  auto refresh = [&](size_t i) { refresh_object(small[i]); };
   // Handing work to the threads costs more than a few small objects' pass.
   if (small.size() >= 16 && small_surfaces >= kParallelSurfaces / 4)
     parallel_tasks(small.size(), refresh);
