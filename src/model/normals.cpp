@@ -277,29 +277,34 @@ void recompute_flagged(QBObject *o) {
 constexpr int kParallelSurfaces = 16384;
 constexpr size_t kGrain = 2048;
 
-// The surfaces around each of `count` vertex slots, over the threads: for
-// slot v, around[first[v]] .. around[first[v + 1] - 1] in surface order (a
-// counting sort by slot, each run then sorted). `slots_of(f, add)` calls
-// add(v) for the slot v >= 0 of each corner of surface f; it is called twice
-// for each surface and must give the same slots both times.
+// The surfaces around each of `count` vertex slots, over the threads
+// (with `serial` on the calling thread): for slot v, around[first[v]] ..
+// around[first[v + 1] - 1] in surface order (a counting sort by slot, each
+// run then sorted unless filed in surface order already). `slots_of(f,
+// add)` calls add(v) for the slot v >= 0 of each corner of surface f; it is
+// called twice for each surface and must give the same slots both times.
 template <typename SlotsOf>
 void file_surfaces_around(size_t nf, int count, SlotsOf slots_of, std::vector<int> &first,
-                          std::vector<int> &around) {
+                          std::vector<int> &around, bool serial = false) {
+  auto surfaces = [&](auto body) {
+    if (serial)
+      body(0, nf);
+    else
+      parallel_for(nf, kGrain, body);
+  };
+  auto take = [serial](int &n) { return serial ? n++ : __atomic_fetch_add(&n, 1, __ATOMIC_RELAXED); };
   // first[v + 2] counts, then first[v + 1] serves as the fill cursor of slot v.
   first.assign((size_t)count + 2, 0);
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-    for (size_t f = b; f < e; f++)
-      slots_of(f, [&](int v) { __atomic_fetch_add(&first[(size_t)v + 2], 1, __ATOMIC_RELAXED); });
+  surfaces([&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) slots_of(f, [&](int v) { take(first[(size_t)v + 2]); });
   });
   for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
   around.assign((size_t)first.back(), 0);
-  parallel_for(nf, kGrain, [&](size_t b, size_t e) {
-    for (size_t f = b; f < e; f++)
-      slots_of(f, [&](int v) {
-        around[(size_t)__atomic_fetch_add(&first[(size_t)v + 1], 1, __ATOMIC_RELAXED)] = (int)f;
-      });
+  surfaces([&](size_t b, size_t e) {
+    for (size_t f = b; f < e; f++) slots_of(f, [&](int v) { around[(size_t)take(first[(size_t)v + 1])] = (int)f; });
   });
   first.pop_back();
+  if (serial) return;
   parallel_for((size_t)count, kGrain, [&](size_t b, size_t e) {
     for (size_t v = b; v < e; v++) std::sort(around.begin() + first[v], around.begin() + first[v + 1]);
   });
@@ -383,26 +388,13 @@ void full_pass_over(QBObject *o, const std::vector<Surface *> &surfaces, const s
     return;
   }
   std::vector<int> first, around;
-  if (serial) {
-    // Filed in surface order, so each vertex's run needs no sort.
-    first.assign((size_t)count + 2, 0);
-    for (size_t k = 0; k < start[nf]; k++)
-      if (slots[k] >= 0) first[(size_t)slots[k] + 2]++;
-    for (size_t i = 2; i < first.size(); i++) first[i] += first[i - 1];
-    around.resize((size_t)first.back());
-    for (size_t f = 0; f < nf; f++)
-      for (size_t k = start[f]; k < start[f + 1]; k++)
-        if (slots[k] >= 0) around[(size_t)first[(size_t)slots[k] + 1]++] = (int)f;
-    first.pop_back();
-  } else {
-    file_surfaces_around(
-        nf, count,
-        [&](size_t f, auto add) {
-          for (size_t k = start[f]; k < start[f + 1]; k++)
-            if (slots[k] >= 0) add(slots[k]);
-        },
-        first, around);
-  }
+  file_surfaces_around(
+      nf, count,
+      [&](size_t f, auto add) {
+        for (size_t k = start[f]; k < start[f + 1]; k++)
+          if (slots[k] >= 0) add(slots[k]);
+      },
+      first, around, serial);
   // The corners' normals, from their vertex slots noted above.
   auto each_corner = [&](auto normal_at) {
     ranges(nf, [&](size_t b, size_t e) {
