@@ -97,13 +97,8 @@ std::string first_texture_of_list(const char *file_name, const char *texture_nam
     at = end + 1;
   }
   if (names.empty()) return text;
-  std::string model = file_name;
-  std::replace(model.begin(), model.end(), '\\', '/');
-  for (const std::string &name : names) {
-    std::string slashed = name;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    if (search_texture(model.c_str(), slashed.c_str())) return name;
-  }
+  for (const std::string &name : names)
+    if (search_texture_unbackslashed(file_name, name.c_str())) return name;
   return names[0];
 }
 
@@ -212,13 +207,17 @@ bool face_has_enough_corners(const aiFace &face, const aiMesh *mesh, const uint3
   return false;
 }
 
-// Whether a face of the mesh makes a surface.
+// Whether a face has corners a surface can hold (a surface counts its
+// corners in 16 bits).
+bool face_is_usable(const aiFace &face) {
+  return face.mNumIndices != 0 && face.mNumIndices <= 0xFFFF && face.mIndices;
+}
+
+// Whether a face of the mesh makes a surface: a polygon of fewer than three
+// different corners (or a line whose two ends are one vertex) encloses
+// nothing.
 bool face_makes_surface(const aiFace &face, const aiMesh *mesh, const uint32_t *root) {
-  // A surface counts its corners in 16 bits.
-  if (face.mNumIndices == 0 || face.mNumIndices > 0xFFFF || !face.mIndices) return false;
-  // A polygon of fewer than three different corners (or a line whose two
-  // ends are one vertex) encloses nothing.
-  return face_has_enough_corners(face, mesh, root);
+  return face_is_usable(face) && face_has_enough_corners(face, mesh, root);
 }
 
 // The vertices that only faces left out named: they are taken out of the
@@ -368,9 +367,12 @@ void fill_object(const std::vector<const aiMesh *> &meshes, QBObject *object) {
     piece.made.reserve(piece.end - piece.begin);
     for (unsigned f = piece.begin; f < piece.end; f++) {
       const aiFace &face = mesh->mFaces[f];
-      if (!face_makes_surface(face, mesh, root.data() + piece.offset)) {
-        if (face.mNumIndices != 0 && face.mNumIndices <= 0xFFFF && face.mIndices) piece.degenerate++;
-        else piece.unusable++;
+      if (!face_is_usable(face)) {
+        piece.unusable++;
+        continue;
+      }
+      if (!face_has_enough_corners(face, mesh, root.data() + piece.offset)) {
+        piece.degenerate++;
         continue;
       }
       Surface *s = new_surface();

@@ -147,6 +147,11 @@ static const char *search_unbackslashed(const char *model_file, const char *text
   return search_texture(model_copy.c_str(), texture_copy.c_str());
 }
 
+const char *search_texture_unbackslashed(const char *model_file, const char *texture_name) {
+  std::string texture_copy;
+  return search_unbackslashed(model_file, texture_name, texture_copy);
+}
+
 int search_and_load_texture(const char *model_file, const char *texture_name) {
   debugf("search_and_load_texture: geometry file %s, texturename %s\n", model_file, texture_name);
   std::string texture_copy;

@@ -20,4 +20,8 @@ std::string texture_url_path(const std::string &name);
 // until the next call.
 const char *search_texture_url(const char *model_file, const char *texture_name);
 
+// The texture search's answer with backslashes turned to slashes in both
+// names, as a texture is loaded. Null when none is found.
+const char *search_texture_unbackslashed(const char *model_file, const char *texture_name);
+
 #endif
