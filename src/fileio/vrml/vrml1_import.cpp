@@ -499,9 +499,7 @@ QBObject *qb_import_vrml(const char *file_name) {
   WrlParseResult parsed = wrl_parse(file_name, true);
   VrmlImportLog log;
   QBObject *world = assemble(parsed, file_name, true, &log);
-  bool other_heading = false;
-  for (const std::string &m : log.messages) other_heading |= m.find("valid VRML heading") != std::string::npos;
-  if (world && other_heading && !tree_has_vertices(world)) {
+  if (world && parsed.other_heading && !tree_has_vertices(world)) {
     // A file of another heading (a VRML 2.0 file) read as VRML 1.0 gives
     // its groups and none of its shapes: refused, so the user is told why
     // instead of seeing a load that added nothing. A VRML 1.0 file of

@@ -936,8 +936,10 @@ struct Parser {
         if (c == '\n' || c == '\r') break;
         if (heading.size() < 510) heading.push_back((char)c);
       }
-      if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii")
+      if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii") {
         say("File does not starts with a valid VRML heading line,\ntrying to continue as VRML 1.0 anyhow...");
+        result->other_heading = true;
+      }
     } else {
       lx.unget();
     }

@@ -101,6 +101,8 @@ struct WrlParseResult {
   std::string failure;
   bool depth_bound_met = false;
   bool node_bound_met = false;
+  // The heading line named neither VRML 1.0 nor Inventor 2.1.
+  bool other_heading = false;
 };
 
 // Adds a console line of an import to the messages (printf-style) and, with
