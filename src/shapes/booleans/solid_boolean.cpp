@@ -28,7 +28,6 @@ namespace {
 
 struct BModeller {
   std::unique_ptr<BSolid> a, b;
-  int interrupted = 0;
   unsigned seed = 1;  // drives the turning of rays (face classification)
 };
 
@@ -276,6 +275,21 @@ void compose_results(BModeller &m, QBObject *a, QBObject *b, Operation op, QBObj
   *first_at = first, *second_at = second;
 }
 
+// Whether the result objects' seams are sound (see seams_sound).
+bool results_sound(QBObject *first, QBObject *second) {
+  return seams_sound(first) && (!second || seams_sound(second));
+}
+
+// Escape stopped the splitting: the solid being split, as far as it was
+// split, is added to the scene; the operands stay as they were.
+int stop_interrupted(const char *stopped, const BSolid *being_split) {
+  std::printf("%s\n", stopped);
+  add_interrupted_solid(being_split);
+  model_message("Boolean interupted");
+  set_progress_bar(0);
+  return 0;
+}
+
 }  // namespace
 
 int command_do_boolean(int argc, char **argv) {
@@ -293,14 +307,7 @@ int command_do_boolean(int argc, char **argv) {
   const char *stopped = nullptr;
   BSolid *being_split = nullptr;
   const int split = split_both(m, a, b, false, &stopped, &being_split);
-  if (split == 0) {
-    std::printf("%s\n", stopped);
-    add_interrupted_solid(being_split);
-    m.interrupted = 1;
-    model_message("Boolean interupted");
-    set_progress_bar(0);
-    return 0;
-  }
+  if (split == 0) return stop_interrupted(stopped, being_split);
   QBObject *first = nullptr, *second = nullptr;
   if (split == 1) compose_results(m, a, b, op, &first, &second);
   // Splitting leaves points on the edges of one side of a seam that the
@@ -318,7 +325,7 @@ int command_do_boolean(int argc, char **argv) {
   // it is; the first result stays when the second is unsound too, and a
   // split too large is refused when the second is not sound.
   if (op != KNIFE && op != KNIFECUT &&
-      (split < 0 || !(seams_sound(first) && (!second || seams_sound(second))))) {
+      (split < 0 || !results_sound(first, second))) {
     // The first solids are done with (the result holds its own copies).
     m.a.reset();
     m.b.reset();
@@ -329,7 +336,7 @@ int command_do_boolean(int argc, char **argv) {
     const int split2 = split_both(again, a, b, true, &stopped2, &being_split2);
     if (split2 == 1) {
       compose_results(again, a, b, op, &first2, &second2);
-      if (seams_sound(first2) && (!second2 || seams_sound(second2))) {
+      if (results_sound(first2, second2)) {
         std::swap(first, first2);
         std::swap(second, second2);
       }
@@ -342,10 +349,7 @@ int command_do_boolean(int argc, char **argv) {
       // operands stay, whatever the first try made is dropped.
       if (first) object_free(first);
       if (second) object_free(second);
-      std::printf("%s\n", stopped2);
-      add_interrupted_solid(being_split2);
-      model_message("Boolean interupted");
-      return 0;
+      return stop_interrupted(stopped2, being_split2);
     }
   }
   if (!first) {
